@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDBusVariant>
+#include <QObject>
+#include <optional>
+
+// The one app-wide appearance (light or dark) that every colour token resolves against,
+// and the desktop's reduce-motion wish. "aspecto" picks it: "claro", "oscuro", or anything
+// else follows the desktop's colour scheme from the freedesktop settings portal.
+class Apariencia : public QObject {
+    Q_OBJECT
+public:
+    static Apariencia& actual();
+
+    bool oscuro() const { return oscuro_; }
+    // The desktop asks for less animation (the system's reduce-motion setting).
+    bool sistemaReduceMovimiento() const { return sistemaQuieto_; }
+
+    // Pins the appearance whatever "aspecto" says (tests, screenshots); nullopt releases it.
+    void forzar(std::optional<bool> oscuro);
+
+signals:
+    void cambio();
+
+private:
+    Apariencia();
+    void recalcular();
+    void leerEscritorio();
+    Q_SLOT void ajusteEscritorio(const QString& espacio, const QString& clave, const QDBusVariant& valor);
+
+    bool oscuro_ = false;
+    bool escritorioOscuro_ = false;
+    bool sistemaQuieto_ = false;
+    std::optional<bool> forzado_;
+};
