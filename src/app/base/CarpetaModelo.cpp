@@ -1,0 +1,9 @@
+#include "app/base/CarpetaModelo.h"
+
+#include <QDir>
+
+const QString& carpetaModeloPorDefecto()
+{
+    static const QString carpeta = QDir::homePath() + QStringLiteral("/dev/Proyectos/tavro/model");
+    return carpeta;
+}
