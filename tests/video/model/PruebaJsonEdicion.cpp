@@ -1,0 +1,358 @@
+#include "video/model/AjustesVideo.h"
+#include "video/model/EdicionVideoTipos.h"
+#include "video/model/Json.h"
+#include "video/model/Musica.h"
+#include "video/model/Seleccion.h"
+#include "video/model/Superpuesto.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSet>
+#include <QTest>
+
+using Pieza = EdicionVideoTipos::Pieza;
+
+namespace {
+
+QJsonValue fixture(const QString& nombre)
+{
+    QFile f(qEnvironmentVariable("TAVRO_FUENTES") + QStringLiteral("/video/") + nombre);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("falta el fixture %s", qPrintable(nombre));
+    return Json::leer(f.readAll());
+}
+
+QJsonObject objeto(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+// The fixture with the keys a writer leaves out (null values, unknown keys) removed.
+QJsonObject limpio(QJsonObject o)
+{
+    for (const QString& clave : o.keys()) {
+        if (o.value(clave).isNull() || clave == QStringLiteral("notaAntigua"))
+            o.remove(clave);
+    }
+    return o;
+}
+
+} // namespace
+
+class PruebaJsonEdicion : public QObject {
+    Q_OBJECT
+private slots:
+    void piezaCompletaIdaYVuelta()
+    {
+        const QJsonObject fuente = fixture(QStringLiteral("pieza-completa.json")).toObject();
+        const Pieza p = Pieza::fromJson(fuente);
+        QCOMPARE(p.id, QUuid::fromString(QStringLiteral("6f1c2a9e-3b4d-4e5f-8a7b-0c1d2e3f4a5b")));
+        QCOMPARE(p.transicion, Transicion::negro);
+        QVERIFY(p.recorte.has_value());
+        QCOMPARE(p.recorte->modo, Recorte::Modo::persona);
+        QCOMPARE(p.recorte->detras, Recorte::Detras::deColor({1, 0.5, 0}));
+        QCOMPARE(p.color.filtro, ColorTramo::Filtro::blancoNegro);
+        QCOMPARE(p.color.desvanecido, 0.12);
+        QCOMPARE(p.color.hsl.size(), 8);
+        QCOMPARE(p.color.hsl[int(ColorHSL::magenta)].tono, -0.2);
+        QCOMPARE(p.geometria.giro, 3);
+        QCOMPARE(p.geometria.recorte, (Geometria::Rect{0.1, 0.2, 0.5, 0.6}));
+        QCOMPARE(p.calcularDuracion(), 6.5);
+        QCOMPARE(p.toJson(), fuente);
+        QCOMPARE(Pieza::fromJson(p.toJson()), p);
+    }
+
+    void piezaSencillaDejaFueraLoAusente()
+    {
+        const QJsonObject fuente = fixture(QStringLiteral("pieza-sencilla.json")).toObject();
+        const Pieza p = Pieza::fromJson(fuente);
+        QVERIFY(!p.transicion);
+        QVERIFY(!p.recorte);
+        QVERIFY(p.color.esNeutro());
+        QCOMPARE(p.geometria, Geometria{});
+        QCOMPARE(p.calcularDuracion(), 5.0);
+        const QJsonObject escrito = p.toJson();
+        QVERIFY(!escrito.contains(QStringLiteral("transicion")));
+        QVERIFY(!escrito.contains(QStringLiteral("recorte")));
+        QVERIFY(!escrito.value(QStringLiteral("geometria")).toObject().contains(QStringLiteral("recorte")));
+        // A lowercase id reads as the same UUID and is written back in uppercase.
+        QCOMPARE(escrito.value(QStringLiteral("id")).toString(), QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"));
+        QJsonObject esperado = limpio(fuente);
+        esperado.insert(QStringLiteral("id"), QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"));
+        QCOMPARE(escrito, esperado);
+    }
+
+    void gradoNeutroSeEscribeAsi()
+    {
+        const QJsonObject o = ColorTramo{}.toJson();
+        QCOMPARE(o.size(), 22);
+        QCOMPARE(o.value(QStringLiteral("filtro")).toString(), QStringLiteral("ninguno"));
+        for (const char* uno : {"intensidad", "contraste", "saturacion"})
+            QCOMPARE(o.value(QLatin1String(uno)).toDouble(), 1.0);
+        int ceros = 0;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            ceros += it.value().isDouble() && it.value().toDouble() == 0;
+        QCOMPARE(ceros, 17);
+        const QJsonArray hsl = o.value(QStringLiteral("hsl")).toArray();
+        QCOMPARE(hsl.size(), 8);
+        for (const QJsonValue& banda : hsl)
+            QCOMPARE(banda.toObject(), objeto(R"({"tono":0,"saturacion":0,"luz":0})"));
+    }
+
+    void superpuestosIdaYVuelta()
+    {
+        const QJsonArray fuente = fixture(QStringLiteral("superpuestos.json")).toArray();
+        QList<Superpuesto> lista;
+        for (const QJsonValue& v : fuente)
+            lista.append(Superpuesto::fromJson(v));
+        QCOMPARE(lista[0].tipo, Superpuesto::Tipo::deTexto(QStringLiteral("¡Hola, mundo!")));
+        QCOMPARE(lista[0].colorPropio, (ColorRGB{0.2, 0.4, 0.6}));
+        QCOMPARE(lista[1].tipo.caso, Superpuesto::Tipo::Caso::estampa);
+        QVERIFY(!lista[1].colorPropio);
+        QCOMPARE(lista[2].tipo.url.toLocalFile(), QStringLiteral("/home/ana/Imágenes/logo final.png"));
+        QCOMPARE(lista[2].obtenerEtiqueta(), QStringLiteral("logo final"));
+        QCOMPARE(lista[3].tipo.trazo.pincel, Trazo::Pincel::flecha);
+        QCOMPARE(lista[3].tipo.trazo.puntos.size(), 2);
+        QCOMPARE(lista[3].obtenerEtiqueta(), QStringLiteral("Flecha"));
+        QCOMPARE(Json::escribirLista(lista), fuente);
+    }
+
+    void musicaIdaYVuelta()
+    {
+        const QJsonObject fuente = fixture(QStringLiteral("musica.json")).toObject();
+        const Musica m = Musica::fromJson(fuente);
+        QCOMPARE(m.obtenerNombre(), QStringLiteral("canción"));
+        QCOMPARE(m.calcularFin(), 32.5);
+        QCOMPARE(m.niveles, (QList<float>{-100.f, -42.5f, -18.25f, -6.1f, 0.f}));
+        // The levels are 32-bit: written back as the short decimals they were read from.
+        QCOMPARE(m.toJson(), fuente);
+    }
+
+    void ajustesIdaYVuelta()
+    {
+        const QJsonObject fuente = fixture(QStringLiteral("ajustes.json")).toObject();
+        const AjustesVideo a = AjustesVideo::fromJson(fuente);
+        QCOMPARE(a.formato, AjustesVideo::Formato::vertical);
+        QCOMPARE(a.ladoMaximo, 1280.0);
+        QCOMPARE(a.toJson(), fuente);
+        QJsonObject sinLimite = fuente;
+        sinLimite.remove(QStringLiteral("ladoMaximo"));
+        QVERIFY(!AjustesVideo::fromJson(sinLimite).ladoMaximo);
+        QCOMPARE(AjustesVideo::fromJson(sinLimite).toJson(), sinLimite);
+    }
+
+    void detrasIdaYVuelta()
+    {
+        const QJsonArray fuente = fixture(QStringLiteral("recorte-detras.json")).toArray();
+        const QList<Recorte::Detras> esperados{
+            Recorte::Detras::nada(), Recorte::Detras::deColor({0, 0.78, 0.25}),
+            Recorte::Detras::deImagen(QUrl(QStringLiteral("file:///tmp/playa.jpg"))),
+            Recorte::Detras::deVideo(QUrl(QStringLiteral("file:///tmp/nubes.mov"))), Recorte::Detras::desenfocado()};
+        const QStringList nombres{QStringLiteral("Nada"), QStringLiteral("Un color"), QStringLiteral("playa"),
+                                  QStringLiteral("nubes"), QStringLiteral("Desenfocado")};
+        for (int i = 0; i < fuente.size(); ++i) {
+            const Recorte::Detras d = Recorte::Detras::fromJson(fuente[i]);
+            QCOMPARE(d, esperados[i]);
+            QCOMPARE(d.obtenerNombre(), nombres[i]);
+            QCOMPARE(d.toJson(), fuente[i].toObject());
+        }
+        // A case holding a payload ignores other inner keys; a case name with an unknown neighbour still reads.
+        QCOMPARE(Recorte::Detras::fromJson(objeto(R"({"nada": {"x": 1}, "sol": {}})")), Recorte::Detras::nada());
+        QCOMPARE(Recorte::Detras::deVideo(QUrl(QStringLiteral("file:///tmp/sinextension"))).obtenerNombre(),
+                 QStringLiteral("sinextension"));
+    }
+
+    void erroresDeLectura_data()
+    {
+        QTest::addColumn<QString>("registro");
+        QTest::addColumn<QString>("cambio");  // "clave=valor JSON", or "-clave" to remove it
+        QTest::addColumn<int>("clase");
+        QTest::addColumn<QString>("mensaje");
+
+        const int ausente = int(ErrorJson::Clase::claveAusente);
+        const int tipo = int(ErrorJson::Clase::tipoDistinto);
+        const int invalido = int(ErrorJson::Clase::valorInvalido);
+        QTest::newRow("pieza sin duracionTransicion") << "pieza" << "-duracionTransicion" << ausente
+                                                      << "Falta la clave «duracionTransicion».";
+        QTest::newRow("pieza sin mudo") << "pieza" << "-mudo" << ausente << "Falta la clave «mudo».";
+        QTest::newRow("mudo como texto") << "pieza" << R"(mudo="no")" << tipo
+                                         << "La clave «mudo» no tiene el tipo esperado.";
+        QTest::newRow("transicion desconocida") << "pieza" << R"(transicion="zoom")" << invalido
+                                                << "«zoom» no es un valor válido para «transicion».";
+        QTest::newRow("id no es UUID") << "pieza" << R"(id="pieza-1")" << invalido
+                                       << "«pieza-1» no es un valor válido para «id».";
+        QTest::newRow("id entre llaves") << "pieza" << R"(id="{6F1C2A9E-3B4D-4E5F-8A7B-0C1D2E3F4A5B}")" << invalido
+                                         << "«{6F1C2A9E-3B4D-4E5F-8A7B-0C1D2E3F4A5B}» no es un valor válido para «id».";
+        QTest::newRow("grado sin hsl") << "color" << "-hsl" << ausente << "Falta la clave «hsl».";
+        QTest::newRow("filtro desconocido") << "color" << R"(filtro="azulado")" << invalido
+                                            << "«azulado» no es un valor válido para «filtro».";
+        QTest::newRow("detras con dos casos") << "recorte" << R"(detras={"nada":{},"color":{"_0":{"r":0,"g":0,"b":0}}})"
+                                              << tipo << "Invalid number of keys found, expected one.";
+        QTest::newRow("detras vacío") << "recorte" << R"(detras={})" << tipo
+                                      << "Invalid number of keys found, expected one.";
+        QTest::newRow("detras color sin _0") << "recorte" << R"(detras={"color":{}})" << ausente
+                                             << "Falta la clave «color._0».";
+        QTest::newRow("giro fraccionario") << "geometria" << "giro=1.5" << tipo
+                                           << "La clave «giro» no tiene el tipo esperado.";
+        QTest::newRow("musica sin niveles") << "musica" << "-niveles" << ausente << "Falta la clave «niveles».";
+        QTest::newRow("url vacía") << "musica" << R"(url="")" << invalido << "«» no es un valor válido para «url».";
+        QTest::newRow("ajustes sin fps") << "ajustes" << "-fps" << ausente << "Falta la clave «fps».";
+        QTest::newRow("fps no entero") << "ajustes" << "fps=29.97" << tipo << "La clave «fps» no tiene el tipo esperado.";
+        QTest::newRow("pincel desconocido") << "trazo" << R"(pincel="spray")" << invalido
+                                            << "«spray» no es un valor válido para «pincel».";
+        QTest::newRow("texto sin _0") << "superpuesto" << R"(tipo={"texto":{}})" << ausente
+                                      << "Falta la clave «texto._0».";
+        QTest::newRow("superpuesto sin color") << "superpuesto" << "-color" << ausente << "Falta la clave «color».";
+    }
+
+    void erroresDeLectura()
+    {
+        QFETCH(QString, registro);
+        QFETCH(QString, cambio);
+        QFETCH(int, clase);
+        QFETCH(QString, mensaje);
+
+        const QJsonObject pieza = fixture(QStringLiteral("pieza-completa.json")).toObject();
+        const QJsonObject superpuesto = fixture(QStringLiteral("superpuestos.json")).toArray().at(0).toObject();
+        QJsonObject o;
+        std::function<void(const QJsonObject&)> leer;
+        if (registro == QLatin1String("pieza")) {
+            o = pieza;
+            leer = [](const QJsonObject& x) { Pieza::fromJson(x); };
+        } else if (registro == QLatin1String("color")) {
+            o = pieza.value(QStringLiteral("color")).toObject();
+            leer = [](const QJsonObject& x) { ColorTramo::fromJson(x); };
+        } else if (registro == QLatin1String("recorte")) {
+            o = pieza.value(QStringLiteral("recorte")).toObject();
+            leer = [](const QJsonObject& x) { Recorte::fromJson(x); };
+        } else if (registro == QLatin1String("geometria")) {
+            o = pieza.value(QStringLiteral("geometria")).toObject();
+            leer = [](const QJsonObject& x) { Geometria::fromJson(x); };
+        } else if (registro == QLatin1String("musica")) {
+            o = fixture(QStringLiteral("musica.json")).toObject();
+            leer = [](const QJsonObject& x) { Musica::fromJson(x); };
+        } else if (registro == QLatin1String("ajustes")) {
+            o = fixture(QStringLiteral("ajustes.json")).toObject();
+            leer = [](const QJsonObject& x) { AjustesVideo::fromJson(x); };
+        } else if (registro == QLatin1String("trazo")) {
+            o = fixture(QStringLiteral("superpuestos.json")).toArray().at(3).toObject()[QStringLiteral("tipo")]
+                    .toObject()[QStringLiteral("trazo")].toObject()[QStringLiteral("_0")].toObject();
+            leer = [](const QJsonObject& x) { Trazo::fromJson(x); };
+        } else {
+            o = superpuesto;
+            leer = [](const QJsonObject& x) { Superpuesto::fromJson(x); };
+        }
+        if (cambio.startsWith(QLatin1Char('-'))) {
+            o.remove(cambio.mid(1));
+        } else {
+            const qsizetype igual = cambio.indexOf(QLatin1Char('='));
+            const QJsonDocument valor = QJsonDocument::fromJson("[" + cambio.mid(igual + 1).toUtf8() + "]");
+            o.insert(cambio.left(igual), valor.array().at(0));
+        }
+        try {
+            leer(o);
+            QFAIL("se leyó un registro que no debía leerse");
+        } catch (const ErrorJson& e) {
+            QCOMPARE(int(e.clase()), clase);
+            QCOMPARE(e.mensaje(), mensaje);
+        }
+        // The record that holds it does not read either.
+        if (registro == QLatin1String("color") || registro == QLatin1String("recorte")
+            || registro == QLatin1String("geometria")) {
+            QJsonObject p = pieza;
+            p.insert(registro, o);
+            QVERIFY_THROWS_EXCEPTION(ErrorJson, Pieza::fromJson(p));
+        }
+    }
+
+    void igualdadYAspecto_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<bool>("mismoAspecto");
+        QTest::newRow("id") << "id" << true;
+        QTest::newRow("inicio") << "inicio" << true;
+        QTest::newRow("fin") << "fin" << true;
+        QTest::newRow("corteAntes") << "corteAntes" << true;
+        QTest::newRow("transicion") << "transicion" << true;
+        QTest::newRow("duracionTransicion") << "duracionTransicion" << true;
+        QTest::newRow("volumen") << "volumen" << false;
+        QTest::newRow("mudo") << "mudo" << false;
+        QTest::newRow("velocidad") << "velocidad" << false;
+        QTest::newRow("recorte por defecto") << "recorte" << false;
+        QTest::newRow("color") << "color" << false;
+        QTest::newRow("geometria") << "geometria" << false;
+    }
+
+    void igualdadYAspecto()
+    {
+        QFETCH(QString, campo);
+        QFETCH(bool, mismoAspecto);
+        Pieza a;
+        a.fin = 10;
+        Pieza b = a;
+        QCOMPARE(a, b);
+        QCOMPARE(qHash(a), qHash(b));
+        if (campo == QLatin1String("id")) b.id = QUuid::createUuid();
+        if (campo == QLatin1String("inicio")) b.inicio = 1;
+        if (campo == QLatin1String("fin")) b.fin = 9;
+        if (campo == QLatin1String("corteAntes")) b.corteAntes = true;
+        if (campo == QLatin1String("transicion")) b.transicion = Transicion::disolver;
+        if (campo == QLatin1String("duracionTransicion")) b.duracionTransicion = 1;
+        if (campo == QLatin1String("volumen")) b.volumen = 0.5;
+        if (campo == QLatin1String("mudo")) b.mudo = true;
+        if (campo == QLatin1String("velocidad")) b.velocidad = 2;
+        if (campo == QLatin1String("recorte")) b.recorte = Recorte{};
+        if (campo == QLatin1String("color")) b.color.filtro = ColorTramo::Filtro::sepia;
+        if (campo == QLatin1String("geometria")) b.geometria.recorte = Geometria::Rect{};
+        QVERIFY(a != b);
+        QCOMPARE(a.tenerMismoAspecto(b), mismoAspecto);
+    }
+
+    void igualdadDeOtrosRegistros()
+    {
+        // Songs compare without file, length and levels, and hash by id alone.
+        Musica m;
+        m.url = QUrl(QStringLiteral("file:///a.m4a"));
+        Musica n = m;
+        n.niveles = {-3.f};
+        n.url = QUrl(QStringLiteral("file:///b.m4a"));
+        n.largoCancion = 99;
+        QCOMPARE(m, n);
+        QCOMPARE(qHash(m), qHash(n));
+        n.volumen = 0.1;
+        QVERIFY(m != n);
+        QCOMPARE(qHash(m), qHash(n));
+
+        // A sticker and a text with the same text are different overlays.
+        Superpuesto s;
+        s.tipo = Superpuesto::Tipo::deTexto(QStringLiteral("hola"));
+        Superpuesto e = s;
+        e.tipo = Superpuesto::Tipo::deEstampa(QStringLiteral("hola"));
+        QVERIFY(s != e);
+
+        // Selections of different cases with the same id differ.
+        const QUuid id = QUuid::createUuid();
+        QVERIFY((Seleccion{Seleccion::Caso::pieza, id}) != (Seleccion{Seleccion::Caso::musica, id}));
+        QCOMPARE((Seleccion{Seleccion::Caso::pieza, id}), (Seleccion{Seleccion::Caso::pieza, id}));
+
+        using Estado = EdicionVideoTipos::Estado;
+        QCOMPARE(Estado::cargando(QStringLiteral("Leyendo")), Estado::cargando(QStringLiteral("Leyendo")));
+        QVERIFY(Estado::cargando(QStringLiteral("Leyendo")) != Estado::error(QStringLiteral("Leyendo")));
+        QVERIFY(Estado::vacio() != Estado::listo());
+
+        // A geometry with no crop differs from one cropped to the whole frame.
+        Geometria g;
+        Geometria h;
+        h.recorte = Geometria::Rect{0, 0, 1, 1};
+        QVERIFY(g != h);
+
+        QSet<Pieza> piezas;
+        Pieza p;
+        piezas.insert(p);
+        piezas.insert(p);
+        QCOMPARE(piezas.size(), 1);
+    }
+};
+
+QTEST_MAIN(PruebaJsonEdicion)
+#include "PruebaJsonEdicion.moc"
