@@ -1,0 +1,320 @@
+#include "design/Animacion.h"
+
+#include "platform/Apariencia.h"
+#include "platform/Preferencias.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+constexpr double kSegundos1970a2001 = 978307200.0;
+constexpr double kPasoResorte = 1.0 / 240.0;
+
+QElapsedTimer& cronometro()
+{
+    static QElapsedTimer c = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return c;
+}
+
+} // namespace
+
+double Curva::evaluar(double t) const
+{
+    if (t <= 0)
+        return 0;
+    if (t >= 1)
+        return 1;
+    auto bx = [&](double s) { return 3 * x1 * s * (1 - s) * (1 - s) + 3 * x2 * s * s * (1 - s) + s * s * s; };
+    auto by = [&](double s) { return 3 * y1 * s * (1 - s) * (1 - s) + 3 * y2 * s * s * (1 - s) + s * s * s; };
+    auto dx = [&](double s) {
+        return 3 * x1 * (1 - s) * (1 - s) + 6 * (x2 - x1) * s * (1 - s) + 3 * (1 - x2) * s * s;
+    };
+    // Newton first, bisection when the slope is too flat.
+    double s = t;
+    for (int i = 0; i < 8; ++i) {
+        const double e = bx(s) - t;
+        if (std::abs(e) < 1e-7)
+            return by(s);
+        const double d = dx(s);
+        if (std::abs(d) < 1e-6)
+            break;
+        s -= e / d;
+    }
+    double lo = 0, hi = 1;
+    s = t;
+    for (int i = 0; i < 60; ++i) {
+        const double x = bx(s);
+        if (std::abs(x - t) < 1e-7)
+            break;
+        (x < t ? lo : hi) = s;
+        s = (lo + hi) / 2;
+    }
+    return by(s);
+}
+
+Reloj& Reloj::compartido()
+{
+    static auto* unico = new Reloj();
+    return *unico;
+}
+
+Reloj::Reloj()
+{
+    cronometro();
+    base_ = QDateTime::currentMSecsSinceEpoch() / 1000.0 - kSegundos1970a2001;
+    timer_.setInterval(16);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &Reloj::latir);
+}
+
+double Reloj::ahora() const
+{
+    if (fuente_)
+        return fuente_();
+    return base_ + cronometro().nsecsElapsed() / 1e9;
+}
+
+void Reloj::fijarFuente(std::function<double()> fuente)
+{
+    fuente_ = std::move(fuente);
+}
+
+void Reloj::latir()
+{
+    const double t = ahora();
+    const QList<Animacion*> lista = activas_.values();
+    for (Animacion* a : lista) {
+        if (!activas_.contains(a))
+            continue; // stopped by an earlier one this frame
+        const bool sigue = a->paso(t);
+        if (!sigue)
+            a->parar();
+        a->avisar();
+    }
+    if (activas_.isEmpty())
+        timer_.stop();
+}
+
+void Reloj::suscribir(Animacion* a)
+{
+    activas_.insert(a);
+    if (!timer_.isActive())
+        timer_.start();
+}
+
+void Reloj::desuscribir(Animacion* a)
+{
+    activas_.remove(a);
+}
+
+Animacion::~Animacion()
+{
+    parar();
+}
+
+void Animacion::arrancar()
+{
+    if (corriendo_)
+        return;
+    corriendo_ = true;
+    Reloj::compartido().suscribir(this);
+}
+
+void Animacion::parar()
+{
+    if (!corriendo_)
+        return;
+    corriendo_ = false;
+    Reloj::compartido().desuscribir(this);
+}
+
+void ValorSuave::ir(double destino, double duracion, Curva curva, bool animar, double retraso)
+{
+    if (!animar || duracion <= 0) {
+        fijar(destino);
+        return;
+    }
+    if (destino == hasta_ && (corriendo() || valor() == destino))
+        return;
+    const double ahora = Reloj::compartido().ahora();
+    desde_ = valor();
+    hasta_ = destino;
+    inicio_ = ahora + std::max(0.0, retraso);
+    duracion_ = duracion;
+    curva_ = curva;
+    arrancar();
+    avisar();
+}
+
+void ValorSuave::fijar(double v)
+{
+    const bool cambia = v != valor();
+    parar();
+    desde_ = hasta_ = v;
+    if (cambia)
+        avisar();
+}
+
+double ValorSuave::valor() const
+{
+    if (!corriendo())
+        return hasta_;
+    const double t = (Reloj::compartido().ahora() - inicio_) / duracion_;
+    if (t <= 0)
+        return desde_;
+    if (t >= 1)
+        return hasta_;
+    return desde_ + (hasta_ - desde_) * curva_.evaluar(t);
+}
+
+bool ValorSuave::paso(double ahora)
+{
+    return ahora < inicio_ + duracion_;
+}
+
+void Resorte::ir(double destino, double respuesta, double amortiguacion, bool animar, double retraso)
+{
+    if (!animar || respuesta <= 0) {
+        fijar(destino);
+        return;
+    }
+    const double ahora = Reloj::compartido().ahora();
+    if (corriendo())
+        avanzar(ahora);
+    else
+        t_ = ahora;
+    if (destino == destino_ && corriendo())
+        return;
+    if (destino == x_ && v_ == 0 && !corriendo()) {
+        destino_ = destino;
+        return;
+    }
+    const double w = 2 * M_PI / respuesta;
+    rigidez_ = w * w;
+    friccion_ = 2 * std::max(0.0, amortiguacion) * w;
+    umbral_ = std::max(1e-5, std::abs(destino - x_) * 0.0005);
+    previo_ = corriendo() ? destino_ : x_;
+    destino_ = destino;
+    inicio_ = ahora + std::max(0.0, retraso);
+    arrancar();
+    avisar();
+}
+
+void Resorte::fijar(double v)
+{
+    const bool cambia = v != x_;
+    parar();
+    x_ = destino_ = previo_ = v;
+    v_ = 0;
+    if (cambia)
+        avisar();
+}
+
+double Resorte::valor() const
+{
+    if (corriendo())
+        avanzar(Reloj::compartido().ahora());
+    return x_;
+}
+
+void Resorte::avanzar(double hasta) const
+{
+    if (hasta - t_ > 30) { // a long jump in time (a test, a sleeping laptop): settle at once
+        x_ = destino_;
+        v_ = 0;
+        t_ = hasta;
+        return;
+    }
+    while (t_ < hasta) {
+        const double dt = std::min(kPasoResorte, hasta - t_);
+        const double objetivo = t_ >= inicio_ ? destino_ : previo_;
+        const double a = -rigidez_ * (x_ - objetivo) - friccion_ * v_;
+        v_ += a * dt;
+        x_ += v_ * dt;
+        t_ += dt;
+    }
+}
+
+bool Resorte::paso(double ahora)
+{
+    avanzar(ahora);
+    if (ahora >= inicio_ && std::abs(x_ - destino_) < umbral_ && std::abs(v_) < umbral_ * 10) {
+        x_ = destino_;
+        v_ = 0;
+        return false;
+    }
+    return true;
+}
+
+EfectoPorCuadro::EfectoPorCuadro(QWidget* dueno, std::function<bool()> quietoAhora)
+    : QObject(dueno)
+    , dueno_(dueno)
+    , quietoAhora_(std::move(quietoAhora))
+{
+    alCambiar([this] {
+        if (dueno_)
+            dueno_->update();
+    });
+    dueno->installEventFilter(this);
+    revisar();
+}
+
+EfectoPorCuadro::~EfectoPorCuadro()
+{
+    parar();
+}
+
+double EfectoPorCuadro::tiempo() const
+{
+    return Reloj::compartido().ahora();
+}
+
+void EfectoPorCuadro::revisar()
+{
+    if (dueno_ && dueno_->isVisible() && !quieto())
+        arrancar();
+    else
+        parar();
+}
+
+bool EfectoPorCuadro::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == dueno_ && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
+        QTimer::singleShot(0, this, &EfectoPorCuadro::revisar);
+    return false;
+}
+
+bool EfectoPorCuadro::paso(double)
+{
+    return dueno_ && dueno_->isVisible() && !quieto();
+}
+
+bool sinMovimientoSistema()
+{
+    return Apariencia::actual().sistemaReduceMovimiento();
+}
+
+bool quieto()
+{
+    return sinMovimientoSistema() || Preferencias::compartidas().booleano(QStringLiteral("menosMovimiento"));
+}
+
+bool marcarPrimeraAparicion(const QString& clave)
+{
+    static QHash<QString, double> vistas;
+    const double ahora = Reloj::compartido().ahora();
+    auto it = vistas.constFind(clave);
+    if (it != vistas.constEnd())
+        return ahora - *it < 2.5;
+    vistas.insert(clave, ahora);
+    return true;
+}

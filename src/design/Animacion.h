@@ -1,0 +1,170 @@
+#pragma once
+
+// One clock for every animation of the console. Public API:
+//   Curva                      a cubic Bézier timing curve: Curva::bezier(x1, y1, x2, y2),
+//                              Curva::lineal(), Curva::salida() (ease-out), Curva::entradaSalida()
+//   Reloj::compartido()        the one clock: ahora() in seconds since 2001-01-01 UTC;
+//                              fijarFuente(fn) injects the time (tests), latir() runs one frame
+//   ValorSuave                 an eased value: ir(destino, duracion, curva, animar, retraso),
+//                              fijar(v), valor(), destino(), corriendo(); repaints through alCambiar
+//   Resorte                    a spring (response, damping fraction) stepped by the clock:
+//                              ir(destino, respuesta, amortiguacion, animar, retraso), valor()
+//   EfectoPorCuadro            a per-frame effect tied to a widget: it repaints the widget every frame
+//                              while the widget is visible and motion is allowed; tiempo() gives the
+//                              clock's seconds for the frame being drawn
+//   sinMovimientoSistema()     the desktop's reduce-motion wish (controls follow this alone)
+//   quieto()                   `Quieto`: the desktop's wish or the stored setting "menosMovimiento"
+//   marcarPrimeraAparicion(k)  true while the entrance keyed `k` may still play (2.5 s from first call)
+// With `animar` false a value jumps to its end at once: callers pass !quieto() or
+// !sinMovimientoSistema() as their part asks.
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+
+struct Curva {
+    double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
+
+    static Curva bezier(double x1, double y1, double x2, double y2) { return {x1, y1, x2, y2}; }
+    static Curva lineal() { return {0, 0, 1, 1}; }
+    static Curva salida() { return {0, 0, 0.58, 1}; }
+    static Curva entrada() { return {0.42, 0, 1, 1}; }
+    static Curva entradaSalida() { return {0.42, 0, 0.58, 1}; }
+
+    // Progress (may overshoot 1 for springy curves) at time fraction t in 0…1.
+    double evaluar(double t) const;
+};
+
+class Animacion;
+
+class Reloj : public QObject {
+    Q_OBJECT
+public:
+    static Reloj& compartido();
+
+    double ahora() const;
+    // Tests drive time by hand; an empty function restores the real clock.
+    void fijarFuente(std::function<double()> fuente);
+    // Runs one frame: steps every running animation and lets it repaint.
+    void latir();
+
+private:
+    friend class Animacion;
+    Reloj();
+    void suscribir(Animacion* a);
+    void desuscribir(Animacion* a);
+
+    QTimer timer_;
+    QSet<Animacion*> activas_;
+    std::function<double()> fuente_;
+    double base_ = 0;
+};
+
+// Base of the clock-driven pieces: registered with the clock only while running.
+class Animacion {
+public:
+    Animacion() = default;
+    Animacion(const Animacion&) = delete;
+    Animacion& operator=(const Animacion&) = delete;
+    virtual ~Animacion();
+
+    // Called on every frame the animation moves (usually a widget's update()).
+    void alCambiar(std::function<void()> f) { alCambiar_ = std::move(f); }
+    bool corriendo() const { return corriendo_; }
+
+protected:
+    friend class Reloj;
+    void arrancar();
+    void parar();
+    // Advances to `ahora`; returns false once finished.
+    virtual bool paso(double ahora) = 0;
+    void avisar()
+    {
+        if (alCambiar_)
+            alCambiar_();
+    }
+
+private:
+    bool corriendo_ = false;
+    std::function<void()> alCambiar_;
+};
+
+class ValorSuave : public Animacion {
+public:
+    explicit ValorSuave(double inicial = 0) : desde_(inicial), hasta_(inicial) {}
+
+    void ir(double destino, double duracion, Curva curva = Curva::salida(), bool animar = true,
+            double retraso = 0);
+    void fijar(double valor);
+    double valor() const;
+    double destino() const { return hasta_; }
+
+protected:
+    bool paso(double ahora) override;
+
+private:
+    double desde_;
+    double hasta_;
+    double inicio_ = 0;
+    double duracion_ = 0;
+    Curva curva_;
+};
+
+class Resorte : public Animacion {
+public:
+    explicit Resorte(double inicial = 0) : x_(inicial), destino_(inicial), previo_(inicial) {}
+
+    // `respuesta` is the period of the undamped spring in seconds; `amortiguacion` 1 settles
+    // without overshoot, below 1 it bounces.
+    void ir(double destino, double respuesta, double amortiguacion, bool animar = true, double retraso = 0);
+    void fijar(double valor);
+    double valor() const;
+    double velocidad() const { return v_; }
+    double destino() const { return destino_; }
+
+protected:
+    bool paso(double ahora) override;
+
+private:
+    void avanzar(double hasta) const;
+
+    mutable double x_;
+    mutable double v_ = 0;
+    mutable double t_ = 0;
+    double destino_;
+    double previo_ = 0;
+    double inicio_ = 0;
+    double rigidez_ = 0;
+    double friccion_ = 0;
+    double umbral_ = 0.001;
+};
+
+class EfectoPorCuadro : public QObject, public Animacion {
+    Q_OBJECT
+public:
+    // `quietoAhora` says, at each frame, whether to paint a still frame instead.
+    EfectoPorCuadro(QWidget* dueno, std::function<bool()> quietoAhora);
+    ~EfectoPorCuadro() override;
+
+    bool quieto() const { return quietoAhora_ && quietoAhora_(); }
+    // The clock's time for the frame being drawn, in seconds since 2001-01-01 UTC.
+    double tiempo() const;
+    // Re-checks whether frames should run (after a reduce-motion change, say).
+    void revisar();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    bool paso(double ahora) override;
+
+private:
+    QPointer<QWidget> dueno_;
+    std::function<bool()> quietoAhora_;
+};
+
+bool sinMovimientoSistema();
+bool quieto();
+bool marcarPrimeraAparicion(const QString& clave);

@@ -1,0 +1,125 @@
+#include "design/BotonBase.h"
+
+#include "design/ColorDinamico.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+BotonBase::BotonBase(QWidget* padre)
+    : QWidget(padre)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    repintarConTema(this);
+}
+
+bool BotonBase::dentro(const QPointF& punto) const
+{
+    return QRectF(rect()).contains(punto);
+}
+
+void BotonBase::alCambiarEstado()
+{
+    update();
+}
+
+void BotonBase::ponerEncima(bool v)
+{
+    if (v == encima_)
+        return;
+    encima_ = v;
+    alCambiarEstado();
+}
+
+void BotonBase::ponerApretado(bool v)
+{
+    if (v == apretado_)
+        return;
+    apretado_ = v;
+    alCambiarEstado();
+}
+
+void BotonBase::enterEvent(QEnterEvent* e)
+{
+    ponerEncima(dentro(e->position()));
+}
+
+void BotonBase::leaveEvent(QEvent*)
+{
+    ponerEncima(false);
+}
+
+void BotonBase::mouseMoveEvent(QMouseEvent* e)
+{
+    ponerEncima(dentro(e->position()));
+}
+
+void BotonBase::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !isEnabled() || !dentro(e->position())) {
+        e->ignore();
+        return;
+    }
+    porTecla_ = false;
+    ponerApretado(true);
+}
+
+void BotonBase::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !apretado_ || porTecla_) {
+        e->ignore();
+        return;
+    }
+    const bool vale = dentro(e->position());
+    ponerApretado(false);
+    if (vale && isEnabled())
+        emit pulsado();
+}
+
+void BotonBase::keyPressEvent(QKeyEvent* e)
+{
+    const int k = e->key();
+    if ((k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) && isEnabled()) {
+        if (!e->isAutoRepeat()) {
+            porTecla_ = true;
+            ponerApretado(true);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void BotonBase::keyReleaseEvent(QKeyEvent* e)
+{
+    const int k = e->key();
+    if ((k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) && porTecla_ && !e->isAutoRepeat()) {
+        porTecla_ = false;
+        ponerApretado(false);
+        if (isEnabled())
+            emit pulsado();
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+void BotonBase::focusOutEvent(QFocusEvent* e)
+{
+    if (porTecla_) {
+        porTecla_ = false;
+        ponerApretado(false);
+    }
+    QWidget::focusOutEvent(e);
+}
+
+void BotonBase::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            apretado_ = false;
+            porTecla_ = false;
+        }
+        alCambiarEstado();
+    }
+    QWidget::changeEvent(e);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The console's two typefaces. Public API:
+//   registrarFuentes()                   registers the bundled Lexend and Lexend Zetta files once
+//                                        (call after the QApplication exists; later calls do nothing)
+//   lexend(tamano, peso)                 "Lexend" at `tamano` points (1 point = 1 logical pixel)
+//   lexendZetta(tamano, peso)            "Lexend Zetta", the wide cut, for titles and the wordmark
+//   conTracking(fuente, tracking)        the same font with letter spacing in points (negative tightens)
+//   fuenteMonoSistema(tamano, peso)      the desktop's monospaced face (code blocks, log lines)
+// Weights are QFont's: Normal, Medium, DemiBold (semibold), Bold, ExtraBold (heavy).
+
+#include <QFont>
+
+void registrarFuentes();
+
+QFont lexend(qreal tamano, QFont::Weight peso = QFont::Normal);
+QFont lexendZetta(qreal tamano, QFont::Weight peso = QFont::Normal);
+QFont conTracking(QFont fuente, qreal tracking);
+QFont fuenteMonoSistema(qreal tamano, QFont::Weight peso = QFont::Normal);

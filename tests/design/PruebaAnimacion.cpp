@@ -1,0 +1,153 @@
+#include "design/Animacion.h"
+#include "platform/Preferencias.h"
+
+#include <QTest>
+
+// Time is stepped by hand through the clock's injectable source.
+class PruebaAnimacion : public QObject {
+    Q_OBJECT
+    double t_ = 1000;
+
+    void ir(double segundos)
+    {
+        t_ += segundos;
+        Reloj::compartido().latir();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Reloj::compartido().fijarFuente([this] { return t_; });
+    }
+    void init() { Preferencias::compartidas().borrarTodo(); }
+
+    void curvas_data()
+    {
+        QTest::addColumn<double>("x1");
+        QTest::addColumn<double>("y1");
+        QTest::addColumn<double>("x2");
+        QTest::addColumn<double>("y2");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("lineal") << 0.0 << 0.0 << 1.0 << 1.0 << 0.3 << 0.3;
+        QTest::newRow("inicio") << 0.22 << 1.0 << 0.36 << 1.0 << 0.0 << 0.0;
+        QTest::newRow("fin") << 0.22 << 1.0 << 0.36 << 1.0 << 1.0 << 1.0;
+        QTest::newRow("entrada y salida simetrica") << 0.42 << 0.0 << 0.58 << 1.0 << 0.5 << 0.5;
+        QTest::newRow("salida va adelantada") << 0.0 << 0.0 << 0.58 << 1.0 << 0.5 << 0.684;
+    }
+    void curvas()
+    {
+        QFETCH(double, x1);
+        QFETCH(double, y1);
+        QFETCH(double, x2);
+        QFETCH(double, y2);
+        QFETCH(double, t);
+        QFETCH(double, esperado);
+        QVERIFY(std::abs(Curva::bezier(x1, y1, x2, y2).evaluar(t) - esperado) < 0.005);
+    }
+
+    void curvaConRebasePasaDeUno()
+    {
+        const Curva gota = Curva::bezier(0.3, 1.35, 0.4, 1.0);
+        double maximo = 0;
+        for (int i = 0; i <= 100; ++i)
+            maximo = std::max(maximo, gota.evaluar(i / 100.0));
+        QVERIFY(maximo > 1.02);
+        QCOMPARE(gota.evaluar(1.0), 1.0);
+    }
+
+    void valorSuaveSigueElReloj()
+    {
+        ValorSuave v(0);
+        int avisos = 0;
+        v.alCambiar([&] { ++avisos; });
+        v.ir(10, 1.0, Curva::lineal());
+        QVERIFY(v.corriendo());
+        QCOMPARE(v.valor(), 0.0);
+        ir(0.25);
+        QVERIFY(std::abs(v.valor() - 2.5) < 1e-6);
+        ir(1.0);
+        QCOMPARE(v.valor(), 10.0);
+        QVERIFY(!v.corriendo());
+        QVERIFY(avisos >= 2);
+    }
+
+    void valorSuaveEsperaSuRetraso()
+    {
+        ValorSuave v(0);
+        v.ir(1, 0.5, Curva::lineal(), true, 0.2);
+        ir(0.1);
+        QCOMPARE(v.valor(), 0.0);
+        ir(0.35);
+        QVERIFY(std::abs(v.valor() - 0.5) < 1e-6);
+    }
+
+    void sinAnimarSaltaAlFinal()
+    {
+        ValorSuave v(0);
+        v.ir(1, 0.5, Curva::salida(), false);
+        QVERIFY(!v.corriendo());
+        QCOMPARE(v.valor(), 1.0);
+        Resorte r(0);
+        r.ir(3, 0.5, 0.8, false);
+        QCOMPARE(r.valor(), 3.0);
+    }
+
+    void resorteSinRebote()
+    {
+        Resorte r(0);
+        r.ir(1, 0.6, 1.0);
+        double maximo = 0, previo = 0;
+        bool subeSiempre = true;
+        for (int i = 0; i < 120; ++i) {
+            ir(1.0 / 60);
+            const double v = r.valor();
+            maximo = std::max(maximo, v);
+            subeSiempre = subeSiempre && v >= previo - 1e-9;
+            previo = v;
+        }
+        QVERIFY(subeSiempre);
+        QVERIFY(maximo <= 1.0 + 1e-6);
+        QCOMPARE(r.valor(), 1.0);
+        QVERIFY(!r.corriendo());
+    }
+
+    void resorteBlandoRebasa()
+    {
+        Resorte r(0);
+        r.ir(1, 0.4, 0.5);
+        double maximo = 0;
+        for (int i = 0; i < 240 && r.corriendo(); ++i) {
+            ir(1.0 / 60);
+            maximo = std::max(maximo, r.valor());
+        }
+        QVERIFY(maximo > 1.1);
+        QVERIFY(!r.corriendo());
+        QCOMPARE(r.valor(), 1.0);
+    }
+
+    void primeraAparicion()
+    {
+        QVERIFY(marcarPrimeraAparicion(QStringLiteral("ajustes")));
+        t_ += 1;
+        QVERIFY(marcarPrimeraAparicion(QStringLiteral("ajustes")));
+        t_ += 1.49;
+        QVERIFY(marcarPrimeraAparicion(QStringLiteral("ajustes")));
+        t_ += 0.02;
+        QVERIFY(!marcarPrimeraAparicion(QStringLiteral("ajustes")));
+        t_ += 3;
+        QVERIFY(!marcarPrimeraAparicion(QStringLiteral("ajustes")));
+        QVERIFY(marcarPrimeraAparicion(QStringLiteral("modelos")));
+    }
+
+    void quietoLeeMenosMovimiento()
+    {
+        QVERIFY(!quieto());
+        Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), true);
+        QVERIFY(quieto());
+        QVERIFY(!sinMovimientoSistema()); // the controls' own rule ignores the setting
+    }
+};
+
+QTEST_MAIN(PruebaAnimacion)
+#include "PruebaAnimacion.moc"
