@@ -30,7 +30,7 @@ void FondoVentana::setError(bool error)
     if (error == error_)
         return;
     error_ = error;
-    mezcla_.ir(error ? 1 : 0, kDuracionError, Curva::entradaSalida(), !sinMovimientoSistema());
+    mezcla_.ir(error ? 1 : 0, kDuracionError, CurvaTiempo::entradaSalida(), !sinMovimientoSistema());
     seguirAlarma();
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/Pestanero.h"
+#include "design/BotonTavro.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+
+// The row of tab buttons at the top of a main window, then the new-tab button. It holds no
+// state of its own: it shows the window's `Pestanero` and changes only that model.
+class BarraPestanas : public QWidget {
+    Q_OBJECT
+public:
+    class BotonPestana;
+
+    explicit BarraPestanas(Pestanero* pestanero, QWidget* padre = nullptr);
+
+    QList<BotonPestana*> botones() const;
+    BotonPestana* boton(const QUuid& id) const;
+    BotonTavro* botonNueva() const { return nueva_; }
+
+    QSize sizeHint() const override;
+
+private:
+    void reconstruir();
+
+    Pestanero* pestanero_;
+    QHBoxLayout* fila_;
+    QHash<QUuid, QPointer<BotonPestana>> botones_;
+    BotonTavro* nueva_;
+};
+
+// The button of one tab: icon and name cut in the middle, filled when in front, with a close
+// button on the front tab and, while the pointer is over it, on the others.
+class BarraPestanas::BotonPestana : public BotonTavro {
+    Q_OBJECT
+public:
+    BotonPestana(Pestanero* pestanero, Pestanero::PestanaPtr p, QWidget* padre = nullptr);
+
+    const Pestanero::PestanaPtr& pestana() const { return p_; }
+    bool delante() const { return delante_; }
+    bool sola() const { return sola_; }
+    // Whether the small close button shows now.
+    bool cierreVisible() const;
+    BotonBase* botonCerrar() const { return cerrar_; }
+    // The name as drawn (cut in the middle when it does not fit).
+    QString textoMostrado() const;
+
+    void ponerEstado(bool delante, bool sola);
+    // Reports the button's frame in the tab window's coordinates.
+    void informarMarco();
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void alCambiarEstado() override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+
+private:
+    void pulsar();
+    void actualizar();
+
+    Pestanero* pestanero_;
+    Pestanero::PestanaPtr p_;
+    bool delante_ = false;
+    bool sola_ = false;
+    BotonBase* cerrar_;
+};

@@ -1,0 +1,96 @@
+#include "app/BarraSuperior.h"
+
+#include "app/LugaresConocidos.h"
+#include "app/MenuCuenta.h"
+#include "app/Principal.h"
+#include "design/BotonTavro.h"
+#include "design/Fuentes.h"
+#include "design/Tokens.h"
+
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+constexpr int kRelleno = 14;
+constexpr int kAltoFila = 52;
+constexpr int kEspacio = 2;
+constexpr int kFranja = 40;
+constexpr qreal kMarca = 22;
+constexpr qreal kAvatar = 28;
+
+QFont fuenteMarca()
+{
+    return conTracking(lexendZetta(kMarca, QFont::ExtraBold), -0.08 * kMarca);
+}
+
+} // namespace
+
+BarraSuperior::BarraSuperior(QWidget* padre) : QWidget(padre)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    cuenta_ = new MenuCuenta(kAvatar, this);
+    entrar_ = new BotonTavro({BotonTavro::Tipo::tonal, BotonTavro::Tamano::chico, true, false, false, 1.0},
+                             EtiquetaBoton{QStringLiteral("person"), std::nullopt, 16}, this);
+    entrar_->setToolTip(QStringLiteral("Entrar con tu TAVRO ID"));
+    entrar_->setAccessibleName(QStringLiteral("Entrar con tu TAVRO ID"));
+    repintarConTema(this);
+}
+
+QSize BarraSuperior::sizeHint() const
+{
+    return QSize(QWidget::sizeHint().width(), kAltoFila + kEspacio + kFranja);
+}
+
+void BarraSuperior::mostrar(const RutaPestana& ruta, Principal& tab)
+{
+    cuenta_->setVisible(ruta.dentro);
+    entrar_->setVisible(!ruta.dentro);
+    entrar_->disconnect(this);
+    QPointer<Principal> t(&tab);
+    connect(entrar_, &BotonBase::pulsado, this, [t] {
+        if (t)
+            t->ponerEntrando(true);
+    });
+    QList<MenuCuenta::Lugar> lugares;
+    for (const auto& l : ruta.lugaresCuenta) {
+        const auto info = lugaresConocidos(l.id);
+        lugares.append({l.id, info ? info->icono : QStringLiteral("ellipse"), l.nombre,
+                        info ? info->descripcion : QString(), [t, id = l.id] {
+                            if (t)
+                                t->irA(id);
+                        }});
+    }
+    cuenta_->ponerLugares(lugares);
+    cuenta_->ponerEntorno(tab.entorno());
+    colocar();
+}
+
+void BarraSuperior::colocar()
+{
+    const int cy = kAltoFila / 2;
+    const QSize c = cuenta_->sizeHint();
+    cuenta_->setGeometry(width() - kRelleno - c.width(), cy - c.height() / 2, c.width(), c.height());
+    const QSize e = entrar_->sizeHint();
+    entrar_->setGeometry(width() - kRelleno - e.width(), cy - e.height() / 2, e.width(), e.height());
+}
+
+void BarraSuperior::resizeEvent(QResizeEvent*)
+{
+    colocar();
+}
+
+void BarraSuperior::paintEvent(QPaintEvent*)
+{
+    // The wordmark, centred in the window.
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont f = fuenteMarca();
+    const QFontMetricsF m(f);
+    const QString texto = QStringLiteral("TAVRO");
+    const qreal ancho = m.horizontalAdvance(texto);
+    p.setFont(f);
+    p.setPen(azulMarca().actual());
+    p.drawText(QPointF((width() - ancho) / 2, kAltoFila / 2.0 + (m.ascent() - m.descent()) / 2), texto);
+}

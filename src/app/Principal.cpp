@@ -1,0 +1,375 @@
+#include "app/Principal.h"
+
+#include "app/BarraSuperior.h"
+#include "app/EntornoApp.h"
+#include "app/LugaresConocidos.h"
+#include "app/PildoraAviso.h"
+#include "app/VentanaPestanas.h"
+#include "design/Fuentes.h"
+#include "design/Ion.h"
+#include "design/Tokens.h"
+#include "platform/Preferencias.h"
+#include "service/API.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr QSize kMinimo(1100, 700);
+constexpr int kAjustarMs = 400;
+const QString kBienvenidaVista = QStringLiteral("bienvenidaVista");
+
+QHash<int, Principal::Fabrica>& fabricas()
+{
+    static QHash<int, Principal::Fabrica> f;
+    return f;
+}
+
+// Top padding of each screen under the top bar.
+int rellenoDe(RutaPestana::Pantalla p)
+{
+    using P = RutaPestana::Pantalla;
+    switch (p) {
+    case P::tarjetas: return 48;
+    case P::galeria:
+    case P::chat: return 50;
+    case P::editor:
+    case P::presentacion:
+    case P::uso: return 60;
+    case P::modelos: return 64;
+    default: return 0;
+    }
+}
+
+// The plain view of a place whose screen is not built yet: its icon and its name.
+class VistaLugar final : public QWidget {
+public:
+    VistaLugar(QString icono, QString nombre, QWidget* padre) : QWidget(padre), icono_(std::move(icono)), nombre_(std::move(nombre))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAccessibleName(nombre_);
+        repintarConTema(this);
+    }
+    QString nombre() const { return nombre_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QPointF c = QRectF(rect()).center();
+        constexpr qreal lado = 44;
+        pintarIon(p, icono_, QRectF(c.x() - lado / 2, c.y() - lado - 8, lado, lado), tintaTerciaria().actual());
+        const QFont f = lexend(22, QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(tintaSecundaria().actual());
+        p.drawText(QRectF(0, c.y() + 4, width(), 40), Qt::AlignHCenter | Qt::AlignTop, nombre_);
+    }
+
+private:
+    QString icono_;
+    QString nombre_;
+};
+
+} // namespace
+
+void Principal::registrarPantalla(Pantalla pantalla, Fabrica fabrica)
+{
+    fabricas().insert(int(pantalla), std::move(fabrica));
+}
+
+Principal::Principal(EntornoApp* entorno, Pestanero* pestanero, Pestanero::PestanaPtr pestana, QWidget* padre)
+    : QWidget(padre), entorno_(entorno), pestanero_(pestanero), pestana_(std::move(pestana))
+{
+    vista_ = pestana_->inicial().value_or(QStringLiteral("corrida"));
+    setFont(lexend(14));
+    setLocale(QLocale(QStringLiteral("es_PR")));
+    setAutoFillBackground(false);
+
+    barra_ = new BarraSuperior(this);
+    pildora_ = new PildoraAviso(this);
+    pildora_->ponerEntorno(entorno_);
+
+    connect(entorno_, &EntornoApp::cambio, this, &Principal::evaluar);
+    connect(entorno_, &EntornoApp::cambio, this, &Principal::alCambiarLlave);
+    connect(&Preferencias::compartidas(), &Preferencias::cambio, this, [this](const QString& clave) {
+        if (clave == kBienvenidaVista)
+            evaluar();
+    });
+    connect(pestana_.get(), &Pestanero::Pestana::presentacionCambio, this, &Principal::evaluar);
+    if (pestanero_)
+        connect(pestanero_, &Pestanero::delanteCambio, this, [this] {
+            if (activa() != activaAntes_)
+                sincronizarPestana();
+        });
+    repintarConTema(this);
+    evaluar();
+}
+
+QSize Principal::minimumSizeHint() const
+{
+    return kMinimo;
+}
+
+bool Principal::activa() const
+{
+    return pestanero_ && pestanero_->delante() == pestana_->id();
+}
+
+void Principal::irA(const QString& lugar)
+{
+    viendoLista_ = false;
+    vista_ = lugar;
+    evaluar();
+}
+
+void Principal::ponerEntrando(bool v)
+{
+    if (entrando_ == v)
+        return;
+    entrando_ = v;
+    evaluar();
+}
+
+void Principal::ponerViendoLista(bool v)
+{
+    if (viendoLista_ == v)
+        return;
+    viendoLista_ = v;
+    evaluar();
+}
+
+void Principal::abrirCreacion(const QUuid& id, const QString& nombre, bool esImagen)
+{
+    pestana_->ponerArchivoPendiente(std::nullopt);
+    pestana_->ponerCreacion(id);
+    videoAbierto_ = nombre;
+    vista_ = esImagen ? QStringLiteral("imagen") : QStringLiteral("video");
+    evaluar();
+}
+
+void Principal::nuevo(bool esImagen, const QUrl& archivo)
+{
+    pestana_->ponerCreacion(std::nullopt);
+    pestana_->ponerArchivoPendiente(archivo);
+    vista_ = esImagen ? QStringLiteral("imagen") : QStringLiteral("video");
+    evaluar();
+}
+
+void Principal::abrirPresentacion(qint64 id, const QString& titulo)
+{
+    pestana_->ponerPresentacion(id);
+    videoAbierto_ = titulo;
+    vista_ = QStringLiteral("presentacion");
+    evaluar();
+}
+
+void Principal::alCrear(std::optional<QUuid> creacion)
+{
+    pestana_->ponerCreacion(creacion);
+    if (creacion)
+        pestana_->ponerArchivoPendiente(std::nullopt);
+}
+
+void Principal::alNombrar(std::optional<QString> nombre)
+{
+    if (videoAbierto_ == nombre)
+        return;
+    videoAbierto_ = std::move(nombre);
+    evaluar();
+}
+
+void Principal::terminarBienvenida()
+{
+    Preferencias::compartidas().poner(kBienvenidaVista, true);
+}
+
+QString Principal::identidad(const RutaPestana& r) const
+{
+    // The editor is made anew for another kind, the presentation editor for another id.
+    switch (r.pantalla) {
+    case Pantalla::editor: return QStringLiteral("editor:") + vista_;
+    case Pantalla::presentacion:
+        return QStringLiteral("presentacion:") + QString::number(pestana_->presentacion().value_or(0));
+    default: return QString::number(int(r.pantalla));
+    }
+}
+
+QWidget* Principal::crearPantalla(Pantalla p)
+{
+    if (auto f = fabricas().value(int(p)))
+        if (QWidget* w = f(*this))
+            return w;
+    QString nombre;
+    QString icono;
+    switch (p) {
+    case Pantalla::entrar: nombre = QStringLiteral("Entrar con tu TAVRO ID"); icono = QStringLiteral("person"); break;
+    case Pantalla::bienvenida:
+    case Pantalla::tarjetas: nombre = QStringLiteral("Entrenar"); icono = kIconoEntrenar; break;
+    case Pantalla::galeria: nombre = QStringLiteral("Tus creaciones"); icono = QStringLiteral("grid"); break;
+    case Pantalla::editor:
+        nombre = vista_ == u"imagen" ? QStringLiteral("Imagen") : QStringLiteral("Vídeo");
+        icono = vista_ == u"imagen" ? QStringLiteral("image") : QStringLiteral("film");
+        break;
+    case Pantalla::presentacion: nombre = QStringLiteral("Presentación"); icono = QStringLiteral("albums"); break;
+    case Pantalla::chat: nombre = QStringLiteral("Ixa"); icono = QStringLiteral("chatbubbles"); break;
+    case Pantalla::uso: nombre = QStringLiteral("Tu uso"); icono = QStringLiteral("stats-chart"); break;
+    case Pantalla::modelos: nombre = QStringLiteral("Modelos"); icono = QStringLiteral("cube"); break;
+    case Pantalla::entrenamiento: nombre = QStringLiteral("Entrenamiento"); icono = QStringLiteral("cube"); break;
+    }
+    return new VistaLugar(icono, nombre, this);
+}
+
+void Principal::evaluar()
+{
+    RutaPestana::Entrada e;
+    e.hayLlave = entorno_->llave().has_value();
+    e.haySesion = entorno_->sesion().has_value();
+    e.hayProgreso = entorno_->hayProgreso();
+    e.compruebaEntrenamiento = e.hayLlave && entorno_->comprobarEntrenamiento();
+    e.vista = vista_;
+    e.hayPresentacion = pestana_->presentacion().has_value();
+    e.entrando = entrando_;
+    e.viendoLista = viendoLista_;
+    e.bienvenidaVista = Preferencias::compartidas().booleano(kBienvenidaVista);
+    e.pideBienvenida = qEnvironmentVariableIsSet("TAVRO_BIENVENIDA");
+    e.videoAbierto = videoAbierto_;
+    e.nombreProyecto = entorno_->nombreProyecto();
+    const bool dentroAntes = ruta_.dentro;
+    ruta_ = RutaPestana::calcular(e);
+    // Becoming signed in ends a sign-in asked from the top bar.
+    if (ruta_.dentro && !dentroAntes && entrando_) {
+        entrando_ = false;
+        e.entrando = false;
+        ruta_ = RutaPestana::calcular(e);
+    }
+
+    const QString id = identidad(ruta_);
+    if (id != identidadPantalla_ || !pantalla_) {
+        if (pantalla_)
+            pantalla_->deleteLater();
+        identidadPantalla_ = id;
+        pantalla_ = crearPantalla(ruta_.pantalla);
+        pantalla_->setParent(this);
+        pantalla_->show();
+    }
+    barra_->mostrar(ruta_, *this);
+    colocar();
+    sincronizarPestana();
+    alCambiarLlave();
+    update();
+    emit rutaCambio();
+}
+
+void Principal::alCambiarLlave()
+{
+    // While the home gallery shows, the process-wide key follows the session.
+    if (!ruta_.muestraGaleria)
+        return;
+    const auto llave = entorno_->llave();
+    if (llave != API::llaveCompartida())
+        API::ponerLlaveCompartida(llave);
+}
+
+void Principal::sincronizarPestana()
+{
+    pestana_->ponerTitulo(ruta_.titulo);
+    pestana_->ponerIcono(ruta_.icono);
+    pestana_->ponerLugar(ruta_.lugar);
+    pestana_->ponerLugares(ruta_.lugares);
+    QPointer<Principal> yo(this);
+    pestana_->ponerIr([yo](const QString& lugar) {
+        if (yo)
+            yo->irA(lugar);
+    });
+    activaAntes_ = activa();
+    if (activaAntes_ && pestanero_)
+        pestanero_->ponerConBarra(ruta_.conBarra);
+}
+
+void Principal::colocar()
+{
+    if (pantalla_) {
+        const int arriba = ruta_.pantalla == Pantalla::entrar || ruta_.pantalla == Pantalla::bienvenida
+                               ? 0
+                               : ruta_.rellenoSuperior + rellenoDe(ruta_.pantalla);
+        pantalla_->setGeometry(0, arriba, width(), qMax(0, height() - arriba));
+    }
+    barra_->setVisible(ruta_.barraSuperior);
+    barra_->setGeometry(0, 0, width(), barra_->sizeHint().height());
+    barra_->raise();
+    pildora_->colocar();
+    pildora_->raise();
+}
+
+void Principal::resizeEvent(QResizeEvent*)
+{
+    colocar();
+}
+
+bool Principal::event(QEvent* e)
+{
+    if (e->type() == QEvent::Show && !mostrada_) {
+        mostrada_ = true;
+        sincronizarPestana();
+        QTimer::singleShot(kAjustarMs, qApp, &Principal::ajustarVentana);
+    }
+    return QWidget::event(e);
+}
+
+void Principal::paintEvent(QPaintEvent*)
+{
+    // The window background: the window colour, with a red glow while the run shows an error.
+    QPainter p(this);
+    p.fillRect(rect(), fondoVentana().actual());
+    const bool error = !(ruta_.muestraTarjetas || ruta_.muestraUso || ruta_.muestraEditor || ruta_.muestraGaleria) &&
+                       entorno_->fallaEntreno();
+    if (error) {
+        QRadialGradient g(QPointF(width() / 2.0, height()), std::max(width(), height()) * 0.8);
+        g.setColorAt(0, rojoFalla().actual(0.22));
+        g.setColorAt(1, rojoFalla().actual(0));
+        p.fillRect(rect(), g);
+    }
+}
+
+std::optional<QRectF> Principal::marcoPedido(const QString& tamano, const QRect& visible)
+{
+    QList<double> numeros;
+    for (const QString& pieza : tamano.split(u'x', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double v = pieza.toDouble(&ok);
+        if (ok)
+            numeros << v;
+    }
+    if (numeros.size() != 2)
+        return std::nullopt;
+    const double w = numeros[0], h = numeros[1];
+    const QPointF c = QRectF(visible).center();
+    return QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
+}
+
+void Principal::ajustarVentana()
+{
+    QWidget* ventana = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->property("tavroPrincipal").toBool()) {
+            ventana = w;
+            break;
+        }
+    if (!ventana)
+        return;
+    Preferencias& ajustes = Preferencias::compartidas();
+    if (ajustes.contiene(QStringLiteral("tamano"))) {
+        QScreen* pantalla = ventana->screen();
+        if (pantalla)
+            if (auto marco = marcoPedido(ajustes.texto(QStringLiteral("tamano")), pantalla->availableGeometry()))
+                ventana->setGeometry(marco->toRect());
+    }
+    if (ajustes.booleano(QStringLiteral("pantallaCompleta")) && !ventana->isFullScreen())
+        ventana->showFullScreen();
+}

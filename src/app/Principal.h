@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/Pestanero.h"
+#include "app/RutaPestana.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class EntornoApp;
+class BarraSuperior;
+class PildoraAviso;
+
+// The content of one tab: shows the screen of the tab's place behind sign-in, with the top bar
+// (wordmark, account or sign-in button), the notice pill and the window background; keeps the
+// tab's title, icon, place, places and go-to action in step, and the window's tab-bar switch.
+//
+// Screens of other subsystems are plugged in with `registrarPantalla`; a place whose screen is
+// not registered shows a plain view naming it.
+class Principal : public QWidget {
+    Q_OBJECT
+public:
+    using Pantalla = RutaPestana::Pantalla;
+    // Makes the screen for a tab; the tab's router gives what the screen needs.
+    using Fabrica = std::function<QWidget*(Principal& tab)>;
+    static void registrarPantalla(Pantalla pantalla, Fabrica fabrica);
+
+    Principal(EntornoApp* entorno, Pestanero* pestanero, Pestanero::PestanaPtr pestana, QWidget* padre = nullptr);
+
+    EntornoApp* entorno() const { return entorno_; }
+    Pestanero* pestanero() const { return pestanero_; }
+    const Pestanero::PestanaPtr& pestana() const { return pestana_; }
+    const RutaPestana& ruta() const { return ruta_; }
+    QString vista() const { return vista_; }
+    bool entrando() const { return entrando_; }
+    bool viendoLista() const { return viendoLista_; }
+    std::optional<QString> videoAbierto() const { return videoAbierto_; }
+    // Whether this tab is the window's front tab.
+    bool activa() const;
+    // The screen shown now.
+    QWidget* pantalla() const { return pantalla_; }
+    BarraSuperior* barraSuperior() const { return barra_; }
+
+    // Goes to a place (the "Ir" menu, the panel, the account button).
+    void irA(const QString& lugar);
+    // The top bar's sign-in button, and the sign-in screen's close action.
+    void ponerEntrando(bool v);
+    // The run view's "see the model library", and its back button.
+    void ponerViendoLista(bool v);
+
+    // Actions of the home gallery (each changes only this tab).
+    void abrirCreacion(const QUuid& id, const QString& nombre, bool esImagen);
+    void nuevo(bool esImagen, const QUrl& archivo);
+    void abrirPresentacion(qint64 id, const QString& titulo);
+    // Actions of the editors.
+    void alCrear(std::optional<QUuid> creacion);
+    void alNombrar(std::optional<QString> nombre);
+    // The welcome screen was finished.
+    void terminarBienvenida();
+
+    // The frame `tamano` ("<ancho>x<alto>") asks for, centred on a screen's visible frame; nothing
+    // unless it holds exactly two numbers.
+    static std::optional<QRectF> marcoPedido(const QString& tamano, const QRect& visible);
+    // Sizes the first visible main window from "tamano" and "pantallaCompleta".
+    static void ajustarVentana();
+
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The route was worked out again.
+    void rutaCambio();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool event(QEvent* e) override;
+
+private:
+    void evaluar();
+    void sincronizarPestana();
+    void colocar();
+    QWidget* crearPantalla(Pantalla p);
+    QString identidad(const RutaPestana& r) const;
+    void alCambiarLlave();
+
+    EntornoApp* entorno_;
+    QPointer<Pestanero> pestanero_;
+    Pestanero::PestanaPtr pestana_;
+    QString vista_;
+    bool entrando_ = false;
+    bool viendoLista_ = false;
+    std::optional<QString> videoAbierto_;
+    RutaPestana ruta_;
+    QString identidadPantalla_;
+    QPointer<QWidget> pantalla_;
+    BarraSuperior* barra_ = nullptr;
+    PildoraAviso* pildora_ = nullptr;
+    bool mostrada_ = false;
+    bool activaAntes_ = false;
+    std::optional<QString> llaveVista_;
+};

@@ -1,0 +1,341 @@
+#include "app/BarraPestanas.h"
+#include "app/PanelPestana.h"
+#include "app/PortalTavro.h"
+#include "app/RegistroVentanas.h"
+#include "app/VentanaPestanas.h"
+#include "design/Fuentes.h"
+#include "platform/Preferencias.h"
+#include "support/Capturas.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// A tab content that keeps a counter, to see that hidden tabs keep their state.
+QWidget* contenidoSimple(const Pestanero::PestanaPtr& p)
+{
+    auto* w = new QWidget;
+    w->setObjectName(p->inicial().value_or(QStringLiteral("sin")));
+    return w;
+}
+
+struct Ventana {
+    Pestanero* modelo;
+    std::unique_ptr<VentanaPestanas> vista;
+};
+
+Ventana abrir(bool esPrimera, int pestanas = 3)
+{
+    auto* m = new Pestanero(std::nullopt);
+    for (int i = 1; i < pestanas; ++i)
+        m->agregar(Pestanero::Pestana::crear(QStringLiteral("inicio")));
+    const QStringList titulos = {QStringLiteral("Entrenar"), QStringLiteral("Boda en Ponce"), QStringLiteral("Ixa")};
+    const QStringList iconos = {QStringLiteral("sparkles"), QStringLiteral("film"), QStringLiteral("chatbubbles")};
+    for (int i = 0; i < m->pestanas().size() && i < 3; ++i) {
+        m->pestanas()[i]->ponerTitulo(titulos[i]);
+        m->pestanas()[i]->ponerIcono(iconos[i]);
+    }
+    Ventana v{m, std::make_unique<VentanaPestanas>(m, contenidoSimple, esPrimera)};
+    v.vista->resize(1100, 700);
+    v.vista->show();
+    v.vista->activateWindow();
+    return v;
+}
+
+} // namespace
+
+class PruebaVentanaPestanas : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+    }
+
+    void init()
+    {
+        Pestanero::defaultsPestanas().borrarTodo();
+    }
+
+    void soloSeVeLaPestanaDelante()
+    {
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        const auto ps = v.modelo->pestanas();
+        v.modelo->ponerDelante(ps[1]->id());
+        for (const auto& p : ps) {
+            QWidget* c = v.vista->contenidoDe(p->id());
+            QCOMPARE(c->isVisible(), p == ps[1]);
+            QCOMPARE(c->isEnabled(), p == ps[1]);
+        }
+        QWidget* primera = v.vista->contenidoDe(ps[0]->id());
+        v.modelo->ponerDelante(ps[0]->id());
+        QCOMPARE(v.vista->contenidoDe(ps[0]->id()), primera); // same widget, same state
+        QCOMPARE(v.vista->window()->windowTitle(), QStringLiteral("Entrenar"));
+        ps[0]->ponerNombrePropio(QStringLiteral("Mi tarea"));
+        QCOMPARE(v.vista->window()->windowTitle(), QStringLiteral("Mi tarea"));
+        capturarAmbos(v.vista.get(), QStringLiteral("ventana-pestanas"));
+    }
+
+    void clicsEnLaBarra()
+    {
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        auto* barra = v.vista->barra();
+        const auto ps = v.modelo->pestanas();
+        // The last tab is in front; click the first.
+        QTest::mouseClick(barra->boton(ps[0]->id()), Qt::LeftButton);
+        QCOMPARE(v.modelo->delante(), ps[0]->id());
+        QVERIFY(!v.modelo->editando());
+        // Clicking the front tab toggles its panel.
+        QTest::mouseClick(barra->boton(ps[0]->id()), Qt::LeftButton);
+        QCOMPARE(v.modelo->editando(), std::optional(ps[0]->id()));
+        QVERIFY(v.vista->panel());
+        QTest::mouseClick(barra->boton(ps[0]->id()), Qt::LeftButton);
+        QVERIFY(!v.modelo->editando());
+        // Another tab while the panel is open: panel closes, tab comes forward.
+        QTest::mouseClick(barra->boton(ps[0]->id()), Qt::LeftButton);
+        QTest::mouseClick(barra->boton(ps[2]->id()), Qt::LeftButton);
+        QVERIFY(!v.modelo->editando());
+        QCOMPARE(v.modelo->delante(), ps[2]->id());
+        // New tab goes last and to the front.
+        QTest::mouseClick(barra->botonNueva(), Qt::LeftButton);
+        QCOMPARE(v.modelo->pestanas().size(), 4);
+        QCOMPARE(v.modelo->delante(), v.modelo->pestanas().last()->id());
+        QCOMPARE(v.modelo->pestanas().last()->inicial(), std::optional(QStringLiteral("inicio")));
+        // Close button of the front tab.
+        auto* b = barra->boton(v.modelo->delante());
+        QVERIFY(b->cierreVisible());
+        QTest::mouseClick(b->botonCerrar(), Qt::LeftButton);
+        QCOMPARE(v.modelo->pestanas().size(), 3);
+        // The marcos follow the buttons.
+        for (const auto& p : v.modelo->pestanas())
+            QVERIFY(v.modelo->marcos().value(p->id()).width() > 40);
+    }
+
+    void botonesDeUnaSolaPestana()
+    {
+        auto v = abrir(true, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        auto* b = v.vista->barra()->botones().first();
+        QVERIFY(!b->cierreVisible());
+        QCOMPARE(b->toolTip(), QStringLiteral("Cambiar el nombre o ir a otro lugar"));
+        v.modelo->agregar(Pestanero::Pestana::crear(QStringLiteral("inicio")));
+        QVERIFY(v.vista->barra()->boton(v.modelo->pestanas()[0]->id())->toolTip() == QStringLiteral("Entrenar"));
+        QVERIFY(!v.vista->barra()->boton(v.modelo->pestanas()[0]->id())->cierreVisible());
+        QVERIFY(v.vista->barra()->boton(v.modelo->pestanas()[1]->id())->cierreVisible());
+    }
+
+    void nombreLargoSeCortaEnMedio()
+    {
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        const auto p = v.modelo->pestanas()[1];
+        const QString largo = QStringLiteral("Un nombre larguísimo para una pestaña que no cabe de ninguna manera en el botón");
+        p->ponerNombrePropio(largo);
+        const QString visto = v.vista->barra()->boton(p->id())->textoMostrado();
+        QVERIFY(visto.contains(QChar(0x2026)));
+        QVERIFY(visto.startsWith(u"Un nombre"));
+        QVERIFY(visto.endsWith(u"botón"));
+    }
+
+    void barraOculta()
+    {
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        v.modelo->ponerConBarra(false);
+        QVERIFY(!v.vista->barra()->isVisible());
+        QCOMPARE(v.vista->contenidoDe(v.modelo->delante())->geometry(), v.vista->rect());
+    }
+
+    void posicionDelPanel_data()
+    {
+        QTest::addColumn<QRectF>("boton");
+        QTest::addColumn<QPointF>("esperado");
+        QTest::newRow("a la izquierda") << QRectF(14, 54, 100, 34) << QPointF(14, 96);
+        QTest::newRow("en medio") << QRectF(400, 54, 200, 34) << QPointF(290, 96);
+        QTest::newRow("a la derecha") << QRectF(980, 54, 100, 34) << QPointF(1100 - 420 - 14, 96);
+    }
+
+    void posicionDelPanel()
+    {
+        QFETCH(QRectF, boton);
+        QFETCH(QPointF, esperado);
+        QCOMPARE(VentanaPestanas::posicionPanel(boton, 1100), esperado);
+    }
+
+    void panelConTeclado()
+    {
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowActive(v.vista.get()));
+        const auto ps = v.modelo->pestanas();
+        QStringList irA;
+        ps[2]->ponerLugares({{"ixa", "Ixa"}, {"entrenar", "Entrenar"}, {"uso", "Tu uso"}});
+        ps[2]->ponerLugar(QStringLiteral("ixa"));
+        ps[2]->ponerIr([&irA](const QString& l) { irA << l; });
+        v.modelo->ponerEditando(ps[2]->id());
+        PanelPestana* panel = v.vista->panel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->campoNombre()->hasFocus());
+        QCOMPARE(panel->campoNombre()->text(), QStringLiteral("Ixa"));
+        capturarAmbos(v.vista.get(), QStringLiteral("panel-pestana"));
+
+        // Three places and two other tabs: down six times wraps to the first row.
+        QList<int> marcas;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(panel->campoNombre(), Qt::Key_Down);
+            marcas << *panel->marcada();
+        }
+        QCOMPARE(marcas, (QList<int>{0, 1, 2, 3, 4, 0}));
+        QCOMPARE(panel->campoNombre()->text(), QStringLiteral("Ixa")); // arrows never reach the field
+
+        // Return on the first other tab: the name is saved, that tab comes forward.
+        panel->campoNombre()->setText(QStringLiteral("  Charla  "));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(panel->campoNombre(), Qt::Key_Down);
+        QCOMPARE(panel->marcada(), std::optional(3));
+        QTest::keyClick(panel->campoNombre(), Qt::Key_Return);
+        QCOMPARE(ps[2]->nombrePropio(), std::optional(QStringLiteral("Charla")));
+        QCOMPARE(v.modelo->delante(), ps[0]->id());
+        QVERIFY(!v.modelo->editando());
+
+        // A place row by click calls the tab's `ir` and closes the panel.
+        v.modelo->ponerDelante(ps[2]->id());
+        v.modelo->ponerEditando(ps[2]->id());
+        panel = v.vista->panel();
+        QTest::keyClick(panel->campoNombre(), Qt::Key_Up); // from no mark, up marks the last row
+        QCOMPARE(panel->marcada(), std::optional(4));
+        panel->moverMarca(1);
+        QCOMPARE(panel->marcada(), std::optional(0));
+        QTest::keyClick(panel->campoNombre(), Qt::Key_Return);
+        QCOMPARE(irA, QStringList{QStringLiteral("ixa")});
+        QVERIFY(!v.modelo->editando());
+    }
+
+    void panelNombre_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<QString>("propio"); // empty: none
+        QTest::newRow("vacio quita el nombre") << "" << "";
+        QTest::newRow("el titulo quita el nombre") << "Ixa" << "";
+        QTest::newRow("el titulo con espacios") << "  Ixa \n" << "";
+        QTest::newRow("otro nombre") << " Ventas " << "Ventas";
+    }
+
+    void panelNombre()
+    {
+        QFETCH(QString, escrito);
+        QFETCH(QString, propio);
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowActive(v.vista.get()));
+        const auto p = v.modelo->pestanas()[2];
+        p->ponerNombrePropio(QStringLiteral("Antes"));
+        v.modelo->ponerEditando(p->id());
+        auto* panel = v.vista->panel();
+        QCOMPARE(panel->campoNombre()->text(), QStringLiteral("Antes"));
+        panel->campoNombre()->setText(escrito);
+        QTest::keyClick(panel->campoNombre(), Qt::Key_Return);
+        QCOMPARE(p->nombrePropio().value_or(QString()), propio);
+        QVERIFY(!v.modelo->editando());
+    }
+
+    void escapeNoGuardaYVolverAlTitulo()
+    {
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowActive(v.vista.get()));
+        const auto p = v.modelo->pestanas()[2];
+        p->ponerNombrePropio(QStringLiteral("Antes"));
+        v.modelo->ponerEditando(p->id());
+        auto* panel = v.vista->panel();
+        panel->campoNombre()->setText(QStringLiteral("Después"));
+        QTest::keyClick(panel->campoNombre(), Qt::Key_Escape);
+        QCOMPARE(p->nombrePropio(), std::optional(QStringLiteral("Antes")));
+        QVERIFY(!v.modelo->editando());
+
+        v.modelo->ponerEditando(p->id());
+        panel = v.vista->panel();
+        panel->volverAlTitulo();
+        QVERIFY(!p->nombrePropio());
+        QCOMPARE(panel->campoNombre()->text(), QStringLiteral("Ixa"));
+        QCOMPARE(v.modelo->editando(), std::optional(p->id())); // the panel stays open
+    }
+
+    void teclasDePestanas_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("paso"); // 0: passes through
+        const int ctrl = Qt::ControlModifier, mayus = Qt::ShiftModifier, alt = Qt::AltModifier;
+        QTest::newRow("Ctrl+Mayus+]") << int(Qt::Key_BraceRight) << (ctrl | mayus) << 1;
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << ctrl << 1;
+        QTest::newRow("Ctrl+Mayus+[") << int(Qt::Key_BraceLeft) << (ctrl | mayus) << -1;
+        QTest::newRow("Ctrl+Mayus+Tab") << int(Qt::Key_Backtab) << (ctrl | mayus) << -1;
+        QTest::newRow("Ctrl+Alt+Tab pasa") << int(Qt::Key_Tab) << (ctrl | alt) << 0;
+        QTest::newRow("Ctrl+Mayus+Alt+] pasa") << int(Qt::Key_BraceRight) << (ctrl | mayus | alt) << 0;
+        QTest::newRow("Ctrl+] pasa") << int(Qt::Key_BracketRight) << ctrl << 0;
+    }
+
+    void teclasDePestanas()
+    {
+        QFETCH(int, tecla);
+        QFETCH(int, mods);
+        QFETCH(int, paso);
+        auto v = abrir(false);
+        auto* campo = new QLineEdit(v.vista->contenidoDe(v.modelo->delante()));
+        campo->show();
+        QVERIFY(QTest::qWaitForWindowActive(v.vista.get()));
+        QTRY_VERIFY(pestaneroDeVentana(v.vista.get()) == v.modelo);
+        campo->setFocus();
+        const int antes = v.modelo->indice(v.modelo->delante()); // 2, the last
+        QTest::keyClick(campo, Qt::Key(tecla), Qt::KeyboardModifiers(mods));
+        const int esperado = ((antes + paso) % 3 + 3) % 3;
+        QCOMPARE(v.modelo->indice(v.modelo->delante()), esperado);
+        if (paso == 0 && tecla == Qt::Key_Tab)
+            QVERIFY(campo->text().isEmpty());
+    }
+
+    void unaPestanaDejaPasarLasTeclas()
+    {
+        auto v = abrir(false, 1);
+        QVERIFY(QTest::qWaitForWindowActive(v.vista.get()));
+        QTRY_VERIFY(pestaneroDeVentana(v.vista.get()) == v.modelo);
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(!manejarTeclaPestanas(&e));
+    }
+
+    void soloLaPrimeraGuarda()
+    {
+        Preferencias& almacen = Pestanero::defaultsPestanas();
+        {
+            auto v = abrir(false);
+            v.modelo->agregar(Pestanero::Pestana::crear(QStringLiteral("inicio")));
+            v.modelo->ponerDelante(v.modelo->pestanas()[0]->id());
+            QVERIFY(!almacen.contiene(QStringLiteral("pestanasGuardadas")));
+        }
+        auto v = abrir(true);
+        QVERIFY(!almacen.contiene(QStringLiteral("pestanasGuardadas"))); // nothing at first show
+        v.modelo->pestanas()[0]->ponerTitulo(QStringLiteral("Otro"));     // a title alone saves nothing
+        QVERIFY(!almacen.contiene(QStringLiteral("pestanasGuardadas")));
+        v.modelo->pestanas()[1]->ponerLugar(QStringLiteral("video"));
+        QVERIFY(almacen.contiene(QStringLiteral("pestanasGuardadas")));
+        v.modelo->ponerDelante(v.modelo->pestanas()[0]->id());
+        QCOMPARE(almacen.valor(QStringLiteral("pestanaDelante")).toInt(), 0);
+    }
+
+    void cambiarDePestanaQuitaElPortal()
+    {
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        v.modelo->empezarTrabajo(false);
+        v.modelo->ponerPortalTexto(QStringLiteral("Abriendo tu vídeo…"));
+        QVERIFY(v.vista->portal()->isVisible());
+        v.modelo->ponerDelante(v.modelo->pestanas()[0]->id());
+        QVERIFY(!v.modelo->portal());
+        QVERIFY(!v.modelo->portalTexto());
+    }
+};
+
+QTEST_MAIN(PruebaVentanaPestanas)
+#include "PruebaVentanaPestanas.moc"
