@@ -27,7 +27,7 @@ QElapsedTimer& cronometro()
 
 } // namespace
 
-double Curva::evaluar(double t) const
+double CurvaTiempo::evaluar(double t) const
 {
     if (t <= 0)
         return 0;
@@ -137,7 +137,7 @@ void Animacion::parar()
     Reloj::compartido().desuscribir(this);
 }
 
-void ValorSuave::ir(double destino, double duracion, Curva curva, bool animar, double retraso)
+void ValorSuave::ir(double destino, double duracion, CurvaTiempo curva, bool animar, double retraso)
 {
     if (!animar || duracion <= 0) {
         fijar(destino);
@@ -296,6 +296,25 @@ bool EfectoPorCuadro::eventFilter(QObject* o, QEvent* e)
 bool EfectoPorCuadro::paso(double)
 {
     return dueno_ && dueno_->isVisible() && !quieto();
+}
+
+double avanceResorte(double t, double respuesta, double amortiguacion)
+{
+    if (t <= 0)
+        return 0;
+    if (respuesta <= 0)
+        return 1;
+    const double w0 = 2 * M_PI / respuesta;
+    const double z = std::max(0.0, amortiguacion);
+    if (std::abs(z - 1) < 1e-6)
+        return 1 - std::exp(-w0 * t) * (1 + w0 * t);
+    if (z < 1) {
+        const double wd = w0 * std::sqrt(1 - z * z);
+        return 1 - std::exp(-z * w0 * t) * (std::cos(wd * t) + z * w0 / wd * std::sin(wd * t));
+    }
+    const double r = w0 * std::sqrt(z * z - 1);
+    const double a = -z * w0 + r, b = -z * w0 - r;
+    return 1 - (b * std::exp(a * t) - a * std::exp(b * t)) / (b - a);
 }
 
 bool sinMovimientoSistema()

@@ -1,8 +1,8 @@
 #pragma once
 
 // One clock for every animation of the console. Public API:
-//   Curva                      a cubic Bézier timing curve: Curva::bezier(x1, y1, x2, y2),
-//                              Curva::lineal(), Curva::salida() (ease-out), Curva::entradaSalida()
+//   CurvaTiempo                      a cubic Bézier timing curve: CurvaTiempo::bezier(x1, y1, x2, y2),
+//                              CurvaTiempo::lineal(), CurvaTiempo::salida() (ease-out), CurvaTiempo::entradaSalida()
 //   Reloj::compartido()        the one clock: ahora() in seconds since 2001-01-01 UTC;
 //                              fijarFuente(fn) injects the time (tests), latir() runs one frame
 //   ValorSuave                 an eased value: ir(destino, duracion, curva, animar, retraso),
@@ -14,6 +14,7 @@
 //                              clock's seconds for the frame being drawn
 //   sinMovimientoSistema()     the desktop's reduce-motion wish (controls follow this alone)
 //   quieto()                   `Quieto`: the desktop's wish or the stored setting "menosMovimiento"
+//   avanceResorte(t, respuesta, amortiguacion)  a spring's travel from 0 to 1 after t seconds
 //   marcarPrimeraAparicion(k)  true while the entrance keyed `k` may still play (2.5 s from first call)
 // With `animar` false a value jumps to its end at once: callers pass !quieto() or
 // !sinMovimientoSistema() as their part asks.
@@ -26,14 +27,14 @@
 
 class QWidget;
 
-struct Curva {
+struct CurvaTiempo {
     double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
 
-    static Curva bezier(double x1, double y1, double x2, double y2) { return {x1, y1, x2, y2}; }
-    static Curva lineal() { return {0, 0, 1, 1}; }
-    static Curva salida() { return {0, 0, 0.58, 1}; }
-    static Curva entrada() { return {0.42, 0, 1, 1}; }
-    static Curva entradaSalida() { return {0.42, 0, 0.58, 1}; }
+    static CurvaTiempo bezier(double x1, double y1, double x2, double y2) { return {x1, y1, x2, y2}; }
+    static CurvaTiempo lineal() { return {0, 0, 1, 1}; }
+    static CurvaTiempo salida() { return {0, 0, 0.58, 1}; }
+    static CurvaTiempo entrada() { return {0.42, 0, 1, 1}; }
+    static CurvaTiempo entradaSalida() { return {0.42, 0, 0.58, 1}; }
 
     // Progress (may overshoot 1 for springy curves) at time fraction t in 0…1.
     double evaluar(double t) const;
@@ -97,7 +98,7 @@ class ValorSuave : public Animacion {
 public:
     explicit ValorSuave(double inicial = 0) : desde_(inicial), hasta_(inicial) {}
 
-    void ir(double destino, double duracion, Curva curva = Curva::salida(), bool animar = true,
+    void ir(double destino, double duracion, CurvaTiempo curva = CurvaTiempo::salida(), bool animar = true,
             double retraso = 0);
     void fijar(double valor);
     double valor() const;
@@ -111,7 +112,7 @@ private:
     double hasta_;
     double inicio_ = 0;
     double duracion_ = 0;
-    Curva curva_;
+    CurvaTiempo curva_;
 };
 
 class Resorte : public Animacion {
@@ -165,6 +166,7 @@ private:
     std::function<bool()> quietoAhora_;
 };
 
+double avanceResorte(double t, double respuesta, double amortiguacion);
 bool sinMovimientoSistema();
 bool quieto();
 bool marcarPrimeraAparicion(const QString& clave);

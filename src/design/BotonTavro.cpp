@@ -13,7 +13,7 @@ constexpr qreal kRadioTexto = 16;
 constexpr qreal kRellenoTexto = 14;
 constexpr qreal kBrilloEncima = 0.04;
 constexpr qreal kOpacidadApagado = 0.6;
-const Curva kCurvaHundir = Curva::bezier(0.22, 1.0, 0.36, 1.0);
+const CurvaTiempo kCurvaHundir = CurvaTiempo::bezier(0.22, 1.0, 0.36, 1.0);
 constexpr double kHundir = 0.07;
 constexpr double kSoltar = 0.14;
 

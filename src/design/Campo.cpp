@@ -95,7 +95,7 @@ void Campo::setEnfocado(bool enfocado)
     if (enfocado == enfocado_)
         return;
     enfocado_ = enfocado;
-    foco_.ir(enfocado ? 1 : 0, kDuracionFoco, Curva::salida(), !sinMovimientoSistema());
+    foco_.ir(enfocado ? 1 : 0, kDuracionFoco, CurvaTiempo::salida(), !sinMovimientoSistema());
     update();
 }
 

@@ -39,6 +39,13 @@ void ProgresoLineal::setValor(double valor)
     update();
 }
 
+void ProgresoLineal::animarA(double valor, double respuesta, double amortiguacion, double retraso, bool animar)
+{
+    valor_ = valor;
+    resorte_.ir(acotar(valor), respuesta, amortiguacion, animar, retraso);
+    update();
+}
+
 double ProgresoLineal::mostrado() const
 {
     return acotar(resorte_.valor());

@@ -43,12 +43,12 @@ private slots:
         QFETCH(double, y2);
         QFETCH(double, t);
         QFETCH(double, esperado);
-        QVERIFY(std::abs(Curva::bezier(x1, y1, x2, y2).evaluar(t) - esperado) < 0.005);
+        QVERIFY(std::abs(CurvaTiempo::bezier(x1, y1, x2, y2).evaluar(t) - esperado) < 0.005);
     }
 
     void curvaConRebasePasaDeUno()
     {
-        const Curva gota = Curva::bezier(0.3, 1.35, 0.4, 1.0);
+        const CurvaTiempo gota = CurvaTiempo::bezier(0.3, 1.35, 0.4, 1.0);
         double maximo = 0;
         for (int i = 0; i <= 100; ++i)
             maximo = std::max(maximo, gota.evaluar(i / 100.0));
@@ -61,7 +61,7 @@ private slots:
         ValorSuave v(0);
         int avisos = 0;
         v.alCambiar([&] { ++avisos; });
-        v.ir(10, 1.0, Curva::lineal());
+        v.ir(10, 1.0, CurvaTiempo::lineal());
         QVERIFY(v.corriendo());
         QCOMPARE(v.valor(), 0.0);
         ir(0.25);
@@ -75,7 +75,7 @@ private slots:
     void valorSuaveEsperaSuRetraso()
     {
         ValorSuave v(0);
-        v.ir(1, 0.5, Curva::lineal(), true, 0.2);
+        v.ir(1, 0.5, CurvaTiempo::lineal(), true, 0.2);
         ir(0.1);
         QCOMPARE(v.valor(), 0.0);
         ir(0.35);
@@ -85,7 +85,7 @@ private slots:
     void sinAnimarSaltaAlFinal()
     {
         ValorSuave v(0);
-        v.ir(1, 0.5, Curva::salida(), false);
+        v.ir(1, 0.5, CurvaTiempo::salida(), false);
         QVERIFY(!v.corriendo());
         QCOMPARE(v.valor(), 1.0);
         Resorte r(0);

@@ -1,0 +1,127 @@
+#include "design/TextoMagico.h"
+
+#include "design/Dibujo.h"
+#include "design/Fuentes.h"
+#include "design/Tokens.h"
+#include "platform/Apariencia.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+constexpr double kRespuesta = 0.9;
+constexpr double kAmortiguacion = 0.85;
+constexpr double kRetrasoLetra = 0.25;
+constexpr double kPasoLetra = 0.035;
+constexpr double kFundidoQuieto = 0.6;
+constexpr double kRetrasoBrillo = 1.3;
+constexpr double kDuracionBrillo = 1.6;
+constexpr double kRetrasoRespiro = 3.0;
+constexpr double kDuracionRespiro = 2.8;
+
+QStringList letras(const QString& texto)
+{
+    QStringList r;
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, texto);
+    qsizetype a = 0;
+    for (qsizetype b = f.toNextBoundary(); b != -1; b = f.toNextBoundary()) {
+        r << texto.mid(a, b - a);
+        a = b;
+    }
+    return r;
+}
+
+} // namespace
+
+TextoMagico::TextoMagico(const QString& texto, qreal letra, QWidget* padre)
+    : QWidget(padre)
+    , texto_(texto)
+    , letra_(letra)
+{
+    setAccessibleName(texto);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Frames run while something still moves: the breathing never ends unless motion is reduced.
+    efecto_ = new EfectoPorCuadro(this, [this] {
+        return sinMovimientoSistema() && aparecio_ >= 0 && Reloj::compartido().ahora() - aparecio_ > kFundidoQuieto;
+    });
+    repintarConTema(this);
+}
+
+void TextoMagico::showEvent(QShowEvent*)
+{
+    if (aparecio_ < 0)
+        aparecio_ = Reloj::compartido().ahora();
+    efecto_->revisar();
+}
+
+qreal TextoMagico::opacidadRespiro(double t, bool quieto)
+{
+    if (quieto || t <= kRetrasoRespiro)
+        return 0.9;
+    const double ciclo = std::fmod(t - kRetrasoRespiro, 2 * kDuracionRespiro) / kDuracionRespiro;
+    const double ida = ciclo <= 1 ? ciclo : 2 - ciclo;
+    return 0.9 + (0.55 - 0.9) * CurvaTiempo::entradaSalida().evaluar(ida);
+}
+
+QSize TextoMagico::sizeHint() const
+{
+    const QFontMetricsF m(lexend(letra_, QFont::Medium));
+    return QSizeF(m.horizontalAdvance(texto_) + 2, m.height()).toSize();
+}
+
+void TextoMagico::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const bool quieto = sinMovimientoSistema();
+    const double t = aparecio_ < 0 ? 0 : Reloj::compartido().ahora() - aparecio_;
+    const QFont f = lexend(letra_, QFont::Medium);
+    const QFontMetricsF m(f);
+    const qreal ancho = m.horizontalAdvance(texto_);
+    const qreal x0 = (width() - ancho) / 2;
+    const qreal base = (height() + m.ascent() - m.descent()) / 2;
+    p.setOpacity(opacidadRespiro(t, quieto));
+    p.setFont(f);
+    const QStringList ls = letras(texto_);
+    qreal x = x0;
+    QString hecho;
+    for (int i = 0; i < ls.size(); ++i) {
+        const double a = quieto ? CurvaTiempo::salida().evaluar(t / kFundidoQuieto)
+                                : avanceResorte(t - (kRetrasoLetra + kPasoLetra * i), kRespuesta, kAmortiguacion);
+        const qreal dy = quieto ? 0 : (1 - a) * 7;
+        p.setPen(tintaSecundaria().actual(std::clamp(a, 0.0, 1.0)));
+        x = x0 + m.horizontalAdvance(hecho);
+        p.drawText(QPointF(x, base + dy), ls.at(i));
+        hecho += ls.at(i);
+    }
+    // One sweep of light, seen only inside the glyphs.
+    if (!quieto && t > kRetrasoBrillo && t < kRetrasoBrillo + kDuracionBrillo && width() > 0 && height() > 0) {
+        const double avance = CurvaTiempo::entradaSalida().evaluar((t - kRetrasoBrillo) / kDuracionBrillo);
+        const qreal banda = letra_ * 60 / 14;
+        const qreal viaje = letra_ * 170 / 14;
+        const qreal cx = width() / 2.0 - viaje + 2 * viaje * avance;
+        const qreal dpr = devicePixelRatioF();
+        QImage capa(QSize(qCeil(width() * dpr), qCeil(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+        capa.setDevicePixelRatio(dpr);
+        capa.fill(Qt::transparent);
+        QPainter q(&capa);
+        q.setRenderHint(QPainter::TextAntialiasing);
+        QLinearGradient g(cx - banda / 2, 0, cx + banda / 2, 0);
+        const QColor blanco = QColor::fromRgbF(1, 1, 1, Apariencia::actual().oscuro() ? 0.7f : 0.95f);
+        g.setColorAt(0, Qt::transparent);
+        g.setColorAt(0.5, blanco);
+        g.setColorAt(1, Qt::transparent);
+        q.setFont(f);
+        q.setPen(Qt::white);
+        q.drawText(QPointF(x0, base), texto_);
+        q.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        q.fillRect(QRectF(0, 0, width(), height()), g);
+        q.end();
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(QPointF(0, 0), capa);
+    }
+}

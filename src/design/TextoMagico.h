@@ -1,0 +1,34 @@
+#pragma once
+
+// A caption whose letters rise, sharpen and fade in one after another, then a band of light
+// sweeps once across it and it starts to breathe (opacity 0.9 ↔ 0.55). With the desktop's
+// reduce-motion wish the letters only fade in (0.6 s) and nothing sweeps or breathes.
+// Public API: TextoMagico(texto, letra, padre), texto(), letra()
+//   TextoMagico::opacidadRespiro(segundosDesdeQueAparecio, quieto)
+
+#include "design/Animacion.h"
+
+#include <QWidget>
+
+class TextoMagico : public QWidget {
+    Q_OBJECT
+public:
+    TextoMagico(const QString& texto, qreal letra, QWidget* padre = nullptr);
+
+    QString texto() const { return texto_; }
+    qreal letra() const { return letra_; }
+
+    static qreal opacidadRespiro(double segundos, bool quieto);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    QString texto_;
+    qreal letra_;
+    double aparecio_ = -1;
+    EfectoPorCuadro* efecto_;
+};

@@ -1,0 +1,238 @@
+#include "design/AlarmaRoja.h"
+#include "design/Aparecer.h"
+#include "design/BarraQueSube.h"
+#include "design/CifraQueSube.h"
+#include "design/EscribirseSolo.h"
+#include "design/Fuentes.h"
+#include "design/LogoTavro.h"
+#include "design/MarcaGrabada.h"
+#include "design/PulsoContador.h"
+#include "design/TextoMagico.h"
+#include "design/Tokens.h"
+#include "platform/Preferencias.h"
+
+#include <QLabel>
+#include <QTest>
+
+// Time is stepped by hand through the clock's injectable source.
+class PruebaMagia : public QObject {
+    Q_OBJECT
+    double t_ = 10000;
+
+    void ir(double s)
+    {
+        t_ += s;
+        Reloj::compartido().latir();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+        Reloj::compartido().fijarFuente([this] { return t_; });
+    }
+    void init() { Preferencias::compartidas().borrarTodo(); }
+
+    void letras_data()
+    {
+        QTest::addColumn<int>("i");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<double>("progreso");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("primera al empezar") << 0 << 10 << 0.0 << 0.0;
+        QTest::newRow("primera a 0.3") << 0 << 10 << 0.3 << 1.0;
+        QTest::newRow("primera a 0.15") << 0 << 10 << 0.15 << 0.875;
+        QTest::newRow("ultima aun no") << 9 << 10 << 0.6 << 0.0;
+        QTest::newRow("ultima al final") << 9 << 10 << 1.0 << 1.0;
+        QTest::newRow("sin letras") << 0 << 0 << 1.0 << 0.0;
+    }
+    void letras()
+    {
+        QFETCH(int, i);
+        QFETCH(int, n);
+        QFETCH(double, progreso);
+        QFETCH(double, esperado);
+        QVERIFY(std::abs(LetrasQueAparecen::avanceLetra(i, n, progreso) - esperado) < 1e-9);
+    }
+
+    void duracionDeEscritura()
+    {
+        QVERIFY(std::abs(EscribirseSolo::duracion(10) - 0.36) < 1e-9);
+        QCOMPARE(EscribirseSolo::duracion(100), 0.85);
+    }
+
+    void escribirseSoloTermina()
+    {
+        EscribirseSolo e(QStringLiteral("Hola"), lexend(16), tintaPrincipal(), 0);
+        e.show();
+        QCOMPARE(e.progreso(), 0.0);
+        ir(0.2);
+        QVERIFY(e.progreso() > 0 && e.progreso() < 1);
+        ir(0.2);
+        QCOMPARE(e.progreso(), 1.0);
+    }
+
+    void cifraCuentaLaPrimeraVez()
+    {
+        auto formato = [](double v) { return QString::number(qRound(v)); };
+        CifraQueSube c(80, formato, QStringLiteral("cifra-nueva"), lexend(16), tintaPrincipal());
+        QCOMPARE(c.mostrado(), 0.0);
+        c.show();
+        ir(0.1);
+        QCOMPARE(c.mostrado(), 0.0); // waits 0.1 s
+        ir(0.45);
+        QVERIFY(c.mostrado() > 0 && c.mostrado() < 80);
+        ir(0.6);
+        QCOMPARE(c.textoMostrado(), QStringLiteral("80"));
+        c.setValor(40);
+        ir(0.3);
+        QVERIFY(c.mostrado() > 40 && c.mostrado() < 80);
+        ir(0.31);
+        QCOMPARE(c.mostrado(), 40.0);
+
+        // A key seen more than 2.5 s ago shows the value at once.
+        t_ += 3;
+        CifraQueSube otra(7, formato, QStringLiteral("cifra-nueva"), lexend(16), tintaPrincipal());
+        QCOMPARE(otra.mostrado(), 7.0);
+        // No key: at once as well.
+        CifraQueSube sinClave(5, formato, std::nullopt, lexend(16), tintaPrincipal());
+        QCOMPARE(sinClave.mostrado(), 5.0);
+    }
+
+    void cifraQuieta()
+    {
+        Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), true);
+        CifraQueSube c(80, [](double v) { return QString::number(v); }, QStringLiteral("cifra-quieta"), lexend(16), tintaPrincipal());
+        c.show();
+        QCOMPARE(c.mostrado(), 80.0);
+        c.setValor(3);
+        QCOMPARE(c.mostrado(), 3.0);
+    }
+
+    void barraSube()
+    {
+        BarraQueSube b(0.6, azulMarca(), 6, 20, QStringLiteral("barra-nueva"));
+        QCOMPARE(b.mostrado(), 0.0);
+        b.show();
+        QCOMPARE(BarraQueSube::retraso(20), 0.63);
+        ir(0.6);
+        QCOMPARE(b.mostrado(), 0.0);
+        ir(0.3);
+        QVERIFY(b.mostrado() > 0);
+        ir(3);
+        QVERIFY(std::abs(b.mostrado() - 0.6) < 1e-6);
+
+        Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), true);
+        BarraQueSube quieta(0.6, azulMarca(), 6, 0, QStringLiteral("barra-quieta"));
+        quieta.show();
+        QCOMPARE(quieta.mostrado(), 0.6);
+    }
+
+    void pulso()
+    {
+        QCOMPARE(PulsoContador::intensidad(0), 0.0);
+        QVERIFY(PulsoContador::intensidad(0.16) > 0.5);
+        QCOMPARE(PulsoContador::intensidad(0.7), 0.0);
+        double maximo = 0;
+        for (int i = 0; i < 70; ++i)
+            maximo = std::max(maximo, PulsoContador::intensidad(i / 100.0));
+        QVERIFY(maximo <= 1.0);
+    }
+
+    void masUno()
+    {
+        QWidget padre;
+        auto* contador = new QLabel(QStringLiteral("4"), &padre);
+        contador->setGeometry(50, 50, 40, 20);
+        padre.resize(200, 200);
+        padre.show();
+        PulsoContador* p = PulsoContador::aplicar(contador, 4, naranjaAviso());
+        p->setValor(5);
+        QCOMPARE(p->marcasEnVuelo(), 1);
+        p->setValor(7); // a jump: pulse only
+        p->setValor(6); // a decrease: pulse only
+        QCOMPARE(p->marcasEnVuelo(), 1);
+        p->setValor(7);
+        p->setValor(8);
+        QCOMPARE(p->marcasEnVuelo(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(p->marcasEnVuelo(), 0, 3000); // each gone a second later
+
+        Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), true);
+        p->setValor(9);
+        QCOMPARE(p->marcasEnVuelo(), 0);
+    }
+
+    void aparecer()
+    {
+        QWidget padre;
+        auto* bloque = new QLabel(QStringLiteral("Bloque"), &padre);
+        padre.resize(200, 100);
+        Aparecer* a = Aparecer::aplicar(bloque, std::nullopt, 20, true);
+        QCOMPARE(Aparecer::retraso(20), 0.6);
+        QCOMPARE(Aparecer::retraso(12), 0.6);
+        padre.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(a->avance(), 0.0);
+        ir(0.5);
+        QCOMPARE(a->avance(), 0.0); // still waiting its turn
+        ir(0.3);
+        QVERIFY(a->avance() > 0);
+        ir(3);
+        QCOMPARE(a->avance(), 1.0);
+
+        // Without a key and not forced, nothing plays.
+        auto* otro = new QLabel(QStringLiteral("Otro"), &padre);
+        Aparecer* b = Aparecer::aplicar(otro, std::nullopt, 0, false);
+        QCOMPARE(b->avance(), 1.0);
+    }
+
+    void alarma()
+    {
+        const AlarmaRoja::Valores q = AlarmaRoja::valoresQuietos();
+        QCOMPARE(q.respira, 0.7);
+        QCOMPARE(q.x, 0.5);
+        QCOMPARE(q.pulso, 0.6);
+        QVERIFY(std::abs(AlarmaRoja::valoresEn(100.225).pulso - 1.0) < 1e-6);
+        QCOMPARE(AlarmaRoja::valoresEn(100.5).pulso, 0.0);
+        QCOMPARE(AlarmaRoja::valoresEn(100.99).pulso, 0.0);
+        for (double t : {0.1, 1.3, 7.7, 1000.25}) {
+            const auto v = AlarmaRoja::valoresEn(t);
+            QVERIFY(v.x >= 0.04 - 1e-9 && v.x <= 0.96 + 1e-9);
+            QVERIFY(v.respira >= 0 && v.respira <= 1);
+        }
+    }
+
+    void logo()
+    {
+        const LogoTavro::Cuadro quieto = LogoTavro::cuadroEn(0, true, 22);
+        QCOMPARE(quieto.escala, 1.0);
+        QCOMPARE(quieto.letras[4].opacidad, 1.0);
+        QCOMPARE(quieto.brillo, -1.0);
+        const LogoTavro::Cuadro inicio = LogoTavro::cuadroEn(0, false, 22);
+        QCOMPARE(inicio.escala, 0.35);
+        QCOMPARE(inicio.letras[0].opacidad, 0.0);
+        QVERIFY(std::abs(inicio.letras[0].caida - 9.9) < 1e-9);
+        QVERIFY(LogoTavro::cuadroEn(0.4, false, 22).letras[0].opacidad > 0);
+        QCOMPARE(LogoTavro::cuadroEn(0.4, false, 22).letras[4].opacidad, 0.0);
+        const LogoTavro::Cuadro quieto2 = LogoTavro::cuadroEn(1.9, false, 22);
+        QCOMPARE(quieto2.letras[4].caida, 0.0);
+        QCOMPARE(quieto2.brillo, -1.0);
+        QCOMPARE(LogoTavro::cuadroEn(1.96, false, 22).brillo, -0.6);
+        QVERIFY(std::abs(LogoTavro::cuadroEn(1.96 + 0.65, false, 22).brillo - 0.2) < 1e-6);
+        QCOMPARE(LogoTavro::cuadroEn(4, false, 22).brillo, 1.0);
+        QCOMPARE(LogoTavro::cuadroEn(8.96, false, 22).brillo, -0.6);
+    }
+
+    void brillosYRespiro()
+    {
+        QCOMPARE(MarcaGrabada::posicionBrillo(0), -140.0);
+        QCOMPARE(MarcaGrabada::posicionBrillo(3.9), -140.0);
+        QVERIFY(std::abs(MarcaGrabada::posicionBrillo(5.2)) < 1e-6);
+        QCOMPARE(TextoMagico::opacidadRespiro(10, true), 0.9);
+        QCOMPARE(TextoMagico::opacidadRespiro(2, false), 0.9);
+        QVERIFY(std::abs(TextoMagico::opacidadRespiro(5.8, false) - 0.55) < 1e-6);
+    }
+};
+
+QTEST_MAIN(PruebaMagia)
+#include "PruebaMagia.moc"
