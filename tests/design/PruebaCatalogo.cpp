@@ -1,4 +1,5 @@
 #include "Lienzo.h"
+#include "app/base/FondoVentana.h"
 #include "design/AlarmaRoja.h"
 #include "design/Avance.h"
 #include "design/AvatarTavro.h"
@@ -6,6 +7,7 @@
 #include "design/Catalogo.h"
 #include "design/Curva.h"
 #include "design/Familias.h"
+#include "design/FilaBarra.h"
 #include "design/Fuentes.h"
 #include "design/Interruptor.h"
 #include "design/LineasAjustadas.h"
@@ -236,6 +238,40 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&hoja));
         ir(5.2); // mid-sweep of the engraved mark, letters in place
         capturarAmbos(&hoja, QStringLiteral("vistas"));
+    }
+
+    void fondoConError()
+    {
+        FondoVentana f;
+        f.resize(400, 300);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto* alarma = f.findChild<AlarmaRoja*>();
+        QVERIFY(alarma);
+        QVERIFY(!alarma->isVisible()); // no error: no alarm frames
+        f.setError(true);
+        ir(0.4);
+        QVERIFY(alarma->isVisible());
+        QVERIFY(alarma->opacidad() > 0 && alarma->opacidad() < 1);
+        QCOMPARE(alarma->geometry(), f.rect());
+        ir(0.5);
+        QCOMPARE(alarma->opacidad(), 1.0);
+        capturarAmbos(&f, QStringLiteral("fondo-error"));
+        f.setError(false);
+        ir(0.9);
+        QVERIFY(!alarma->isVisible());
+    }
+
+    void capturaDeMarca()
+    {
+        Lienzo hoja;
+        auto* capa = new QVBoxLayout(&hoja);
+        capa->addWidget(new MarcaGrabada(QStringLiteral("Esperando entrenamiento"), 132, 14));
+        hoja.resize(360, 300);
+        hoja.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hoja));
+        ir(3.5); // letters in place, before the first sweep
+        capturarAmbos(&hoja, QStringLiteral("marca"));
     }
 };
 
