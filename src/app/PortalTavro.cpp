@@ -22,7 +22,7 @@ constexpr double kRadioNucleo = 33;    // gradient radius of the core
 constexpr double kBajaTexto = 170;     // text below the centre
 constexpr double kDesplazaTexto = 8;
 constexpr double kOpacidadFondo = 0.95;
-const Curva kCurvaNacer = Curva::bezier(0.2, 1.3, 0.4, 1.0);
+const CurvaTiempo kCurvaNacer = CurvaTiempo::bezier(0.2, 1.3, 0.4, 1.0);
 
 double acotar(double v, double lo, double hi)
 {
@@ -148,10 +148,10 @@ void PortalTavro::seguirModelo()
         show();
         raise();
         nacido_.ir(1, kNacer, kCurvaNacer, !sinMovimiento());
-        opacidad_.ir(1, kAparecer, Curva::entradaSalida(), pestanero_->portalAnimado() && !sinMovimiento());
+        opacidad_.ir(1, kAparecer, CurvaTiempo::entradaSalida(), pestanero_->portalAnimado() && !sinMovimiento());
     } else if (!ahora && presente_) {
         presente_ = false;
-        opacidad_.ir(0, kAparecer, Curva::entradaSalida(), !sinMovimiento());
+        opacidad_.ir(0, kAparecer, CurvaTiempo::entradaSalida(), !sinMovimiento());
     }
     if (portal == Pestanero::Portal::abriendo && !abrioEn_) {
         abrioEn_ = t;

@@ -1,6 +1,7 @@
 #include "app/Principal.h"
 
 #include "app/BarraSuperior.h"
+#include "app/Bienvenida.h"
 #include "app/EntornoApp.h"
 #include "app/LugaresConocidos.h"
 #include "app/PildoraAviso.h"
@@ -205,6 +206,15 @@ QWidget* Principal::crearPantalla(Pantalla p)
     if (auto f = fabricas().value(int(p)))
         if (QWidget* w = f(*this))
             return w;
+    if (p == Pantalla::bienvenida) {
+        QPointer<Principal> yo(this);
+        return new Bienvenida({QStringLiteral("Si Tavro acierta, toca su respuesta"), QStringLiteral("Si no, toca la correcta"),
+                               QStringLiteral("Si no sabes, toca No sé")},
+                              [yo] {
+                                  if (yo)
+                                      yo->terminarBienvenida();
+                              });
+    }
     QString nombre;
     QString icono;
     switch (p) {

@@ -106,7 +106,7 @@ void VentanaPestanas::sincronizarContenidos()
     for (const auto& p : pestanero_->pestanas()) {
         QPointer<QWidget> c = contenidos_.value(p->id());
         if (!c) {
-            c = contenido_ ? contenido_(p) : new QWidget;
+            c = contenido_ ? contenido_(pestanero_, p) : new QWidget;
             c->setParent(this);
             c->setProperty(kPropiedadPestana, p->id());
             conectarPestana(p);

@@ -18,7 +18,8 @@ class PortalTavro;
 class VentanaPestanas : public QWidget {
     Q_OBJECT
 public:
-    using Contenido = std::function<QWidget*(const Pestanero::PestanaPtr&)>;
+    // Makes the content of one tab of the window's model.
+    using Contenido = std::function<QWidget*(Pestanero* pestanero, const Pestanero::PestanaPtr& pestana)>;
 
     VentanaPestanas(Pestanero* pestanero, Contenido contenido, bool esPrimera, QWidget* padre = nullptr);
 

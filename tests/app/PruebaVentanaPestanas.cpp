@@ -14,7 +14,7 @@
 namespace {
 
 // A tab content that keeps a counter, to see that hidden tabs keep their state.
-QWidget* contenidoSimple(const Pestanero::PestanaPtr& p)
+QWidget* contenidoSimple(Pestanero*, const Pestanero::PestanaPtr& p)
 {
     auto* w = new QWidget;
     w->setObjectName(p->inicial().value_or(QStringLiteral("sin")));

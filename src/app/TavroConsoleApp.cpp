@@ -1,0 +1,310 @@
+#include "app/TavroConsoleApp.h"
+
+#include "app/Ajustes.h"
+#include "app/Comandos.h"
+#include "app/EntornoApp.h"
+#include "app/Principal.h"
+#include "app/RegistroVentanas.h"
+#include "app/base/CarpetaModelo.h"
+#include "app/base/FondoVentana.h"
+#include "chat/ServidorIxa.h"
+#include "design/Fuentes.h"
+#include "design/Ion.h"
+#include "design/Tokens.h"
+#include "platform/Apariencia.h"
+#include "platform/Preferencias.h"
+#include "training/cards/Mazo.h"
+#include "training/records/Proyecto.h"
+#include "training/records/Servidor.h"
+#include "training/runs/Entreno.h"
+#include "training/runs/FotoProyecto.h"
+#include "training/runs/MenuEntreno.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize kTamanoPrincipal(1440, 900);
+constexpr QSize kTamanoMonitor(1180, 760);
+constexpr QSize kMinimoMonitor(960, 600);
+const QString kProyectoActual = QStringLiteral("proyectoActual");
+
+qint64 conteoVentanas = 0;
+TavroConsoleApp* unica = nullptr;
+
+QUrl carpetaDe(const QString& ruta)
+{
+    QString r = ruta;
+    if (!r.endsWith(u'/'))
+        r += u'/';
+    return QUrl::fromLocalFile(r);
+}
+
+// A plain view on the window background naming what will show here.
+class Provisional final : public FondoVentana {
+public:
+    Provisional(QString icono, QString texto, QWidget* padre = nullptr)
+        : FondoVentana(padre), icono_(std::move(icono)), texto_(std::move(texto))
+    {
+        setAccessibleName(texto_);
+        repintarConTema(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        FondoVentana::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QPointF c = QRectF(rect()).center();
+        constexpr qreal lado = 44;
+        pintarIon(p, icono_, QRectF(c.x() - lado / 2, c.y() - lado - 8, lado, lado), tintaTerciaria().actual());
+        p.setFont(lexend(22, QFont::DemiBold));
+        p.setPen(tintaSecundaria().actual());
+        p.drawText(QRectF(0, c.y() + 4, width(), 40), Qt::AlignHCenter | Qt::AlignTop, texto_);
+    }
+
+private:
+    QString icono_;
+    QString texto_;
+};
+
+// Qt's own menus and dialogs follow the appearance through the application palette.
+void aplicarPaleta()
+{
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Window, fondoVentana().actual());
+    p.setColor(QPalette::WindowText, tintaPrincipal().actual());
+    p.setColor(QPalette::Base, superficie().actual());
+    p.setColor(QPalette::AlternateBase, rellenoNeutro().actual());
+    p.setColor(QPalette::Text, tintaPrincipal().actual());
+    p.setColor(QPalette::Button, superficie().actual());
+    p.setColor(QPalette::ButtonText, tintaPrincipal().actual());
+    p.setColor(QPalette::Highlight, azulMarca().actual());
+    p.setColor(QPalette::HighlightedText, sobreAzul().actual());
+    p.setColor(QPalette::ToolTipBase, superficie().actual());
+    p.setColor(QPalette::ToolTipText, tintaPrincipal().actual());
+    p.setColor(QPalette::PlaceholderText, tintaTerciaria().actual());
+    p.setColor(QPalette::Disabled, QPalette::Text, tintaTerciaria().actual());
+    p.setColor(QPalette::Disabled, QPalette::WindowText, tintaTerciaria().actual());
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, tintaTerciaria().actual());
+    QApplication::setPalette(p);
+}
+
+} // namespace
+
+TavroConsoleApp* TavroConsoleApp::instancia()
+{
+    return unica;
+}
+
+qint64 TavroConsoleApp::ventanasCreadas()
+{
+    return conteoVentanas;
+}
+
+TavroConsoleApp::TavroConsoleApp()
+{
+    unica = this;
+    Preferencias& ajustes = Preferencias::compartidas();
+
+    // 1. Push delivery has no counterpart on this desktop: there is no device token to receive.
+    // 2. The open project's setting, with its default computed now.
+    const QString& porDefecto = carpetaModeloPorDefecto();
+    // 3-4. Fonts.
+    registrarFuentes();
+    // 5. Windows are never grouped into system tabs here: tabs are our own.
+    // 6. The snapshot hook.
+    fotografiarProyecto();
+    // 7. The update command: no updater exists on this desktop, so it cannot check.
+    actualizaciones_ = new QAction(QStringLiteral("Buscar actualizaciones…"), this);
+    actualizaciones_->setEnabled(false);
+    // 8. The training project: "proyecto" (read only here), else "proyectoActual", else the default.
+    QString ruta = porDefecto;
+    if (ajustes.contiene(QStringLiteral("proyecto")))
+        ruta = ajustes.texto(QStringLiteral("proyecto"));
+    else if (ajustes.contiene(kProyectoActual))
+        ruta = ajustes.texto(kProyectoActual);
+    // 9. Remember it.
+    Proyecto::recordarCarpeta(ruta);
+    // 10. The watcher of that project; it starts polling when a window first shows.
+    entreno_ = new Entreno(Proyecto(carpetaDe(ruta)), this);
+
+    // The app-wide objects, in their order, kept for the app's life.
+    servidor_ = new Servidor(this);
+    servidorIxa_ = new ServidorIxa(this);
+    mazo_ = new Mazo(this);
+
+    entorno_ = new EntornoApp(this);
+    entorno_->entreno = entreno_;
+    entorno_->servidor = servidor_;
+    entorno_->servidorIxa = servidorIxa_;
+    entorno_->vigia = vigia_;
+    entorno_->mazo = mazo_;
+    entorno_->hayProgreso = [this] { return entreno_->progreso().has_value(); };
+    entorno_->nombreProyecto = [this] { return entreno_->proyecto().nombre; };
+    entorno_->fallaEntreno = [this] {
+        if (const auto& p = entreno_->progreso(); p && p->fase == Fase::error)
+            return true;
+        return entreno_->detenido();
+    };
+    for (auto senal : {&Entreno::progresoCambio, &Entreno::proyectoCambio, &Entreno::vivoCambio})
+        connect(entreno_, senal, entorno_, &EntornoApp::cambio);
+
+    // The project change, not run for the initial value.
+    connect(&ajustes, &Preferencias::cambio, this, [this](const QString& clave) {
+        if (clave == kProyectoActual)
+            cambiarProyecto(Preferencias::compartidas().texto(kProyectoActual, carpetaModeloPorDefecto()));
+    });
+
+    // "aspecto" changes every window at once: the tokens resolve against one appearance.
+    aplicarPaleta();
+    connect(&Apariencia::actual(), &Apariencia::cambio, this, [] {
+        aplicarPaleta();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->update();
+    });
+
+    abridorDeVentanas() = [this](const QString& escena) { abrirVentana(escena); };
+
+    // The tray item: the run's label drawn into the icon, its menu.
+    menuEntreno_ = new MenuEntreno(entreno_, actualizaciones_, [this] {
+        if (QWidget* w = abrirVentana(QStringLiteral("principal")))
+            w->activateWindow();
+    }, this);
+    bandeja_ = new QSystemTrayIcon(this);
+    bandeja_->setContextMenu(menuEntreno_->menu());
+    connect(menuEntreno_, &MenuEntreno::cambio, this, &TavroConsoleApp::actualizarBandeja);
+    actualizarBandeja();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        bandeja_->show();
+}
+
+TavroConsoleApp::~TavroConsoleApp()
+{
+    abridorDeVentanas() = nullptr;
+    if (unica == this)
+        unica = nullptr;
+}
+
+void TavroConsoleApp::actualizarBandeja()
+{
+    bandeja_->setIcon(menuEntreno_->iconoEtiqueta());
+    bandeja_->setToolTip(menuEntreno_->textoEtiqueta().value_or(QStringLiteral("Tavro Console")));
+}
+
+VentanaPestanas* TavroConsoleApp::nuevaVentanaPestanas(VentanaPestanas::Contenido contenido)
+{
+    const bool primera = conteoVentanas == 0;
+    auto* modelo = new Pestanero(primera ? std::nullopt : std::optional(QStringLiteral("inicio")));
+    if (primera && !qEnvironmentVariableIsSet("TAVRO_VISTA"))
+        if (auto guardadas = Pestanero::cargarPestanasGuardadas())
+            modelo->restaurar(guardadas->guardadas, guardadas->delante);
+    ++conteoVentanas;
+    return new VentanaPestanas(modelo, std::move(contenido), primera);
+}
+
+QMainWindow* TavroConsoleApp::crearVentanaPrincipal()
+{
+    auto* ventana = new QMainWindow;
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
+    ventana->setProperty("tavroPrincipal", true);
+    ventana->setWindowTitle(QStringLiteral("Tavro Console"));
+    Pestanero* modelo = nullptr;
+    if (Preferencias::compartidas().booleano(QStringLiteral("componentes"))) {
+        // The component catalogue in place of the tabs: nothing is counted, restored or saved.
+        ventana->setCentralWidget(new Provisional(QStringLiteral("color-palette"), QStringLiteral("Catálogo de componentes")));
+    } else {
+        QPointer<EntornoApp> entorno(entorno_);
+        VentanaPestanas* pestanas = nuevaVentanaPestanas([entorno](Pestanero* m, const Pestanero::PestanaPtr& p) {
+            return static_cast<QWidget*>(new Principal(entorno, m, p));
+        });
+        modelo = pestanas->pestanero();
+        ventana->setCentralWidget(pestanas);
+    }
+    auto* comandos = new Comandos(ventana, modelo, actualizaciones_);
+    connect(comandos, &Comandos::pideAjustes, this, &TavroConsoleApp::abrirAjustes);
+    ventana->setMinimumSize(ventana->centralWidget()->minimumSizeHint());
+    ventana->resize(kTamanoPrincipal);
+
+    // The first show of each window (re)starts the polling and the session's refresh.
+    struct Filtro : QObject {
+        std::function<void()> alMostrar;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && alMostrar) {
+                auto f = std::move(alMostrar);
+                alMostrar = nullptr;
+                f();
+            }
+            return false;
+        }
+    };
+    auto* filtro = new Filtro;
+    filtro->setParent(ventana);
+    filtro->alMostrar = [this] { primeraVista(); };
+    ventana->installEventFilter(filtro);
+    return ventana;
+}
+
+void TavroConsoleApp::primeraVista()
+{
+    entreno_->vigilar();
+}
+
+void TavroConsoleApp::cambiarProyecto(const QString& ruta)
+{
+    entreno_->ponerProyecto(Proyecto(carpetaDe(ruta)));
+    entreno_->ponerProgreso(std::nullopt);
+    entreno_->ponerResultados(std::nullopt);
+    entreno_->ponerLog({});
+    entreno_->ponerUltimoPaso(std::nullopt);
+    entreno_->vigilar();
+}
+
+QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
+{
+    if (escena == u"monitor") {
+        if (!monitor_) {
+            monitor_ = new QMainWindow;
+            monitor_->setAttribute(Qt::WA_DeleteOnClose);
+            monitor_->setWindowTitle(QStringLiteral("Monitor de Vídeo"));
+            monitor_->setCentralWidget(new Provisional(QStringLiteral("film"), QStringLiteral("Monitor de Vídeo")));
+            monitor_->setMinimumSize(kMinimoMonitor);
+            monitor_->resize(kTamanoMonitor);
+            auto* comandos = new Comandos(monitor_, nullptr, actualizaciones_);
+            connect(comandos, &Comandos::pideAjustes, this, &TavroConsoleApp::abrirAjustes);
+        }
+        monitor_->show();
+        monitor_->raise();
+        monitor_->activateWindow();
+        return monitor_;
+    }
+    if (escena != u"principal")
+        return nullptr;
+    QMainWindow* ventana = crearVentanaPrincipal();
+    ventana->show();
+    ventana->activateWindow();
+    return ventana;
+}
+
+QWidget* TavroConsoleApp::abrirAjustes()
+{
+    if (!ajustes_) {
+        auto* contenido = new Ajustes;
+        contenido->setAttribute(Qt::WA_DeleteOnClose);
+        contenido->setWindowTitle(QStringLiteral("Ajustes"));
+        ajustes_ = contenido;
+    }
+    ajustes_->show();
+    ajustes_->raise();
+    ajustes_->activateWindow();
+    return ajustes_;
+}

@@ -1,0 +1,1 @@
+#include "training/cards/Mazo.h"

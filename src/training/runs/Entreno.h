@@ -1,0 +1,61 @@
+#pragma once
+
+#include "training/records/Progreso.h"
+#include "training/records/Proyecto.h"
+#include "training/runs/ResultadosLenguaje.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <optional>
+
+// Watches the training run of one project from outside: about once a second it rereads the
+// progress file, the end of the log and whether the training process lives. Main thread only;
+// every property notifies only when its value really changes.
+class Entreno : public QObject {
+    Q_OBJECT
+public:
+    explicit Entreno(Proyecto proyecto, QObject* padre = nullptr);
+
+    const Proyecto& proyecto() const { return proyecto_; }
+    const std::optional<Progreso>& progreso() const { return progreso_; }
+    bool vivo() const { return vivo_; }
+    const std::optional<QDateTime>& ultimoPaso() const { return ultimoPaso_; }
+    const QStringList& log() const { return log_; }
+    const std::optional<ResultadosLenguaje>& resultados() const { return resultados_; }
+    // A run with progress that is neither finished nor failed, whose process is gone.
+    bool detenido() const;
+
+    void ponerProyecto(const Proyecto& p);
+    void ponerProgreso(const std::optional<Progreso>& p);
+    void ponerVivo(bool v);
+    void ponerUltimoPaso(const std::optional<QDateTime>& t);
+    void ponerLog(const QStringList& l);
+    void ponerResultados(const std::optional<ResultadosLenguaje>& r);
+
+    // Starts polling (about once a second), replacing any polling already going on.
+    void vigilar();
+    // One poll.
+    void refrescar();
+    // The last `n` non-empty lines of a text file, oldest first (a line redrawn with CR keeps its
+    // last state); empty on any failure.
+    static QStringList leerColaLog(const QString& ruta, int n);
+
+signals:
+    void proyectoCambio();
+    void progresoCambio();
+    void vivoCambio();
+    void ultimoPasoCambio();
+    void logCambio();
+    void resultadosCambio();
+
+private:
+    Proyecto proyecto_;
+    std::optional<Progreso> progreso_;
+    bool vivo_ = false;
+    std::optional<QDateTime> ultimoPaso_;
+    QStringList log_;
+    std::optional<ResultadosLenguaje> resultados_;
+    QTimer* tarea_ = nullptr;
+};

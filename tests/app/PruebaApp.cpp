@@ -1,0 +1,261 @@
+#include "app/Ajustes.h"
+#include "app/Comandos.h"
+#include "app/EntornoApp.h"
+#include "app/Principal.h"
+#include "app/RegistroVentanas.h"
+#include "app/TavroConsoleApp.h"
+#include "app/base/CarpetaModelo.h"
+#include "design/BotonTavro.h"
+#include "design/Chip.h"
+#include "platform/Preferencias.h"
+#include "support/Capturas.h"
+#include "training/records/Proyecto.h"
+#include "training/runs/Entreno.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+Pestanero* modeloDe(QWidget* w)
+{
+    auto* v = qobject_cast<QMainWindow*>(w);
+    auto* p = v ? qobject_cast<VentanaPestanas*>(v->centralWidget()) : nullptr;
+    return p ? p->pestanero() : nullptr;
+}
+
+void cerrarTodo()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class PruebaApp : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Preferencias::compartidas().borrarTodo();
+        Pestanero::defaultsPestanas().borrarTodo();
+    }
+
+    void cleanup()
+    {
+        cerrarTodo();
+    }
+
+    // Runs first: the process's first window restores the saved tabs and alone saves them.
+    void primeraVentanaRestaura()
+    {
+        QCOMPARE(TavroConsoleApp::ventanasCreadas(), 0);
+        Pestanero::defaultsPestanas().poner(QStringLiteral("pestanasGuardadas"),
+                                            QByteArray(R"([{"lugar":"inicio"},{"lugar":"ixa","nombre":"Charla"},{"lugar":"uso"}])"));
+        Pestanero::defaultsPestanas().poner(QStringLiteral("pestanaDelante"), 1);
+        TavroConsoleApp app;
+        QWidget* primera = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(primera));
+        Pestanero* m = modeloDe(primera);
+        QCOMPARE(m->pestanas().size(), 3);
+        QCOMPARE(m->delante(), m->pestanas()[1]->id());
+        QCOMPARE(m->pestanas()[1]->nombrePropio(), std::optional(QStringLiteral("Charla")));
+        QCOMPARE(primera->windowTitle(), QStringLiteral("Charla"));
+        QCOMPARE(primera->size(), QSize(1440, 900));
+        QVERIFY(primera->minimumSize().width() >= 1100 && primera->minimumSize().height() >= 700);
+
+        QWidget* segunda = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(segunda));
+        Pestanero* m2 = modeloDe(segunda);
+        QCOMPARE(m2->pestanas().size(), 1);
+        QCOMPARE(m2->pestanas().first()->inicial(), std::optional(QStringLiteral("inicio")));
+        QCOMPARE(TavroConsoleApp::ventanasCreadas(), 2);
+
+        // The second window never saves; the first does.
+        const QVariant antes = Pestanero::defaultsPestanas().valor(QStringLiteral("pestanasGuardadas"));
+        Comandos::nuevaPestana();
+        QCOMPARE(m2->pestanas().size(), 2);
+        QCOMPARE(Pestanero::defaultsPestanas().valor(QStringLiteral("pestanasGuardadas")), antes);
+        primera->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(primera));
+        Comandos::nuevaPestana();
+        QCOMPARE(m->pestanas().size(), 4);
+        QVERIFY(Pestanero::defaultsPestanas().valor(QStringLiteral("pestanasGuardadas")) != antes);
+    }
+
+    void proyectoAlEmpezar_data()
+    {
+        QTest::addColumn<QString>("proyecto");
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("sin ajustes") << "" << "" << "";
+        QTest::newRow("proyecto gana") << "/tmp/tavro-a" << "/tmp/tavro-b" << "/tmp/tavro-a";
+        QTest::newRow("solo el actual") << "" << "/tmp/tavro-b" << "/tmp/tavro-b";
+    }
+
+    void proyectoAlEmpezar()
+    {
+        QFETCH(QString, proyecto);
+        QFETCH(QString, actual);
+        QFETCH(QString, esperado);
+        if (esperado.isEmpty())
+            esperado = carpetaModeloPorDefecto();
+        Preferencias& ajustes = Preferencias::compartidas();
+        if (!proyecto.isEmpty())
+            ajustes.poner(QStringLiteral("proyecto"), proyecto);
+        if (!actual.isEmpty())
+            ajustes.poner(QStringLiteral("proyectoActual"), actual);
+        TavroConsoleApp app;
+        QCOMPARE(app.entreno()->proyecto().id().chopped(app.entreno()->proyecto().id().endsWith(u'/') ? 1 : 0), esperado);
+        QVERIFY(Proyecto::leerCarpetas().contains(esperado));
+        QCOMPARE(ajustes.contiene(QStringLiteral("proyectoActual")), !actual.isEmpty());
+
+        // A later change of "proyectoActual" switches the watched project.
+        ajustes.poner(QStringLiteral("proyectoActual"), QStringLiteral("/tmp/tavro-c"));
+        QCOMPARE(app.entreno()->proyecto().id().chopped(1), QStringLiteral("/tmp/tavro-c"));
+    }
+
+    void comandosDePestanas()
+    {
+        TavroConsoleApp app;
+        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        Pestanero* m = modeloDe(v);
+        const int n = m->pestanas().size();
+        Comandos::nuevaPestana();
+        QCOMPARE(m->pestanas().size(), n + 1);
+        QCOMPARE(m->delante(), m->pestanas().last()->id());
+        QCOMPARE(m->pestanas().last()->inicial(), std::optional(QStringLiteral("inicio")));
+        Comandos::mostrarPestana(1);
+        QCOMPARE(m->delante(), m->pestanas().first()->id());
+        Comandos::mostrarPestana(-1);
+        QCOMPARE(m->delante(), m->pestanas().last()->id());
+        Comandos::cerrarPestana();
+        QCOMPARE(m->pestanas().size(), n);
+
+        // The monitor is a single window; Ctrl+T there opens a new main window, Ctrl+W closes it.
+        QWidget* monitor = app.abrirVentana(QStringLiteral("monitor"));
+        QVERIFY(QTest::qWaitForWindowActive(monitor));
+        QCOMPARE(app.abrirVentana(QStringLiteral("monitor")), monitor);
+        QCOMPARE(monitor->windowTitle(), QStringLiteral("Monitor de Vídeo"));
+        const qint64 antes = TavroConsoleApp::ventanasCreadas();
+        monitor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(monitor));
+        Comandos::nuevaPestana();
+        QCOMPARE(TavroConsoleApp::ventanasCreadas(), antes + 1);
+        monitor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(monitor));
+        Comandos::cerrarPestana();
+        QVERIFY(!monitor->isVisible());
+
+        // Closing the only tab closes its window.
+        QMainWindow* w = nullptr;
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (x->isVisible() && x->property("tavroPrincipal").toBool())
+                w = qobject_cast<QMainWindow*>(x);
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Pestanero* mw = modeloDe(w);
+        while (mw->pestanas().size() > 1)
+            Comandos::cerrarPestana();
+        QPointer<QWidget> guardia(w);
+        Comandos::cerrarPestana();
+        QVERIFY(!guardia || !guardia->isVisible());
+    }
+
+    void menuIr()
+    {
+        TavroConsoleApp app;
+        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QMenu* ir = v->findChild<Comandos*>()->menuIr();
+        QCOMPARE(ir->actions().size(), 1);
+        QCOMPARE(ir->actions().first()->text(), QStringLiteral("Entra con tu TAVRO ID"));
+        QVERIFY(!ir->actions().first()->isEnabled());
+
+        // Signed in: the front tab's places, with Ctrl+Alt+1…
+        app.entorno()->llave = [] { return std::optional(QStringLiteral("k")); };
+        app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+        emit app.entorno()->cambio();
+        QStringList titulos;
+        for (QAction* a : ir->actions())
+            titulos << a->text();
+        QCOMPARE(titulos, (QStringList{"Ixa", "Entrenar", "Tu uso", "Vídeo", "Imagen"}));
+        QCOMPARE(ir->actions()[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+1")));
+        QCOMPARE(ir->actions()[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+5")));
+        ir->actions()[0]->trigger();
+        Pestanero* m = modeloDe(v);
+        QCOMPARE(m->pestanaDelante()->lugar(), QStringLiteral("ixa"));
+        QCOMPARE(m->pestanaDelante()->titulo(), QStringLiteral("Ixa"));
+
+        // With training, "Proyectos" joins.
+        app.entorno()->comprobarEntrenamiento = [] { return true; };
+        emit app.entorno()->cambio();
+        QCOMPARE(ir->actions().last()->text(), QStringLiteral("Proyectos"));
+        QCOMPARE(ir->actions().last()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+6")));
+
+        // The tab bar shows for a signed-in user and hides for a signed-out one.
+        QVERIFY(m->conBarra());
+        app.entorno()->llave = [] { return std::nullopt; };
+        emit app.entorno()->cambio();
+        QVERIFY(!m->conBarra());
+        QCOMPARE(m->pestanaDelante()->titulo(), QStringLiteral("Tavro Console"));
+    }
+
+    void actualizacionesDesactivadas()
+    {
+        TavroConsoleApp app;
+        QVERIFY(app.botonActualizaciones());
+        QCOMPARE(app.botonActualizaciones()->text(), QStringLiteral("Buscar actualizaciones…"));
+        QVERIFY(!app.botonActualizaciones()->isEnabled());
+    }
+
+    void ajustes()
+    {
+        QTemporaryDir dir;
+        const QString otra = dir.filePath(QStringLiteral("otro"));
+        Ajustes vista;
+        // No stored list: only the default folder, open.
+        QCOMPARE(vista.carpetas(), QStringList{carpetaModeloPorDefecto()});
+        QVERIFY(vista.fila(carpetaModeloPorDefecto())->findChild<Chip*>());
+        QVERIFY(!vista.fila(carpetaModeloPorDefecto())->findChild<BotonTavro*>(QStringLiteral("quitar")));
+
+        // Adding twice lists it once; cancelling changes nothing.
+        vista.elegirCarpeta = [otra](QWidget*) { return std::optional(otra); };
+        vista.agregar();
+        vista.agregar();
+        QCOMPARE(vista.carpetas(), (QStringList{carpetaModeloPorDefecto(), otra}));
+        vista.elegirCarpeta = [](QWidget*) { return std::nullopt; };
+        vista.agregar();
+        QCOMPARE(vista.carpetas().size(), 2);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+        capturarAmbos(&vista, QStringLiteral("ajustes"));
+
+        // Forgetting by its button.
+        auto* quitar = vista.fila(otra)->findChild<BotonTavro*>(QStringLiteral("quitar"));
+        QVERIFY(quitar);
+        QTest::mouseClick(quitar, Qt::LeftButton);
+        QCOMPARE(vista.carpetas(), QStringList{carpetaModeloPorDefecto()});
+
+        // The switch stores at once.
+        QVERIFY(!Preferencias::compartidas().contiene(QStringLiteral("guardarImagenesNube")));
+        QTest::mouseClick(vista.interruptor(), Qt::LeftButton);
+        QCOMPARE(Preferencias::compartidas().booleano(QStringLiteral("guardarImagenesNube"), true), false);
+
+        // The chip follows the open project.
+        vista.elegirCarpeta = [otra](QWidget*) { return std::optional(otra); };
+        vista.agregar();
+        Preferencias::compartidas().poner(QStringLiteral("proyectoActual"), otra);
+        QTRY_VERIFY(vista.fila(otra) && vista.fila(otra)->findChild<Chip*>());
+    }
+};
+
+QTEST_MAIN(PruebaApp)
+#include "PruebaApp.moc"
