@@ -1,0 +1,288 @@
+#include "service/API.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace API {
+
+namespace {
+
+// A jar that never keeps a cookie: the only cookie we send is the one header we set ourselves.
+class JarQueNoGuarda : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+QNetworkAccessManager* nuevoCliente(QObject* dueno)
+{
+    auto* cliente = new QNetworkAccessManager(dueno);
+    cliente->setCookieJar(new JarQueNoGuarda(cliente));
+    cliente->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // Replies go with deleteLater once finished: a coroutine resumes inside their finished signal.
+    cliente->setAutoDeleteReplies(true);
+    return cliente;
+}
+
+struct Bases {
+    QUrl api;
+    QUrl web;
+};
+
+const Bases& bases()
+{
+    static const Bases valor = [] {
+        const QString prueba = qEnvironmentVariable("TAVRO_SERVICIO");
+        if (!prueba.isEmpty()) {
+            QUrl url(prueba);
+            url.setPath(QString());
+            return Bases{url, url};
+        }
+        return Bases{QUrl(QStringLiteral("https://api.tavro.ai")), QUrl(QStringLiteral("https://tavro.ai"))};
+    }();
+    return valor;
+}
+
+std::optional<QString>& sesionWebGuardada()
+{
+    static std::optional<QString> valor;
+    return valor;
+}
+
+std::function<void()>& alExpirarGuardado()
+{
+    static std::function<void()> valor;
+    return valor;
+}
+
+std::optional<QString>& llaveCompartidaGuardada()
+{
+    static std::optional<QString> valor;
+    return valor;
+}
+
+QString mensajeDeRed(QNetworkReply::NetworkError codigo)
+{
+    switch (codigo) {
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Tavro tardó demasiado en responder.");
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Tavro respondió con una redirección no permitida.");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("No hay conexión con Tavro.");
+    default:
+        return QStringLiteral("No se pudo hablar con Tavro.");
+    }
+}
+
+bool mismoOrigen(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+} // namespace
+
+Falla::Falla(QString m, int e, std::optional<QString> t)
+    : mensaje(std::move(m)), estado(e), tipo(std::move(t)), utf8_(mensaje.toUtf8())
+{
+}
+
+ErrorRed::ErrorRed(QNetworkReply::NetworkError c, QString m)
+    : codigo(c), mensaje(std::move(m)), utf8_(mensaje.toUtf8())
+{
+}
+
+ErrorLectura::ErrorLectura(QString m) : mensaje(std::move(m)), utf8_(mensaje.toUtf8()) {}
+
+QString describir(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QString describir(std::exception_ptr error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return describir(e);
+    } catch (...) {
+        return QStringLiteral("Algo salió mal.");
+    }
+}
+
+QUrl baseAPI() { return bases().api; }
+QUrl baseWeb() { return bases().web; }
+QString dominioWeb() { return QStringLiteral("tavro.ai"); }
+
+QUrl unirRuta(const QUrl& base, const QString& ruta)
+{
+    QUrl url = base;
+    QString camino = base.path(QUrl::FullyEncoded);
+    if (!camino.endsWith(QLatin1Char('/')))
+        camino += QLatin1Char('/');
+    // Each component is encoded on its own so that a blank or a "?" stays in the path.
+    const QStringList partes = ruta.split(QLatin1Char('/'));
+    QStringList codificadas;
+    for (const QString& parte : partes)
+        codificadas << QString::fromLatin1(QUrl::toPercentEncoding(parte));
+    camino += codificadas.join(QLatin1Char('/'));
+    url.setPath(camino, QUrl::StrictMode);
+    return url;
+}
+
+QNetworkAccessManager* clienteCompartido()
+{
+    static QPointer<QNetworkAccessManager> cliente;
+    if (!cliente)
+        cliente = nuevoCliente(QCoreApplication::instance());
+    return cliente;
+}
+
+QNetworkAccessManager* sesionSinCookies()
+{
+    static QPointer<QNetworkAccessManager> cliente;
+    if (!cliente)
+        cliente = nuevoCliente(QCoreApplication::instance());
+    return cliente;
+}
+
+QNetworkAccessManager* clienteEfimero(QObject* dueno) { return nuevoCliente(dueno); }
+
+std::optional<QString> sesionWeb() { return sesionWebGuardada(); }
+void ponerSesionWeb(const std::optional<QString>& sesion) { sesionWebGuardada() = sesion; }
+void ponerAlExpirar(std::function<void()> accion) { alExpirarGuardado() = std::move(accion); }
+std::optional<QString> llaveCompartida() { return llaveCompartidaGuardada(); }
+void ponerLlaveCompartida(const std::optional<QString>& llave) { llaveCompartidaGuardada() = llave; }
+
+QByteArray Respuesta::cabecera(const QByteArray& nombre) const
+{
+    QList<QByteArray> valores;
+    for (const auto& [clave, valor] : cabeceras)
+        if (clave.compare(nombre, Qt::CaseInsensitive) == 0)
+            valores << valor;
+    return valores.join(", ");
+}
+
+bool Respuesta::tiene(const QByteArray& nombre) const
+{
+    for (const auto& par : cabeceras)
+        if (par.first.compare(nombre, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+Falla fallaDeRespuesta(int estado, const QByteArray& cuerpo)
+{
+    const QString porDefecto = QString::fromUtf8("Error %1").arg(estado);
+    QJsonParseError error{};
+    const QJsonDocument documento = QJsonDocument::fromJson(cuerpo, &error);
+    if (error.error != QJsonParseError::NoError || !documento.isObject())
+        return Falla(porDefecto, estado);
+    const QJsonObject objeto = documento.object();
+    const QJsonValue detalle = objeto.value(QLatin1String("detail"));
+    const QJsonValue errorServicio = objeto.value(QLatin1String("error"));
+
+    std::optional<QString> tipo;
+    if (errorServicio.isObject() && errorServicio.toObject().value(QLatin1String("type")).isString())
+        tipo = errorServicio.toObject().value(QLatin1String("type")).toString();
+
+    if (detalle.isString())
+        return Falla(detalle.toString(), estado, tipo);
+    if (errorServicio.isObject() && errorServicio.toObject().value(QLatin1String("message")).isString())
+        return Falla(errorServicio.toObject().value(QLatin1String("message")).toString(), estado, tipo);
+    if (detalle.isArray()) {
+        const QJsonArray lista = detalle.toArray();
+        bool todosObjetos = !lista.isEmpty();
+        for (const QJsonValue& v : lista)
+            todosObjetos = todosObjetos && v.isObject();
+        if (todosObjetos && lista.first().toObject().value(QLatin1String("msg")).isString())
+            return Falla(lista.first().toObject().value(QLatin1String("msg")).toString(), estado, tipo);
+    }
+    return Falla(porDefecto, estado, tipo);
+}
+
+QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString> llave,
+                                 std::optional<QJsonObject> cuerpo, std::optional<QString> cookie,
+                                 QNetworkAccessManager* cliente, std::function<void(const Respuesta&)> alResponder)
+{
+    QNetworkRequest peticion(url);
+    peticion.setTransferTimeout(20000);
+    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    peticion.setRawHeader("Accept-Language", "es");
+    peticion.setRawHeader("X-Tavro", "1");
+    peticion.setRawHeader("User-Agent", "Tavro (Mac; macos)");
+    if (llave)
+        peticion.setRawHeader("Authorization", "Bearer " + llave->toUtf8());
+    if (cookie)
+        peticion.setRawHeader("Cookie", "tavro_sesion=" + cookie->toUtf8());
+    QByteArray datos;
+    if (cuerpo) {
+        peticion.setRawHeader("Content-Type", "application/json");
+        datos = QJsonDocument(*cuerpo).toJson(QJsonDocument::Compact);
+    }
+
+    QPointer<QNetworkReply> respuesta = cuerpo ? cliente->sendCustomRequest(peticion, metodo.toLatin1(), datos)
+                                               : cliente->sendCustomRequest(peticion, metodo.toLatin1());
+    co_await respuesta.get();
+    if (!respuesta)
+        throw ErrorRed(QNetworkReply::OperationCanceledError, mensajeDeRed(QNetworkReply::OperationCanceledError));
+
+    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError codigo = respuesta->error();
+    if (!estadoHttp.isValid() || codigo == QNetworkReply::InsecureRedirectError
+        || codigo == QNetworkReply::TooManyRedirectsError || codigo == QNetworkReply::OperationCanceledError) {
+        // Nothing cancels these requests but the idle time-out.
+        const auto causa = codigo == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : codigo;
+        throw ErrorRed(causa, mensajeDeRed(causa));
+    }
+    const int estado = estadoHttp.toInt();
+    if (alResponder)
+        alResponder(Respuesta{estado, respuesta->rawHeaderPairs()});
+    const QByteArray cuerpoRespuesta = respuesta->readAll();
+    if (estado >= 200 && estado <= 299)
+        co_return cuerpoRespuesta;
+    throw fallaDeRespuesta(estado, cuerpoRespuesta);
+}
+
+QCoro::Task<QByteArray> pedirWeb(QString ruta, QString metodo, std::optional<QJsonObject> cuerpo)
+{
+    const QUrl referencia(ruta, QUrl::StrictMode);
+    const QUrl destino = baseWeb().resolved(referencia);
+    // The web session cookie goes to the web origin only.
+    if (!referencia.isValid() || !destino.isValid() || !mismoOrigen(destino, baseWeb()))
+        throw Falla(QString::fromUtf8("Ruta no válida"));
+    const std::optional<QString> sesion = sesionWeb();
+    try {
+        co_return co_await pedirAPI(destino.adjusted(QUrl::NormalizePathSegments), metodo, std::nullopt,
+                                    std::move(cuerpo), sesion, sesionSinCookies());
+    } catch (const Falla& falla) {
+        if (falla.estado != 401)
+            throw;
+        if (auto accion = alExpirarGuardado())
+            accion();
+        throw Falla(falla.mensaje, 401, falla.tipo);
+    }
+}
+
+} // namespace API

@@ -1,0 +1,142 @@
+#include "service/Acceso.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+
+#include <cmath>
+#include <memory>
+
+namespace API {
+
+namespace {
+
+QJsonObject objetoDe(const QByteArray& datos)
+{
+    QJsonParseError error{};
+    const QJsonDocument documento = QJsonDocument::fromJson(datos, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ErrorLectura();
+    return documento.object();
+}
+
+QUrl web(const QString& ruta) { return unirRuta(baseWeb(), ruta); }
+
+// Built outside the coroutines: GCC 12 cannot lower initializer lists inside them.
+QJsonObject cuerpoDe(std::initializer_list<std::pair<QString, QString>> pares)
+{
+    QJsonObject objeto;
+    for (const auto& [clave, valor] : pares)
+        objeto.insert(clave, valor);
+    return objeto;
+}
+
+QJsonObject cuerpoBusqueda(const QString& identificador) { return cuerpoDe({{QStringLiteral("identificador"), identificador}}); }
+QJsonObject cuerpoEntrada(const QString& identificador, const QString& clave)
+{
+    return cuerpoDe({{QStringLiteral("identificador"), identificador}, {QStringLiteral("clave"), clave}});
+}
+QJsonObject cuerpoLlave() { return cuerpoDe({{QStringLiteral("nombre"), QStringLiteral("Mac")}}); }
+
+} // namespace
+
+QCoro::Task<bool> buscarCuenta(QString identificador)
+{
+    // A fresh client whose cookies end with this call.
+    QNetworkAccessManager* cliente = clienteEfimero(nullptr);
+    QByteArray datos;
+    try {
+        datos = co_await pedirAPI(web(QString::fromUtf8("api/auth/lookup")), QString::fromUtf8("POST"), std::nullopt,
+                                  cuerpoBusqueda(identificador), std::nullopt, cliente);
+    } catch (...) {
+        cliente->deleteLater();
+        throw;
+    }
+    cliente->deleteLater();
+    const QJsonValue existe = objetoDe(datos).value(QLatin1String("existe"));
+    co_return existe.isBool() && existe.toBool();
+}
+
+QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::optional<qint64> llaveIdAnterior)
+{
+    // The observer holds a plain pointer: GCC 12 may destroy a co_await argument twice, which a
+    // heap-held capture would not survive.
+    std::optional<QString> leida;
+    std::optional<QString>* sesion = &leida;
+    co_await pedirAPI(web(QString::fromUtf8("api/auth/signin")), QString::fromUtf8("POST"), std::nullopt,
+                      cuerpoEntrada(identificador, clave),
+                      std::nullopt, sesionSinCookies(),
+                      [sesion](const Respuesta& respuesta) { *sesion = sesionDeCookie(respuesta); });
+    if (!*sesion)
+        throw Falla(QString::fromUtf8("No llegó la sesión"));
+    const std::optional<QString> nueva = *sesion;
+
+    if (llaveIdAnterior) {
+        try {
+            co_await pedirAPI(web(QString::fromUtf8("api/keys/%1").arg(*llaveIdAnterior)), QString::fromUtf8("DELETE"),
+                              std::nullopt, std::nullopt, nueva, sesionSinCookies());
+        } catch (const std::exception&) {
+            // The old key may already be gone; the sign-in goes on.
+        }
+    }
+
+    const QByteArray datos = co_await pedirAPI(web(QString::fromUtf8("api/keys")), QString::fromUtf8("POST"), std::nullopt,
+                                               cuerpoLlave(), nueva,
+                                               sesionSinCookies());
+    const QJsonObject respuesta = objetoDe(datos);
+    const QJsonValue llave = respuesta.value(QLatin1String("llave"));
+    if (!llave.isString())
+        throw Falla(QString::fromUtf8("No llegó la key"));
+    std::optional<qint64> llaveId;
+    const QJsonValue id = respuesta.value(QLatin1String("id"));
+    const double d = id.toDouble(NAN);
+    if (id.isDouble() && std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18)
+        llaveId = static_cast<qint64>(d);
+    Credenciales resultado;
+    resultado.llave = llave.toString();
+    resultado.llaveId = llaveId;
+    resultado.sesion = *nueva;
+    co_return resultado;
+}
+
+std::optional<QString> sesionDeCookie(const Respuesta& respuesta)
+{
+    if (!respuesta.tiene("Set-Cookie"))
+        return std::nullopt;
+    const QByteArray texto = respuesta.cabecera("Set-Cookie");
+    const QByteArray marca("tavro_sesion=");
+    const qsizetype inicio = texto.indexOf(marca);
+    if (inicio < 0)
+        return std::nullopt;
+    // Qt joins repeated Set-Cookie fields with a line feed: the value ends there too.
+    qsizetype fin = inicio + marca.size();
+    while (fin < texto.size() && !QByteArrayView(";,\r\n").contains(texto.at(fin)))
+        ++fin;
+    const QByteArray valor = texto.mid(inicio + marca.size(), fin - inicio - marca.size());
+    if (valor.isEmpty() || valor == "\"\"")
+        return std::nullopt;
+    // A value we later send in a header must not carry a control character.
+    for (const char c : valor)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return std::nullopt;
+    return QString::fromUtf8(valor);
+}
+
+QCoro::Task<> salir(std::optional<qint64> llaveId, std::optional<QString> sesion)
+{
+    if (!sesion)
+        co_return;
+    if (llaveId) {
+        try {
+            co_await pedirAPI(web(QString::fromUtf8("api/keys/%1").arg(*llaveId)), QString::fromUtf8("DELETE"), std::nullopt,
+                              std::nullopt, sesion, sesionSinCookies());
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        co_await pedirAPI(web(QString::fromUtf8("api/auth/signout")), QString::fromUtf8("POST"), std::nullopt, std::nullopt,
+                          sesion, sesionSinCookies());
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace API

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "service/API.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// The sign-in, key and sign-out calls of the web site.
+namespace API {
+
+// What a sign-in gives: a new API key, its id when the service sent one, and the web session.
+struct Credenciales {
+    QString llave;
+    std::optional<qint64> llaveId;
+    QString sesion;
+    bool operator==(const Credenciales&) const = default;
+};
+
+// Whether an account exists for an e-mail address or user name.
+QCoro::Task<bool> buscarCuenta(QString identificador);
+
+// Signs in, deletes the key of the previous sign-in when given, and asks for a new key "Mac".
+QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::optional<qint64> llaveIdAnterior);
+
+// The value of the cookie "tavro_sesion" in a reply's Set-Cookie, or nothing.
+std::optional<QString> sesionDeCookie(const Respuesta& respuesta);
+
+// Deletes the key and signs out on the service with the given session; never fails. Nothing is
+// sent without a session.
+QCoro::Task<> salir(std::optional<qint64> llaveId, std::optional<QString> sesion);
+
+} // namespace API

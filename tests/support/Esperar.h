@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+
+// Waits for a task in a nested event loop and hands back its result or rethrows its error.
+// (QCoro::waitFor never returns when the task throws.)
+namespace detalleEsperar {
+
+template<class T>
+QCoro::Task<> envolver(QCoro::Task<T> tarea, std::exception_ptr& error, std::optional<T>& resultado)
+{
+    try {
+        resultado.emplace(co_await std::move(tarea));
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
+inline QCoro::Task<> envolverVacia(QCoro::Task<> tarea, std::exception_ptr& error)
+{
+    try {
+        co_await std::move(tarea);
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
+} // namespace detalleEsperar
+
+template<class T>
+T esperar(QCoro::Task<T> tarea)
+{
+    std::exception_ptr error;
+    std::optional<T> resultado;
+    QCoro::waitFor(detalleEsperar::envolver(std::move(tarea), error, resultado));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*resultado);
+}
+
+inline void esperar(QCoro::Task<> tarea)
+{
+    std::exception_ptr error;
+    QCoro::waitFor(detalleEsperar::envolverVacia(std::move(tarea), error));
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// The error a task ended with, or null when it succeeded.
+template<class T>
+std::exception_ptr errorDe(QCoro::Task<T> tarea)
+{
+    try {
+        esperar(std::move(tarea));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}

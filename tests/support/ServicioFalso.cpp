@@ -1,0 +1,339 @@
+#include "support/ServicioFalso.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtHttpServer/QHttpServerRequest>
+
+namespace {
+
+QByteArray frase(int estado)
+{
+    switch (estado) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    default: return "Status";
+    }
+}
+
+QString metodoDe(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTRO");
+    }
+}
+
+ServicioFalso::Respuesta noAutorizado()
+{
+    return ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("Inicia sesión de nuevo.")}}, 401);
+}
+
+} // namespace
+
+QByteArray ServicioFalso::Peticion::cabecera(const QByteArray& nombre) const
+{
+    for (const auto& [clave, valor] : cabeceras)
+        if (clave.compare(nombre, Qt::CaseInsensitive) == 0)
+            return valor;
+    return {};
+}
+
+bool ServicioFalso::Peticion::tiene(const QByteArray& nombre) const
+{
+    for (const auto& par : cabeceras)
+        if (par.first.compare(nombre, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QJsonObject ServicioFalso::Peticion::json() const { return QJsonDocument::fromJson(cuerpo).object(); }
+
+QString ServicioFalso::Peticion::sesion() const
+{
+    const QByteArray cookie = cabecera("cookie");
+    return cookie.startsWith("tavro_sesion=") ? QString::fromUtf8(cookie.mid(13)) : QString();
+}
+
+QString ServicioFalso::Peticion::llave() const
+{
+    const QByteArray autorizacion = cabecera("authorization");
+    return autorizacion.startsWith("Bearer ") ? QString::fromUtf8(autorizacion.mid(7)) : QString();
+}
+
+void ServicioFalso::Emision::enviar(const QByteArray& bytes)
+{
+    if (!abierta() || bytes.isEmpty())
+        return;
+    socket_->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    socket_->flush();
+}
+
+void ServicioFalso::Emision::evento(const QJsonObject& detalle)
+{
+    enviar("data: " + QJsonDocument(detalle).toJson(QJsonDocument::Compact) + "\n\n");
+}
+
+void ServicioFalso::Emision::terminar()
+{
+    if (!abierta())
+        return;
+    socket_->write("0\r\n\r\n");
+    socket_->flush();
+    terminada_ = true;
+    socket_->disconnectFromHost();
+}
+
+void ServicioFalso::Emision::cortar()
+{
+    if (!abierta())
+        return;
+    terminada_ = true;
+    socket_->abort();
+}
+
+bool ServicioFalso::Emision::abierta() const
+{
+    return !terminada_ && socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+ServicioFalso::ServicioFalso(QObject* padre) : QAbstractHttpServer(padre)
+{
+    // The service bases are read once per process: a later fake takes the same port.
+    const QUrl anterior(qEnvironmentVariable("TAVRO_SERVICIO"));
+    puerto_ = listen(QHostAddress::LocalHost, anterior.isValid() && anterior.port() > 0 ? anterior.port() : 0);
+    Q_ASSERT(puerto_ != 0);
+    qputenv("TAVRO_SERVICIO", url().toString().toUtf8());
+    instalarPropios();
+}
+
+ServicioFalso::~ServicioFalso()
+{
+    for (const auto& emision : std::as_const(emisiones_))
+        emision->cortar();
+}
+
+QUrl ServicioFalso::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(puerto_)); }
+
+ServicioFalso::Respuesta ServicioFalso::json(const QJsonValue& cuerpo, int estado)
+{
+    const QByteArray datos = cuerpo.isArray() ? QJsonDocument(cuerpo.toArray()).toJson(QJsonDocument::Compact)
+                                              : QJsonDocument(cuerpo.toObject()).toJson(QJsonDocument::Compact);
+    return Respuesta{estado, datos, {{"Content-Type", "application/json"}}};
+}
+
+ServicioFalso::Respuesta ServicioFalso::texto(const QByteArray& cuerpo, int estado, const QByteArray& tipo)
+{
+    return Respuesta{estado, cuerpo, {{"Content-Type", tipo}}};
+}
+
+ServicioFalso::Respuesta ServicioFalso::vacia(int estado) { return Respuesta{estado, {}, {}}; }
+
+void ServicioFalso::responder(const QString& metodo, const QString& ruta, Respuesta respuesta)
+{
+    rutas_.prepend(Ruta{metodo, ruta, [respuesta](const Peticion&) { return respuesta; }, {}});
+}
+
+void ServicioFalso::responder(const QString& metodo, const QString& ruta, Manejador manejador)
+{
+    rutas_.prepend(Ruta{metodo, ruta, std::move(manejador), {}});
+}
+
+void ServicioFalso::transmitir(const QString& ruta, ManejadorFlujo manejador)
+{
+    rutas_.prepend(Ruta{QStringLiteral("GET"), ruta, {}, std::move(manejador)});
+}
+
+void ServicioFalso::ponerCuenta(const QString& identificador, const QString& clave, const QString& usuario,
+                                const QString& nombre)
+{
+    cuentas_.insert(identificador, Cuenta{clave, usuario, nombre});
+}
+
+void ServicioFalso::ponerCorridas(const QJsonArray& corridas) { corridas_ = corridas; }
+
+void ServicioFalso::ponerEventos(const QString& corrida, const QList<QJsonObject>& eventos) { eventos_.insert(corrida, eventos); }
+
+QList<ServicioFalso::Peticion> ServicioFalso::peticiones(const QString& metodo, const QString& ruta) const
+{
+    QList<Peticion> lista;
+    for (const Peticion& p : peticiones_)
+        if (p.metodo == metodo && encaja(ruta, p.rutaCodificada))
+            lista << p;
+    return lista;
+}
+
+std::optional<ServicioFalso::Peticion> ServicioFalso::ultima(const QString& metodo, const QString& ruta) const
+{
+    const auto lista = peticiones(metodo, ruta);
+    if (lista.isEmpty())
+        return std::nullopt;
+    return lista.last();
+}
+
+void ServicioFalso::limpiar()
+{
+    for (const auto& emision : std::as_const(emisiones_))
+        emision->cortar();
+    emisiones_.clear();
+    rutas_.clear();
+    peticiones_.clear();
+    cuentas_.clear();
+    usuarioDeSesion_.clear();
+    usuarioDeLlave_.clear();
+    llavePorId_.clear();
+    sesiones_.clear();
+    llaves_.clear();
+    corridas_ = {};
+    eventos_.clear();
+    instalarPropios();
+}
+
+bool ServicioFalso::encaja(const QString& patron, const QByteArray& rutaCodificada)
+{
+    // Segments are split before decoding, so an encoded "/" stays inside its segment.
+    const QStringList a = patron.split(QLatin1Char('/'));
+    const QList<QByteArray> b = rutaCodificada.split('/');
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.at(i) != QLatin1String("*") && a.at(i) != QUrl::fromPercentEncoding(b.at(i)))
+            return false;
+    return true;
+}
+
+void ServicioFalso::instalarPropios()
+{
+    const QString post = QStringLiteral("POST");
+    responder(post, QStringLiteral("/api/auth/lookup"), [this](const Peticion& p) {
+        return json(QJsonObject{{QStringLiteral("existe"), cuentas_.contains(p.json().value(QLatin1String("identificador")).toString())}});
+    });
+    responder(post, QStringLiteral("/api/auth/signin"), [this](const Peticion& p) {
+        const QString id = p.json().value(QLatin1String("identificador")).toString();
+        const auto cuenta = cuentas_.constFind(id);
+        if (cuenta == cuentas_.constEnd() || cuenta->clave != p.json().value(QLatin1String("clave")).toString())
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("La contraseña no es correcta.")}}, 401);
+        const QString sesion = QStringLiteral("ses-%1").arg(siguiente_++);
+        sesiones_.insert(sesion);
+        usuarioDeSesion_.insert(sesion, id);
+        Respuesta r = json(QJsonObject{{QStringLiteral("ok"), true}});
+        r.cabeceras.append({"Set-Cookie", "tavro_sesion=" + sesion.toUtf8() + "; Path=/; HttpOnly; Secure"});
+        return r;
+    });
+    responder(post, QStringLiteral("/api/keys"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        const int id = siguiente_++;
+        const QString llave = QStringLiteral("tv_llave_%1").arg(id);
+        llaves_.insert(llave);
+        usuarioDeLlave_.insert(llave, usuarioDeSesion_.value(p.sesion()));
+        llavePorId_.insert(QString::number(id), llave);
+        return json(QJsonObject{{QStringLiteral("llave"), llave}, {QStringLiteral("id"), id},
+                                {QStringLiteral("nombre"), p.json().value(QLatin1String("nombre"))}});
+    });
+    responder(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        const QString id = QUrl::fromPercentEncoding(p.rutaCodificada.split('/').last());
+        if (!llavePorId_.contains(id))
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa key.")}}, 404);
+        llaves_.remove(llavePorId_.take(id));
+        return vacia();
+    });
+    responder(post, QStringLiteral("/api/auth/signout"), [this](const Peticion& p) {
+        sesiones_.remove(p.sesion());
+        return vacia();
+    });
+    responder(QStringLiteral("GET"), QStringLiteral("/v1/me"), [this](const Peticion& p) {
+        if (!llaves_.contains(p.llave()))
+            return noAutorizado();
+        const Cuenta cuenta = cuentas_.value(usuarioDeLlave_.value(p.llave()));
+        return json(QJsonObject{{QStringLiteral("name"), cuenta.nombre}, {QStringLiteral("username"), cuenta.usuario},
+                                {QStringLiteral("admin"), false}});
+    });
+    responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), [this](const Peticion& p) {
+        if (!llaves_.contains(p.llave()))
+            return noAutorizado();
+        return json(QJsonObject{{QStringLiteral("runs"), corridas_}});
+    });
+    transmitir(QStringLiteral("/v1/training/*/stream"), [this](const Peticion& p, std::shared_ptr<Emision> emision) {
+        for (const QJsonObject& evento : eventos_.value(QUrl::fromPercentEncoding(p.rutaCodificada.split('/').value(3))))
+            emision->evento(evento);
+    });
+    responder(post, QStringLiteral("/v1/devices"), [this](const Peticion& p) {
+        return llaves_.contains(p.llave()) ? vacia(201) : noAutorizado();
+    });
+    responder(QStringLiteral("DELETE"), QStringLiteral("/v1/devices/*"), [this](const Peticion& p) {
+        return llaves_.contains(p.llave()) ? vacia() : noAutorizado();
+    });
+}
+
+bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocket* socket)
+{
+    Peticion p;
+    p.metodo = metodoDe(solicitud.method());
+    p.ruta = solicitud.url().path(QUrl::FullyDecoded);
+    p.rutaCodificada = solicitud.url().path(QUrl::FullyEncoded).toUtf8();
+    p.consulta = solicitud.query();
+    p.cabeceras = solicitud.headers();
+    p.cuerpo = solicitud.body();
+    peticiones_.append(p);
+    emit peticionRecibida(p.metodo, p.ruta);
+
+    for (const Ruta& ruta : std::as_const(rutas_)) {
+        if (ruta.metodo != p.metodo || !encaja(ruta.patron, p.rutaCodificada))
+            continue;
+        if (ruta.flujo) {
+            abrirFlujo(socket, p, ruta.flujo);
+        } else {
+            enviar(socket, ruta.manejador(p));
+        }
+        return true;
+    }
+    enviar(socket, json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No encontrado.")}}, 404));
+    return true;
+}
+
+void ServicioFalso::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
+    enviar(socket, json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No encontrado.")}}, 404));
+}
+
+void ServicioFalso::enviar(QTcpSocket* socket, const Respuesta& respuesta)
+{
+    QByteArray datos = "HTTP/1.1 " + QByteArray::number(respuesta.estado) + ' ' + frase(respuesta.estado) + "\r\n";
+    for (const auto& [clave, valor] : respuesta.cabeceras)
+        datos += clave + ": " + valor + "\r\n";
+    datos += "Content-Length: " + QByteArray::number(respuesta.cuerpo.size()) + "\r\n\r\n";
+    datos += respuesta.cuerpo;
+    socket->write(datos);
+    socket->flush();
+}
+
+void ServicioFalso::abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador)
+{
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                  "Transfer-Encoding: chunked\r\n\r\n");
+    socket->flush();
+    auto emision = std::make_shared<Emision>();
+    emision->socket_ = socket;
+    emisiones_.append(emision);
+    manejador(peticion, emision);
+}

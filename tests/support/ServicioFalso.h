@@ -1,0 +1,164 @@
+#pragma once
+
+// The one fake Tavro service for tests: an HTTP server on 127.0.0.1 that answers the service's
+// endpoints, records every request and can misbehave on demand.
+//
+// Usage (one per test executable; make it before the first service call, e.g. in initTestCase):
+//
+//     ServicioFalso servicio;                         // listens and sets TAVRO_SERVICIO
+//     servicio.ponerCuenta("ana@tavro.ai", "clave");  // lookup, sign-in, keys, v1/me work for ana
+//     servicio.responder("GET", "/v1/me", ServicioFalso::json({{"detail", "No"}}, 403));
+//     servicio.responder("POST", "/api/keys", [](const ServicioFalso::Peticion& p) { ... });
+//     servicio.transmitir("/v1/training/*/stream", [](const auto& p, auto emision) {
+//         emision->evento(QJsonObject{{"name", "ajuste"}});   // "data: {...}\n\n"
+//         emision->enviar("garbage\n");  emision->cortar();  // or leave it open: a stall
+//     });
+//     ... run the code ...
+//     QCOMPARE(servicio.ultima("POST", "/api/keys")->cabecera("cookie"), "tavro_sesion=...");
+//     servicio.limpiar();                              // in init(): routes, requests and state reset
+//
+// Paths match exactly, or with "*" standing for one path segment. A route registered later wins
+// over an earlier one and over the built-in endpoints. Replies are plain HTTP/1.1; streams are
+// sent chunked, so `cortar()` is a broken transfer and `terminar()` a clean end.
+//
+// Built-in endpoints: POST /api/auth/lookup, /api/auth/signin (sets "tavro_sesion"), /api/keys,
+// DELETE /api/keys/<id>, POST /api/auth/signout, GET /v1/me, /v1/training (see ponerCorridas),
+// GET /v1/training/<run>/stream (sends ponerEventos' events and stays open), POST /v1/devices,
+// DELETE /v1/devices/<token>.
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <QtHttpServer/QAbstractHttpServer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpSocket;
+
+class ServicioFalso : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    struct Peticion {
+        QString metodo;
+        QString ruta; // decoded path, e.g. "/v1/training/mi ajuste/stream"
+        QByteArray rutaCodificada; // as sent, e.g. "/v1/training/mi%20ajuste/stream"
+        QUrlQuery consulta;
+        QList<QPair<QByteArray, QByteArray>> cabeceras;
+        QByteArray cuerpo;
+
+        QByteArray cabecera(const QByteArray& nombre) const; // case-insensitive; empty when absent
+        bool tiene(const QByteArray& nombre) const;
+        QJsonObject json() const;
+        // The value of the "tavro_sesion" cookie, or empty.
+        QString sesion() const;
+        // The bearer key, or empty.
+        QString llave() const;
+    };
+
+    struct Respuesta {
+        int estado = 200;
+        QByteArray cuerpo;
+        QList<QPair<QByteArray, QByteArray>> cabeceras;
+    };
+
+    // One open event stream.
+    class Emision : public QObject {
+    public:
+        void enviar(const QByteArray& bytes);      // raw bytes, as they are
+        void evento(const QJsonObject& detalle);   // "data: <json>\n\n"
+        void terminar();                           // clean end of the response
+        void cortar();                             // drops the connection mid-body
+        bool abierta() const;                      // false once either side closed it
+
+    private:
+        friend class ServicioFalso;
+        QPointer<QTcpSocket> socket_;
+        bool terminada_ = false;
+    };
+
+    using Manejador = std::function<Respuesta(const Peticion&)>;
+    using ManejadorFlujo = std::function<void(const Peticion&, std::shared_ptr<Emision>)>;
+
+    explicit ServicioFalso(QObject* padre = nullptr);
+    ~ServicioFalso() override;
+
+    QUrl url() const;
+
+    static Respuesta json(const QJsonValue& cuerpo, int estado = 200);
+    static Respuesta texto(const QByteArray& cuerpo, int estado = 200, const QByteArray& tipo = "text/plain");
+    static Respuesta vacia(int estado = 204);
+
+    void responder(const QString& metodo, const QString& ruta, Respuesta respuesta);
+    void responder(const QString& metodo, const QString& ruta, Manejador manejador);
+    // GET on `ruta` opens an event stream (status 200, text/event-stream) handed to `manejador`.
+    void transmitir(const QString& ruta, ManejadorFlujo manejador);
+
+    // Accounts known to lookup and sign-in. `usuario` is what v1/me calls "username".
+    void ponerCuenta(const QString& identificador, const QString& clave, const QString& usuario = QStringLiteral("ana"),
+                     const QString& nombre = QStringLiteral("Ana Ruiz"));
+    // The "runs" of GET v1/training.
+    void ponerCorridas(const QJsonArray& corridas);
+    // The events the built-in stream of a run sends when it opens.
+    void ponerEventos(const QString& corrida, const QList<QJsonObject>& eventos);
+
+    // Sessions and keys the service has handed out and not yet revoked.
+    QSet<QString> sesionesVivas() const { return sesiones_; }
+    QSet<QString> llavesVivas() const { return llaves_; }
+
+    QList<Peticion> peticiones() const { return peticiones_; }
+    QList<Peticion> peticiones(const QString& metodo, const QString& ruta) const;
+    std::optional<Peticion> ultima(const QString& metodo, const QString& ruta) const;
+    // The streams opened so far, oldest first.
+    QList<std::shared_ptr<Emision>> emisiones() const { return emisiones_; }
+
+    // Forgets routes, requests, streams, accounts, sessions and keys.
+    void limpiar();
+
+signals:
+    void peticionRecibida(const QString& metodo, const QString& ruta);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& peticion, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& peticion, QTcpSocket* socket) override;
+
+private:
+    struct Ruta {
+        QString metodo;
+        QString patron;
+        Manejador manejador;
+        ManejadorFlujo flujo;
+    };
+    struct Cuenta {
+        QString clave;
+        QString usuario;
+        QString nombre;
+    };
+
+    static bool encaja(const QString& patron, const QByteArray& rutaCodificada);
+    void instalarPropios();
+    void enviar(QTcpSocket* socket, const Respuesta& respuesta);
+    void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
+
+    quint16 puerto_ = 0;
+    QList<Ruta> rutas_;
+    QList<Peticion> peticiones_;
+    QList<std::shared_ptr<Emision>> emisiones_;
+    QHash<QString, Cuenta> cuentas_;
+    QHash<QString, QString> usuarioDeSesion_;
+    QHash<QString, QString> usuarioDeLlave_;
+    QHash<QString, QString> llavePorId_;
+    QSet<QString> sesiones_;
+    QSet<QString> llaves_;
+    QJsonArray corridas_;
+    QHash<QString, QList<QJsonObject>> eventos_;
+    int siguiente_ = 1;
+};
