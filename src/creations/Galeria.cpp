@@ -1,0 +1,729 @@
+#include "creations/Galeria.h"
+
+#include "service/API.h"
+#include "video/model/Json.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 mayorImagenSubida = 15728639;  // 15 MiB and more are not uploaded
+
+bool escribirAtomico(const QString& ruta, const QByteArray& bytes)
+{
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        return false;
+    archivo.write(bytes);
+    return archivo.commit();
+}
+
+std::optional<QByteArray> leerTodo(const QString& ruta, qint64 limite = -1)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (limite >= 0 && archivo.size() > limite)
+        return std::nullopt;
+    QByteArray bytes = limite >= 0 ? archivo.read(limite + 1) : archivo.readAll();
+    if (limite >= 0 && bytes.size() > limite)
+        return std::nullopt;
+    return bytes;
+}
+
+// Newest change first; equal dates keep their order.
+void ordenar(QList<Creacion>& lista)
+{
+    std::stable_sort(lista.begin(), lista.end(),
+                     [](const Creacion& a, const Creacion& b) { return a.cambiada > b.cambiada; });
+}
+
+QList<Creacion> leerRaiz(const QString& raiz)
+{
+    QDir().mkpath(raiz);
+    QList<Creacion> lista;
+    const QDir dir(raiz);
+    const QStringList entradas =
+        dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& entrada : entradas) {
+        const auto bytes = leerTodo(dir.filePath(entrada) + QStringLiteral("/creacion.json"));
+        if (!bytes)
+            continue;
+        try {
+            lista.append(Creacion::decodificar(*bytes));
+        } catch (const ErrorJson&) {
+            // An unreadable record is left out of the list.
+        }
+    }
+    ordenar(lista);
+    return lista;
+}
+
+QByteArray jpeg(const QImage& imagen)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter escritor(&buffer, "jpeg");
+    escritor.setQuality(80);
+    if (!escritor.write(imagen.hasAlphaChannel() ? imagen.convertToFormat(QImage::Format_RGB32) : imagen))
+        return {};
+    return bytes;
+}
+
+// Unicode space separators and the tab; line breaks do not count.
+bool soloBlancos(const QString& texto)
+{
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    });
+}
+
+// The extension of a downloaded image from its cloud reference: letters and digits only, so no
+// reply can shape the file's path.
+QString extensionSegura(const QString& referencia)
+{
+    static const QRegularExpression valida(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    if (!referencia.contains(QLatin1Char('.')))
+        return QStringLiteral("png");
+    const QStringList piezas = referencia.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (piezas.isEmpty() || !valida.match(piezas.last()).hasMatch())
+        return QStringLiteral("png");
+    return piezas.last();
+}
+
+QString tipoNube(Creacion::Tipo tipo)
+{
+    return tipo == Creacion::Tipo::imagen ? QStringLiteral("imagen") : QStringLiteral("video");
+}
+
+QCoro::Task<> borrarEnLaNube(qint64 id)
+{
+    try {
+        auto tarea = Nube::borrar(id);
+        co_await tarea;
+    } catch (...) {
+        // Nothing is retried; the item stays in the cloud.
+    }
+}
+
+} // namespace
+
+Galeria::Galeria(QString raiz, QObject* parent) : QObject(parent), raiz_(std::move(raiz))
+{
+    archivos_.setMaxThreadCount(1);
+}
+
+Galeria::~Galeria()
+{
+    archivos_.waitForDone();
+}
+
+Galeria& Galeria::compartida()
+{
+    static Galeria* galeria = [] {
+        auto* g = new Galeria(raizDelProceso());
+        g->cargar();
+        return g;
+    }();
+    return *galeria;
+}
+
+QString Galeria::calcularRaiz(const std::optional<QString>& variable)
+{
+    // An empty value would make the working folder the root, where deleting removes folders.
+    if (variable && !variable->trimmed().isEmpty())
+        return QDir(*variable).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Tavro Console/Creaciones");
+}
+
+QString Galeria::raizDelProceso()
+{
+    static const QString raiz = calcularRaiz(qEnvironmentVariableIsSet("TAVRO_CREACIONES")
+                                                 ? std::optional<QString>(qEnvironmentVariable("TAVRO_CREACIONES"))
+                                                 : std::nullopt);
+    return raiz;
+}
+
+QString Galeria::carpeta(const QUuid& id) const
+{
+    return raiz_ + QLatin1Char('/') + Json::escribirUuid(id);
+}
+
+QString Galeria::rutaMiniatura(const QUuid& id) const
+{
+    return carpeta(id) + QStringLiteral("/miniatura.jpg");
+}
+
+void Galeria::ponerCreaciones(QList<Creacion> lista)
+{
+    if (lista == creaciones_)
+        return;
+    creaciones_ = std::move(lista);
+    emit creacionesCambio();
+}
+
+void Galeria::ponerPresentaciones(QList<Creacion> lista)
+{
+    if (lista == presentaciones_)
+        return;
+    presentaciones_ = std::move(lista);
+    emit presentacionesCambio();
+}
+
+void Galeria::ponerFallaNube(std::optional<QString> falla)
+{
+    if (falla == fallaNube_)
+        return;
+    fallaNube_ = std::move(falla);
+    emit fallaNubeCambio();
+}
+
+void Galeria::ponerSinMedios(bool valor)
+{
+    if (valor == sinMedios_)
+        return;
+    sinMedios_ = valor;
+    emit sinMediosCambio();
+}
+
+void Galeria::cargar()
+{
+    ponerCreaciones(leerRaiz(raiz_));
+}
+
+QCoro::Task<> Galeria::recargar()
+{
+    QPointer<Galeria> yo(this);
+    const QList<Creacion> creacionesAntes = creaciones_;
+    const QString raiz = raiz_;
+    // Tasks and futures are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
+    auto futuro = QtConcurrent::run(&archivos_, [raiz] { return leerRaiz(raiz); });
+    QList<Creacion> leidas = co_await futuro;
+    if (!yo)
+        co_return;
+    // A save or delete landed while reading: read again here so none of it is lost.
+    if (creaciones_ != creacionesAntes)
+        leidas = leerRaiz(raiz_);
+    ponerCreaciones(std::move(leidas));
+}
+
+std::optional<Creacion> Galeria::buscarCreacion(const QUuid& id) const
+{
+    for (const Creacion& c : creaciones_) {
+        if (c.id == id)
+            return c;
+    }
+    return std::nullopt;
+}
+
+bool Galeria::escribirRegistro(const Creacion& creacion) const
+{
+    QByteArray bytes;
+    try {
+        bytes = creacion.codificar();
+    } catch (const ErrorJson&) {
+        return false;
+    }
+    return escribirAtomico(carpeta(creacion.id) + QStringLiteral("/creacion.json"), bytes);
+}
+
+void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
+{
+    creacion.cambiada = QDateTime::currentDateTimeUtc();
+    QDir().mkpath(carpeta(creacion.id));
+    escribirRegistro(creacion);
+
+    if (miniatura && !miniatura->isNull()) {
+        const QString ruta = rutaMiniatura(creacion.id);
+        const QUuid id = creacion.id;
+        const QImage imagen = *miniatura;
+        archivos_.start([this, ruta, id, imagen] {
+            const QByteArray bytes = jpeg(imagen);
+            if (!bytes.isEmpty() && escribirAtomico(ruta, bytes))
+                QMetaObject::invokeMethod(this, [this, id] { emit miniaturaCambio(id); }, Qt::QueuedConnection);
+        });
+    }
+
+    QList<Creacion> lista = creaciones_;
+    const auto it = std::find_if(lista.begin(), lista.end(), [&](const Creacion& c) { return c.id == creacion.id; });
+    if (it != lista.end())
+        *it = std::move(creacion);
+    else
+        lista.prepend(std::move(creacion));
+    ordenar(lista);
+    ponerCreaciones(std::move(lista));
+}
+
+QCoro::Task<std::optional<QString>> Galeria::importarOriginal(QString fuente, QUuid id)
+{
+    QString extension = QFileInfo(fuente).suffix().toLower();
+    if (extension.isEmpty())
+        extension = QStringLiteral("png");
+    const QString destino = carpeta(id) + QStringLiteral("/original.") + extension;
+    const QString dir = carpeta(id);
+    auto futuro = QtConcurrent::run(&archivos_, [fuente, destino, dir]() -> std::optional<QString> {
+        QDir().mkpath(dir);
+        if (QFileInfo::exists(destino))
+            return destino;
+        if (!QFile::copy(fuente, destino))
+            return std::nullopt;
+        return destino;
+    });
+    std::optional<QString> copia = co_await futuro;
+    co_return copia;
+}
+
+void Galeria::borrar(const QUuid& id)
+{
+    std::optional<qint64> nube;
+    if (const auto c = buscarCreacion(id))
+        nube = c->nube;
+    if (!nube) {
+        for (const Creacion& c : presentaciones_) {
+            if (c.id == id) {
+                nube = c.nube;
+                break;
+            }
+        }
+    }
+    if (!raiz_.isEmpty())
+        QDir(carpeta(id)).removeRecursively();
+
+    const auto sinEste = [&](QList<Creacion> lista) {
+        lista.removeIf([&](const Creacion& c) { return c.id == id; });
+        return lista;
+    };
+    ponerCreaciones(sinEste(creaciones_));
+    ponerPresentaciones(sinEste(presentaciones_));
+    if (nube)
+        borrarEnLaNube(*nube);
+}
+
+void Galeria::renombrar(const QUuid& id, const QString& nombre)
+{
+    auto c = buscarCreacion(id);
+    if (!c || soloBlancos(nombre))
+        return;
+    c->nombre = nombre;
+    guardar(*c);
+}
+
+void Galeria::programarSubida(const QUuid& id)
+{
+    const quint64 generacion = ++subidas_[id];
+    esperarYSubir(id, generacion);
+}
+
+QCoro::Task<> Galeria::esperarYSubir(QUuid id, quint64 generacion)
+{
+    QPointer<Galeria> yo(this);
+    auto espera = QCoro::sleepFor(demora_);
+    co_await espera;
+    if (!yo || yo->subidas_.value(id) != generacion)
+        co_return;
+    auto subida = yo->subir(id);
+    co_await subida;
+}
+
+QCoro::Task<> Galeria::subir(QUuid id)
+{
+    QPointer<Galeria> yo(this);
+    // One upload of a creation at a time, so a second one sees the cloud id the first stored.
+    while (subiendo_.contains(id)) {
+        auto fin = qCoro(this, &Galeria::subidaTerminada);
+        co_await fin;
+        if (!yo)
+            co_return;
+    }
+    subiendo_.insert(id);
+    auto subida = subirAhora(id);
+    co_await subida;
+    if (!yo)
+        co_return;
+    subiendo_.remove(id);
+    emit subidaTerminada(id);
+}
+
+QCoro::Task<> Galeria::subirAhora(QUuid id)
+{
+    QPointer<Galeria> yo(this);
+    if (!API::llaveCompartida() || sinMedios_)
+        co_return;
+    auto encontrada = buscarCreacion(id);
+    if (!encontrada || encontrada->tipo == Creacion::Tipo::presentacion || !encontrada->edicion)
+        co_return;
+    Creacion c = *encontrada;
+    if (c.tipo == Creacion::Tipo::imagen && !Nube::guardarImagenes())
+        co_return;
+
+    std::optional<int> rechazo;
+    try {
+        if (!c.nube) {
+            const QJsonObject inicial{{QStringLiteral("edicion"), QJsonObject{}}, {QStringLiteral("titulo"), c.nombre}};
+            auto crear = Nube::crear(tipoNube(c.tipo), c.nombre, inicial);
+            const Nube::Creado creado = co_await crear;
+            if (!yo)
+                co_return;
+            c.nube = creado.id;
+            c.versionNube = creado.version;
+            // Remembered at once, so a later failure does not leave an orphan item in the cloud.
+            anotarNube(c);
+        }
+
+        if (!c.miniaturaNube) {
+            const QString ruta = rutaMiniatura(id);
+            auto lectura = QtConcurrent::run(&archivos_, [ruta] { return leerTodo(ruta); });
+            const auto bytes = co_await lectura;
+            if (!yo)
+                co_return;
+            if (bytes) {
+                auto envio = Nube::subirRecurso(*c.nube, *bytes, QStringLiteral("image/jpeg"),
+                                                QStringLiteral("miniatura.jpg"));
+                const Nube::Recurso r = co_await envio;
+                if (!yo)
+                    co_return;
+                c.miniaturaNube = r.ruta;
+            }
+        }
+
+        if (c.tipo == Creacion::Tipo::imagen && !c.originalNube && !c.archivos.isEmpty()) {
+            const QString ruta = c.archivos.first().ruta;
+            auto lectura = QtConcurrent::run(&archivos_, [ruta] { return leerTodo(ruta, mayorImagenSubida); });
+            const auto bytes = co_await lectura;
+            if (!yo)
+                co_return;
+            if (bytes) {
+                auto envio = Nube::subirRecurso(*c.nube, *bytes, tipoDeImagen(ruta), QFileInfo(ruta).fileName());
+                const Nube::Recurso r = co_await envio;
+                if (!yo)
+                    co_return;
+                c.originalNube = r.ruta;
+            }
+        }
+
+        QJsonObject edicion;
+        try {
+            edicion = Json::leer(Json::escribir(c.edicion->toJson())).toObject();
+        } catch (const ErrorJson&) {
+            // A number that is not finite: the edit travels empty.
+        }
+        QJsonObject contenido{{QStringLiteral("titulo"), c.nombre}, {QStringLiteral("edicion"), edicion}};
+        if (c.miniaturaNube)
+            contenido.insert(QStringLiteral("miniatura"), *c.miniaturaNube);
+        if (c.originalNube)
+            contenido.insert(QStringLiteral("original"), *c.originalNube);
+        if (c.tipo == Creacion::Tipo::video) {
+            QJsonArray archivos;
+            for (const Creacion::Archivo& a : c.archivos)
+                archivos.append(archivoParaNube(a));
+            contenido.insert(QStringLiteral("archivos"), archivos);
+            contenido.insert(QStringLiteral("mac"), QSysInfo::machineHostName());
+        }
+
+        auto actualizar = Nube::actualizar(*c.nube, contenido, c.versionNube.value_or(1));
+        const qint64 version = co_await actualizar;
+        if (!yo)
+            co_return;
+        c.versionNube = version;
+        anotarNube(c);
+    } catch (const API::Falla& falla) {
+        rechazo = falla.estado;
+    } catch (...) {
+        // No connection, an unreadable reply: the next upload tries again.
+    }
+    if (yo && rechazo && (*rechazo == 400 || *rechazo == 404 || *rechazo == 422))
+        ponerSinMedios(true);
+}
+
+void Galeria::anotarNube(const Creacion& creacion)
+{
+    const auto it = std::find_if(creaciones_.begin(), creaciones_.end(),
+                                 [&](const Creacion& c) { return c.id == creacion.id; });
+    // Only the cloud fields: a save made while the upload ran must stand.
+    Creacion registro = it != creaciones_.end() ? *it : creacion;
+    registro.nube = creacion.nube;
+    registro.versionNube = creacion.versionNube;
+    registro.miniaturaNube = creacion.miniaturaNube;
+    registro.originalNube = creacion.originalNube;
+    if (QFileInfo(carpeta(registro.id)).isDir())
+        escribirRegistro(registro);
+    if (it != creaciones_.end() && !(*it == registro)) {
+        *it = registro;
+        emit creacionesCambio();
+    }
+}
+
+QCoro::Task<> Galeria::sincronizar()
+{
+    QPointer<Galeria> yo(this);
+    if (!API::llaveCompartida())
+        co_return;
+
+    const QList<Creacion> alEmpezar = creaciones_;
+    for (const Creacion& c : alEmpezar) {
+        if (!c.nube && c.edicion && (c.tipo == Creacion::Tipo::video || Nube::guardarImagenes())) {
+            auto subida = subir(c.id);
+            co_await subida;
+            if (!yo)
+                co_return;
+        }
+    }
+
+    QList<Nube::Resumen> lista;
+    std::optional<QString> falla;
+    try {
+        auto listado = Nube::listar(QStringLiteral("todo"));
+        lista = co_await listado;
+    } catch (const API::Falla& f) {
+        falla = f.mensaje;
+    } catch (const ErrorJson& e) {
+        falla = e.mensaje();
+    } catch (const std::exception& e) {
+        falla = API::describir(e);
+    }
+    if (!yo)
+        co_return;
+    if (falla) {
+        ponerFallaNube(falla);
+        co_return;
+    }
+    ponerFallaNube(std::nullopt);
+
+    QSet<qint64> conocidos;
+    for (const Creacion& c : creaciones_) {
+        if (c.nube)
+            conocidos.insert(*c.nube);
+    }
+    QList<Creacion> soloNube;
+    for (const Nube::Resumen& r : lista) {
+        if (r.tipo == QLatin1String("presentacion") || !conocidos.contains(r.id))
+            soloNube.append(creacionDeNube(r));
+    }
+    ponerPresentaciones(std::move(soloNube));
+}
+
+void Galeria::quitarDePresentaciones(qint64 nube)
+{
+    QList<Creacion> lista = presentaciones_;
+    lista.removeIf([&](const Creacion& c) { return c.nube == nube; });
+    ponerPresentaciones(std::move(lista));
+}
+
+QCoro::Task<std::optional<Creacion>> Galeria::traerDeLaNube(Creacion c)
+{
+    QPointer<Galeria> yo(this);
+    if (!c.nube || c.tipo == Creacion::Tipo::presentacion)
+        co_return std::nullopt;
+    QJsonObject item;
+    try {
+        auto traer = Nube::traer(*c.nube);
+        item = co_await traer;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!yo || !item.value(QStringLiteral("contenido")).isObject())
+        co_return std::nullopt;
+    const QJsonObject contenido = item.value(QStringLiteral("contenido")).toObject();
+    auto paso = c.tipo == Creacion::Tipo::imagen ? traerImagen(c, item, contenido) : traerVideo(c, item, contenido);
+    std::optional<Creacion> traida = co_await paso;
+    co_return traida;
+}
+
+namespace {
+
+std::optional<qint64> enteroSuelto(const QJsonValue& v)
+{
+    try {
+        return Json::entero(v, QStringLiteral("version"));
+    } catch (const ErrorJson&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> textoSuelto(const QJsonValue& v)
+{
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+std::optional<Creacion::Edicion> edicionSuelta(const QJsonValue& v)
+{
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    try {
+        return Creacion::Edicion::fromJson(v);
+    } catch (const ErrorJson&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Creacion>> Galeria::traerImagen(Creacion c, QJsonObject item, QJsonObject contenido)
+{
+    QPointer<Galeria> yo(this);
+    const auto referencia = textoSuelto(contenido.value(QStringLiteral("original")));
+    if (!referencia)
+        co_return std::nullopt;
+    std::optional<QString> url;
+    for (const QJsonValue& r : item.value(QStringLiteral("recursos")).toArray()) {
+        if (r.toObject().value(QStringLiteral("ruta")) == QJsonValue(*referencia)) {
+            url = textoSuelto(r.toObject().value(QStringLiteral("url")));
+            break;
+        }
+    }
+    if (!url)
+        co_return std::nullopt;
+    QByteArray bytes;
+    try {
+        auto descarga = Nube::descargar(*url);
+        bytes = co_await descarga;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!yo)
+        co_return std::nullopt;
+
+    Creacion nueva = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::imagen, c.nombre);
+    nueva.nube = c.nube;
+    nueva.versionNube = enteroSuelto(item.value(QStringLiteral("version")));
+    nueva.originalNube = referencia;
+    nueva.miniaturaNube = textoSuelto(contenido.value(QStringLiteral("miniatura")));
+    const QString dir = carpeta(nueva.id);
+    const QString ruta = dir + QStringLiteral("/original.") + extensionSegura(*referencia);
+    nueva.archivos = {Creacion::Archivo{ruta, 0, 4}};
+    nueva.edicion = edicionSuelta(contenido.value(QStringLiteral("edicion")));
+
+    auto escritura = QtConcurrent::run(&archivos_, [dir, ruta, bytes] {
+        QDir().mkpath(dir);
+        QFile archivo(ruta);
+        if (archivo.open(QIODevice::WriteOnly))
+            archivo.write(bytes);
+        return QImage::fromData(bytes);
+    });
+    const QImage imagen = co_await escritura;
+    if (!yo)
+        co_return std::nullopt;
+    guardar(nueva, imagen.isNull() ? std::nullopt : std::optional<QImage>(imagen));
+    quitarDePresentaciones(*c.nube);
+    co_return buscarCreacion(nueva.id);
+}
+
+QCoro::Task<std::optional<Creacion>> Galeria::traerVideo(Creacion c, QJsonObject item, QJsonObject contenido)
+{
+    QList<Creacion::Archivo> archivos;
+    for (const QJsonValue& entrada : contenido.value(QStringLiteral("archivos")).toArray()) {
+        if (auto a = archivoDeNube(entrada))
+            archivos.append(*a);
+    }
+    if (archivos.isEmpty())
+        co_return std::nullopt;
+    for (const Creacion::Archivo& a : archivos) {
+        // The cloud names these paths: use them only when they are plain files here.
+        const QFileInfo info(a.ruta);
+        if (!info.isAbsolute() || !info.isFile())
+            co_return std::nullopt;
+    }
+    const auto edicion = edicionSuelta(contenido.value(QStringLiteral("edicion")));
+    if (!edicion)
+        co_return std::nullopt;
+
+    Creacion nueva = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, c.nombre);
+    nueva.archivos = archivos;
+    nueva.edicion = edicion;
+    nueva.nube = c.nube;
+    nueva.versionNube = enteroSuelto(item.value(QStringLiteral("version")));
+    nueva.miniaturaNube = textoSuelto(contenido.value(QStringLiteral("miniatura")));
+    guardar(nueva);
+    quitarDePresentaciones(*c.nube);
+    co_return buscarCreacion(nueva.id);
+}
+
+Creacion Galeria::creacionDeNube(const Nube::Resumen& r)
+{
+    static const QRegularExpression internet(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
+    Creacion c;
+    c.id = idDeNube(r.id);
+    c.tipo = r.tipo == QLatin1String("video")    ? Creacion::Tipo::video
+           : r.tipo == QLatin1String("imagen") ? Creacion::Tipo::imagen
+                                                 : Creacion::Tipo::presentacion;
+    c.nombre = r.titulo;
+    c.creada = QDateTime::currentDateTimeUtc();
+    QDateTime cambiada;
+    if (internet.match(r.actualizada).hasMatch())
+        cambiada = QDateTime::fromString(r.actualizada, Qt::ISODate);
+    c.cambiada = cambiada.isValid() ? cambiada.toUTC() : QDateTime::currentDateTimeUtc();
+    c.nube = r.id;
+    c.versionNube = r.version;
+    c.miniaturaRemota = r.miniatura;
+    c.soloEnLaNube = true;
+    return c;
+}
+
+QUuid Galeria::idDeNube(qint64 id)
+{
+    if (id < 0 || id > 999999999999LL)
+        return QUuid::createUuid();
+    return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(id, 12, 10, QLatin1Char('0')));
+}
+
+std::optional<Creacion::Archivo> Galeria::archivoDeNube(const QJsonValue& entrada)
+{
+    const QJsonObject o = entrada.toObject();
+    const QJsonValue ruta = o.value(QStringLiteral("ruta"));
+    if (!ruta.isString())
+        return std::nullopt;
+    const QJsonValue desde = o.value(QStringLiteral("desde"));
+    const QJsonValue duracion = o.value(QStringLiteral("duracion"));
+    return Creacion::Archivo{ruta.toString(), desde.isDouble() ? desde.toDouble() : 0,
+                             duracion.isDouble() ? duracion.toDouble() : 0};
+}
+
+QJsonObject Galeria::archivoParaNube(const Creacion::Archivo& a)
+{
+    return {
+        {QStringLiteral("ruta"), a.ruta},
+        {QStringLiteral("nombre"), QFileInfo(a.ruta).fileName()},
+        {QStringLiteral("desde"), a.desde},
+        {QStringLiteral("duracion"), a.duracion},
+    };
+}
+
+QString Galeria::tipoDeImagen(const QString& ruta)
+{
+    const QString ext = QFileInfo(ruta).suffix().toLower();
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return QStringLiteral("image/jpeg");
+    if (ext == QLatin1String("heic"))
+        return QStringLiteral("image/heic");
+    if (ext == QLatin1String("webp"))
+        return QStringLiteral("image/webp");
+    if (ext == QLatin1String("gif"))
+        return QStringLiteral("image/gif");
+    if (ext == QLatin1String("svg"))
+        return QStringLiteral("image/svg+xml");
+    return QStringLiteral("image/png");
+}
+
+void Galeria::esperarArchivos()
+{
+    archivos_.waitForDone();
+}

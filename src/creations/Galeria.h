@@ -1,0 +1,119 @@
+#pragma once
+
+#include "creations/Creacion.h"
+#include "creations/Nube.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+// The one store of creations: the records read from the creations root, kept on disk as one
+// folder each, and kept in step with the cloud studio. Lives on the main thread; file work that
+// could be slow (thumbnails, originals, downloads) runs on a worker thread, in order.
+class Galeria : public QObject {
+    Q_OBJECT
+public:
+    // A store over `raiz`; nothing is read until `cargar`.
+    explicit Galeria(QString raiz, QObject* parent = nullptr);
+    ~Galeria() override;
+
+    // The shared store over the process's root, loaded on first use.
+    static Galeria& compartida();
+    // The creations root of this process: TAVRO_CREACIONES when it holds a folder, else
+    // "Tavro Console/Creaciones" in the user's data folder. Worked out once.
+    static QString raizDelProceso();
+    // The root for a value of TAVRO_CREACIONES (absent or empty: the data folder's).
+    static QString calcularRaiz(const std::optional<QString>& variable);
+
+    const QString& raiz() const { return raiz_; }
+    QString carpeta(const QUuid& id) const;
+    QString rutaMiniatura(const QUuid& id) const;
+
+    // The creations of this computer, newest change first.
+    const QList<Creacion>& creaciones() const { return creaciones_; }
+    // Records known only from the cloud, rebuilt by each synchronisation.
+    const QList<Creacion>& presentaciones() const { return presentaciones_; }
+    // The failure of the last synchronisation whose cloud listing failed.
+    const std::optional<QString>& fallaNube() const { return fallaNube_; }
+    // On after the cloud refused an upload with 400, 404 or 422; stays on for the run.
+    bool sinMedios() const { return sinMedios_; }
+
+    // Reads every record under the root, skipping what cannot be read.
+    void cargar();
+    // The same, with the reading done on the worker thread.
+    QCoro::Task<> recargar();
+    std::optional<Creacion> buscarCreacion(const QUuid& id) const;
+    // Stamps `cambiada`, writes creacion.json (and the thumbnail, on the worker) and lists it.
+    void guardar(Creacion creacion, std::optional<QImage> miniatura = std::nullopt);
+    // Copies an image creation's source into its folder as original.<ext>; the copy's path, or
+    // nothing when the copy failed. An existing copy is kept.
+    QCoro::Task<std::optional<QString>> importarOriginal(QString fuente, QUuid id);
+    // Removes the creation's folder and records, and its cloud item when it has one.
+    void borrar(const QUuid& id);
+    // Renames and saves; a name of blanks only changes nothing.
+    void renombrar(const QUuid& id, const QString& nombre);
+
+    // Uploads the creation 4 s after the last call for it.
+    void programarSubida(const QUuid& id);
+    // Uploads the creation now. Never throws.
+    QCoro::Task<> subir(QUuid id);
+    // Stores the cloud fields of `creacion` into the record as it stands now.
+    void anotarNube(const Creacion& creacion);
+    // Uploads what never reached the cloud, then lists the cloud. Never throws.
+    QCoro::Task<> sincronizar();
+    // Makes a creation of this computer from a record known only from the cloud; nothing when it
+    // cannot (a presentation, a failed download, a video whose files are not here). Never throws.
+    QCoro::Task<std::optional<Creacion>> traerDeLaNube(Creacion creacion);
+
+    static Creacion creacionDeNube(const Nube::Resumen& resumen);
+    // 00000000-0000-0000-0000-<id padded to 12 digits>, or a fresh UUID when that is no UUID.
+    static QUuid idDeNube(qint64 id);
+    static std::optional<Creacion::Archivo> archivoDeNube(const QJsonValue& entrada);
+    static QJsonObject archivoParaNube(const Creacion::Archivo& archivo);
+    // The content type of an image file by its extension.
+    static QString tipoDeImagen(const QString& ruta);
+
+    // How long an upload waits after the last change; tests shorten it.
+    void ponerDemoraSubida(std::chrono::milliseconds demora) { demora_ = demora; }
+    // Waits for the file work queued so far.
+    void esperarArchivos();
+
+signals:
+    void creacionesCambio();
+    void presentacionesCambio();
+    void fallaNubeCambio();
+    void sinMediosCambio();
+    // A thumbnail file was written.
+    void miniaturaCambio(const QUuid& id);
+    // An upload of the creation ended, however it ended.
+    void subidaTerminada(const QUuid& id);
+
+private:
+    void ponerCreaciones(QList<Creacion> lista);
+    void ponerPresentaciones(QList<Creacion> lista);
+    void ponerFallaNube(std::optional<QString> falla);
+    void ponerSinMedios(bool valor);
+    bool escribirRegistro(const Creacion& creacion) const;
+    QCoro::Task<> esperarYSubir(QUuid id, quint64 generacion);
+    QCoro::Task<> subirAhora(QUuid id);
+    QCoro::Task<std::optional<Creacion>> traerImagen(Creacion c, QJsonObject item, QJsonObject contenido);
+    QCoro::Task<std::optional<Creacion>> traerVideo(Creacion c, QJsonObject item, QJsonObject contenido);
+    void quitarDePresentaciones(qint64 nube);
+
+    QString raiz_;
+    QList<Creacion> creaciones_;
+    QList<Creacion> presentaciones_;
+    std::optional<QString> fallaNube_;
+    bool sinMedios_ = false;
+    QHash<QUuid, quint64> subidas_;  // the current scheduled upload of each creation
+    QSet<QUuid> subiendo_;          // creations with an upload under way
+    std::chrono::milliseconds demora_{4000};
+    QThreadPool archivos_;          // one worker: file writes stay in order
+};

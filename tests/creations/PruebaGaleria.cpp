@@ -1,0 +1,280 @@
+#include "creations/Galeria.h"
+#include "video/model/Json.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+Creacion registro(const QString& nombre, double cambiada, Creacion::Tipo tipo = Creacion::Tipo::video)
+{
+    Creacion c = Creacion::nueva(QUuid::createUuid(), tipo, nombre);
+    c.creada = fechaDesde2001(cambiada);
+    c.cambiada = fechaDesde2001(cambiada);
+    return c;
+}
+
+void escribirEnDisco(const QString& raiz, const Creacion& c)
+{
+    const QString dir = raiz + QLatin1Char('/') + Json::escribirUuid(c.id);
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/creacion.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(c.codificar());
+}
+
+QStringList nombres(const QList<Creacion>& lista)
+{
+    QStringList n;
+    for (const Creacion& c : lista)
+        n << c.nombre;
+    return n;
+}
+
+QImage imagen(int ancho, int alto, Qt::GlobalColor color)
+{
+    QImage i(ancho, alto, QImage::Format_RGB32);
+    i.fill(color);
+    return i;
+}
+
+} // namespace
+
+class PruebaGaleria : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> temporal_;
+    QString raiz_;
+
+private slots:
+    void init()
+    {
+        temporal_ = std::make_unique<QTemporaryDir>();
+        raiz_ = temporal_->path() + QStringLiteral("/raiz/Creaciones");
+    }
+
+    void raizDelEntorno_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<bool>("propia");
+        QTest::newRow("ausente") << QString() << false;
+        QTest::newRow("vacía") << "" << false;
+        QTest::newRow("solo espacios") << "  " << false;
+        QTest::newRow("carpeta") << "/tmp/creaciones-prueba" << true;
+    }
+
+    void raizDelEntorno()
+    {
+        QFETCH(QString, variable);
+        QFETCH(bool, propia);
+        const auto valor = variable.isNull() ? std::nullopt : std::optional<QString>(variable);
+        const QString porDefecto = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/Tavro Console/Creaciones");
+        QCOMPARE(Galeria::calcularRaiz(valor), propia ? variable : porDefecto);
+        QVERIFY(QDir::isAbsolutePath(Galeria::calcularRaiz(valor)));
+    }
+
+    void cargaCreaLaRaizYSaltaLoIlegible()
+    {
+        Galeria g(raiz_);
+        g.cargar();
+        QVERIFY(QFileInfo(raiz_).isDir());
+        QVERIFY(g.creaciones().isEmpty());
+
+        QFile suelto(raiz_ + QStringLiteral("/suelto.txt"));
+        QVERIFY(suelto.open(QIODevice::WriteOnly));
+        suelto.write("hola");
+        suelto.close();
+        QDir().mkpath(raiz_ + QStringLiteral("/vacia"));
+        const Creacion sinCampo = registro(QStringLiteral("Sin campo"), 10);
+        escribirEnDisco(raiz_, sinCampo);
+        QFile f(raiz_ + QLatin1Char('/') + Json::escribirUuid(sinCampo.id) + QStringLiteral("/creacion.json"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonObject o = Json::leer(f.readAll()).toObject();
+        f.close();
+        o.remove(QStringLiteral("soloEnLaNube"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Json::escribir(o));
+        f.close();
+
+        g.cargar();
+        QVERIFY(g.creaciones().isEmpty());
+    }
+
+    void ordenAlCargar()
+    {
+        const Creacion a = registro(QStringLiteral("A"), 100);
+        const Creacion b = registro(QStringLiteral("B"), 100);
+        const Creacion c = registro(QStringLiteral("C"), 200);
+        for (const Creacion& x : {a, b, c})
+            escribirEnDisco(raiz_, x);
+        // Equal dates keep the order in which the folder lists them.
+        QStringList esperado{QStringLiteral("C")};
+        for (const QString& entrada : QDir(raiz_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted))
+            esperado << (entrada == Json::escribirUuid(a.id) ? QStringLiteral("A") : entrada == Json::escribirUuid(b.id) ? QStringLiteral("B") : QString());
+        esperado.removeAll(QString());
+        Galeria g(raiz_);
+        g.cargar();
+        QCOMPARE(nombres(g.creaciones()), esperado);
+    }
+
+    void guardarSellaYOrdena()
+    {
+        Galeria g(raiz_);
+        g.cargar();
+        const Creacion vieja = registro(QStringLiteral("Vieja"), 100);
+        escribirEnDisco(raiz_, vieja);
+        g.cargar();
+        QSignalSpy cambios(&g, &Galeria::creacionesCambio);
+
+        Creacion nueva = registro(QStringLiteral("Nueva"), 50);
+        const QDateTime creada = nueva.creada;
+        const QDateTime antes = QDateTime::currentDateTimeUtc();
+        g.guardar(nueva);
+        QCOMPARE(nombres(g.creaciones()), (QStringList{QStringLiteral("Nueva"), QStringLiteral("Vieja")}));
+        QVERIFY(g.creaciones().first().cambiada >= antes);
+        QCOMPARE(g.creaciones().first().creada, creada);
+        QCOMPARE(nueva.cambiada, fechaDesde2001(50));  // the caller's copy is untouched
+        QCOMPARE(cambios.count(), 1);
+
+        // On disk as it is listed.
+        Galeria otra(raiz_);
+        otra.cargar();
+        QCOMPARE(otra.creaciones(), g.creaciones());
+
+        // Saving the older one again brings it first.
+        g.guardar(*g.buscarCreacion(vieja.id));
+        QCOMPARE(nombres(g.creaciones()), (QStringList{QStringLiteral("Vieja"), QStringLiteral("Nueva")}));
+        QCOMPARE(g.creaciones().size(), 2);
+        QVERIFY(!g.buscarCreacion(QUuid::createUuid()));
+    }
+
+    void registroNoFinitoSoloEnMemoria()
+    {
+        Galeria g(raiz_);
+        g.cargar();
+        Creacion c = registro(QStringLiteral("Roto"), 10);
+        c.edicion = Creacion::Edicion{};
+        EdicionVideoTipos::Pieza p;
+        p.fin = INFINITY;
+        c.edicion->piezas.append(p);
+        g.guardar(c);
+        QVERIFY(g.buscarCreacion(c.id));
+        QVERIFY(!QFileInfo::exists(g.carpeta(c.id) + QStringLiteral("/creacion.json")));
+        g.cargar();
+        QVERIFY(!g.buscarCreacion(c.id));
+    }
+
+    void miniatura()
+    {
+        Galeria g(raiz_);
+        g.cargar();
+        QSignalSpy escrita(&g, &Galeria::miniaturaCambio);
+        const Creacion c = registro(QStringLiteral("Con miniatura"), 10);
+        g.guardar(c, imagen(64, 36, Qt::red));
+        QVERIFY(escrita.wait(5000));
+        QCOMPARE(escrita.first().first().value<QUuid>(), c.id);
+        QImageReader lector(g.rutaMiniatura(c.id));
+        QCOMPARE(lector.format(), QByteArray("jpeg"));
+        QCOMPARE(lector.size(), QSize(64, 36));
+
+        // A save without a thumbnail keeps the earlier file.
+        g.guardar(*g.buscarCreacion(c.id));
+        g.esperarArchivos();
+        QCOMPARE(QImageReader(g.rutaMiniatura(c.id)).size(), QSize(64, 36));
+    }
+
+    void importarOriginal()
+    {
+        Galeria g(raiz_);
+        g.cargar();
+        const QUuid id = QUuid::createUuid();
+        const QString fuente = temporal_->path() + QStringLiteral("/Foto.HEIC");
+        QFile f(fuente);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("primera");
+        f.close();
+
+        const auto copia = QCoro::waitFor(g.importarOriginal(fuente, id));
+        QCOMPARE(copia, g.carpeta(id) + QStringLiteral("/original.heic"));
+        // Again for the same creation: the existing copy, even from another source.
+        const QString otra = temporal_->path() + QStringLiteral("/sin-extension");
+        QFile o(otra);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write("segunda");
+        o.close();
+        QCOMPARE(QCoro::waitFor(g.importarOriginal(fuente, id)), copia);
+        QFile leida(*copia);
+        QVERIFY(leida.open(QIODevice::ReadOnly));
+        QCOMPARE(leida.readAll(), QByteArray("primera"));
+
+        const QUuid otroId = QUuid::createUuid();
+        QCOMPARE(QCoro::waitFor(g.importarOriginal(otra, otroId)), g.carpeta(otroId) + QStringLiteral("/original.png"));
+        QVERIFY(!QCoro::waitFor(g.importarOriginal(temporal_->path() + QStringLiteral("/no-existe.png"), QUuid::createUuid())));
+    }
+
+    void renombrar_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("guardado");
+        QTest::newRow("con espacios alrededor") << " Viaje " << " Viaje ";
+        QTest::newRow("solo espacios y tabuladores") << " \t\u00a0 " << "Original";
+        QTest::newRow("vacío") << "" << "Original";
+        QTest::newRow("salto de línea cuenta") << "\n" << "\n";
+    }
+
+    void renombrar()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, guardado);
+        Galeria g(raiz_);
+        g.cargar();
+        const Creacion c = registro(QStringLiteral("Original"), 10);
+        g.guardar(c);
+        g.renombrar(c.id, nombre);
+        QCOMPARE(g.buscarCreacion(c.id)->nombre, guardado);
+        Galeria otra(raiz_);
+        otra.cargar();
+        QCOMPARE(otra.buscarCreacion(c.id)->nombre, guardado);
+    }
+
+    void borrarQuitaCarpetaYRegistro()
+    {
+        Galeria g(raiz_);
+        g.cargar();
+        const Creacion c = registro(QStringLiteral("Se va"), 10);
+        g.guardar(c, imagen(8, 8, Qt::blue));
+        g.esperarArchivos();
+        g.borrar(c.id);
+        QVERIFY(!QFileInfo::exists(g.carpeta(c.id)));
+        QVERIFY(!g.buscarCreacion(c.id));
+        QVERIFY(QFileInfo(raiz_).isDir());
+
+        // An id in neither list: its folder goes if there is one.
+        const QUuid suelto = QUuid::createUuid();
+        QDir().mkpath(g.carpeta(suelto));
+        g.borrar(suelto);
+        QVERIFY(!QFileInfo::exists(g.carpeta(suelto)));
+    }
+
+    void recargarFueraDelHilo()
+    {
+        escribirEnDisco(raiz_, registro(QStringLiteral("Uno"), 5));
+        Galeria g(raiz_);
+        QSignalSpy cambios(&g, &Galeria::creacionesCambio);
+        QCoro::waitFor(g.recargar());
+        QCOMPARE(nombres(g.creaciones()), QStringList{QStringLiteral("Uno")});
+        QCOMPARE(cambios.count(), 1);
+        QCoro::waitFor(g.recargar());
+        QCOMPARE(cambios.count(), 1);  // nothing changed, nothing said
+    }
+};
+
+QTEST_MAIN(PruebaGaleria)
+#include "PruebaGaleria.moc"

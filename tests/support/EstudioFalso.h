@@ -1,0 +1,63 @@
+#pragma once
+
+// The cloud studio on the shared fake service: items with versions, content and resources, kept
+// in memory. It adds its routes to a ServicioFalso; a route the test registers later wins.
+//
+//     ServicioFalso servicio;
+//     EstudioFalso estudio(servicio);       // GET/POST v1/estudio, GET/PUT/DELETE v1/estudio/<id>,
+//                                           // POST v1/estudio/<id>/recursos, GET /media/<id>/<n>
+//     ...
+//     servicio.limpiar(); estudio.limpiar(); // in init(): clears both and installs the routes again
+//
+// Calls without a bearer key are refused with 401. A PUT whose "version" is not the item's current
+// one is refused with 409.
+
+#include "support/ServicioFalso.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+
+#include <optional>
+
+class EstudioFalso {
+public:
+    struct Item {
+        qint64 id = 0;
+        QString tipo;
+        QString titulo;
+        QJsonObject contenido;
+        qint64 version = 1;
+        QString actualizada = QStringLiteral("2025-03-01T10:20:30Z");
+        std::optional<QString> miniatura;
+        QJsonArray recursos;  // {"ruta", "url"} objects
+    };
+
+    explicit EstudioFalso(ServicioFalso& servicio);
+
+    // Adds an item as if another device had made it; returns its id (the item's own when set).
+    qint64 agregar(Item item);
+    // Stores a resource's bytes and names it on the item; returns its {"ruta", "url"}.
+    QJsonObject agregarRecurso(qint64 id, const QString& nombre, const QByteArray& bytes);
+    std::optional<Item> item(qint64 id) const;
+    QList<Item> items() const { return items_.values(); }
+    // The bytes stored under a resource's url path ("/media/3/1").
+    QByteArray bytes(const QString& ruta) const { return bytes_.value(ruta); }
+
+    // Forgets every item and installs the routes again (after ServicioFalso::limpiar).
+    void limpiar();
+
+private:
+    void instalar();
+    static qint64 idDe(const ServicioFalso::Peticion& p);
+    QJsonObject resumen(const Item& item) const;
+
+    ServicioFalso& servicio_;
+    QMap<qint64, Item> items_;
+    QHash<QString, QByteArray> bytes_;
+    QHash<QString, QByteArray> tipos_;
+    qint64 siguiente_ = 1;
+    int recursos_ = 0;
+};
