@@ -7,6 +7,7 @@
 #include "design/Chip.h"
 #include "design/Dibujo.h"
 #include "design/Fuentes.h"
+#include "design/Interruptor.h"
 #include "design/Tokens.h"
 #include "platform/Preferencias.h"
 #include "training/records/Proyecto.h"
@@ -85,56 +86,6 @@ private:
     QString ruta_;
 };
 
-// The on/off switch bound to a stored Boolean, labelled "Sí" and "No".
-class Interruptor final : public BotonBase {
-public:
-    Interruptor(QString clave, bool porDefecto, QWidget* padre)
-        : BotonBase(padre), clave_(std::move(clave)), porDefecto_(porDefecto)
-    {
-        setFixedSize(76, 32);
-        posicion_.alCambiar([this] { update(); });
-        posicion_.fijar(activo() ? 1 : 0);
-        connect(this, &BotonBase::pulsado, this, [this] { Preferencias::compartidas().poner(clave_, !activo()); });
-        connect(&Preferencias::compartidas(), &Preferencias::cambio, this, [this](const QString& c) {
-            if (c == clave_)
-                posicion_.ir(activo() ? 1 : 0, 0.2, CurvaTiempo::salida(), !sinMovimientoSistema());
-        });
-        repintarConTema(this);
-    }
-    bool activo() const { return Preferencias::compartidas().booleano(clave_, porDefecto_); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const double k = posicion_.valor();
-        QColor pista = azulMarca().actual();
-        QColor apagada = veloTinta().actual();
-        p.fillPath(capsula(r), apagada);
-        p.fillPath(capsula(r), conOpacidad(pista, k));
-        const qreal lado = r.height() - 6;
-        const QRectF perilla(r.left() + 3 + k * (r.width() - lado - 6), r.top() + 3, lado, lado);
-        p.setPen(Qt::NoPen);
-        p.setBrush(superficie().actual());
-        p.drawEllipse(perilla);
-        const QFont f = lexend(12, QFont::DemiBold);
-        p.setFont(f);
-        const bool si = k >= 0.5;
-        p.setPen(si ? sobreAzul().actual() : tintaSecundaria().actual());
-        const QRectF zonaTexto = si ? QRectF(r.left() + 8, r.top(), r.width() - lado - 14, r.height())
-                                    : QRectF(perilla.right() + 2, r.top(), r.right() - perilla.right() - 8, r.height());
-        p.drawText(zonaTexto, Qt::AlignCenter, si ? QStringLiteral("Sí") : QStringLiteral("No"));
-    }
-
-private:
-    QString clave_;
-    bool porDefecto_;
-    ValorSuave posicion_;
-};
-
 // A hairline with 4 points of air above and below.
 class Divisor final : public QWidget {
 public:
@@ -161,6 +112,16 @@ Ajustes::Ajustes(QWidget* padre) : QWidget(padre), elegirCarpeta(&pedirCarpetaPr
     col->setSpacing(kEspacio);
     col->setSizeConstraint(QLayout::SetFixedSize);
 
+    auto* interruptor = new Interruptor(Preferencias::compartidas().booleano(kImagenesNube, true), QStringLiteral("Sí"),
+                                        QStringLiteral("No"), 46, 34, 5, this);
+    // Stored at once, no save button; the switch follows the setting live.
+    connect(interruptor, &Interruptor::cambiado, this,
+            [](bool activo) { Preferencias::compartidas().poner(kImagenesNube, activo); });
+    connect(&Preferencias::compartidas(), &Preferencias::cambio, interruptor, [interruptor](const QString& clave) {
+        if (clave == kImagenesNube)
+            interruptor->setActivo(Preferencias::compartidas().booleano(kImagenesNube, true));
+    });
+    interruptor_ = interruptor;
     auto* filaNube = new QHBoxLayout;
     filaNube->setSpacing(16);
     auto* textos = new QVBoxLayout;
@@ -170,10 +131,9 @@ Ajustes::Ajustes(QWidget* padre) : QWidget(padre), elegirCarpeta(&pedirCarpetaPr
     auto* explicacion = new Texto(QStringLiteral("Junto a tus presentaciones, para verlas en otros dispositivos. De los vídeos "
                                                  "solo se guarda la edición; los archivos se quedan en tu equipo."),
                                   lexend(12), tintaTerciaria(), true, this);
-    explicacion->setFixedWidth(kAncho - 2 * kRelleno - 76 - 16);
+    explicacion->setFixedWidth(kAncho - 2 * kRelleno - interruptor_->sizeHint().width() - 16);
     textos->addWidget(explicacion);
     filaNube->addLayout(textos, 1);
-    interruptor_ = new Interruptor(kImagenesNube, true, this);
     interruptor_->setAccessibleName(QStringLiteral("Guardar imágenes editadas en la nube"));
     filaNube->addWidget(interruptor_, 0, Qt::AlignVCenter);
     col->addLayout(filaNube);

@@ -5,6 +5,7 @@
 #include "app/Principal.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
+#include "design/LogoTavro.h"
 #include "design/Tokens.h"
 
 #include <QPainter>
@@ -19,16 +20,12 @@ constexpr int kFranja = 40;
 constexpr qreal kMarca = 22;
 constexpr qreal kAvatar = 28;
 
-QFont fuenteMarca()
-{
-    return conTracking(lexendZetta(kMarca, QFont::ExtraBold), -0.08 * kMarca);
-}
-
 } // namespace
 
 BarraSuperior::BarraSuperior(QWidget* padre) : QWidget(padre)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    logo_ = new LogoTavro(kMarca, this);
     cuenta_ = new MenuCuenta(kAvatar, this);
     entrar_ = new BotonTavro({BotonTavro::Tipo::tonal, BotonTavro::Tamano::chico, true, false, false, 1.0},
                              EtiquetaBoton{QStringLiteral("person"), std::nullopt, 16}, this);
@@ -69,6 +66,9 @@ void BarraSuperior::mostrar(const RutaPestana& ruta, Principal& tab)
 void BarraSuperior::colocar()
 {
     const int cy = kAltoFila / 2;
+    // The wordmark stays centred in the window.
+    const QSize l = logo_->sizeHint();
+    logo_->setGeometry((width() - l.width()) / 2, cy - l.height() / 2, l.width(), l.height());
     const QSize c = cuenta_->sizeHint();
     cuenta_->setGeometry(width() - kRelleno - c.width(), cy - c.height() / 2, c.width(), c.height());
     const QSize e = entrar_->sizeHint();
@@ -78,19 +78,4 @@ void BarraSuperior::colocar()
 void BarraSuperior::resizeEvent(QResizeEvent*)
 {
     colocar();
-}
-
-void BarraSuperior::paintEvent(QPaintEvent*)
-{
-    // The wordmark, centred in the window.
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QFont f = fuenteMarca();
-    const QFontMetricsF m(f);
-    const QString texto = QStringLiteral("TAVRO");
-    const qreal ancho = m.horizontalAdvance(texto);
-    p.setFont(f);
-    p.setPen(azulMarca().actual());
-    p.drawText(QPointF((width() - ancho) / 2, kAltoFila / 2.0 + (m.ascent() - m.descent()) / 2), texto);
 }

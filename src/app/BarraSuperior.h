@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class BotonTavro;
+class LogoTavro;
 class MenuCuenta;
 class Principal;
 
@@ -24,12 +25,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
     void colocar();
 
+    LogoTavro* logo_;
     MenuCuenta* cuenta_;
     BotonTavro* entrar_;
 };

@@ -1,6 +1,7 @@
 #include "app/MenuCuenta.h"
 
 #include "app/EntornoApp.h"
+#include "design/AvatarTavro.h"
 #include "design/BotonTavro.h"
 #include "design/Dibujo.h"
 #include "design/Fuentes.h"
@@ -8,6 +9,7 @@
 #include "design/Tokens.h"
 
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -84,6 +86,11 @@ MenuCuenta::MenuCuenta(qreal tamano, QWidget* padre) : QWidget(padre), tamano_(t
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("Ajustes"));
+    avatar_ = new AvatarTavro(std::nullopt, tamano_, this);
+    avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    opacidad_ = new QGraphicsOpacityEffect(avatar_);
+    avatar_->setGraphicsEffect(opacidad_);
+    avatar_->setGeometry(0, 0, qCeil(tamano_), qCeil(tamano_));
     repintarConTema(this);
     actualizar();
 }
@@ -110,6 +117,8 @@ void MenuCuenta::actualizar()
 {
     const auto u = entorno_ ? entorno_->usuario() : std::nullopt;
     setAccessibleName(u ? QStringLiteral("Ajustes de ") + u->nombre : QStringLiteral("Ajustes"));
+    avatar_->setId(u ? u->avatar : std::nullopt);
+    opacidad_->setOpacity(u ? 1.0 : kOpacidadSinUsuario);
     update();
 }
 
@@ -156,16 +165,12 @@ void MenuCuenta::mouseReleaseEvent(QMouseEvent* e)
 
 void MenuCuenta::paintEvent(QPaintEvent*)
 {
-    // Until the avatar shapes exist: a round face with the person icon.
+    // The avatar draws itself; a press darkens the circle a little.
+    if (!apretado_)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool conUsuario = entorno_ && entorno_->usuario().has_value();
-    p.setOpacity(conUsuario ? 1.0 : kOpacidadSinUsuario);
-    const QRectF r((width() - tamano_) / 2, (height() - tamano_) / 2, tamano_, tamano_);
     p.setPen(Qt::NoPen);
-    p.setBrush(apretado_ ? azulMarca().actual(0.28) : azulMarca().actual(0.18));
-    p.drawEllipse(r);
-    const qreal icono = tamano_ * 0.58;
-    pintarIon(p, QStringLiteral("person"),
-              QRectF(r.center().x() - icono / 2, r.center().y() - icono / 2, icono, icono), azulMarca().actual());
+    p.setBrush(veloTinta().actual());
+    p.drawEllipse(QRectF((width() - tamano_) / 2, (height() - tamano_) / 2, tamano_, tamano_));
 }

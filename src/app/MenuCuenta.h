@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <functional>
 
+class AvatarTavro;
 class EntornoApp;
+class QGraphicsOpacityEffect;
 
 // The account button of the top bar: the user's avatar, at half opacity until the user is
 // known; pressing it opens the account settings in a sheet over the window.
@@ -44,6 +46,8 @@ private:
     bool enCirculo(const QPointF& p) const;
 
     qreal tamano_;
+    AvatarTavro* avatar_;
+    QGraphicsOpacityEffect* opacidad_;
     QList<Lugar> lugares_;
     QPointer<EntornoApp> entorno_;
     QPointer<QWidget> hoja_;

@@ -6,6 +6,7 @@
 #include "app/LugaresConocidos.h"
 #include "app/PildoraAviso.h"
 #include "app/VentanaPestanas.h"
+#include "app/base/FondoVentana.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -92,6 +93,7 @@ Principal::Principal(EntornoApp* entorno, Pestanero* pestanero, Pestanero::Pesta
     setLocale(QLocale(QStringLiteral("es_PR")));
     setAutoFillBackground(false);
 
+    fondo_ = new FondoVentana(this);
     barra_ = new BarraSuperior(this);
     pildora_ = new PildoraAviso(this);
     pildora_->ponerEntorno(entorno_);
@@ -269,6 +271,10 @@ void Principal::evaluar()
         pantalla_->show();
     }
     barra_->mostrar(ruta_, *this);
+    // The background glows red while the run shows an error or stopped, except over the screens
+    // that are not about the run.
+    fondo_->setError(!(ruta_.muestraTarjetas || ruta_.muestraUso || ruta_.muestraEditor || ruta_.muestraGaleria) &&
+                     entorno_->fallaEntreno());
     colocar();
     sincronizarPestana();
     alCambiarLlave();
@@ -304,6 +310,8 @@ void Principal::sincronizarPestana()
 
 void Principal::colocar()
 {
+    fondo_->setGeometry(rect());
+    fondo_->lower();
     if (pantalla_) {
         const int arriba = ruta_.pantalla == Pantalla::entrar || ruta_.pantalla == Pantalla::bienvenida
                                ? 0
@@ -330,21 +338,6 @@ bool Principal::event(QEvent* e)
         QTimer::singleShot(kAjustarMs, qApp, &Principal::ajustarVentana);
     }
     return QWidget::event(e);
-}
-
-void Principal::paintEvent(QPaintEvent*)
-{
-    // The window background: the window colour, with a red glow while the run shows an error.
-    QPainter p(this);
-    p.fillRect(rect(), fondoVentana().actual());
-    const bool error = !(ruta_.muestraTarjetas || ruta_.muestraUso || ruta_.muestraEditor || ruta_.muestraGaleria) &&
-                       entorno_->fallaEntreno();
-    if (error) {
-        QRadialGradient g(QPointF(width() / 2.0, height()), std::max(width(), height()) * 0.8);
-        g.setColorAt(0, rojoFalla().actual(0.22));
-        g.setColorAt(1, rojoFalla().actual(0));
-        p.fillRect(rect(), g);
-    }
 }
 
 std::optional<QRectF> Principal::marcoPedido(const QString& tamano, const QRect& visible)

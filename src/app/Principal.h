@@ -11,6 +11,7 @@
 
 class EntornoApp;
 class BarraSuperior;
+class FondoVentana;
 class PildoraAviso;
 
 // The content of one tab: shows the screen of the tab's place behind sign-in, with the top bar
@@ -73,7 +74,6 @@ signals:
     void rutaCambio();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     bool event(QEvent* e) override;
 
@@ -95,6 +95,7 @@ private:
     RutaPestana ruta_;
     QString identidadPantalla_;
     QPointer<QWidget> pantalla_;
+    FondoVentana* fondo_ = nullptr;
     BarraSuperior* barra_ = nullptr;
     PildoraAviso* pildora_ = nullptr;
     bool mostrada_ = false;

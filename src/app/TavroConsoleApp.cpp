@@ -8,6 +8,7 @@
 #include "app/base/CarpetaModelo.h"
 #include "app/base/FondoVentana.h"
 #include "chat/ServidorIxa.h"
+#include "design/Catalogo.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -220,7 +221,11 @@ QMainWindow* TavroConsoleApp::crearVentanaPrincipal()
     Pestanero* modelo = nullptr;
     if (Preferencias::compartidas().booleano(QStringLiteral("componentes"))) {
         // The component catalogue in place of the tabs: nothing is counted, restored or saved.
-        ventana->setCentralWidget(new Provisional(QStringLiteral("color-palette"), QStringLiteral("Catálogo de componentes")));
+        auto* fondo = new FondoVentana;
+        auto* capa = new QVBoxLayout(fondo);
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(new Catalogo);
+        ventana->setCentralWidget(fondo);
     } else {
         QPointer<EntornoApp> entorno(entorno_);
         VentanaPestanas* pestanas = nuevaVentanaPestanas([entorno](Pestanero* m, const Pestanero::PestanaPtr& p) {
