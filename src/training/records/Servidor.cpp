@@ -1,0 +1,325 @@
+#include "training/records/Servidor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QStringDecoder>
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <cmath>
+#include <memory>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr quint16 puertoFijo = 8700;
+constexpr int sondeosTrasLanzar = 180;
+constexpr auto esperaSalud = 1500ms;
+constexpr auto esperaDecision = 60s;
+// How long a replaced server may take to let go of the port.
+constexpr auto esperaRelevo = 3s;
+
+std::chrono::milliseconds pausaSondeo = 1s;
+
+const QString textoNoArranco = QStringLiteral("El servidor no arrancó (artefactos/servidor-consola.log)");
+
+// Loopback traffic never goes through a proxy the environment may name.
+std::unique_ptr<QNetworkAccessManager> crearGestor()
+{
+    auto gestor = std::make_unique<QNetworkAccessManager>();
+    gestor->setProxy(QNetworkProxy::NoProxy);
+    return gestor;
+}
+
+QUrl urlDe(const QString& ruta)
+{
+    QUrl url = Servidor::base();
+    url.setPath(QLatin1Char('/') + ruta);
+    return url;
+}
+
+// The JSON writer would turn these into null without a word.
+bool escribible(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return std::isfinite(v.toDouble());
+    if (v.isArray()) {
+        for (const QJsonValue& x : v.toArray())
+            if (!escribible(x))
+                return false;
+    } else if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (!escribible(it.value()))
+                return false;
+    }
+    return true;
+}
+
+// A text as it stands; any other value as its JSON text.
+QString describir(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    QByteArray texto = QJsonDocument(QJsonArray {v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(texto.mid(1, texto.size() - 2));
+}
+
+// Reply errors Qt derives from the HTTP status itself, as opposed to failures of the transport.
+bool fallaDeHttp(QNetworkReply::NetworkError e)
+{
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || e == QNetworkReply::ProtocolInvalidOperationError
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+Servidor::Falla::Falla(QString dominio, int codigo, QString descripcion)
+    : dominio_(std::move(dominio)), codigo_(codigo), descripcion_(std::move(descripcion)),
+      utf8_(descripcion_.toUtf8())
+{
+}
+
+Servidor::Servidor(QObject* parent) : QObject(parent)
+{
+    if (auto* app = QCoreApplication::instance())
+        observador_ = connect(app, &QCoreApplication::aboutToQuit, this, &Servidor::detener);
+}
+
+Servidor::~Servidor()
+{
+    disconnect(observador_);
+    // Listeners hear nothing from an object being torn down.
+    blockSignals(true);
+    detener();
+}
+
+quint16 Servidor::puerto()
+{
+    static const quint16 p = [] {
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue("TAVRO_SERVIDOR_PUERTO", &ok);
+        return ok && n > 0 && n < 65536 ? quint16(n) : puertoFijo;
+    }();
+    return p;
+}
+
+QUrl Servidor::base()
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(puerto()));
+}
+
+void Servidor::fijarPausaSondeo(std::chrono::milliseconds pausa)
+{
+    pausaSondeo = pausa;
+}
+
+void Servidor::ponerEstado(const Estado& estado)
+{
+    if (estado_ == estado)
+        return;
+    estado_ = estado;
+    emit cambio();
+}
+
+void Servidor::ponerProceso(QProcess* proceso)
+{
+    if (proceso_ == proceso)
+        return;
+    proceso_ = proceso;
+    emit cambio();
+}
+
+void Servidor::detener()
+{
+    QProcess* p = proceso_;
+    if (!p)
+        return;
+    ponerProceso(nullptr);
+    if (p->state() == QProcess::NotRunning) {
+        p->deleteLater();
+        return;
+    }
+    // Let it shut down on its own terms; the object goes once the process has ended. Detached from this
+    // controller, so releasing the controller does not kill it outright.
+    p->setParent(nullptr);
+    connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    p->terminate();
+}
+
+QCoro::Task<std::optional<QString>> Servidor::sondear()
+{
+    auto gestor = crearGestor();
+    QNetworkRequest pedido(urlDe(QStringLiteral("health")));
+    pedido.setTransferTimeout(int(esperaSalud.count()));
+    std::unique_ptr<QNetworkReply> respuesta(gestor->get(pedido));
+    co_await qCoro(respuesta.get()).waitForFinished();
+
+    if (respuesta->error() != QNetworkReply::NoError
+        || respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        co_return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(respuesta->readAll());
+    if (!doc.isObject())
+        co_return std::nullopt;
+    const QJsonValue modelo = doc.object().value(QStringLiteral("model"));
+    co_return modelo.isString() ? modelo.toString() : QStringLiteral("Tavro");
+}
+
+QCoro::Task<QJsonObject> Servidor::decidir(QJsonObject pedido)
+{
+    if (!escribible(pedido))
+        throw Falla(QStringLiteral("JSON"), 0,
+                    QStringLiteral("El pedido no se puede escribir como JSON: lleva un número no finito."));
+    const QByteArray cuerpo = QJsonDocument(pedido).toJson(QJsonDocument::Compact);
+
+    auto gestor = crearGestor();
+    QNetworkRequest peticion(urlDe(QStringLiteral("v1/decide")));
+    peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    peticion.setTransferTimeout(int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaDecision).count()));
+    std::unique_ptr<QNetworkReply> respuesta(gestor->post(peticion, cuerpo));
+    co_await qCoro(respuesta.get()).waitForFinished();
+
+    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = respuesta->error();
+    if (error != QNetworkReply::NoError && (!estadoHttp.isValid() || !fallaDeHttp(error)))
+        throw Falla(QStringLiteral("QNetworkReply"), int(error), respuesta->errorString());
+
+    const QByteArray datos = respuesta->readAll();
+    const QJsonDocument doc = QJsonDocument::fromJson(datos);
+    const QJsonObject objeto = doc.isObject() ? doc.object() : QJsonObject();
+    const int estado = estadoHttp.isValid() ? estadoHttp.toInt() : 0;
+    if (estado == 200)
+        co_return objeto;
+
+    QString descripcion;
+    if (objeto.contains(QStringLiteral("detail"))) {
+        descripcion = describir(objeto.value(QStringLiteral("detail")));
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        descripcion = utf8.decode(datos);
+        if (utf8.hasError())
+            descripcion = QStringLiteral("error");
+    }
+    throw Falla(QStringLiteral("Tavro"), estado, descripcion);
+}
+
+QCoro::Task<> Servidor::arrancar(QUrl carpeta, std::optional<QString> checkpoint)
+{
+    // One start at a time, from the very first probe: a start that overlapped another one's probe would
+    // launch a second child and leave the first one running for ever.
+    if (enCurso_ || estado_.caso() == Estado::Caso::arrancando)
+        co_return;
+    enCurso_ = true;
+    QPointer<Servidor> yo(this);
+    const auto soltar = qScopeGuard([yo] {
+        if (yo)
+            yo->enCurso_ = false;
+    });
+
+    if (const std::optional<QString> modelo = co_await sondear()) {
+        if (yo)
+            yo->ponerEstado(Estado::listo(*modelo));
+        co_return;
+    }
+    if (!yo)
+        co_return;
+
+    const QString ruta = carpeta.toLocalFile();
+    const QDir dir(ruta);
+    const QString programa = dir.filePath(QStringLiteral(".venv/bin/uvicorn"));
+    const QFileInfo info(programa);
+    if (!info.isFile() || !info.isExecutable()) {
+        ponerEstado(Estado::error(QStringLiteral("No encuentro ") + programa));
+        co_return;
+    }
+
+    ponerEstado(Estado::arrancando());
+
+    // A server launched earlier that no longer answers is ended before its successor takes the port.
+    if (QPointer<QProcess> anterior = proceso_.data()) {
+        detener();
+        const auto hasta = std::chrono::steady_clock::now() + esperaRelevo;
+        while (anterior && anterior->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < hasta)
+            co_await QCoro::sleepFor(20ms);
+        if (!yo)
+            co_return;
+    }
+
+    auto* p = new QProcess(this);
+    p->setProgram(programa);
+    p->setArguments({QStringLiteral("tavro.servidor:app"), QStringLiteral("--port"), QString::number(puerto())});
+    p->setWorkingDirectory(ruta);
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    if (checkpoint)
+        entorno.insert(QStringLiteral("TAVRO_CHECKPOINT"), *checkpoint);
+    p->setProcessEnvironment(entorno);
+    p->setStandardInputFile(QProcess::nullDevice());
+
+    const QString rutaLog = dir.filePath(QStringLiteral("artefactos/servidor-consola.log"));
+    if (QFile log(rutaLog); log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        log.close();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setStandardOutputFile(rutaLog, QIODevice::Truncate);
+    } else {
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    // The kernel ends the server with the app, even when the app dies without quitting.
+    const pid_t padre = getpid();
+    p->setChildProcessModifier([padre] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != padre)
+            ::_exit(127);
+    });
+
+    p->start();
+    while (p->state() == QProcess::Starting) {
+        co_await qCoro(p, &QProcess::stateChanged, 1s);
+        if (!yo)
+            co_return;
+    }
+    // A child that started and already ended is the probe loop's to report; only a refused launch is an error here.
+    if (p->state() == QProcess::NotRunning && p->error() == QProcess::FailedToStart) {
+        ponerEstado(Estado::error(p->errorString()));
+        p->deleteLater();
+        co_return;
+    }
+
+    ponerProceso(p);
+    const QPointer<QProcess> lanzado(p);
+    for (int intento = 0;; ++intento) {
+        co_await QCoro::sleepFor(pausaSondeo);
+        if (!yo)
+            co_return;
+        const std::optional<QString> modelo = co_await sondear();
+        if (!yo)
+            co_return;
+        if (modelo) {
+            ponerEstado(Estado::listo(*modelo));
+            co_return;
+        }
+        const bool vivo = lanzado && lanzado == proceso_ && lanzado->state() != QProcess::NotRunning;
+        if (!vivo || intento == sondeosTrasLanzar - 1)
+            break;
+    }
+    ponerEstado(Estado::error(textoNoArranco));
+    detener();
+}

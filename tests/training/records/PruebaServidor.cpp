@@ -1,0 +1,481 @@
+#include "training/records/Servidor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <cmath>
+
+#include <signal.h>
+
+using namespace std::chrono_literals;
+using Caso = Servidor::Estado::Caso;
+
+namespace {
+
+const QString textoNoArranco = QStringLiteral("El servidor no arrancó (artefactos/servidor-consola.log)");
+
+// Alive means not gone and not a zombie waiting to be reaped.
+bool vivo(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray linea = stat.readAll();
+    const qsizetype cierre = linea.lastIndexOf(')');
+    return cierre >= 0 && cierre + 2 < linea.size() && linea.at(cierre + 2) != 'Z' && linea.at(cierre + 2) != 'X';
+}
+
+QString leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A project folder whose ".venv/bin/uvicorn" runs the test server with the given options.
+QString crearProyecto(const QTemporaryDir& raiz, const QStringList& opciones, bool conArtefactos = true,
+                      const QString& interprete = QStringLiteral("/bin/sh"))
+{
+    const QString carpeta = raiz.filePath(QStringLiteral("proyecto"));
+    QDir().mkpath(carpeta + QStringLiteral("/.venv/bin"));
+    if (conArtefactos)
+        QDir().mkpath(carpeta + QStringLiteral("/artefactos"));
+    QStringList citadas;
+    for (const QString& o : opciones)
+        citadas << QLatin1Char('\'') + o + QLatin1Char('\'');
+    QFile guion(carpeta + QStringLiteral("/.venv/bin/uvicorn"));
+    if (!guion.open(QIODevice::WriteOnly))
+        return {};
+    guion.write(QStringLiteral("#!%1\nexec '%2' %3 \"$@\"\n")
+                    .arg(interprete, QStringLiteral(SERVIDOR_DE_PRUEBA), citadas.join(QLatin1Char(' ')))
+                    .toUtf8());
+    guion.close();
+    guion.setPermissions(guion.permissions() | QFile::ExeOwner | QFile::ExeUser);
+    return carpeta;
+}
+
+// The test server started by the test itself, as if it had been left running by someone else.
+struct ServidorAjeno {
+    QProcess proceso;
+    explicit ServidorAjeno(const QStringList& opciones)
+    {
+        proceso.setProcessChannelMode(QProcess::MergedChannels);
+        proceso.start(QStringLiteral(SERVIDOR_DE_PRUEBA),
+                      opciones + QStringList {QStringLiteral("--port"), QString::number(Servidor::puerto())});
+    }
+    bool escuchando()
+    {
+        QByteArray salida;
+        for (int i = 0; i < 100 && !salida.contains("escuchando"); ++i) {
+            proceso.waitForReadyRead(50);
+            salida += proceso.readAll();
+        }
+        return salida.contains("escuchando");
+    }
+    ~ServidorAjeno()
+    {
+        proceso.terminate();
+        proceso.waitForFinished();
+    }
+};
+
+// QCoro::waitFor never returns when the task throws, so the failure is caught inside a task of our own.
+struct Desenlace {
+    QJsonObject respuesta;
+    std::optional<Servidor::Falla> falla;
+};
+QCoro::Task<Desenlace> decidirAtrapando(QJsonObject pedido)
+{
+    Desenlace d;
+    try {
+        QJsonObject respuesta = co_await Servidor::decidir(std::move(pedido));
+        d.respuesta = respuesta;
+    } catch (const Servidor::Falla& falla) {
+        d.falla = falla;
+    }
+    co_return d;
+}
+
+} // namespace
+
+class PruebaServidor : public QObject {
+    Q_OBJECT
+
+    // Deletes the controller and waits until the server it launched is gone, so the port is free again.
+    void apagar(std::unique_ptr<Servidor>& servidor)
+    {
+        const qint64 pid = servidor->proceso() ? servidor->proceso()->processId() : 0;
+        servidor.reset();
+        if (pid)
+            QTRY_VERIFY(!vivo(pid));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Each test executable takes its own free port, so they can run side by side.
+        QTcpServer libre;
+        QVERIFY(libre.listen(QHostAddress::LocalHost, 0));
+        const quint16 puerto = libre.serverPort();
+        libre.close();
+        qputenv("TAVRO_SERVIDOR_PUERTO", QByteArray::number(puerto));
+        QCOMPARE(Servidor::puerto(), puerto);
+        QCOMPARE(Servidor::base(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(puerto)));
+        Servidor::fijarPausaSondeo(5ms);
+    }
+
+    void init() { qunsetenv("TAVRO_CHECKPOINT"); }
+
+    void adoptaElQueYaResponde_data()
+    {
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<bool>("adoptado");
+        QTest::addColumn<QString>("modelo");
+        QTest::newRow("con modelo") << QStringList {"--modelo", "decisor-7"} << true << "decisor-7";
+        QTest::newRow("sin modelo") << QStringList {"--sin-modelo"} << true << "Tavro";
+        QTest::newRow("modelo que no es texto") << QStringList {"--salud", R"({"model": 3})"} << true << "Tavro";
+        QTest::newRow("salud que no es objeto") << QStringList {"--salud", "[1, 2]"} << false << "";
+        QTest::newRow("salud que no es JSON") << QStringList {"--salud", "ok"} << false << "";
+        QTest::newRow("salud con 204") << QStringList {"--salud-estado", "204"} << false << "";
+        QTest::newRow("salud con 500") << QStringList {"--salud-estado", "500"} << false << "";
+    }
+    void adoptaElQueYaResponde()
+    {
+        QFETCH(QStringList, opciones);
+        QFETCH(bool, adoptado);
+        QFETCH(QString, modelo);
+        ServidorAjeno ajeno(opciones);
+        QVERIFY(ajeno.escuchando());
+
+        QTemporaryDir raiz;  // no server program in it
+        Servidor servidor;
+        QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(raiz.path())));
+        QVERIFY(!servidor.proceso());
+        if (adoptado)
+            QCOMPARE(servidor.estado(), Servidor::Estado::listo(modelo));
+        else
+            QCOMPARE(servidor.estado(),
+                     Servidor::Estado::error(QStringLiteral("No encuentro ") + raiz.path()
+                                             + QStringLiteral("/.venv/bin/uvicorn")));
+    }
+
+    void sinPrograma_data()
+    {
+        QTest::addColumn<QString>("programa");  // what stands at .venv/bin/uvicorn
+        QTest::newRow("nada") << "";
+        QTest::newRow("archivo sin permiso de ejecución") << "archivo";
+        QTest::newRow("carpeta") << "carpeta";
+    }
+    void sinPrograma()
+    {
+        QFETCH(QString, programa);
+        QTemporaryDir raiz;
+        const QString ruta = raiz.filePath(QStringLiteral(".venv/bin/uvicorn"));
+        if (programa == u"archivo") {
+            QDir().mkpath(raiz.filePath(QStringLiteral(".venv/bin")));
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+        } else if (programa == u"carpeta") {
+            QDir().mkpath(ruta);
+        }
+        Servidor servidor;
+        QSignalSpy cambios(&servidor, &Servidor::cambio);
+        QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(raiz.path())));
+        QCOMPARE(servidor.estado(), Servidor::Estado::error(QStringLiteral("No encuentro ") + ruta));
+        QCOMPARE(cambios.count(), 1);
+        QVERIFY(!servidor.proceso());
+    }
+
+    void lanzaYEsperaHastaQueResponde_data()
+    {
+        QTest::addColumn<std::optional<QString>>("checkpoint");
+        QTest::addColumn<QString>("heredado");
+        QTest::addColumn<QString>("visto");
+        QTest::newRow("con checkpoint") << std::optional(QStringLiteral("~/corridas/paso 40/último.pt"))
+                                        << "del entorno" << "~/corridas/paso 40/último.pt";
+        QTest::newRow("sin checkpoint, el del entorno") << std::optional<QString>() << "del entorno"
+                                                        << "del entorno";
+        QTest::newRow("sin checkpoint ni entorno") << std::optional<QString>() << "" << "(ninguno)";
+    }
+    void lanzaYEsperaHastaQueResponde()
+    {
+        QFETCH(std::optional<QString>, checkpoint);
+        QFETCH(QString, heredado);
+        QFETCH(QString, visto);
+        if (!heredado.isEmpty())
+            qputenv("TAVRO_CHECKPOINT", heredado.toUtf8());
+
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {QStringLiteral("--retraso-ms"), QStringLiteral("300"),
+                                                     QStringLiteral("--modelo"), QStringLiteral("propio")});
+        const QString log = carpeta + QStringLiteral("/artefactos/servidor-consola.log");
+        QFile viejo(log);
+        QVERIFY(viejo.open(QIODevice::WriteOnly));
+        viejo.write("restos de la vez anterior\n");
+        viejo.close();
+
+        auto servidor = std::make_unique<Servidor>();
+        QList<Servidor::Estado> vistos;
+        connect(servidor.get(), &Servidor::cambio, this, [&] {
+            if (vistos.isEmpty() || vistos.last() != servidor->estado())
+                vistos << servidor->estado();
+        });
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta), checkpoint));
+
+        QCOMPARE(vistos, (QList {Servidor::Estado::arrancando(), Servidor::Estado::listo(QStringLiteral("propio"))}));
+        QVERIFY(servidor->proceso());
+        QCOMPARE(servidor->proceso()->state(), QProcess::Running);
+        const QString salida = leer(log);
+        QVERIFY2(!salida.contains(QStringLiteral("restos")), qPrintable(salida));
+        QVERIFY2(salida.contains(QStringLiteral("cwd=") + carpeta + QLatin1Char('\n')), qPrintable(salida));
+        QVERIFY2(salida.contains(QStringLiteral("TAVRO_CHECKPOINT=") + visto + QLatin1Char('\n')), qPrintable(salida));
+        // The probes met nothing for a while, then the server.
+        QVERIFY(salida.contains(QStringLiteral("GET /health")));
+
+        // Started again while it answers: adopted, nothing launched.
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("propio")));
+        QCOMPARE(leer(carpeta + QStringLiteral("/arranques.txt")).count(QLatin1Char('\n')), 1);
+        apagar(servidor);
+    }
+
+    void sinCarpetaDeArtefactosArrancaIgual()
+    {
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {}, false);
+        auto servidor = std::make_unique<Servidor>();
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("decisor-prueba")));
+        QVERIFY(!QFile::exists(carpeta + QStringLiteral("/artefactos")));
+        apagar(servidor);
+    }
+
+    void noArranca_data()
+    {
+        QTest::addColumn<QStringList>("opciones");
+        QTest::newRow("sale enseguida") << QStringList {"--salir", "3"};
+        QTest::newRow("no puede escuchar") << QStringList {"--port", "1"};
+    }
+    void noArranca()
+    {
+        QFETCH(QStringList, opciones);
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, opciones);
+        Servidor servidor;
+        QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor.estado(), Servidor::Estado::error(textoNoArranco));
+        QVERIFY(!servidor.proceso());
+        const qint64 pid = leer(carpeta + QStringLiteral("/arranques.txt")).trimmed().toLongLong();
+        QVERIFY(pid);
+        QTRY_VERIFY(!vivo(pid));
+    }
+
+    // A child that runs but never answers gets 180 probes after the launch (one more came before it), then
+    // is ended.
+    void agotaLosSondeos()
+    {
+        QHttpServer ocupado;
+        int sondeos = 0;
+        ocupado.route(QStringLiteral("/health"), [&sondeos] {
+            ++sondeos;
+            return QHttpServerResponse(QHttpServerResponse::StatusCode::ServiceUnavailable);
+        });
+        QVERIFY(ocupado.listen(QHostAddress::LocalHost, Servidor::puerto()));
+
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {QStringLiteral("--sin-escuchar")});
+        Servidor servidor;
+        QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor.estado(), Servidor::Estado::error(textoNoArranco));
+        QVERIFY(!servidor.proceso());
+        QCOMPARE(sondeos, 1 + 180);
+        const qint64 pid = leer(carpeta + QStringLiteral("/arranques.txt")).trimmed().toLongLong();
+        QVERIFY(pid);
+        QTRY_VERIFY(!vivo(pid));
+    }
+
+    void lanzamientoRechazado()
+    {
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {}, true, QStringLiteral("/no/existe/interprete"));
+        Servidor servidor;
+        QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor.estado().caso(), Caso::error);
+        QVERIFY(!servidor.estado().texto().isEmpty());
+        QVERIFY(servidor.estado().texto() != textoNoArranco);
+        QVERIFY(!servidor.estado().texto().startsWith(QStringLiteral("No encuentro")));
+        QVERIFY(!servidor.proceso());
+    }
+
+    // Two starts that overlap must launch one child: the second returns at once, whether it comes during the
+    // first one's initial probe or once the first is waiting for its child.
+    void arranquesQueSeSolapan_data()
+    {
+        QTest::addColumn<bool>("esperarArrancando");
+        QTest::newRow("durante el primer sondeo") << false;
+        QTest::newRow("mientras arranca") << true;
+    }
+    void arranquesQueSeSolapan()
+    {
+        QFETCH(bool, esperarArrancando);
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {QStringLiteral("--retraso-ms"), QStringLiteral("300")});
+        auto servidor = std::make_unique<Servidor>();
+        QCoro::Task<> primero = servidor->arrancar(QUrl::fromLocalFile(carpeta));
+        if (esperarArrancando)
+            QTRY_COMPARE(servidor->estado(), Servidor::Estado::arrancando());
+        const Servidor::Estado antes = servidor->estado();
+        QCoro::Task<> segundo = servidor->arrancar(QUrl::fromLocalFile(carpeta));
+        QVERIFY(segundo.isReady());
+        QCOMPARE(servidor->estado(), antes);
+        QCoro::waitFor(primero);
+        QCOMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("decisor-prueba")));
+        // Give a second child, had one been launched, time to show itself.
+        QTest::qWait(200);
+        QCOMPARE(leer(carpeta + QStringLiteral("/arranques.txt")).count(QLatin1Char('\n')), 1);
+        apagar(servidor);
+    }
+
+    void relevaAlQueDejoDeResponder()
+    {
+        QTemporaryDir raiz;
+        // Each child answers its first probe only.
+        const QString carpeta = crearProyecto(raiz, {QStringLiteral("--salud-hasta"), QStringLiteral("1")});
+        auto servidor = std::make_unique<Servidor>();
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor->estado().caso(), Caso::listo);
+        const qint64 primero = servidor->proceso()->processId();
+
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor->estado().caso(), Caso::listo);
+        QVERIFY(servidor->proceso());
+        QVERIFY(servidor->proceso()->processId() != primero);
+        QTRY_VERIFY(!vivo(primero));
+        apagar(servidor);
+    }
+
+    void salirDeLaAppLoTermina()
+    {
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {});
+        Servidor servidor;
+        QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(carpeta)));
+        QVERIFY(servidor.proceso());
+        const qint64 pid = servidor.proceso()->processId();
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(!servidor.proceso());
+        QCOMPARE(servidor.estado(), Servidor::Estado::listo(QStringLiteral("decisor-prueba")));
+        QTRY_VERIFY(!vivo(pid));
+    }
+
+    void muereConLaApp()
+    {
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {});
+        QProcess app;
+        app.start(QStringLiteral(APP_QUE_MUERE), {carpeta});
+        QByteArray salida;
+        for (int i = 0; i < 100 && !salida.contains('\n'); ++i) {
+            app.waitForReadyRead(50);
+            salida += app.readAllStandardOutput();
+        }
+        bool ok = false;
+        const qint64 pid = salida.trimmed().toLongLong(&ok);
+        QVERIFY2(ok, salida.constData());
+        QVERIFY(vivo(pid));
+        ::kill(pid_t(app.processId()), SIGKILL);
+        QVERIFY(app.waitForFinished());
+        QTRY_VERIFY(!vivo(pid));
+    }
+
+    void decidir_data()
+    {
+        QTest::addColumn<QJsonObject>("prueba");  // empty: an ordinary request
+        QTest::addColumn<QString>("dominio");  // empty: success
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("descripcion");
+
+        auto prueba = [](int estado, const QJsonValue& cuerpo) {
+            QJsonObject p {{"estado", estado}};
+            if (!cuerpo.isUndefined())
+                p.insert(cuerpo.isArray() ? "cuerpo64" : "cuerpo", cuerpo.isArray() ? cuerpo[0] : cuerpo);
+            return p;
+        };
+        QTest::newRow("200") << QJsonObject() << "" << 0 << "";
+        QTest::newRow("200 que no es objeto") << prueba(200, "[1]") << "" << 0 << "";
+        QTest::newRow("201") << prueba(201, R"({"answers": {}})") << "Tavro" << 201 << R"({"answers": {}})";
+        QTest::newRow("422 con detalle") << prueba(422, R"({"detail": "falta state"})") << "Tavro" << 422
+                                         << "falta state";
+        QTest::newRow("422 con detalle en lista")
+            << prueba(422, R"({"detail": [{"loc": ["body"], "msg": "x"}]})") << "Tavro" << 422
+            << R"([{"loc":["body"],"msg":"x"}])";
+        QTest::newRow("422 sin cuerpo") << prueba(422, QJsonValue::Undefined) << "Tavro" << 422 << "";
+        QTest::newRow("500 en texto") << prueba(500, "Internal Server Error") << "Tavro" << 500
+                                      << "Internal Server Error";
+        QTest::newRow("500 que no es UTF-8")
+            << prueba(500, QJsonArray {QString::fromLatin1(QByteArray("\xff\xfe\x41").toBase64())}) << "Tavro"
+            << 500 << "error";
+    }
+    void decidir()
+    {
+        QFETCH(QJsonObject, prueba);
+        QFETCH(QString, dominio);
+        QFETCH(int, codigo);
+        QFETCH(QString, descripcion);
+        ServidorAjeno ajeno({});
+        QVERIFY(ajeno.escuchando());
+
+        QJsonObject pedido {
+            {"state", "Hay una pieza vacía al final"},
+            {"questions", QJsonObject {{"q", QJsonObject {{"type", "binary"}, {"ask", "¿Quitarla?"}}}}},
+        };
+        if (!prueba.isEmpty())
+            pedido.insert("prueba", prueba);
+        const Desenlace d = QCoro::waitFor(decidirAtrapando(pedido));
+        if (dominio.isEmpty()) {
+            QVERIFY2(!d.falla, d.falla ? d.falla->what() : "");
+            if (prueba.isEmpty()) {
+                QCOMPARE(d.respuesta.value("recibido").toObject(), pedido);
+                QCOMPARE(d.respuesta.value("answers")["q"]["answer"], QJsonValue(true));
+            } else {
+                QCOMPARE(d.respuesta, QJsonObject());
+            }
+        } else {
+            QVERIFY(d.falla);
+            QCOMPARE(d.falla->dominio(), dominio);
+            QCOMPARE(d.falla->codigo(), codigo);
+            QCOMPARE(d.falla->descripcion(), descripcion);
+        }
+    }
+
+    void decidirSinServidor()
+    {
+        const Desenlace d = QCoro::waitFor(decidirAtrapando({{"state", "x"}}));
+        QVERIFY(d.falla);
+        QCOMPARE(d.falla->dominio(), QStringLiteral("QNetworkReply"));
+        QCOMPARE(d.falla->codigo(), int(QNetworkReply::ConnectionRefusedError));
+    }
+
+    void decidirNoEnviaLoQueNoSeEscribe()
+    {
+        ServidorAjeno ajeno({});
+        QVERIFY(ajeno.escuchando());
+        const Desenlace d = QCoro::waitFor(decidirAtrapando({{"state", "x"}, {"questions", QJsonArray {std::nan("")}}}));
+        QVERIFY(d.falla);
+        QCOMPARE(d.falla->dominio(), QStringLiteral("JSON"));
+    }
+};
+QTEST_GUILESS_MAIN(PruebaServidor)
+#include "PruebaServidor.moc"
