@@ -1,6 +1,6 @@
 #include "training/records/Proyecto.h"
 
-#include "app/base/RutasApp.h"
+#include "app/base/CarpetaModelo.h"
 #include "platform/Preferencias.h"
 
 #include <QDir>
@@ -159,7 +159,7 @@ QStringList Proyecto::leerCarpetas()
 {
     const QStringList guardadas = Preferencias::compartidas().lista(claveProyectos);
     if (guardadas.isEmpty())
-        return {RutasApp::proyectoActualPorDefecto()};
+        return {carpetaModeloPorDefecto()};
     return guardadas;
 }
 

@@ -1,4 +1,3 @@
-#include "app/base/RutasApp.h"
 #include "platform/Preferencias.h"
 #include "training/records/Proyecto.h"
 
@@ -29,18 +28,18 @@ void escribir(const QString& ruta, const QByteArray& datos)
     f.write(datos);
 }
 
+// The shell's default project folder; the tests run with a private HOME.
+QString carpetaPorDefecto()
+{
+    return QDir::homePath() + QStringLiteral("/dev/Proyectos/tavro/model");
+}
+
 } // namespace
 
 class PruebaProyecto : public QObject {
     Q_OBJECT
 private slots:
     void init() { Preferencias::compartidas().borrarTodo(); }
-
-    void rutaPorDefecto()
-    {
-        // The tests run with a private HOME.
-        QCOMPARE(RutasApp::proyectoActualPorDefecto(), QDir::homePath() + QStringLiteral("/dev/Proyectos/tavro/model"));
-    }
 
     void cargarCarpeta_data()
     {
@@ -192,7 +191,7 @@ private slots:
     void carpetasRecientes()
     {
         auto& pref = Preferencias::compartidas();
-        const QString defecto = RutasApp::proyectoActualPorDefecto();
+        const QString defecto = carpetaPorDefecto();
         const QString f = QStringLiteral("/datos/proyectos/clasificador");
 
         QCOMPARE(Proyecto::leerCarpetas(), QStringList {defecto});
@@ -223,12 +222,12 @@ private slots:
         Proyecto::recordarCarpeta(conTilde);
         Proyecto::recordarCarpeta(QDir::homePath() + QStringLiteral("/datos"));
         QCOMPARE(Proyecto::leerCarpetas(),
-                 (QStringList {RutasApp::proyectoActualPorDefecto(), compuesta, conTilde,
+                 (QStringList {carpetaPorDefecto(), compuesta, conTilde,
                                QDir::homePath() + QStringLiteral("/datos")}));
         // Every equal spelling goes, the rest keep their order.
         Proyecto::olvidarCarpeta(descompuesta);
         QCOMPARE(Proyecto::leerCarpetas(),
-                 (QStringList {RutasApp::proyectoActualPorDefecto(), conTilde, QDir::homePath() + QStringLiteral("/datos")}));
+                 (QStringList {carpetaPorDefecto(), conTilde, QDir::homePath() + QStringLiteral("/datos")}));
     }
 };
 
