@@ -1,0 +1,348 @@
+#include "service/Vigia.h"
+
+#include "platform/Preferencias.h"
+#include "service/API.h"
+#include "service/Avisos.h"
+#include "service/Dispositivo.h"
+#include "service/FlujoCorrida.h"
+#include "service/Llavero.h"
+#include "service/RelojServicio.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString claveToken = QStringLiteral("tokenPushRegistrado");
+
+std::optional<QString> tokenRegistrado()
+{
+    if (!Preferencias::compartidas().contiene(claveToken))
+        return std::nullopt;
+    return Preferencias::compartidas().texto(claveToken);
+}
+
+} // namespace
+
+Vigia::Vigia(QObject* padre, RelojServicio* reloj) : QObject(padre), reloj_(reloj ? reloj : &RelojServicio::sistema())
+{
+    llave_ = leerLlavero(QStringLiteral("llave"));
+    sesion_ = leerLlavero(QStringLiteral("sesion"));
+    // A key without a session starts signed out; the stored key stays where it is.
+    if (!sesion_)
+        llave_.reset();
+    API::ponerSesionWeb(sesion_);
+    API::ponerAlExpirar([yo = QPointer<Vigia>(this)] {
+        if (yo)
+            yo->olvidarSesion();
+    });
+}
+
+Vigia::~Vigia() { soltarFlujo(); }
+
+void Vigia::ponerTokenPush(const std::optional<QString>& token)
+{
+    if (tokenPush_ == token)
+        return;
+    tokenPush_ = token;
+    emit tokenPushCambio();
+    emit cambio();
+}
+
+std::optional<qint64> Vigia::leerLlaveId()
+{
+    const auto texto = leerLlavero(QStringLiteral("llaveId"));
+    static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!texto || !forma.match(*texto).hasMatch())
+        return std::nullopt;
+    bool bien = false;
+    const qint64 valor = texto->toLongLong(&bien);
+    return bien ? std::optional<qint64>(valor) : std::nullopt;
+}
+
+void Vigia::olvidarSesion()
+{
+    if (!sesion_)
+        return;
+    borrarLlavero(QStringLiteral("sesion"));
+    API::ponerSesionWeb(std::nullopt);
+    ponerSesion(std::nullopt);
+}
+
+void Vigia::iniciarSesion(const API::Credenciales& c)
+{
+    guardarLlavero(c.llave, QStringLiteral("llave"));
+    guardarLlavero(c.sesion, QStringLiteral("sesion"));
+    if (c.llaveId)
+        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"));
+    else
+        borrarLlavero(QStringLiteral("llaveId"));
+    ++ronda_;
+    API::ponerSesionWeb(c.sesion);
+    ponerSesion(c.sesion);
+    const bool otraLlave = llave_ != c.llave;
+    ponerLlave(c.llave);
+    // A new key needs a new device registration.
+    if (otraLlave)
+        Preferencias::compartidas().quitar(claveToken);
+    empezarRefresco();
+    Avisos::compartido().pedirPermiso();
+    if (tokenPush_)
+        registrarToken(*tokenPush_);
+}
+
+void Vigia::cerrarSesion()
+{
+    const std::optional<QString> llave = llave_;
+    const std::optional<qint64> llaveId = leerLlaveId();
+    const std::optional<QString> token = tokenRegistrado();
+    // The session the service is asked to close is the one held now; a sign-in made while the
+    // sign-out runs keeps its own.
+    const std::optional<QString> sesion = API::sesionWeb();
+
+    borrarLlavero(QStringLiteral("llave"));
+    borrarLlavero(QStringLiteral("sesion"));
+    borrarLlavero(QStringLiteral("llaveId"));
+    Preferencias::compartidas().quitar(claveToken);
+
+    ++ronda_;
+    ponerLista(std::nullopt);
+    soltarFlujo();
+    ponerVivo(std::nullopt);
+
+    ponerLlave(std::nullopt);
+    ponerSesion(std::nullopt);
+    ponerYo(std::nullopt);
+    ponerCorridas({});
+    ponerDetalle(std::nullopt);
+    elegir(std::nullopt);
+
+    [](std::optional<QString> llave, std::optional<qint64> llaveId, std::optional<QString> token,
+       std::optional<QString> sesion) -> QCoro::Task<> {
+        if (llave && token)
+            co_await API::borrarDispositivo(*token, *llave);
+        co_await API::salir(llaveId, sesion);
+        if (API::sesionWeb() == sesion)
+            API::ponerSesionWeb(std::nullopt);
+    }(llave, llaveId, token, sesion);
+}
+
+void Vigia::empezarRefresco()
+{
+    if (!llave_ || fijo_)
+        return;
+    const quint64 tarea = ++siguienteTarea_;
+    ponerLista(tarea);
+    refrescar(tarea);
+}
+
+QCoro::Task<> Vigia::refrescar(quint64 tarea)
+{
+    QPointer<Vigia> yo(this);
+    co_await cargarYo();
+    if (!yo || lista_ != tarea)
+        co_return;
+    co_await turnoRefresco(tarea);
+}
+
+QCoro::Task<> Vigia::turnoRefresco(quint64 tarea)
+{
+    QPointer<Vigia> yo(this);
+    co_await cargarCorridas();
+    if (!yo || lista_ != tarea)
+        co_return;
+    reloj_->programar(std::chrono::seconds(30), this, [this, tarea] {
+        if (lista_ == tarea)
+            turnoRefresco(tarea);
+    });
+}
+
+QCoro::Task<> Vigia::cargarYo()
+{
+    if (!llave_)
+        co_return;
+    QPointer<Vigia> yo(this);
+    const quint64 ronda = ronda_;
+    const QString llave = *llave_;
+    try {
+        const API::Yo leido = co_await API::leerYo(llave);
+        if (yo && ronda_ == ronda)
+            ponerYo(leido);
+    } catch (...) {
+        // The user is read again at the next refresh.
+    }
+}
+
+QCoro::Task<> Vigia::cargarCorridas()
+{
+    if (!llave_)
+        co_return;
+    QPointer<Vigia> yo(this);
+    const quint64 ronda = ronda_;
+    const QString llave = *llave_;
+    QList<API::Corrida> leidas;
+    bool bien = true;
+    try {
+        leidas = co_await API::leerCorridas(llave);
+    } catch (...) {
+        bien = false;
+    }
+    if (!yo || ronda_ != ronda)
+        co_return;
+    if (!bien) {
+        if (!detalle_)
+            ponerConexion(Conexion::sinConexion);
+        co_return;
+    }
+    ponerCorridas(leidas);
+    if (!yo_) {
+        co_await cargarYo();
+        if (!yo || ronda_ != ronda)
+            co_return;
+    }
+    if (!vivo_)
+        ponerConexion(Conexion::enLinea);
+    if (!vivo_) {
+        seguirElegida();
+    } else if (!elegida_) {
+        std::optional<API::Eleccion> mostrada;
+        if (detalle_)
+            mostrada = API::Eleccion{detalle_->nombre, detalle_->dueno ? detalle_->dueno->username : std::nullopt};
+        // A run that has become live takes over the automatic choice.
+        if (corridaASeguir() != mostrada)
+            seguirElegida();
+    }
+}
+
+std::optional<API::Eleccion> Vigia::corridaASeguir() const
+{
+    if (elegida_)
+        return elegida_;
+    if (corridas_.isEmpty())
+        return std::nullopt;
+    const auto viva = std::find_if(corridas_.begin(), corridas_.end(), [](const API::Corrida& c) { return c.live; });
+    const API::Corrida& corrida = viva != corridas_.end() ? *viva : corridas_.first();
+    return API::Eleccion{corrida.name, corrida.owner ? corrida.owner->username : std::nullopt};
+}
+
+void Vigia::elegir(const std::optional<API::Eleccion>& eleccion)
+{
+    if (elegida_ == eleccion)
+        return;
+    ponerElegida(eleccion);
+    seguirElegida();
+}
+
+void Vigia::soltarFlujo()
+{
+    if (!flujo_)
+        return;
+    // It may be the stream whose signal is being handled: it goes from the event loop.
+    flujo_->disconnect(this);
+    flujo_->deleteLater();
+    flujo_ = nullptr;
+}
+
+void Vigia::seguirElegida()
+{
+    soltarFlujo();
+    const auto eleccion = corridaASeguir();
+    if (llave_ && eleccion) {
+        const quint64 tarea = ++siguienteTarea_;
+        ponerVivo(tarea);
+        espera_ = 1.0;
+        abrirFlujo(tarea, *eleccion, *llave_);
+    } else {
+        ponerVivo(std::nullopt);
+    }
+}
+
+void Vigia::abrirFlujo(quint64 tarea, API::Eleccion eleccion, QString llave)
+{
+    soltarFlujo();
+    flujo_ = new API::FlujoCorrida(eleccion.nombre, eleccion.dueno, llave);
+    connect(flujo_, &API::FlujoCorrida::llego, this, [this, tarea](const API::Detalle& detalle) {
+        if (vivo_ != tarea)
+            return;
+        ponerDetalle(detalle);
+        ponerConexion(Conexion::enLinea);
+        espera_ = 1.0;
+    });
+    connect(flujo_, &API::FlujoCorrida::termino, this, [this, tarea, eleccion, llave] {
+        if (vivo_ != tarea)
+            return;
+        if (flujo_ && flujo_->falla())
+            ponerConexion(Conexion::sinConexion);
+        soltarFlujo();
+        reloj_->programar(std::chrono::milliseconds(qRound64(espera_ * 1000)), this, [this, tarea, eleccion, llave] {
+            if (vivo_ != tarea)
+                return;
+            espera_ = std::min(2 * espera_, 30.0);
+            abrirFlujo(tarea, eleccion, llave);
+        });
+    });
+}
+
+void Vigia::registrarToken(const QString& token)
+{
+    if (!llave_)
+        return;
+    if (tokenRegistrado() == token)
+        return;
+    subirToken(token, *llave_, ronda_);
+}
+
+QCoro::Task<> Vigia::subirToken(QString token, QString llave, quint64 ronda)
+{
+    QPointer<Vigia> yo(this);
+    try {
+        co_await API::registrarDispositivo(token, llave);
+    } catch (...) {
+        // Tried again at the next sign-in or token delivery.
+        co_return;
+    }
+    if (yo && ronda_ == ronda)
+        Preferencias::compartidas().poner(claveToken, token);
+}
+
+bool Vigia::detectarSinSenal() const
+{
+    if (!detalle_ || !detalle_->progreso || !detalle_->actualizado)
+        return false;
+    const Fase& fase = detalle_->progreso->fase;
+    if (fase == Fase::listo || fase == Fase::error)
+        return false;
+    return detalle_->actualizado->msecsTo(reloj_->ahora()) > 75000;
+}
+
+bool Vigia::comprobarEntrenamiento() const
+{
+    if (yo_ && yo_->admin)
+        return true;
+    if (yo_ && yo_->training)
+        return true;
+    return !corridas_.isEmpty();
+}
+
+#define TAVRO_PONER(nombre, tipo, campo, senal)                                                                        \
+    void Vigia::nombre(tipo v)                                                                                         \
+    {                                                                                                                  \
+        if (campo == v)                                                                                                \
+            return;                                                                                                    \
+        campo = v;                                                                                                     \
+        emit senal();                                                                                                  \
+        emit cambio();                                                                                                 \
+    }
+
+TAVRO_PONER(ponerLlave, const std::optional<QString>&, llave_, llaveCambio)
+TAVRO_PONER(ponerSesion, const std::optional<QString>&, sesion_, sesionCambio)
+TAVRO_PONER(ponerYo, const std::optional<API::Yo>&, yo_, yoCambio)
+TAVRO_PONER(ponerCorridas, const QList<API::Corrida>&, corridas_, corridasCambio)
+TAVRO_PONER(ponerDetalle, const std::optional<API::Detalle>&, detalle_, detalleCambio)
+TAVRO_PONER(ponerConexion, Conexion, conexion_, conexionCambio)
+TAVRO_PONER(ponerElegida, const std::optional<API::Eleccion>&, elegida_, elegidaCambio)
+TAVRO_PONER(ponerLista, std::optional<quint64>, lista_, tareasCambio)
+TAVRO_PONER(ponerVivo, std::optional<quint64>, vivo_, tareasCambio)
+
+#undef TAVRO_PONER

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "service/Acceso.h"
+#include "service/Registros.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class RelojServicio;
+namespace API {
+class FlujoCorrida;
+}
+
+// The console's one account session: the credentials, the user and the account's runs as the
+// service last reported them, the run the user follows and its latest live detail. It refreshes
+// the run list every 30 s and follows the chosen run's stream, reconnecting after 1, 2, 4 … 30 s.
+// Main thread only. Every field has its own change signal, and `cambio()` follows any of them.
+//
+//   Vigia(padre, reloj)              reads the stored key and session; starts nothing
+//   iniciarSesion(credenciales)      after a sign-in: stores and uses them, starts the refresh
+//   cerrarSesion()                   forgets everything now; signs out on the service behind
+//   empezarRefresco()                (re)starts the refresh when signed in
+//   elegir(eleccion)                 follows that run (nothing: the automatic choice)
+//   registrarToken(token)            uploads the push token unless it is the registered one
+//   detectarSinSenal()               the followed run has sent nothing for more than 75 s
+//   comprobarEntrenamiento()         the account has training to show
+class Vigia : public QObject {
+    Q_OBJECT
+public:
+    enum class Conexion { conectando, enLinea, sinConexion };
+    Q_ENUM(Conexion)
+
+    explicit Vigia(QObject* padre = nullptr, RelojServicio* reloj = nullptr);
+    ~Vigia() override;
+
+    const std::optional<QString>& llave() const { return llave_; }
+    const std::optional<QString>& sesion() const { return sesion_; }
+    const std::optional<API::Yo>& yo() const { return yo_; }
+    const QList<API::Corrida>& corridas() const { return corridas_; }
+    const std::optional<API::Detalle>& detalle() const { return detalle_; }
+    Conexion conexion() const { return conexion_; }
+    const std::optional<API::Eleccion>& elegida() const { return elegida_; }
+    // Whether a refresh task / a follow task is current.
+    bool lista() const { return lista_.has_value(); }
+    bool vivo() const { return vivo_.has_value(); }
+    bool fijo() const { return fijo_; }
+    void ponerFijo(bool fijo) { fijo_ = fijo; }
+    const std::optional<QString>& tokenPush() const { return tokenPush_; }
+    void ponerTokenPush(const std::optional<QString>& token);
+    // Signed in: both the key and the web session are present.
+    bool dentro() const { return llave_.has_value() && sesion_.has_value(); }
+
+    void iniciarSesion(const API::Credenciales& credenciales);
+    void cerrarSesion();
+    void empezarRefresco();
+    void elegir(const std::optional<API::Eleccion>& eleccion);
+    void registrarToken(const QString& token);
+    bool detectarSinSenal() const;
+    bool comprobarEntrenamiento() const;
+    // The run the follow task listens to: the chosen one, else the first live run, else the first.
+    std::optional<API::Eleccion> corridaASeguir() const;
+
+    // The stored key id (keychain "llaveId"), when it is a decimal integer.
+    static std::optional<qint64> leerLlaveId();
+
+signals:
+    void llaveCambio();
+    void sesionCambio();
+    void yoCambio();
+    void corridasCambio();
+    void detalleCambio();
+    void conexionCambio();
+    void elegidaCambio();
+    void tareasCambio();
+    void tokenPushCambio();
+    void cambio();
+
+private:
+    void olvidarSesion();
+    QCoro::Task<> refrescar(quint64 tarea);
+    QCoro::Task<> turnoRefresco(quint64 tarea);
+    QCoro::Task<> cargarYo();
+    QCoro::Task<> cargarCorridas();
+    void seguirElegida();
+    void abrirFlujo(quint64 tarea, API::Eleccion eleccion, QString llave);
+    void soltarFlujo();
+    QCoro::Task<> subirToken(QString token, QString llave, quint64 ronda);
+
+    void ponerLlave(const std::optional<QString>& v);
+    void ponerSesion(const std::optional<QString>& v);
+    void ponerYo(const std::optional<API::Yo>& v);
+    void ponerCorridas(const QList<API::Corrida>& v);
+    void ponerDetalle(const std::optional<API::Detalle>& v);
+    void ponerConexion(Conexion v);
+    void ponerElegida(const std::optional<API::Eleccion>& v);
+    void ponerLista(std::optional<quint64> v);
+    void ponerVivo(std::optional<quint64> v);
+
+    RelojServicio* reloj_;
+    std::optional<QString> llave_;
+    std::optional<QString> sesion_;
+    std::optional<API::Yo> yo_;
+    QList<API::Corrida> corridas_;
+    std::optional<API::Detalle> detalle_;
+    Conexion conexion_ = Conexion::conectando;
+    std::optional<API::Eleccion> elegida_;
+    std::optional<quint64> lista_;
+    std::optional<quint64> vivo_;
+    bool fijo_ = false;
+    std::optional<QString> tokenPush_;
+
+    quint64 siguienteTarea_ = 0;
+    // Bumped at every sign-in and sign-out: answers for an earlier session are dropped.
+    quint64 ronda_ = 0;
+    double espera_ = 1.0;
+    API::FlujoCorrida* flujo_ = nullptr;
+};

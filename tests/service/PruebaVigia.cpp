@@ -1,0 +1,375 @@
+#include "platform/Preferencias.h"
+#include "service/API.h"
+#include "service/Avisos.h"
+#include "service/Llavero.h"
+#include "service/Vigia.h"
+#include "support/Esperar.h"
+#include "support/RelojVirtual.h"
+#include "support/ServicioFalso.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject corrida(const QString& nombre, bool viva, const QString& dueno = QStringLiteral("ana"))
+{
+    return QJsonObject{{"name", nombre}, {"updated", "2026-01-01T00:00:00Z"}, {"live", viva},
+                       {"owner", QJsonObject{{"username", dueno}}}};
+}
+
+QJsonObject detalle(const QString& nombre, const QString& fase = QStringLiteral("training"),
+                    const QString& actualizado = QStringLiteral("2026-01-01T12:00:00Z"))
+{
+    return QJsonObject{{"name", nombre}, {"updated", actualizado}, {"owner", QJsonObject{{"username", "ana"}}},
+                       {"progress", QJsonObject{{"fase", fase}}}};
+}
+
+int flujosAbiertos(const ServicioFalso& s, const QString& nombre = QStringLiteral("*"))
+{
+    return s.peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training/%1/stream").arg(nombre)).size();
+}
+
+} // namespace
+
+class PruebaVigia : public QObject {
+    Q_OBJECT
+    ServicioFalso* servicio = nullptr;
+    RelojVirtual* reloj = nullptr;
+
+    // Signs in on the fake service and hands the result to a new session object.
+    std::unique_ptr<Vigia> entrar(std::optional<qint64> anterior = std::nullopt)
+    {
+        auto vigia = std::make_unique<Vigia>(nullptr, reloj);
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), anterior)));
+        return vigia;
+    }
+
+private slots:
+    void initTestCase() { servicio = new ServicioFalso(this); }
+
+    void init()
+    {
+        servicio->limpiar();
+        servicio->ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        Llavero::usar(std::make_unique<LlaveroMemoria>());
+        Preferencias::compartidas().quitar(QStringLiteral("tokenPushRegistrado"));
+        API::ponerSesionWeb(std::nullopt);
+        delete reloj;
+        reloj = new RelojVirtual();
+    }
+
+    void llaveSinSesionEmpiezaFuera()
+    {
+        guardarLlavero(QStringLiteral("tv_vieja"), QStringLiteral("llave"));
+        Vigia vigia(nullptr, reloj);
+        QVERIFY(!vigia.llave());
+        QVERIFY(!vigia.dentro());
+        QCOMPARE(leerLlavero(QStringLiteral("llave")), std::optional<QString>(QStringLiteral("tv_vieja")));
+        vigia.empezarRefresco();
+        QVERIFY(!vigia.lista());
+        QTest::qWait(50);
+        QVERIFY(servicio->peticiones().isEmpty());
+        QCOMPARE(vigia.conexion(), Vigia::Conexion::conectando);
+    }
+
+    void restauraYRefresca()
+    {
+        servicio->ponerCorridas(QJsonArray{corrida("quieta", false), corrida("viva", true)});
+        servicio->ponerEventos(QStringLiteral("viva"), {detalle(QStringLiteral("viva"))});
+        {
+            auto primera = entrar(17);
+            QCOMPARE(leerLlavero(QStringLiteral("llave")), primera->llave());
+            QCOMPARE(leerLlavero(QStringLiteral("sesion")), primera->sesion());
+            QVERIFY(leerLlavero(QStringLiteral("llaveId")));
+            QCOMPARE(API::sesionWeb(), primera->sesion());
+        }
+        Vigia vigia(nullptr, reloj);
+        QVERIFY(vigia.dentro());
+        QCOMPARE(API::sesionWeb(), vigia.sesion());
+        QVERIFY(servicio->llavesVivas().contains(*vigia.llave()));
+        // Let the first session's last requests land before the slate is wiped.
+        QTest::qWait(200);
+        servicio->limpiar();
+        servicio->ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        // The fake forgot the key: let it know it again.
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/me"), ServicioFalso::json(QJsonObject{{"name", "Ana"}, {"admin", false}}));
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"),
+                            ServicioFalso::json(QJsonObject{{"runs", QJsonArray{corrida("quieta", false), corrida("viva", true)}}}));
+        servicio->ponerEventos(QStringLiteral("viva"), {detalle(QStringLiteral("viva"))});
+
+        vigia.empezarRefresco();
+        QTRY_VERIFY(vigia.detalle().has_value());
+        QCOMPARE(vigia.detalle()->nombre, QStringLiteral("viva"));
+        QCOMPARE(vigia.conexion(), Vigia::Conexion::enLinea);
+        QCOMPARE(vigia.yo()->name, QStringLiteral("Ana"));
+        QCOMPARE(vigia.corridas().size(), 2);
+        QVERIFY(vigia.comprobarEntrenamiento());
+        QStringList orden;
+        for (const auto& p : servicio->peticiones())
+            orden << p.metodo + QLatin1Char(' ') + p.ruta;
+        QCOMPARE(orden.mid(0, 3), (QStringList{"GET /v1/me", "GET /v1/training", "GET /v1/training/viva/stream"}));
+        QCOMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/training/viva/stream"))->consulta.queryItemValue(QStringLiteral("owner")),
+                 QStringLiteral("ana"));
+
+        // The run list is read again 30 s after each read, not before.
+        const int lecturas = servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size();
+        reloj->avanzar(29999ms);
+        QTest::qWait(30);
+        QCOMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), lecturas);
+        reloj->avanzar(1ms);
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), lecturas + 1);
+        QCOMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/me")).size(), 1);
+
+        // Only the first run listed now: the next refresh follows it.
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"),
+                            ServicioFalso::json(QJsonObject{{"runs", QJsonArray{corrida("quieta", false)}}}));
+        reloj->avanzar(30s);
+        QTRY_COMPARE(flujosAbiertos(*servicio, QStringLiteral("quieta")), 1);
+        QCOMPARE(vigia.detalle()->nombre, QStringLiteral("viva"));
+
+        // An empty list: no automatic choice; the last detail stays.
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), ServicioFalso::json(QJsonObject{{"runs", QJsonArray{}}}));
+        reloj->avanzar(30s);
+        QTRY_VERIFY(!vigia.vivo());
+        QVERIFY(vigia.detalle());
+
+        // A failed read with a detail shown keeps the state.
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), ServicioFalso::json(QJsonObject{}, 500));
+        reloj->avanzar(30s);
+        QTRY_COMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/training")).has_value(), true);
+        QTest::qWait(30);
+        QCOMPARE(vigia.conexion(), Vigia::Conexion::enLinea);
+    }
+
+    void lecturaFallidaSinDetalle()
+    {
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), ServicioFalso::json(QJsonObject{}, 502));
+        auto vigia = entrar();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::sinConexion);
+        QVERIFY(vigia->dentro());
+    }
+
+    void esperasCrecientes()
+    {
+        servicio->ponerCorridas(QJsonArray{corrida("a", true)});
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training/*/stream"), ServicioFalso::json(QJsonObject{}, 503));
+        auto vigia = entrar();
+        // A chosen run keeps the refresh from restarting the follow task.
+        vigia->elegir(API::Eleccion{QStringLiteral("a"), QStringLiteral("ana")});
+        QTRY_COMPARE(flujosAbiertos(*servicio), 1);
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::sinConexion);
+        int abiertos = 1;
+        for (int espera : {1, 2, 4, 8, 16, 30, 30}) {
+            reloj->avanzar(std::chrono::milliseconds(espera * 1000 - 1));
+            QTest::qWait(20);
+            QCOMPARE(flujosAbiertos(*servicio), abiertos);
+            reloj->avanzar(1ms);
+            ++abiertos;
+            QTRY_COMPARE(flujosAbiertos(*servicio), abiertos);
+            QTest::qWait(20);
+        }
+        // One received detail makes the next wait 1 s again.
+        servicio->transmitir(QStringLiteral("/v1/training/*/stream"), [](const auto&, auto emision) {
+            emision->evento(detalle(QStringLiteral("a")));
+            emision->terminar();
+        });
+        reloj->avanzar(30s);
+        QTRY_VERIFY(vigia->detalle().has_value());
+        QTRY_COMPARE(flujosAbiertos(*servicio), abiertos + 1);
+        QCOMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        QTest::qWait(20);
+        reloj->avanzar(1s);
+        QTRY_COMPARE(flujosAbiertos(*servicio), abiertos + 2);
+    }
+
+    void elegirMismaCorridaNoReinicia()
+    {
+        servicio->ponerCorridas(QJsonArray{corrida("a", true), corrida("b", false)});
+        auto vigia = entrar();
+        QTRY_COMPARE(flujosAbiertos(*servicio, QStringLiteral("a")), 1);
+        vigia->elegir(API::Eleccion{QStringLiteral("b"), QStringLiteral("ana")});
+        QTRY_COMPARE(flujosAbiertos(*servicio, QStringLiteral("b")), 1);
+        vigia->elegir(API::Eleccion{QStringLiteral("b"), QStringLiteral("ana")});
+        QTest::qWait(30);
+        QCOMPARE(flujosAbiertos(*servicio, QStringLiteral("b")), 1);
+        vigia->elegir(std::nullopt);
+        QTRY_COMPARE(flujosAbiertos(*servicio, QStringLiteral("a")), 2);
+        // The stream of the run left behind is closed.
+        QTRY_VERIFY(!servicio->emisiones().at(1)->abierta());
+    }
+
+    void sinSenal_data()
+    {
+        QTest::addColumn<QString>("fase");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<bool>("sinSenal");
+        QTest::newRow("75 s exactos") << "training" << 75000 << false;
+        QTest::newRow("75,001 s") << "training" << 75001 << true;
+        QTest::newRow("listo y viejo") << "done" << 900000 << false;
+        QTest::newRow("error y viejo") << "failed" << 900000 << false;
+    }
+
+    void sinSenal()
+    {
+        QFETCH(QString, fase);
+        QFETCH(int, ms);
+        QFETCH(bool, sinSenal);
+        servicio->ponerCorridas(QJsonArray{corrida("a", true)});
+        servicio->ponerEventos(QStringLiteral("a"), {detalle(QStringLiteral("a"), fase, QStringLiteral("2026-01-01T12:00:00Z"))});
+        auto vigia = entrar();
+        QTRY_VERIFY(vigia->detalle().has_value());
+        reloj->ponerAhora(QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC).addMSecs(ms));
+        QCOMPARE(vigia->detectarSinSenal(), sinSenal);
+    }
+
+    void sesionWebVencida()
+    {
+        auto vigia = entrar();
+        const auto llave = vigia->llave();
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/api/account"), ServicioFalso::json(QJsonObject{{"detail", "Vencida."}}, 401));
+        QVERIFY(errorDe(API::pedirWeb(QStringLiteral("/api/account"), QStringLiteral("GET"))));
+        QVERIFY(!vigia->sesion());
+        QVERIFY(!API::sesionWeb());
+        QVERIFY(!leerLlavero(QStringLiteral("sesion")));
+        QCOMPARE(vigia->llave(), llave);
+        QCOMPARE(leerLlavero(QStringLiteral("llave")), llave);
+        QVERIFY(vigia->lista());
+    }
+
+    void salirConToken()
+    {
+        auto vigia = entrar();
+        vigia->ponerTokenPush(QStringLiteral("000aff"));
+        vigia->registrarToken(QStringLiteral("000aff"));
+        QTRY_COMPARE(Preferencias::compartidas().texto(QStringLiteral("tokenPushRegistrado")), QStringLiteral("000aff"));
+        const QString llave = *vigia->llave();
+        const QString sesion = *vigia->sesion();
+        const qint64 llaveId = *Vigia::leerLlaveId();
+        servicio->limpiar();
+        servicio->responder(QStringLiteral("DELETE"), QStringLiteral("/v1/devices/*"), ServicioFalso::json(QJsonObject{}, 500));
+
+        vigia->cerrarSesion();
+        QVERIFY(!vigia->llave() && !vigia->sesion() && !vigia->yo() && vigia->corridas().isEmpty() && !vigia->detalle());
+        QVERIFY(!vigia->lista() && !vigia->vivo());
+        QVERIFY(!leerLlavero(QStringLiteral("llave")) && !leerLlavero(QStringLiteral("sesion")) && !leerLlavero(QStringLiteral("llaveId")));
+        QVERIFY(!Preferencias::compartidas().contiene(QStringLiteral("tokenPushRegistrado")));
+        // The web session is emptied only after the service was told.
+        QCOMPARE(API::sesionWeb(), std::optional<QString>(sesion));
+        QTRY_VERIFY(!API::sesionWeb());
+        QStringList orden;
+        for (const auto& p : servicio->peticiones())
+            orden << QStringLiteral("%1 %2 %3 %4").arg(p.metodo, p.ruta, p.llave(), p.sesion());
+        QCOMPARE(orden, (QStringList{QStringLiteral("DELETE /v1/devices/000aff %1 ").arg(llave),
+                                     QStringLiteral("DELETE /api/keys/%1  %2").arg(llaveId).arg(sesion),
+                                     QStringLiteral("POST /api/auth/signout  %1").arg(sesion)}));
+    }
+
+    void salirSinTokenYEntrarMientras()
+    {
+        auto vigia = entrar();
+        const QString vieja = *vigia->sesion();
+        vigia->cerrarSesion();
+        // Signed in again before the sign-out reached the service.
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        const QString nueva = *vigia->sesion();
+        QTRY_VERIFY(!servicio->sesionesVivas().contains(vieja));
+        QTest::qWait(50);
+        QVERIFY(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/v1/devices/*")).isEmpty());
+        QCOMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/api/auth/signout"))->sesion(), vieja);
+        QVERIFY(servicio->sesionesVivas().contains(nueva));
+        QCOMPARE(API::sesionWeb(), std::optional<QString>(nueva));
+        QCOMPARE(vigia->sesion(), std::optional<QString>(nueva));
+        // The new session reports being on line.
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        QVERIFY(vigia->lista());
+    }
+
+    void tokenPorLlave()
+    {
+        auto vigia = entrar();
+        vigia->ponerTokenPush(QStringLiteral("abc"));
+        vigia->registrarToken(QStringLiteral("abc"));
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/devices")).size(), 1);
+        QTRY_VERIFY(Preferencias::compartidas().contiene(QStringLiteral("tokenPushRegistrado")));
+        // The same key again: no second registration.
+        vigia->iniciarSesion(API::Credenciales{*vigia->llave(), std::nullopt, *vigia->sesion()});
+        QTest::qWait(50);
+        QCOMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/devices")).size(), 1);
+        // A sign-in result without a key id forgets the stored one.
+        QVERIFY(!leerLlavero(QStringLiteral("llaveId")));
+        // Another key: registered again.
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/devices")).size(), 2);
+        QCOMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/v1/devices"))->llave(), *vigia->llave());
+    }
+
+    void llaveIdLeida_data()
+    {
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("leido");
+        QTest::newRow("número") << "42" << "42";
+        QTest::newRow("con signo") << "+7" << "7";
+        QTest::newRow("negativo") << "-3" << "-3";
+        QTest::newRow("con blanco") << " 4" << "-";
+        QTest::newRow("texto") << "4a" << "-";
+        QTest::newRow("demasiado grande") << "99999999999999999999" << "-";
+    }
+
+    void llaveIdLeida()
+    {
+        QFETCH(QString, guardado);
+        QFETCH(QString, leido);
+        guardarLlavero(guardado, QStringLiteral("llaveId"));
+        const auto id = Vigia::leerLlaveId();
+        QCOMPARE(id ? QString::number(*id) : QStringLiteral("-"), leido);
+    }
+
+    void avisos()
+    {
+        Avisos& avisos = Avisos::compartido();
+        avisos.usarReloj(reloj);
+        servicio->ponerCorridas(QJsonArray{corrida("a", true)});
+        servicio->ponerEventos(QStringLiteral("a"), {detalle(QStringLiteral("a"))});
+        auto vigia = entrar();
+        avisos.conectarVigia(vigia.get());
+        QTRY_VERIFY(vigia->detalle());
+
+        avisos.recibirToken(QByteArray::fromHex("000aff"));
+        QCOMPARE(vigia->tokenPush(), std::optional<QString>(QStringLiteral("000aff")));
+        QTRY_COMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/v1/devices"))->json().value("token").toString(),
+                     QStringLiteral("000aff"));
+
+        // In front while a run is in progress: only the notice.
+        avisos.alLlegarEnPrimerPlano(QStringLiteral("T"), {{"run", "b"}});
+        QCOMPARE(avisos.reciente(), std::optional<QString>(QStringLiteral("T")));
+        QVERIFY(!vigia->elegida());
+        reloj->avanzar(2s);
+        avisos.alLlegarEnPrimerPlano(QStringLiteral("U"), {{"run", 5}});
+        reloj->avanzar(3s);
+        QCOMPARE(avisos.reciente(), std::optional<QString>(QStringLiteral("U")));
+        reloj->avanzar(2s);
+        QVERIFY(!avisos.reciente());
+
+        // Clicked: always follows, owner included.
+        avisos.alPulsar({{"run", "c"}, {"owner", "luis"}});
+        QCOMPARE(vigia->elegida(), (std::optional<API::Eleccion>(API::Eleccion{QStringLiteral("c"), QStringLiteral("luis")})));
+        avisos.alPulsar({{"run", 3}});
+        QCOMPARE(vigia->elegida()->nombre, QStringLiteral("c"));
+
+        // In front once the followed run is done: switches.
+        servicio->transmitir(QStringLiteral("/v1/training/*/stream"), [](const auto& p, auto emision) {
+            emision->evento(detalle(p.ruta.section('/', 3, 3), QStringLiteral("done")));
+        });
+        vigia->elegir(std::nullopt);
+        QTRY_VERIFY(vigia->detalle() && vigia->detalle()->progreso->fase == Fase::listo);
+        avisos.alLlegarEnPrimerPlano(QStringLiteral("V"), {{"run", "d"}});
+        QCOMPARE(vigia->elegida(), (std::optional<API::Eleccion>(API::Eleccion{QStringLiteral("d"), std::nullopt})));
+        avisos.usarReloj(nullptr);
+    }
+};
+
+QTEST_MAIN(PruebaVigia)
+#include "PruebaVigia.moc"
