@@ -1,0 +1,206 @@
+#include "app/BarraSuperior.h"
+#include "app/Bienvenida.h"
+#include "app/EntornoApp.h"
+#include "app/MenuCuenta.h"
+#include "app/Principal.h"
+#include "app/VentanaPestanas.h"
+#include "design/BotonTavro.h"
+#include "design/Fuentes.h"
+#include "platform/Preferencias.h"
+#include "service/API.h"
+#include "support/Capturas.h"
+
+#include <QTest>
+
+namespace {
+
+struct Sesion {
+    std::optional<QString> llave;
+    std::optional<QString> sesion;
+    bool entrenamiento = false;
+    bool progreso = false;
+};
+
+// A window with one tab routed by `Principal` over a session the test controls.
+struct Ventana {
+    Sesion s;
+    EntornoApp entorno;
+    std::unique_ptr<VentanaPestanas> vista;
+    Pestanero* modelo = nullptr;
+
+    explicit Ventana(std::optional<QString> inicial = QStringLiteral("corrida"))
+    {
+        entorno.llave = [this] { return s.llave; };
+        entorno.sesion = [this] { return s.sesion; };
+        entorno.comprobarEntrenamiento = [this] { return s.entrenamiento; };
+        entorno.hayProgreso = [this] { return s.progreso; };
+        entorno.nombreProyecto = [] { return QStringLiteral("model"); };
+        modelo = new Pestanero(inicial);
+        vista = std::make_unique<VentanaPestanas>(modelo, [this](Pestanero* m, const Pestanero::PestanaPtr& p) {
+            return static_cast<QWidget*>(new Principal(&entorno, m, p));
+        }, false);
+        vista->resize(1200, 760);
+        vista->show();
+    }
+    Principal* tab(int i = 0) const
+    {
+        return qobject_cast<Principal*>(vista->contenidoDe(modelo->pestanas()[i]->id()));
+    }
+    void entrar()
+    {
+        s.llave = QStringLiteral("llave");
+        s.sesion = QStringLiteral("sesion");
+        emit entorno.cambio();
+    }
+};
+
+} // namespace
+
+class PruebaPrincipal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+    }
+
+    void init()
+    {
+        Preferencias::compartidas().borrarTodo();
+    }
+
+    void fueraSinProgreso()
+    {
+        Ventana v;
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        Principal* t = v.tab();
+        QCOMPARE(t->ruta().pantalla, RutaPestana::Pantalla::entrar);
+        QVERIFY(!t->barraSuperior()->isVisible());
+        QVERIFY(!v.modelo->conBarra());
+        QCOMPARE(v.modelo->pestanas()[0]->titulo(), QStringLiteral("Tavro Console"));
+        QCOMPARE(v.modelo->pestanas()[0]->icono(), std::optional(QStringLiteral("person")));
+        QCOMPARE(v.modelo->pestanas()[0]->lugar(), QStringLiteral("corrida"));
+        QVERIFY(v.modelo->pestanas()[0]->lugares().isEmpty());
+    }
+
+    void entrarDesdeLaBarra()
+    {
+        Ventana v;
+        v.s.progreso = true;
+        emit v.entorno.cambio();
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        Principal* t = v.tab();
+        QCOMPARE(t->ruta().pantalla, RutaPestana::Pantalla::entrenamiento);
+        QVERIFY(v.modelo->conBarra());
+        QVERIFY(t->barraSuperior()->botonEntrar()->isVisible());
+        QCOMPARE(t->barraSuperior()->botonEntrar()->toolTip(), QStringLiteral("Entrar con tu TAVRO ID"));
+        QTest::mouseClick(t->barraSuperior()->botonEntrar(), Qt::LeftButton);
+        QVERIFY(t->entrando());
+        QCOMPARE(t->ruta().pantalla, RutaPestana::Pantalla::entrar);
+        QVERIFY(!v.modelo->conBarra());
+        // Signing in ends it.
+        v.entrar();
+        QVERIFY(!t->entrando());
+        QVERIFY(v.modelo->conBarra());
+        QVERIFY(t->barraSuperior()->cuenta()->isVisible());
+    }
+
+    void bienvenidaUnaVez()
+    {
+        Ventana v(QStringLiteral("entrenar"));
+        v.entrar();
+        Principal* t = v.tab();
+        auto* b = qobject_cast<Bienvenida*>(t->pantalla());
+        QVERIFY(b);
+        b->avanzar();
+        b->avanzar();
+        b->avanzar();
+        QVERIFY(Preferencias::compartidas().booleano(QStringLiteral("bienvenidaVista")));
+        QCOMPARE(t->ruta().pantalla, RutaPestana::Pantalla::tarjetas);
+    }
+
+    void pantallaRegistrada()
+    {
+        // A subsystem plugs its screen into the router; the tab's actions reach it.
+        QPointer<Principal> visto;
+        Principal::registrarPantalla(RutaPestana::Pantalla::galeria, [&visto](Principal& tab) -> QWidget* {
+            visto = &tab;
+            auto* w = new QWidget;
+            w->setObjectName(QStringLiteral("galeriaDePrueba"));
+            return w;
+        });
+        API::ponerLlaveCompartida(std::nullopt);
+        Ventana v(QStringLiteral("inicio"));
+        v.entrar();
+        Principal* t = v.tab();
+        QCOMPARE(t->pantalla()->objectName(), QStringLiteral("galeriaDePrueba"));
+        QCOMPARE(visto.data(), t);
+        // The process-wide key follows the session while the gallery shows.
+        QCOMPARE(API::llaveCompartida(), std::optional(QStringLiteral("llave")));
+        v.s.llave = QStringLiteral("otra");
+        emit v.entorno.cambio();
+        QCOMPARE(API::llaveCompartida(), std::optional(QStringLiteral("otra")));
+
+        // Opening a creation moves the tab to the editor with its name.
+        const QUuid id = QUuid::createUuid();
+        t->abrirCreacion(id, QStringLiteral("Boda"), false);
+        QCOMPARE(v.modelo->pestanas()[0]->creacion(), std::optional(id));
+        QCOMPARE(v.modelo->pestanas()[0]->titulo(), QStringLiteral("Boda"));
+        QCOMPARE(v.modelo->pestanas()[0]->icono(), std::optional(QStringLiteral("film")));
+        QCOMPARE(t->ruta().pantalla, RutaPestana::Pantalla::editor);
+        // Not showing the gallery, the key copy is left alone.
+        v.s.llave = QStringLiteral("tercera");
+        emit v.entorno.cambio();
+        QCOMPARE(API::llaveCompartida(), std::optional(QStringLiteral("otra")));
+
+        t->abrirPresentacion(42, QStringLiteral("Ventas"));
+        QCOMPARE(v.modelo->pestanas()[0]->titulo(), QStringLiteral("Presentación · Ventas"));
+        QCOMPARE(v.modelo->pestanas()[0]->presentacion(), std::optional<qint64>(42));
+        Principal::registrarPantalla(RutaPestana::Pantalla::galeria, nullptr);
+    }
+
+    void irA()
+    {
+        Ventana v(QStringLiteral("inicio"));
+        v.entrar();
+        auto p = v.modelo->pestanas()[0];
+        QVERIFY(p->ir());
+        p->ir()(QStringLiteral("uso"));
+        QCOMPARE(p->lugar(), QStringLiteral("uso"));
+        QCOMPARE(p->titulo(), QStringLiteral("Tu uso"));
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        capturarAmbos(v.vista.get(), QStringLiteral("principal-uso"));
+        // The account button offers its places; choosing one moves the tab.
+        auto* cuenta = v.tab()->barraSuperior()->cuenta();
+        QCOMPARE(cuenta->lugares().size(), 2);
+        QCOMPARE(cuenta->accessibleName(), QStringLiteral("Ajustes"));
+        cuenta->lugares()[0].ir();
+        QCOMPARE(p->lugar(), QStringLiteral("entrenar"));
+    }
+
+    void marcoPedido_data()
+    {
+        QTest::addColumn<QString>("tamano");
+        QTest::addColumn<QRectF>("esperado"); // empty: no resize
+        const QRect visible(0, 0, 1440, 875);
+        QTest::newRow("1280x800") << "1280x800" << QRectF(80, 37.5, 1280, 800);
+        QTest::newRow("una x sobrante") << "x1280xx800x" << QRectF(80, 37.5, 1280, 800);
+        QTest::newRow("un numero") << "1280" << QRectF();
+        QTest::newRow("tres numeros") << "1x2x3" << QRectF();
+        QTest::newRow("palabras") << "ancho x alto" << QRectF();
+    }
+
+    void marcoPedido()
+    {
+        QFETCH(QString, tamano);
+        QFETCH(QRectF, esperado);
+        const auto r = Principal::marcoPedido(tamano, QRect(0, 0, 1440, 875));
+        if (esperado.isNull())
+            QVERIFY(!r);
+        else
+            QCOMPARE(*r, esperado);
+    }
+};
+
+QTEST_MAIN(PruebaPrincipal)
+#include "PruebaPrincipal.moc"
