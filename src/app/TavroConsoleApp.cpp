@@ -14,6 +14,8 @@
 #include "design/Tokens.h"
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
+#include "service/Avisos.h"
+#include "service/Vigia.h"
 #include "training/cards/Mazo.h"
 #include "training/records/Proyecto.h"
 #include "training/records/Servidor.h"
@@ -141,6 +143,7 @@ TavroConsoleApp::TavroConsoleApp()
     // The app-wide objects, in their order, kept for the app's life.
     servidor_ = new Servidor(this);
     servidorIxa_ = new ServidorIxa(this);
+    vigia_ = new Vigia(this);
     mazo_ = new Mazo(this);
 
     entorno_ = new EntornoApp(this);
@@ -158,6 +161,17 @@ TavroConsoleApp::TavroConsoleApp()
     };
     for (auto senal : {&Entreno::progresoCambio, &Entreno::proyectoCambio, &Entreno::vivoCambio})
         connect(entreno_, senal, entorno_, &EntornoApp::cambio);
+    entorno_->llave = [this] { return vigia_->llave(); };
+    entorno_->sesion = [this] { return vigia_->sesion(); };
+    entorno_->comprobarEntrenamiento = [this] { return vigia_->comprobarEntrenamiento(); };
+    entorno_->usuario = [this]() -> std::optional<EntornoApp::Usuario> {
+        if (!vigia_->yo())
+            return std::nullopt;
+        return EntornoApp::Usuario{vigia_->yo()->name, vigia_->yo()->avatar};
+    };
+    entorno_->avisoReciente = [] { return Avisos::compartido().reciente(); };
+    connect(vigia_, &Vigia::cambio, entorno_, &EntornoApp::cambio);
+    connect(&Avisos::compartido(), &Avisos::recienteCambio, entorno_, &EntornoApp::cambio);
 
     // The project change, not run for the initial value.
     connect(&ajustes, &Preferencias::cambio, this, [this](const QString& clave) {
@@ -262,6 +276,8 @@ QMainWindow* TavroConsoleApp::crearVentanaPrincipal()
 void TavroConsoleApp::primeraVista()
 {
     entreno_->vigilar();
+    vigia_->empezarRefresco();
+    Avisos::compartido().conectarVigia(vigia_);
 }
 
 void TavroConsoleApp::cambiarProyecto(const QString& ruta)
