@@ -1,0 +1,158 @@
+#include "creations/GenerarPresentacion.h"
+
+#include "creations/LectorLineas.h"
+
+#include "service/API.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+
+#include <QCoro/QCoroSignal>
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+struct BorrarRespuesta {
+    void operator()(QNetworkReply* r) const
+    {
+        if (!r)
+            return;
+        r->disconnect();
+        if (r->isRunning())
+            r->abort();
+        r->deleteLater();
+    }
+};
+
+QString mensajeDeRed(QNetworkReply::NetworkError codigo)
+{
+    switch (codigo) {
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Tavro tardó demasiado en responder.");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("No hay conexión con Tavro.");
+    default:
+        return QStringLiteral("Se cortó la conexión con Tavro.");
+    }
+}
+
+API::ErrorRed errorDeRed(QNetworkReply* r)
+{
+    // Nothing cancels this request but the idle time-out.
+    const auto codigo = r->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : r->error();
+    return API::ErrorRed(codigo, mensajeDeRed(codigo));
+}
+
+QString primerosCaracteres(const QString& texto, int cuantos)
+{
+    QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, texto);
+    int contados = 0;
+    qsizetype corte = 0;
+    while (contados < cuantos) {
+        const qsizetype siguiente = limites.toNextBoundary();
+        if (siguiente < 0)
+            return texto;
+        corte = siguiente;
+        ++contados;
+    }
+    return texto.left(corte);
+}
+
+// What one "data:" payload says: the deck id when it carries one; content pieces go to `avance`.
+std::optional<qint64> leerEvento(const QByteArray& carga, const std::function<void(const QString&)>& avance)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(carga, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject evento = doc.object();
+    const QJsonValue deck = evento.value(QStringLiteral("deck"));
+    if (deck.isDouble()) {
+        const double n = deck.toDouble();
+        if (n == double(qint64(n)))
+            return qint64(n);
+    }
+    const QJsonValue elecciones = evento.value(QStringLiteral("choices"));
+    if (!elecciones.isArray())
+        return std::nullopt;
+    for (const QJsonValue& eleccion : elecciones.toArray()) {
+        const QJsonValue delta = eleccion.toObject().value(QStringLiteral("delta"));
+        if (!delta.isObject())
+            continue;
+        const QJsonValue contenido = delta.toObject().value(QStringLiteral("content"));
+        if (contenido.isString() && avance)
+            avance(contenido.toString());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace Nube {
+
+QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const QString&)> avance)
+{
+    QNetworkRequest peticion(API::unirRuta(API::baseAPI(), QStringLiteral("v1/ixa/presentation")));
+    peticion.setTransferTimeout(esperaGenerarMs);
+    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const QStringList idiomas = QLocale::system().uiLanguages();
+    peticion.setRawHeader("Accept-Language", idiomas.isEmpty() ? QByteArrayLiteral("es") : idiomas.first().toUtf8());
+    if (const auto llave = API::llaveCompartida())
+        peticion.setRawHeader("Authorization", "Bearer " + llave->toUtf8());
+
+    const QByteArray cuerpo =
+        QJsonDocument(QJsonObject{{QStringLiteral("topic"), primerosCaracteres(tema, 500)}}).toJson(QJsonDocument::Compact);
+
+    std::unique_ptr<QNetworkReply, BorrarRespuesta> respuesta(API::clienteCompartido()->post(peticion, cuerpo));
+    auto lector = std::make_unique<LectorLineas>(respuesta.get());
+
+    // The response head.
+    while (!lector->terminada && !respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        co_await qCoro(lector.get(), &LectorLineas::hay);
+    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!estadoHttp.isValid()) {
+        if (respuesta->error() != QNetworkReply::NoError)
+            throw errorDeRed(respuesta.get());
+        throw API::Falla(QStringLiteral("Ixa no está disponible ahora."), 0);
+    }
+    const int estado = estadoHttp.toInt();
+    if (estado == 429)
+        throw API::Falla(QStringLiteral("Se acabaron tus tokens de este mes."), 429);
+    if (estado < 200 || estado > 299)
+        throw API::Falla(QStringLiteral("Ixa no está disponible ahora."), estado);
+
+    for (;;) {
+        while (!lector->lineas.empty()) {
+            const QByteArray linea = lector->lineas.front();
+            lector->lineas.pop_front();
+            if (!linea.startsWith("data:"))
+                continue;
+            if (const auto id = leerEvento(linea.mid(5), avance))
+                co_return *id;
+        }
+        if (lector->terminada)
+            break;
+        co_await qCoro(lector.get(), &LectorLineas::hay);
+    }
+    if (respuesta->error() != QNetworkReply::NoError)
+        throw errorDeRed(respuesta.get());
+    throw API::Falla(QStringLiteral("Ixa no terminó la presentación."), 0);
+}
+
+} // namespace Nube
+

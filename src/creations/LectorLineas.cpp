@@ -1,0 +1,37 @@
+#include "creations/LectorLineas.h"
+
+#include <QNetworkReply>
+
+LectorLineas::LectorLineas(QNetworkReply* respuesta, QObject* padre) : QObject(padre), respuesta_(respuesta)
+{
+    connect(respuesta, &QNetworkReply::metaDataChanged, this, &LectorLineas::hay);
+    connect(respuesta, &QNetworkReply::readyRead, this, [this] {
+        leer();
+        emit hay();
+    });
+    connect(respuesta, &QNetworkReply::finished, this, [this] {
+        leer();
+        if (!pendiente_.isEmpty())
+            lineas.push_back(std::exchange(pendiente_, {}));
+        terminada = true;
+        emit hay();
+    });
+}
+
+void LectorLineas::leer()
+{
+    if (!respuesta_)
+        return;
+    pendiente_ += respuesta_->readAll();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < pendiente_.size(); ++i) {
+        const char c = pendiente_.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        lineas.push_back(pendiente_.mid(inicio, i - inicio));
+        if (c == '\r' && i + 1 < pendiente_.size() && pendiente_.at(i + 1) == '\n')
+            ++i;
+        inicio = i + 1;
+    }
+    pendiente_.remove(0, inicio);
+}
