@@ -196,6 +196,7 @@ QString Principal::identidad(const RutaPestana& r) const
 {
     // The editor is made anew for another kind, the presentation editor for another id.
     switch (r.pantalla) {
+    case Pantalla::entrar: return entrando_ ? QStringLiteral("entrar:cerrable") : QStringLiteral("entrar");
     case Pantalla::editor: return QStringLiteral("editor:") + vista_;
     case Pantalla::presentacion:
         return QStringLiteral("presentacion:") + QString::number(pestana_->presentacion().value_or(0));
