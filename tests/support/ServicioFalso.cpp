@@ -156,9 +156,9 @@ void ServicioFalso::responder(const QString& metodo, const QString& ruta, Maneja
     rutas_.prepend(Ruta{metodo, ruta, std::move(manejador), {}});
 }
 
-void ServicioFalso::transmitir(const QString& ruta, ManejadorFlujo manejador)
+void ServicioFalso::transmitir(const QString& ruta, ManejadorFlujo manejador, const QString& metodo)
 {
-    rutas_.prepend(Ruta{QStringLiteral("GET"), ruta, {}, std::move(manejador)});
+    rutas_.prepend(Ruta{metodo, ruta, {}, std::move(manejador)});
 }
 
 void ServicioFalso::ponerCuenta(const QString& identificador, const QString& clave, const QString& usuario,

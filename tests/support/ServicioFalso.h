@@ -99,8 +99,9 @@ public:
 
     void responder(const QString& metodo, const QString& ruta, Respuesta respuesta);
     void responder(const QString& metodo, const QString& ruta, Manejador manejador);
-    // GET on `ruta` opens an event stream (status 200, text/event-stream) handed to `manejador`.
-    void transmitir(const QString& ruta, ManejadorFlujo manejador);
+    // A request on `ruta` opens an event stream (status 200, text/event-stream) handed to
+    // `manejador`; one that is never written to is a reply that never comes.
+    void transmitir(const QString& ruta, ManejadorFlujo manejador, const QString& metodo = QStringLiteral("GET"));
 
     // Accounts known to lookup and sign-in. `usuario` is what v1/me calls "username".
     void ponerCuenta(const QString& identificador, const QString& clave, const QString& usuario = QStringLiteral("ana"),

@@ -1,0 +1,269 @@
+#include "design/BotonTavro.h"
+#include "platform/Preferencias.h"
+#include "service/API.h"
+#include "service/Entrar.h"
+#include "service/Llavero.h"
+#include "service/Vigia.h"
+#include "support/Capturas.h"
+#include "support/Esperar.h"
+#include "support/RelojVirtual.h"
+#include "support/ServicioFalso.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+// Lets entrances and colour changes finish, then grabs the screen in light and dark.
+static void mirar(QWidget* pantalla, const QString& nombre)
+{
+    QTest::qWait(700);
+    capturarAmbos(pantalla, nombre);
+}
+
+class PruebaEntrar : public QObject {
+    Q_OBJECT
+    ServicioFalso* servicio = nullptr;
+    RelojVirtual reloj;
+
+    std::unique_ptr<Entrar> pantalla(Vigia* vigia, std::function<void()> cerrar = {})
+    {
+        auto entrar = std::make_unique<Entrar>(vigia, std::move(cerrar));
+        entrar->resize(1000, 800);
+        entrar->show();
+        QApplication::setActiveWindow(entrar.get());
+        QTest::qWaitForWindowExposed(entrar.get());
+        return entrar;
+    }
+
+private slots:
+    void initTestCase() { servicio = new ServicioFalso(this); }
+
+    void init()
+    {
+        servicio->limpiar();
+        servicio->ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        servicio->ponerCuenta(QStringLiteral("@ana"), QStringLiteral("secreta"));
+        Llavero::usar(std::make_unique<LlaveroMemoria>());
+        API::ponerSesionWeb(std::nullopt);
+    }
+
+    void medidas_data()
+    {
+        QTest::addColumn<double>("ancho");
+        QTest::addColumn<double>("alto");
+        QTest::addColumn<double>("titulo");
+        QTest::addColumn<double>("campo");
+        QTest::newRow("1000 × 800") << 1000.0 << 800.0 << 60.0 << 48.0;
+        QTest::newRow("600 × 600") << 600.0 << 600.0 << 36.0 << 30.0;
+        QTest::newRow("400 × 1000") << 400.0 << 1000.0 << 28.0 << 24.0;
+        QTest::newRow("compacta baja") << 1000.0 << 300.0 << 22.5 << 19.5;
+    }
+
+    void medidas()
+    {
+        QFETCH(double, ancho);
+        QFETCH(double, alto);
+        QFETCH(double, titulo);
+        QFETCH(double, campo);
+        QCOMPARE(Entrar::tamanoTitulo(ancho, alto), titulo);
+        QCOMPARE(Entrar::tamanoCampo(ancho, alto), campo);
+        QVERIFY(Entrar::compacto(699));
+        QVERIFY(!Entrar::compacto(700));
+    }
+
+    void compactaUsaBotonNormal()
+    {
+        Vigia vigia(nullptr, &reloj);
+        auto entrar = pantalla(&vigia);
+        entrar->resize(1000, 699);
+        QTest::keyClicks(entrar->campoIdentificador(), QStringLiteral("a"));
+        QVERIFY(entrar->botonPaso());
+        QCOMPARE(entrar->botonPaso()->estilo().tamano, BotonTavro::Tamano::normal);
+        entrar->resize(1000, 700);
+        QCOMPARE(entrar->botonPaso()->estilo().tamano, BotonTavro::Tamano::grande);
+        mirar(entrar.get(), QStringLiteral("entrar-1000x700-escrito"));
+    }
+
+    void validaciones_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<QString>("falla");
+        QTest::addColumn<QString>("buscado");
+        QTest::newRow("vacío") << "" << "Escribe tu correo o tu usuario." << "-";
+        QTest::newRow("solo blancos") << " \t " << "Escribe tu correo o tu usuario." << "-";
+        QTest::newRow("correo sin punto") << "ana@tavro" << "Ese correo no se ve completo." << "-";
+        QTest::newRow("termina en arroba") << "ana.ruiz@" << "No hay una cuenta con ese correo. Créala en tavro.ai." << "ana.ruiz@";
+        QTest::newRow("usuario desconocido") << "  luis " << "No hay ninguna cuenta con el usuario «luis»." << "luis";
+        QTest::newRow("correo desconocido") << "luis@tavro.ai" << "No hay una cuenta con ese correo. Créala en tavro.ai." << "luis@tavro.ai";
+        QTest::newRow("arroba inicial") << "@ana" << "" << "@ana";
+    }
+
+    void validaciones()
+    {
+        QFETCH(QString, escrito);
+        QFETCH(QString, falla);
+        QFETCH(QString, buscado);
+        Vigia vigia(nullptr, &reloj);
+        auto entrar = pantalla(&vigia);
+        entrar->campoIdentificador()->setText(escrito);
+        entrar->continuar();
+        QTRY_VERIFY(!entrar->ocupado());
+        QCOMPARE(entrar->falla().value_or(QString()), falla);
+        const auto busqueda = servicio->ultima(QStringLiteral("POST"), QStringLiteral("/api/auth/lookup"));
+        QCOMPARE(busqueda ? busqueda->json().value("identificador").toString() : QStringLiteral("-"), buscado);
+        QCOMPARE(entrar->paso(), falla.isEmpty() ? Entrar::Paso::clave : Entrar::Paso::identificador);
+        QCOMPARE(entrar->identificador(), escrito);
+    }
+
+    void dosReturnUnaBusqueda()
+    {
+        // The lookup's answer never comes while we look.
+        servicio->transmitir(QStringLiteral("/api/auth/lookup"), [](const auto&, auto) {}, QStringLiteral("POST"));
+        Vigia vigia(nullptr, &reloj);
+        auto entrar = pantalla(&vigia);
+        QTest::keyClicks(entrar->campoIdentificador(), QStringLiteral("ana@tavro.ai"));
+        QTest::keyClick(entrar->campoIdentificador(), Qt::Key_Return);
+        QTest::keyClick(entrar->campoIdentificador(), Qt::Key_Return);
+        QVERIFY(entrar->ocupado());
+        QCOMPARE(entrar->botonPaso()->etiqueta().texto, std::optional<QString>(QStringLiteral("Un momento…")));
+        QVERIFY(!entrar->botonPaso()->etiqueta().icono);
+        QVERIFY(!entrar->botonPaso()->isEnabled());
+        mirar(entrar.get(), QStringLiteral("entrar-1-ocupado"));
+        QCOMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/api/auth/lookup")).size(), 1);
+        QCOMPARE(entrar->paso(), Entrar::Paso::identificador);
+    }
+
+    void cerrar()
+    {
+        Vigia vigia(nullptr, &reloj);
+        QVERIFY(!pantalla(&vigia)->botonCerrar());
+        int cerrado = 0;
+        auto entrar = pantalla(&vigia, [&] { ++cerrado; });
+        QVERIFY(entrar->botonCerrar());
+        QCOMPARE(entrar->botonCerrar()->accessibleName(), QStringLiteral("Cerrar"));
+        QVERIFY(entrar->botonCerrar()->estilo().soloIcono);
+        QTest::mouseClick(entrar->botonCerrar(), Qt::LeftButton, {}, entrar->botonCerrar()->cara().center().toPoint());
+        QCOMPARE(cerrado, 1);
+        // Escape does nothing.
+        QTest::keyClick(entrar->campoIdentificador(), Qt::Key_Escape);
+        QCOMPARE(cerrado, 1);
+    }
+
+    void tocarParaEscribirYClicEnBlanco()
+    {
+        Vigia vigia(nullptr, &reloj);
+        auto entrar = pantalla(&vigia);
+        QTRY_VERIFY(entrar->foco());
+        entrar->campoIdentificador()->clearFocus();
+        QTRY_VERIFY(!entrar->foco());
+        QVERIFY(entrar->toca());
+        mirar(entrar.get(), QStringLiteral("entrar-1-sin-foco"));
+        QTest::mouseClick(entrar.get(), Qt::LeftButton, {}, QPoint(5, entrar->height() - 5));
+        QTRY_VERIFY(entrar->foco());
+        QVERIFY(!entrar->toca());
+        QVERIFY(entrar->campoIdentificador()->hasFocus());
+    }
+
+    // Signs in through the screen, then a new session object restores it, follows the run and signs out.
+    void entrarDeVerdad()
+    {
+        servicio->ponerCorridas(QJsonArray{QJsonObject{{"name", "ajuste"}, {"updated", "2026-01-01T00:00:00Z"}, {"live", true},
+                                                       {"owner", QJsonObject{{"username", "ana"}}}}});
+        servicio->ponerEventos(QStringLiteral("ajuste"),
+                               {QJsonObject{{"name", "ajuste"}, {"progress", QJsonObject{{"fase", "training"}, {"paso", 3}}}}});
+        guardarLlavero(QStringLiteral("41"), QStringLiteral("llaveId"));
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        QVERIFY(!vigia->dentro());
+        auto entrar = pantalla(vigia.get());
+        mirar(entrar.get(), QStringLiteral("entrar-1-vacio"));
+
+        QTest::keyClicks(entrar->campoIdentificador(), QStringLiteral(" ana@tavro"));
+        QTest::keyClick(entrar->campoIdentificador(), Qt::Key_Return);
+        QCOMPARE(entrar->falla(), std::optional<QString>(QStringLiteral("Ese correo no se ve completo.")));
+        mirar(entrar.get(), QStringLiteral("entrar-1-falla"));
+        QTest::keyClicks(entrar->campoIdentificador(), QStringLiteral(".ai"));
+        // Typing does not clear the message.
+        QVERIFY(entrar->falla());
+        mirar(entrar.get(), QStringLiteral("entrar-1-escrito"));
+        QTest::mouseClick(entrar->botonPaso(), Qt::LeftButton, {}, entrar->botonPaso()->cara().center().toPoint());
+        QTRY_COMPARE(entrar->paso(), Entrar::Paso::clave);
+        QVERIFY(!entrar->falla());
+        QTRY_VERIFY(entrar->campoClave()->hasFocus());
+        QTest::qWait(700);
+        mirar(entrar.get(), QStringLiteral("entrar-2-vacio"));
+
+        // An empty password, then a wrong one.
+        QTest::keyClick(entrar->campoClave(), Qt::Key_Return);
+        QCOMPARE(entrar->falla(), std::optional<QString>(QStringLiteral("Escribe tu contraseña.")));
+        QTest::keyClicks(entrar->campoClave(), QStringLiteral("mala"));
+        QTest::mouseClick(entrar->botonVer(), Qt::LeftButton);
+        QVERIFY(entrar->verClave());
+        QVERIFY(entrar->foco());
+        QCOMPARE(entrar->campoClave()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(entrar->botonVer()->accessibleName(), QStringLiteral("Ocultar la contraseña"));
+        mirar(entrar.get(), QStringLiteral("entrar-2-visible"));
+        QTest::keyClick(entrar->campoClave(), Qt::Key_Return);
+        QTRY_COMPARE(entrar->falla(), std::optional<QString>(QStringLiteral("La contraseña no es correcta.")));
+        QVERIFY(!entrar->ocupado());
+        QVERIFY(entrar->clave().isEmpty());
+        QCOMPARE(entrar->paso(), Entrar::Paso::clave);
+        QVERIFY(entrar->verClave());
+        mirar(entrar.get(), QStringLiteral("entrar-2-falla"));
+
+        // Back and forth: the identifier stays, the password is emptied and hidden.
+        QTest::mouseClick(entrar->botonAtras(), Qt::LeftButton);
+        QCOMPARE(entrar->paso(), Entrar::Paso::identificador);
+        QCOMPARE(entrar->identificador(), QStringLiteral(" ana@tavro.ai"));
+        QVERIFY(!entrar->verClave() && !entrar->falla() && entrar->clave().isEmpty());
+        QTRY_VERIFY(entrar->campoIdentificador()->hasFocus());
+        QTest::keyClick(entrar->campoIdentificador(), Qt::Key_Return);
+        QTRY_COMPARE(entrar->paso(), Entrar::Paso::clave);
+
+        QTest::keyClicks(entrar->campoClave(), QStringLiteral("secreta"));
+        QTest::keyClick(entrar->campoClave(), Qt::Key_Return);
+        QTRY_VERIFY(vigia->dentro());
+        QTRY_VERIFY(!entrar->ocupado());
+        QCOMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/api/auth/signin"))->json().value("identificador").toString(),
+                 QStringLiteral("ana@tavro.ai"));
+        // The key of the previous sign-in on this computer was deleted.
+        QVERIFY(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/41")));
+        const QString llave = *vigia->llave();
+        const QString sesion = *vigia->sesion();
+        QCOMPARE(leerLlavero(QStringLiteral("llave")), std::optional<QString>(llave));
+        QCOMPARE(leerLlavero(QStringLiteral("sesion")), std::optional<QString>(sesion));
+        QVERIFY(Vigia::leerLlaveId());
+        QTRY_VERIFY(vigia->detalle());
+        entrar.reset();
+        vigia.reset();
+
+        // A new session object restores both, refreshes and follows the run.
+        Vigia restaurada(nullptr, &reloj);
+        QCOMPARE(restaurada.llave(), std::optional<QString>(llave));
+        QCOMPARE(restaurada.sesion(), std::optional<QString>(sesion));
+        QCOMPARE(API::sesionWeb(), std::optional<QString>(sesion));
+        const int lecturas = servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size();
+        restaurada.empezarRefresco();
+        QTRY_COMPARE(restaurada.corridas().size(), 1);
+        QTRY_VERIFY(restaurada.detalle().has_value());
+        QCOMPARE(restaurada.detalle()->progreso->paso, 3);
+        QCOMPARE(restaurada.conexion(), Vigia::Conexion::enLinea);
+        reloj.avanzar(30s);
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), lecturas + 2);
+        // Live details keep arriving on the open stream.
+        servicio->emisiones().last()->evento(QJsonObject{{"name", "ajuste"}, {"progress", QJsonObject{{"fase", "training"}, {"paso", 4}}}});
+        QTRY_COMPARE(restaurada.detalle()->progreso->paso, 4);
+
+        restaurada.cerrarSesion();
+        QVERIFY(!restaurada.llave() && !restaurada.sesion() && !restaurada.yo() && restaurada.corridas().isEmpty() && !restaurada.detalle());
+        QVERIFY(!leerLlavero(QStringLiteral("llave")) && !leerLlavero(QStringLiteral("sesion")) && !leerLlavero(QStringLiteral("llaveId")));
+        QTRY_VERIFY(!API::sesionWeb());
+        QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
+        QVERIFY(!servicio->llavesVivas().contains(llave));
+        QTRY_VERIFY(!servicio->emisiones().last()->abierta());
+    }
+};
+
+QTEST_MAIN(PruebaEntrar)
+#include "PruebaEntrar.moc"
