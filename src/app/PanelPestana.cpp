@@ -2,6 +2,7 @@
 
 #include "app/LugaresConocidos.h"
 #include "design/BotonBase.h"
+#include "design/BotonFila.h"
 #include "design/BotonTavro.h"
 #include "design/Campo.h"
 #include "design/Dibujo.h"
@@ -52,20 +53,23 @@ private:
     QString texto_;
 };
 
-// One row of the panel: icon, title (and description), a check on the current place.
-class FilaPanel final : public BotonBase {
+// The content of one row: icon, title (and description), a check on the current place. The row
+// button around it (`BotonFila`) draws the face and takes the clicks.
+class ContenidoFila final : public QWidget {
 public:
-    FilaPanel(QString icono, QString titulo, std::optional<QString> descripcion, bool actual, QWidget* padre)
-        : BotonBase(padre), icono_(std::move(icono)), titulo_(std::move(titulo)), descripcion_(std::move(descripcion)),
+    ContenidoFila(QString icono, QString titulo, std::optional<QString> descripcion, bool actual, QWidget* padre)
+        : QWidget(padre), icono_(std::move(icono)), titulo_(std::move(titulo)), descripcion_(std::move(descripcion)),
           actual_(actual)
     {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
         const qreal alto = QFontMetricsF(lexend(14)).height() + (descripcion_ ? 2 + QFontMetricsF(lexend(12)).height() : 0);
-        setFixedHeight(int(std::ceil(std::max(alto, kMarcoIcono) + 2 * kRellenoFilaV)));
+        setMinimumHeight(int(std::ceil(std::max(alto, kMarcoIcono))));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::NoFocus);
         repintarConTema(this);
     }
     bool marcada = false;
+    QSize sizeHint() const override { return QSize(300, minimumHeight()); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -74,19 +78,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const bool resaltada = marcada || actual_;
-        const QRectF r = QRectF(rect());
-        if (resaltada)
-            p.fillPath(rectanguloRedondeado(r, kRadioFila), azulMarca().actual(apretado() ? 0.18 : 0.12));
-        else if (encima())
-            p.fillPath(rectanguloRedondeado(r, kRadioFila), veloTinta().actual());
-
-        qreal x = kRellenoFilaH;
+        const QRectF r = QRectF(rect()).adjusted(kRellenoFilaH, 0, -kRellenoFilaH, 0);
+        qreal x = r.left();
         const QColor colorIcono = resaltada ? azulMarca().actual() : tintaSecundaria().actual();
         pintarIon(p, icono_, QRectF(x + (kMarcoIcono - kIconoFila) / 2, r.center().y() - kIconoFila / 2, kIconoFila, kIconoFila),
                   colorIcono);
         x += kMarcoIcono + kEspacioFila;
-
-        const qreal derecha = r.right() - kRellenoFilaH - (actual_ ? kIconoMarca + kEspacioFila : 0);
+        const qreal derecha = r.right() - (actual_ ? kIconoMarca + kEspacioFila : 0);
         const QFont fTitulo = lexend(14, actual_ ? QFont::DemiBold : QFont::Normal);
         const QFont fDesc = lexend(12);
         const QFontMetricsF mt(fTitulo), md(fDesc);
@@ -101,7 +99,7 @@ protected:
         }
         if (actual_)
             pintarIon(p, QStringLiteral("checkmark"),
-                      QRectF(r.right() - kRellenoFilaH - kIconoMarca, r.center().y() - kIconoMarca / 2, kIconoMarca, kIconoMarca),
+                      QRectF(r.right() - kIconoMarca, r.center().y() - kIconoMarca / 2, kIconoMarca, kIconoMarca),
                       azulMarca().actual());
     }
 
@@ -111,6 +109,16 @@ private:
     std::optional<QString> descripcion_;
     bool actual_;
 };
+
+// A row button of the panel around its content.
+BotonFila* crearFila(ContenidoFila* contenido, bool actual, int indice, QWidget* padre)
+{
+    auto* b = new BotonFila(contenido, actual, std::nullopt, kRadioFila, kRellenoFilaV, padre);
+    b->setProperty("fila", indice);
+    b->setProperty("actual", actual);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
 
 } // namespace
 
@@ -207,10 +215,11 @@ void PanelPestana::reconstruir()
         QVBoxLayout* v = seccion(QStringLiteral("Ir a"));
         for (const auto& lugar : p_->lugares()) {
             const auto info = lugaresConocidos(lugar.id);
-            auto* f = new FilaPanel(info ? info->icono : QStringLiteral("ellipse"), lugar.nombre,
-                                    info ? std::optional(info->descripcion) : std::nullopt, lugar.id == p_->lugar(), lista_);
-            f->marcada = marcada_ == i;
-            f->setProperty("fila", i);
+            const bool actual = lugar.id == p_->lugar();
+            auto* c = new ContenidoFila(info ? info->icono : QStringLiteral("ellipse"), lugar.nombre,
+                                        info ? std::optional(info->descripcion) : std::nullopt, actual, nullptr);
+            c->marcada = marcada_ == i;
+            auto* f = crearFila(c, actual || marcada_ == i, i, lista_);
             connect(f, &BotonBase::pulsado, this, [this, id = lugar.id] { elegir(Fila(id)); });
             v->addWidget(f);
             ++i;
@@ -220,10 +229,10 @@ void PanelPestana::reconstruir()
     if (!demas.isEmpty()) {
         QVBoxLayout* v = seccion(QStringLiteral("Pestañas abiertas"));
         for (const auto& t : demas) {
-            auto* f = new FilaPanel(t->icono().value_or(QStringLiteral("ellipse")), t->nombreVisible(), std::nullopt, false,
-                                    lista_);
-            f->marcada = marcada_ == i;
-            f->setProperty("fila", i);
+            auto* c = new ContenidoFila(t->icono().value_or(QStringLiteral("ellipse")), t->nombreVisible(), std::nullopt,
+                                        false, nullptr);
+            c->marcada = marcada_ == i;
+            auto* f = crearFila(c, marcada_ == i, i, lista_);
             connect(f, &BotonBase::pulsado, this, [this, id = t->id()] { elegir(Fila(id)); });
             v->addWidget(f);
             ++i;
@@ -285,9 +294,13 @@ void PanelPestana::moverMarca(int paso)
         return;
     const int inicio = marcada_ ? *marcada_ : (paso > 0 ? -1 : n);
     marcada_ = ((inicio + paso) % n + n) % n;
-    for (auto* f : lista_->findChildren<FilaPanel*>()) {
-        f->marcada = f->property("fila").toInt() == *marcada_;
-        f->update();
+    for (auto* f : lista_->findChildren<BotonFila*>()) {
+        const bool marcada = f->property("fila").toInt() == *marcada_;
+        f->setMarcada(marcada || f->property("actual").toBool());
+        for (auto* c : f->findChildren<ContenidoFila*>()) {
+            c->marcada = marcada;
+            c->update();
+        }
     }
 }
 
