@@ -265,7 +265,26 @@ EfectoPorCuadro::EfectoPorCuadro(QWidget* dueno, std::function<bool()> quietoAho
             dueno_->update();
     });
     dueno->installEventFilter(this);
+    despertador_.setSingleShot(true);
+    connect(&despertador_, &QTimer::timeout, this, &EfectoPorCuadro::revisar);
     revisar();
+}
+
+void EfectoPorCuadro::setDescanso(std::function<double(double)> hasta)
+{
+    descanso_ = std::move(hasta);
+    revisar();
+}
+
+bool EfectoPorCuadro::descansando(double ahora)
+{
+    if (!descanso_)
+        return false;
+    const double hasta = descanso_(ahora);
+    if (hasta <= ahora)
+        return false;
+    despertador_.start(int(std::ceil((hasta - ahora) * 1000)));
+    return true;
 }
 
 EfectoPorCuadro::~EfectoPorCuadro()
@@ -280,10 +299,13 @@ double EfectoPorCuadro::tiempo() const
 
 void EfectoPorCuadro::revisar()
 {
-    if (dueno_ && dueno_->isVisible() && !quieto())
+    if (dueno_ && dueno_->isVisible() && !quieto() && !descansando(tiempo())) {
         arrancar();
-    else
+    } else {
         parar();
+        if (dueno_)
+            dueno_->update(); // the still frame
+    }
 }
 
 bool EfectoPorCuadro::eventFilter(QObject* o, QEvent* e)
@@ -293,9 +315,13 @@ bool EfectoPorCuadro::eventFilter(QObject* o, QEvent* e)
     return false;
 }
 
-bool EfectoPorCuadro::paso(double)
+bool EfectoPorCuadro::paso(double ahora)
 {
-    return dueno_ && dueno_->isVisible() && !quieto();
+    if (!dueno_ || !dueno_->isVisible() || quieto()) {
+        despertador_.stop();
+        return false;
+    }
+    return !descansando(ahora);
 }
 
 double avanceResorte(double t, double respuesta, double amortiguacion)

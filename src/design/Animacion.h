@@ -11,7 +11,8 @@
 //                              ir(destino, respuesta, amortiguacion, animar, retraso), valor()
 //   EfectoPorCuadro            a per-frame effect tied to a widget: it repaints the widget every frame
 //                              while the widget is visible and motion is allowed; tiempo() gives the
-//                              clock's seconds for the frame being drawn
+//                              clock's seconds for the frame being drawn; setDescanso() skips
+//                              frames while nothing moves
 //   sinMovimientoSistema()     the desktop's reduce-motion wish (controls follow this alone)
 //   quieto()                   `Quieto`: the desktop's wish or the stored setting "menosMovimiento"
 //   avanceResorte(t, respuesta, amortiguacion)  a spring's travel from 0 to 1 after t seconds
@@ -156,14 +157,21 @@ public:
     double tiempo() const;
     // Re-checks whether frames should run (after a reduce-motion change, say).
     void revisar();
+    // For effects that pause: given the clock's time, until when nothing moves (a time not
+    // after `ahora` means it moves now). Frames stop during the pause and resume after it.
+    void setDescanso(std::function<double(double ahora)> hasta);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     bool paso(double ahora) override;
 
 private:
+    bool descansando(double ahora);
+
     QPointer<QWidget> dueno_;
     std::function<bool()> quietoAhora_;
+    std::function<double(double)> descanso_;
+    QTimer despertador_;
 };
 
 double avanceResorte(double t, double respuesta, double amortiguacion);

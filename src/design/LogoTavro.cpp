@@ -25,6 +25,17 @@ LogoTavro::LogoTavro(qreal tamano, QWidget* padre)
     setAccessibleName(QStringLiteral("Tavro"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     efecto_ = new EfectoPorCuadro(this, [this] { return quietoAlEntrar_; });
+    // Between sweeps nothing moves: no frames until the next one.
+    efecto_->setDescanso([this](double ahora) {
+        const double t = ahora - aparecio_;
+        if (aparecio_ < 0 || t < kPrimerBarrido - 0.5)
+            return ahora;
+        if (t < kPrimerBarrido)
+            return aparecio_ + kPrimerBarrido;
+        const double vuelta = std::floor((t - kPrimerBarrido) / kCadaBarrido);
+        const double k = t - kPrimerBarrido - vuelta * kCadaBarrido;
+        return k < kBarrido + 0.05 ? ahora : aparecio_ + kPrimerBarrido + (vuelta + 1) * kCadaBarrido;
+    });
     repintarConTema(this);
 }
 

@@ -55,6 +55,15 @@ MarcaGrabada::MarcaGrabada(std::optional<QString> texto, qreal tamano, qreal let
     if (texto_)
         leyenda_ = new TextoMagico(*texto_, letra_, this);
     efecto_ = new EfectoPorCuadro(this, [] { return sinMovimientoSistema(); });
+    // The band rests for 4 s before each sweep: no frames then.
+    efecto_->setDescanso([this](double ahora) {
+        if (aparecio_ < 0)
+            return ahora;
+        const double t = ahora - aparecio_;
+        const double vuelta = std::floor(t / (kRetraso + kBarrido));
+        const double c = t - vuelta * (kRetraso + kBarrido);
+        return c < kRetraso ? aparecio_ + vuelta * (kRetraso + kBarrido) + kRetraso : ahora;
+    });
     repintarConTema(this);
 }
 

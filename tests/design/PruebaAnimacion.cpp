@@ -2,6 +2,7 @@
 #include "platform/Preferencias.h"
 
 #include <QTest>
+#include <QWidget>
 
 // Time is stepped by hand through the clock's injectable source.
 class PruebaAnimacion : public QObject {
@@ -138,6 +139,31 @@ private slots:
         t_ += 3;
         QVERIFY(!marcarPrimeraAparicion(QStringLiteral("ajustes")));
         QVERIFY(marcarPrimeraAparicion(QStringLiteral("modelos")));
+    }
+
+    void efectoPorCuadroDescansaYSeDetiene()
+    {
+        QWidget w;
+        bool quieta = false;
+        EfectoPorCuadro efecto(&w, [&] { return quieta; });
+        QVERIFY(!efecto.corriendo()); // hidden: no frames
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(efecto.corriendo());
+        const double hasta = t_ + 0.05;
+        efecto.setDescanso([hasta](double ahora) { return ahora < hasta ? hasta : ahora; });
+        QVERIFY(!efecto.corriendo()); // resting
+        t_ += 0.1;
+        QTRY_VERIFY(efecto.corriendo()); // woken after the pause
+        quieta = true;
+        ir(0.016);
+        QVERIFY(!efecto.corriendo()); // a still frame under reduce-motion
+        quieta = false;
+        efecto.revisar();
+        QVERIFY(efecto.corriendo());
+        w.hide();
+        ir(0.016);
+        QVERIFY(!efecto.corriendo());
     }
 
     void quietoLeeMenosMovimiento()
