@@ -255,13 +255,22 @@ private:
 
 Entrar::Entrar(Vigia* vigia, std::function<void()> cerrar, QWidget* padre)
     : QWidget(padre), vigia_(vigia), cerrar_(std::move(cerrar)), marcador_(std::make_unique<ValorSuave>(0)),
-      entrada_(std::make_unique<ValorSuave>(1))
+      entrada_(std::make_unique<ValorSuave>(1)), salida_(std::make_unique<ValorSuave>(0))
 {
     registrarFuentes();
     // Clicks anywhere give the keyboard to the step's field, never to the screen itself.
     setFocusPolicy(Qt::NoFocus);
     marcador_->alCambiar([this] { update(); });
     entrada_->alCambiar([this] { disponer(); });
+    // The step left behind fades out where it stood, then goes.
+    salida_->alCambiar([this] {
+        QWidget* saliente = pasos_[1 - static_cast<int>(paso_)];
+        const double v = std::clamp(salida_->valor(), 0.0, 1.0);
+        if (opacidadSaliente_)
+            opacidadSaliente_->setOpacity(v);
+        if (v <= 0.001)
+            saliente->hide();
+    });
 
     if (cerrar_) {
         BotonTavro::Estilo estilo;
@@ -472,8 +481,11 @@ void Entrar::ponerPaso(Paso paso)
 void Entrar::entrarPaso()
 {
     const int i = static_cast<int>(paso_);
-    pasos_[1 - i]->hide();
-    pasos_[1 - i]->setGraphicsEffect(nullptr);
+    opacidadSaliente_ = new QGraphicsOpacityEffect(this);
+    opacidadSaliente_->setOpacity(1);
+    pasos_[1 - i]->setGraphicsEffect(opacidadSaliente_);
+    salida_->fijar(1);
+    salida_->ir(0, 0.3, CurvaTiempo::salida(), true);
     opacidadPaso_ = new QGraphicsOpacityEffect(this);
     pasos_[i]->setGraphicsEffect(opacidadPaso_);
     pasos_[i]->show();

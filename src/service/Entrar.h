@@ -89,6 +89,7 @@ private:
 
     QWidget* pasos_[2] = {nullptr, nullptr};
     QGraphicsOpacityEffect* opacidadPaso_ = nullptr;
+    QGraphicsOpacityEffect* opacidadSaliente_ = nullptr;
     QLineEdit* campoId_ = nullptr;
     QLineEdit* campoClave_ = nullptr;
     Linea* lineaId_ = nullptr;
@@ -101,6 +102,7 @@ private:
 
     std::unique_ptr<ValorSuave> marcador_;
     std::unique_ptr<ValorSuave> entrada_;
+    std::unique_ptr<ValorSuave> salida_;
     double tituloY_[2] = {0, 0};
     double tituloAlto_[2] = {0, 0};
     double faltaY_ = 0;
