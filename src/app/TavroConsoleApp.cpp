@@ -15,6 +15,7 @@
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 #include "service/Avisos.h"
+#include "service/Entrar.h"
 #include "service/Vigia.h"
 #include "training/cards/Mazo.h"
 #include "training/records/Proyecto.h"
@@ -188,6 +189,22 @@ TavroConsoleApp::TavroConsoleApp()
     });
 
     abridorDeVentanas() = [this](const QString& escena) { abrirVentana(escena); };
+
+    // The sign-in screen; it closes only when the user asked to sign in from the top bar.
+    Principal::registrarPantalla(Principal::Pantalla::entrar, [](Principal& tab) -> QWidget* {
+        Vigia* vigia = tab.entorno() ? tab.entorno()->vigia : nullptr;
+        if (!vigia)
+            return nullptr;
+        std::function<void()> cerrar;
+        if (tab.entrando()) {
+            QPointer<Principal> t(&tab);
+            cerrar = [t] {
+                if (t)
+                    t->ponerEntrando(false);
+            };
+        }
+        return new Entrar(vigia, cerrar);
+    });
 
     // The tray item: the run's label drawn into the icon, its menu.
     menuEntreno_ = new MenuEntreno(entreno_, actualizaciones_, [this] {
