@@ -339,7 +339,7 @@ private slots:
 
         avisos.recibirToken(QByteArray::fromHex("000aff"));
         QCOMPARE(vigia->tokenPush(), std::optional<QString>(QStringLiteral("000aff")));
-        QTRY_COMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/v1/devices"))->json().value("token").toString(),
+        QTRY_COMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/v1/devices")).value_or(ServicioFalso::Peticion{}).json().value("token").toString(),
                      QStringLiteral("000aff"));
 
         // In front while a run is in progress: only the notice.
