@@ -53,8 +53,8 @@ bool Aparecer::eventFilter(QObject* o, QEvent* e)
 void Aparecer::empezar()
 {
     if (visible_) {
-        if (!resorte_.corriendo() && !fundido_.corriendo() && vista_->graphicsEffect() == this)
-            vista_->setGraphicsEffect(nullptr); // nothing left to play: get out of the way
+        if (!resorte_.corriendo() && !fundido_.corriendo())
+            retirarse(); // nothing left to play: get out of the way
         return;
     }
     visible_ = true;
@@ -73,11 +73,18 @@ void Aparecer::empezar()
         if (resorte_.corriendo() || fundido_.corriendo())
             return;
         reloj->stop();
-        reloj->deleteLater();
-        if (vista_->graphicsEffect() == this)
-            vista_->setGraphicsEffect(nullptr);
+        retirarse();
     });
     reloj->start();
+}
+
+void Aparecer::retirarse()
+{
+    // Removing the effect deletes it: do it from the event loop, not from inside its own timer.
+    QTimer::singleShot(0, vista_, [vista = vista_, yo = QPointer<Aparecer>(this)] {
+        if (yo && vista->graphicsEffect() == yo)
+            vista->setGraphicsEffect(nullptr);
+    });
 }
 
 double Aparecer::avance() const

@@ -33,6 +33,7 @@ protected:
 private:
     Aparecer(QWidget* vista, bool visible, int orden);
     void empezar();
+    void retirarse();
 
     QWidget* vista_;
     bool visible_;

@@ -6,8 +6,12 @@
 #include "design/PestanasGota.h"
 #include "design/Puntos.h"
 #include "design/Resumen.h"
+#include "design/Tokens.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -94,6 +98,24 @@ private slots:
         QCOMPARE(LineasAjustadas::opacidadLinea(0), 1.0);
         QVERIFY(std::abs(LineasAjustadas::opacidadLinea(9) - 0.46) < 1e-9);
         QCOMPARE(LineasAjustadas::opacidadLinea(30), 0.35);
+    }
+
+    void lineasSeSeleccionanYCopian()
+    {
+        LineasAjustadas l({QStringLiteral("  uno\t"), QStringLiteral("dos"), QStringLiteral("tres"), QStringLiteral("cuatro")}, tintaPrincipal());
+        l.resize(300, 50); // three lines fit
+        l.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l));
+        QVERIFY(l.textoSeleccionado().isEmpty());
+        QTest::mousePress(&l, Qt::LeftButton, {}, QPoint(10, 8));
+        QMouseEvent mover(QEvent::MouseMove, QPointF(10, 45), l.mapToGlobal(QPointF(10, 45)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&l, &mover);
+        QTest::mouseRelease(&l, Qt::LeftButton, {}, QPoint(10, 45));
+        QCOMPARE(l.textoSeleccionado(), QStringLiteral("uno\ndos\ntres")); // trimmed, only what shows
+        QTest::keyClick(&l, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("uno\ndos\ntres"));
+        l.setLineas({QStringLiteral("otra")});
+        QVERIFY(l.textoSeleccionado().isEmpty());
     }
 
     void indiceFase_data()

@@ -179,6 +179,7 @@ private slots:
         QVERIFY(a->avance() > 0);
         ir(3);
         QCOMPARE(a->avance(), 1.0);
+        QTRY_VERIFY(!bloque->graphicsEffect()); // done: the effect takes itself away
 
         // Without a key and not forced, nothing plays.
         auto* otro = new QLabel(QStringLiteral("Otro"), &padre);
