@@ -140,13 +140,14 @@ void PulsoContador::draw(QPainter* p)
         claveHalo_ = pm.cacheKey();
     }
     p->save();
+    const qreal opacidad = p->opacity();
     const qreal s = 1 + kCrecer * v;
     p->translate(r.center());
     p->scale(s, s);
     p->translate(-r.center());
-    p->setOpacity(p->opacity() * 0.55 * v);
+    p->setOpacity(opacidad * 0.55 * v);
     p->drawImage(r, halo_);
-    p->setOpacity(1);
+    p->setOpacity(opacidad);
     p->drawPixmap(origen, pm);
     p->restore();
 }
