@@ -29,8 +29,7 @@ QNetworkAccessManager* nuevoCliente(QObject* dueno)
     auto* cliente = new QNetworkAccessManager(dueno);
     cliente->setCookieJar(new JarQueNoGuarda(cliente));
     cliente->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    // Replies go with deleteLater once finished: a coroutine resumes inside their finished signal.
-    cliente->setAutoDeleteReplies(true);
+    cliente->setAutoDeleteReplies(false);
     return cliente;
 }
 
@@ -242,14 +241,17 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
         datos = QJsonDocument(*cuerpo).toJson(QJsonDocument::Compact);
     }
 
-    QPointer<QNetworkReply> respuesta = cuerpo ? cliente->sendCustomRequest(peticion, metodo.toLatin1(), datos)
-                                               : cliente->sendCustomRequest(peticion, metodo.toLatin1());
-    co_await respuesta.get();
-    if (!respuesta)
-        throw ErrorRed(QNetworkReply::OperationCanceledError, mensajeDeRed(QNetworkReply::OperationCanceledError));
-
+    QNetworkReply* respuesta = cuerpo ? cliente->sendCustomRequest(peticion, metodo.toLatin1(), datos)
+                                      : cliente->sendCustomRequest(peticion, metodo.toLatin1());
+    co_await respuesta;
+    // Everything is read now: the coroutine resumed inside the reply's finished signal, so the
+    // reply itself goes later, from the event loop.
     const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError codigo = respuesta->error();
+    const QList<QNetworkReply::RawHeaderPair> cabeceras = respuesta->rawHeaderPairs();
+    const QByteArray cuerpoRespuesta = respuesta->readAll();
+    respuesta->deleteLater();
+
     if (!estadoHttp.isValid() || codigo == QNetworkReply::InsecureRedirectError
         || codigo == QNetworkReply::TooManyRedirectsError || codigo == QNetworkReply::OperationCanceledError) {
         // Nothing cancels these requests but the idle time-out.
@@ -258,8 +260,7 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
     }
     const int estado = estadoHttp.toInt();
     if (alResponder)
-        alResponder(Respuesta{estado, respuesta->rawHeaderPairs()});
-    const QByteArray cuerpoRespuesta = respuesta->readAll();
+        alResponder(Respuesta{estado, cabeceras});
     if (estado >= 200 && estado <= 299)
         co_return cuerpoRespuesta;
     throw fallaDeRespuesta(estado, cuerpoRespuesta);
