@@ -48,9 +48,10 @@ public:
 
     // Forgets every item and installs the routes again (after ServicioFalso::limpiar).
     void limpiar();
+    // Installs the routes again, keeping the items (after ServicioFalso::limpiar).
+    void instalar();
 
 private:
-    void instalar();
     static qint64 idDe(const ServicioFalso::Peticion& p);
     QJsonObject resumen(const Item& item) const;
 

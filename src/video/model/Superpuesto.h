@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/model/Animacion.h"
+#include "video/model/Casos.h"
 #include "video/model/ColorRGB.h"
 #include "video/model/ColorTexto.h"
 #include "video/model/Trazo.h"
@@ -12,6 +12,10 @@
 
 // One overlay on the edited timeline: a text, a sticker, a picture or a drawing stroke.
 struct Superpuesto {
+    // Entrance or exit animation. Nested here: the design system's animation helper owns the
+    // global name `Animacion`.
+    enum class Animacion { ninguna, aparecer, deslizar, saltar, crecer };
+
     // What the overlay shows.
     struct Tipo {
         enum class Caso { texto, estampa, imagen, trazo };
@@ -61,6 +65,15 @@ struct Superpuesto {
     QJsonObject toJson() const;
     static Superpuesto fromJson(const QJsonValue& valor);
     friend bool operator==(const Superpuesto&, const Superpuesto&) = default;
+};
+
+template <>
+struct Casos<Superpuesto::Animacion> {
+    using A = Superpuesto::Animacion;
+    static constexpr std::array<std::pair<A, const char*>, 5> lista{{
+        {A::ninguna, "ninguna"}, {A::aparecer, "aparecer"}, {A::deslizar, "deslizar"}, {A::saltar, "saltar"},
+        {A::crecer, "crecer"},
+    }};
 };
 
 size_t qHash(const Superpuesto::Tipo& t, size_t semilla = 0) noexcept;

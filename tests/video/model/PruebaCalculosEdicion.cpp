@@ -11,7 +11,7 @@
 
 namespace {
 
-Superpuesto superpuesto(double inicio, double fin, Animacion entrada, Animacion salida, double opacidad = 1)
+Superpuesto superpuesto(double inicio, double fin, Superpuesto::Animacion entrada, Superpuesto::Animacion salida, double opacidad = 1)
 {
     Superpuesto s;
     s.inicio = inicio;
@@ -44,30 +44,30 @@ private slots:
         QTest::addColumn<double>("desplazamiento");
         QTest::addColumn<double>("escala");
 
-        const auto aparecer = superpuesto(2, 5, Animacion::aparecer, Animacion::aparecer);
+        const auto aparecer = superpuesto(2, 5, Superpuesto::Animacion::aparecer, Superpuesto::Animacion::aparecer);
         QTest::newRow("antes del inicio") << aparecer << 1.9 << 0.0 << 0.0 << 1.0;
         QTest::newRow("en el inicio") << aparecer << 2.0 << 0.0 << 0.0 << 1.0;
         QTest::newRow("fin de la entrada") << aparecer << 2.45 << 1.0 << 0.0 << 1.0;
         QTest::newRow("en medio") << aparecer << 3.5 << 1.0 << 0.0 << 1.0;
         QTest::newRow("en el fin") << aparecer << 5.0 << 0.0 << 0.0 << 1.0;
         QTest::newRow("después del fin") << aparecer << 5.1 << 0.0 << 0.0 << 1.0;
-        QTest::newRow("corto: fases de 0.2 s") << superpuesto(0, 0.6, Animacion::aparecer, Animacion::aparecer, 0.8)
+        QTest::newRow("corto: fases de 0.2 s") << superpuesto(0, 0.6, Superpuesto::Animacion::aparecer, Superpuesto::Animacion::aparecer, 0.8)
                                                << 0.3 << 0.8 << 0.0 << 1.0;
-        const auto deslizar = superpuesto(0, 10, Animacion::deslizar, Animacion::ninguna);
+        const auto deslizar = superpuesto(0, 10, Superpuesto::Animacion::deslizar, Superpuesto::Animacion::ninguna);
         QTest::newRow("deslizar al empezar") << deslizar << 0.0 << 0.0 << 0.08 << 1.0;
         QTest::newRow("deslizar a la mitad") << deslizar << 0.225 << 0.875 << 0.01 << 1.0;
-        const auto saltar = superpuesto(0, 10, Animacion::saltar, Animacion::ninguna);
+        const auto saltar = superpuesto(0, 10, Superpuesto::Animacion::saltar, Superpuesto::Animacion::ninguna);
         QTest::newRow("saltar en p 0.7") << saltar << 0.315 << 1.0 << 0.0 << 1.1;
         QTest::newRow("saltar en p 0.35") << saltar << 0.1575 << 0.7 << 0.0 << 0.7;
-        QTest::newRow("crecer al empezar") << superpuesto(0, 10, Animacion::crecer, Animacion::ninguna) << 0.0 << 0.0
+        QTest::newRow("crecer al empezar") << superpuesto(0, 10, Superpuesto::Animacion::crecer, Superpuesto::Animacion::ninguna) << 0.0 << 0.0
                                            << 0.0 << 0.6;
-        QTest::newRow("media opacidad a la vista") << superpuesto(0, 10, Animacion::aparecer, Animacion::aparecer, 0.5)
+        QTest::newRow("media opacidad a la vista") << superpuesto(0, 10, Superpuesto::Animacion::aparecer, Superpuesto::Animacion::aparecer, 0.5)
                                                    << 5.0 << 0.5 << 0.0 << 1.0;
-        QTest::newRow("salida deslizar al final") << superpuesto(0, 10, Animacion::ninguna, Animacion::deslizar) << 10.0
+        QTest::newRow("salida deslizar al final") << superpuesto(0, 10, Superpuesto::Animacion::ninguna, Superpuesto::Animacion::deslizar) << 10.0
                                                   << 0.0 << 0.08 << 1.0;
-        QTest::newRow("salida saltar en q 0.7") << superpuesto(0, 10, Animacion::ninguna, Animacion::saltar)
+        QTest::newRow("salida saltar en q 0.7") << superpuesto(0, 10, Superpuesto::Animacion::ninguna, Superpuesto::Animacion::saltar)
                                                 << 10 - 0.315 << 1.0 << 0.0 << 1.1;
-        QTest::newRow("sin animación") << superpuesto(0, 10, Animacion::ninguna, Animacion::ninguna) << 0.0 << 1.0
+        QTest::newRow("sin animación") << superpuesto(0, 10, Superpuesto::Animacion::ninguna, Superpuesto::Animacion::ninguna) << 0.0 << 1.0
                                        << 0.0 << 1.0;
     }
 
@@ -214,8 +214,8 @@ private slots:
         QVERIFY(esFigura(Trazo::Pincel::difuminar));
         QVERIFY(!esFigura(Trazo::Pincel::borrador));
 
-        QCOMPARE(desdeValorCrudo<Animacion>(QStringLiteral("crecer")), Animacion::crecer);
-        QVERIFY(!desdeValorCrudo<Animacion>(QStringLiteral("Crecer")));
+        QCOMPARE(desdeValorCrudo<Superpuesto::Animacion>(QStringLiteral("crecer")), Superpuesto::Animacion::crecer);
+        QVERIFY(!desdeValorCrudo<Superpuesto::Animacion>(QStringLiteral("Crecer")));
         QCOMPARE(colorHSLDesdeEntero(7), ColorHSL::magenta);
         QVERIFY(!colorHSLDesdeEntero(8));
         QVERIFY(!colorHSLDesdeEntero(-1));

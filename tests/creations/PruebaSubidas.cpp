@@ -1,0 +1,589 @@
+#include "creations/Galeria.h"
+#include "platform/Preferencias.h"
+#include "service/API.h"
+#include "support/Esperar.h"
+#include "support/EstudioFalso.h"
+#include "video/model/Json.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Peticion = ServicioFalso::Peticion;
+
+namespace {
+
+const QString GET = QStringLiteral("GET");
+const QString POST = QStringLiteral("POST");
+const QString PUT = QStringLiteral("PUT");
+const QString DELETE = QStringLiteral("DELETE");
+const QString estudio = QStringLiteral("/v1/estudio");
+const QString item = QStringLiteral("/v1/estudio/*");
+const QString recursos = QStringLiteral("/v1/estudio/*/recursos");
+
+Creacion conEdicion(const QString& nombre, Creacion::Tipo tipo = Creacion::Tipo::video)
+{
+    Creacion c = Creacion::nueva(QUuid::createUuid(), tipo, nombre);
+    c.edicion = Creacion::Edicion{};
+    EdicionVideoTipos::Pieza p;
+    p.fin = 3;
+    c.edicion->piezas.append(p);
+    return c;
+}
+
+QImage miniatura()
+{
+    QImage i(32, 18, QImage::Format_RGB32);
+    i.fill(Qt::darkCyan);
+    return i;
+}
+
+ServicioFalso::Respuesta error(int estado)
+{
+    return ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No")}}, estado);
+}
+
+} // namespace
+
+class PruebaSubidas : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ServicioFalso> servicio_;
+    std::unique_ptr<EstudioFalso> estudio_;
+    std::unique_ptr<QTemporaryDir> temporal_;
+    std::unique_ptr<Galeria> galeria_;
+
+    QString archivo(const QString& nombre, const QByteArray& bytes)
+    {
+        const QString ruta = temporal_->path() + QLatin1Char('/') + nombre;
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return ruta;
+    }
+
+    Creacion imagen(const QString& nombreArchivo, const QByteArray& bytes)
+    {
+        Creacion c = conEdicion(QStringLiteral("Foto"), Creacion::Tipo::imagen);
+        c.archivos = {Creacion::Archivo{archivo(nombreArchivo, bytes), 0, 4}};
+        return c;
+    }
+
+    Creacion leerDelDisco(const QUuid& id)
+    {
+        QFile f(galeria_->carpeta(id) + QStringLiteral("/creacion.json"));
+        f.open(QIODevice::ReadOnly);
+        return Creacion::decodificar(f.readAll());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        servicio_ = std::make_unique<ServicioFalso>();
+        estudio_ = std::make_unique<EstudioFalso>(*servicio_);
+    }
+
+    void init()
+    {
+        servicio_->limpiar();
+        estudio_->limpiar();
+        API::ponerLlaveCompartida(QStringLiteral("llave-de-prueba"));
+        Preferencias::compartidas().quitar(QStringLiteral("guardarImagenesNube"));
+        temporal_ = std::make_unique<QTemporaryDir>();
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        galeria_->ponerDemoraSubida(std::chrono::milliseconds(150));
+    }
+
+    void cleanup() { galeria_.reset(); }
+
+    void rafagaDeCambiosSubeUnaVez()
+    {
+        const Creacion a = conEdicion(QStringLiteral("A"));
+        const Creacion b = conEdicion(QStringLiteral("B"));
+        galeria_->guardar(a);
+        galeria_->guardar(b);
+        QSignalSpy terminadas(galeria_.get(), &Galeria::subidaTerminada);
+        for (int i = 0; i < 3; ++i) {
+            galeria_->programarSubida(a.id);
+            QTest::qWait(60);
+        }
+        galeria_->programarSubida(b.id);
+        QTRY_COMPARE(terminadas.count(), 2);
+        QTest::qWait(300);
+        QCOMPARE(terminadas.count(), 2);
+        QCOMPARE(servicio_->peticiones(POST, estudio).size(), 2);
+        QCOMPARE(servicio_->peticiones(PUT, item).size(), 2);
+    }
+
+    void primeraSubidaDeUnVideo()
+    {
+        Creacion c = conEdicion(QStringLiteral("Playa"));
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+        const QDateTime cambiada = galeria_->buscarCreacion(c.id)->cambiada;
+        esperar(galeria_->subir(c.id));
+
+        const QJsonObject crear = servicio_->ultima(POST, estudio)->json();
+        QCOMPARE(crear.value(QStringLiteral("tipo")).toString(), QStringLiteral("video"));
+        QCOMPARE(crear.value(QStringLiteral("contenido")).toObject(),
+                 (QJsonObject{{QStringLiteral("edicion"), QJsonObject{}}, {QStringLiteral("titulo"), QStringLiteral("Playa")}}));
+        const auto recurso = servicio_->ultima(POST, recursos);
+        QCOMPARE(recurso->cabecera("content-type"), QByteArray("image/jpeg"));
+        QCOMPARE(recurso->cabecera("x-nombre"), QByteArray("miniatura.jpg"));
+        const QJsonObject actualizar = servicio_->ultima(PUT, item)->json();
+        QCOMPARE(actualizar.value(QStringLiteral("version")).toInteger(), 1);
+        const QJsonObject contenido = actualizar.value(QStringLiteral("contenido")).toObject();
+        QCOMPARE(contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Playa"));
+        QCOMPARE(contenido.value(QStringLiteral("archivos")).toArray(), QJsonArray());
+        QCOMPARE(contenido.value(QStringLiteral("mac")).toString(), QSysInfo::machineHostName());
+        QCOMPARE(contenido.value(QStringLiteral("miniatura")).toString(), QStringLiteral("estudio/1/miniatura.jpg"));
+        QCOMPARE(Creacion::Edicion::fromJson(contenido.value(QStringLiteral("edicion"))), *c.edicion);
+        QVERIFY(!contenido.contains(QStringLiteral("original")));
+
+        const Creacion guardada = *galeria_->buscarCreacion(c.id);
+        QCOMPARE(guardada.nube, 1);
+        QCOMPARE(guardada.versionNube, 2);
+        QCOMPARE(guardada.miniaturaNube, QStringLiteral("estudio/1/miniatura.jpg"));
+        QCOMPARE(guardada.cambiada, cambiada);
+        QCOMPARE(leerDelDisco(c.id), guardada);
+
+        // Later uploads only update, with the version last stored.
+        servicio_->limpiar();
+        estudio_->instalar();
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(servicio_->peticiones().size(), 1);
+        QCOMPARE(servicio_->ultima(PUT, item)->json().value(QStringLiteral("version")).toInteger(), 2);
+        QCOMPARE(galeria_->buscarCreacion(c.id)->versionNube, 3);
+    }
+
+    void archivosDeUnVideoYMac()
+    {
+        Creacion c = conEdicion(QStringLiteral("Con fuentes"));
+        c.archivos = {Creacion::Archivo{QStringLiteral("/home/ana/Vídeos/uno.mov"), 0, 12.5},
+                      Creacion::Archivo{QStringLiteral("/home/ana/Vídeos/dos.mp4"), 12.5, 3}};
+        galeria_->guardar(c);
+        esperar(galeria_->subir(c.id));
+        const QJsonArray archivos =
+            servicio_->ultima(PUT, item)->json()[QStringLiteral("contenido")].toObject()[QStringLiteral("archivos")].toArray();
+        QCOMPARE(archivos.size(), 2);
+        QCOMPARE(archivos[1].toObject(), (QJsonObject{{QStringLiteral("ruta"), QStringLiteral("/home/ana/Vídeos/dos.mp4")},
+                                                      {QStringLiteral("nombre"), QStringLiteral("dos.mp4")},
+                                                      {QStringLiteral("desde"), 12.5},
+                                                      {QStringLiteral("duracion"), 3}}));
+    }
+
+    void archivoDeUnaImagen_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("tamano");
+        QTest::addColumn<QByteArray>("tipo");  // empty: not sent
+        QTest::newRow("JPG en mayúsculas") << "Foto.JPG" << 100 << QByteArray("image/jpeg");
+        QTest::newRow("bmp como png") << "dibujo.bmp" << 100 << QByteArray("image/png");
+        QTest::newRow("webp") << "a.webp" << 100 << QByteArray("image/webp");
+        QTest::newRow("justo bajo el límite") << "grande.png" << 15728639 << QByteArray("image/png");
+        QTest::newRow("15 MiB no se envía") << "enorme.png" << 15728640 << QByteArray();
+    }
+
+    void archivoDeUnaImagen()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(int, tamano);
+        QFETCH(QByteArray, tipo);
+        const Creacion c = imagen(nombre, QByteArray(tamano, 'x'));
+        galeria_->guardar(c);
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(servicio_->ultima(POST, estudio)->json().value(QStringLiteral("tipo")).toString(), QStringLiteral("imagen"));
+        const QJsonObject contenido = servicio_->ultima(PUT, item)->json()[QStringLiteral("contenido")].toObject();
+        QVERIFY(!contenido.contains(QStringLiteral("archivos")));
+        QVERIFY(!contenido.contains(QStringLiteral("mac")));
+        const auto subidas = servicio_->peticiones(POST, recursos);
+        if (tipo.isEmpty()) {
+            QVERIFY(subidas.isEmpty());
+            QVERIFY(!contenido.contains(QStringLiteral("original")));
+            QVERIFY(!galeria_->buscarCreacion(c.id)->originalNube);
+            return;
+        }
+        QCOMPARE(subidas.size(), 1);
+        QCOMPARE(subidas.first().cabecera("content-type"), tipo);
+        QCOMPARE(subidas.first().cabecera("x-nombre"), nombre.toUtf8());
+        QCOMPARE(subidas.first().cuerpo.size(), tamano);
+        QCOMPARE(contenido.value(QStringLiteral("original")).toString(), QStringLiteral("estudio/1/") + nombre);
+        QCOMPARE(galeria_->buscarCreacion(c.id)->originalNube, QStringLiteral("estudio/1/") + nombre);
+
+        // Sent once: the next upload only updates.
+        servicio_->limpiar();
+        estudio_->instalar();
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(servicio_->peticiones().size(), 1);
+    }
+
+    void loQueNoSeSube()
+    {
+        Preferencias::compartidas().poner(QStringLiteral("guardarImagenesNube"), false);
+        const Creacion foto = imagen(QStringLiteral("f.png"), "png");
+        const Creacion video = conEdicion(QStringLiteral("Vídeo"));
+        Creacion sinEdicion = conEdicion(QStringLiteral("Sin edición"));
+        sinEdicion.edicion.reset();
+        sinEdicion.nube = 4;
+        Creacion presentacion = conEdicion(QStringLiteral("Charla"), Creacion::Tipo::presentacion);
+        for (const Creacion& c : {foto, video, sinEdicion, presentacion})
+            galeria_->guardar(c);
+        for (const Creacion& c : {foto, sinEdicion, presentacion})
+            esperar(galeria_->subir(c.id));
+        QVERIFY(servicio_->peticiones().isEmpty());
+        esperar(galeria_->subir(video.id));
+        QCOMPARE(servicio_->peticiones(POST, estudio).size(), 1);
+
+        // Without the key nothing goes out.
+        API::ponerLlaveCompartida(std::nullopt);
+        servicio_->limpiar();
+        estudio_->instalar();
+        esperar(galeria_->subir(video.id));
+        QVERIFY(servicio_->peticiones().isEmpty());
+    }
+
+    void rechazoApagaLasSubidas_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<bool>("apaga");
+        QTest::newRow("422") << 422 << true;
+        QTest::newRow("404") << 404 << true;
+        QTest::newRow("400") << 400 << true;
+        QTest::newRow("500") << 500 << false;
+        QTest::newRow("409") << 409 << false;
+    }
+
+    void rechazoApagaLasSubidas()
+    {
+        QFETCH(int, estado);
+        QFETCH(bool, apaga);
+        const Creacion a = conEdicion(QStringLiteral("A"));
+        const Creacion b = conEdicion(QStringLiteral("B"));
+        galeria_->guardar(a);
+        galeria_->guardar(b);
+        servicio_->responder(PUT, item, error(estado));
+        QSignalSpy cambio(galeria_.get(), &Galeria::sinMediosCambio);
+        esperar(galeria_->subir(a.id));
+        QCOMPARE(galeria_->sinMedios(), apaga);
+        QCOMPARE(cambio.count(), apaga ? 1 : 0);
+        const qsizetype antes = servicio_->peticiones().size();
+        esperar(galeria_->subir(b.id));
+        QCOMPARE(servicio_->peticiones().size() == antes, apaga);
+    }
+
+    void fallaTrasCrearNoDejaHuerfanos()
+    {
+        const Creacion c = conEdicion(QStringLiteral("Huérfana no"));
+        galeria_->guardar(c);
+        servicio_->responder(PUT, item, error(500));
+        esperar(galeria_->subir(c.id));
+        // The cloud id is kept as soon as the create answers, on disk too.
+        QCOMPARE(galeria_->buscarCreacion(c.id)->nube, 1);
+        QCOMPARE(galeria_->buscarCreacion(c.id)->versionNube, 1);
+        QCOMPARE(leerDelDisco(c.id).nube, 1);
+
+        servicio_->limpiar();
+        estudio_->instalar();
+        esperar(galeria_->subir(c.id));
+        QVERIFY(servicio_->peticiones(POST, estudio).isEmpty());
+        QCOMPARE(servicio_->peticiones(PUT, QStringLiteral("/v1/estudio/1")).size(), 1);
+        QCOMPARE(estudio_->items().size(), 1);
+        QCOMPARE(galeria_->buscarCreacion(c.id)->versionNube, 2);
+    }
+
+    void guardadoDuranteLaSubidaSeRespeta()
+    {
+        const Creacion c = conEdicion(QStringLiteral("Antes"));
+        galeria_->guardar(c);
+        // The editor saves (a rename here) while the update is on its way.
+        servicio_->responder(PUT, item, [this, id = c.id](const Peticion&) {
+            galeria_->renombrar(id, QStringLiteral("Después"));
+            return ServicioFalso::json(QJsonObject{{QStringLiteral("version"), 2}});
+        });
+        esperar(galeria_->subir(c.id));
+        const Creacion ahora = *galeria_->buscarCreacion(c.id);
+        QCOMPARE(ahora.nombre, QStringLiteral("Después"));
+        QCOMPARE(ahora.versionNube, 2);
+        QCOMPARE(ahora.nube, 1);
+        QCOMPARE(leerDelDisco(c.id), ahora);
+    }
+
+    void renombrarYSubir()
+    {
+        const Creacion c = conEdicion(QStringLiteral("Viejo"));
+        galeria_->guardar(c);
+        QSignalSpy terminadas(galeria_.get(), &Galeria::subidaTerminada);
+        galeria_->renombrar(c.id, QStringLiteral(" Nuevo "));
+        galeria_->programarSubida(c.id);
+        QVERIFY(terminadas.wait(5000));
+        QCOMPARE(servicio_->ultima(PUT, item)->json()[QStringLiteral("contenido")].toObject()[QStringLiteral("titulo")]
+                     .toString(),
+                 QStringLiteral(" Nuevo "));
+    }
+
+    void borrarBorraEnLaNube()
+    {
+        Creacion c = conEdicion(QStringLiteral("Se va"));
+        galeria_->guardar(c);
+        esperar(galeria_->subir(c.id));
+        galeria_->borrar(c.id);
+        QVERIFY(!galeria_->buscarCreacion(c.id));
+        QVERIFY(!QFileInfo::exists(galeria_->carpeta(c.id)));
+        QTRY_COMPARE(servicio_->peticiones(DELETE, item).size(), 1);
+        QCOMPARE(servicio_->ultima(DELETE, item)->ruta, QStringLiteral("/v1/estudio/1"));
+
+        // A failed cloud delete changes nothing here, and a creation without cloud id sends nothing.
+        const Creacion otra = conEdicion(QStringLiteral("Local"));
+        galeria_->guardar(otra);
+        servicio_->limpiar();
+        galeria_->borrar(otra.id);
+        QTest::qWait(100);
+        QVERIFY(servicio_->peticiones().isEmpty());
+    }
+
+    void sincronizarArmaLasDeLaNube()
+    {
+        EstudioFalso::Item charla;
+        charla.id = 3;
+        charla.tipo = QStringLiteral("presentacion");
+        charla.titulo = QStringLiteral("Charla");
+        charla.miniatura = QStringLiteral("estudio/3/portada.jpg");
+        estudio_->agregar(charla);
+        EstudioFalso::Item ajeno;
+        ajeno.id = 7;
+        ajeno.tipo = QStringLiteral("video");
+        ajeno.titulo = QStringLiteral("De otro equipo");
+        ajeno.version = 5;
+        estudio_->agregar(ajeno);
+        EstudioFalso::Item raro;
+        raro.id = 8;
+        raro.tipo = QStringLiteral("audio");
+        raro.titulo = QStringLiteral("Raro");
+        raro.actualizada = QStringLiteral("2025-03-01T10:20:30.500Z");
+        estudio_->agregar(raro);
+
+        // A local creation that already stands for item 3 does not hide a presentation.
+        Creacion local = conEdicion(QStringLiteral("Local"));
+        local.nube = 3;
+        galeria_->guardar(local);
+
+        esperar(galeria_->sincronizar());
+        const QList<Creacion> nube = galeria_->presentaciones();
+        QCOMPARE(nube.size(), 3);
+        QCOMPARE(nube[0].nombre, QStringLiteral("Charla"));
+        QCOMPARE(nube[0].tipo, Creacion::Tipo::presentacion);
+        QCOMPARE(nube[0].miniaturaRemota, QStringLiteral("estudio/3/portada.jpg"));
+        QCOMPARE(nube[1].id, QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-000000000007")));
+        QCOMPARE(nube[1].tipo, Creacion::Tipo::video);
+        QVERIFY(nube[1].soloEnLaNube);
+        QVERIFY(nube[1].archivos.isEmpty());
+        QVERIFY(!nube[1].edicion);
+        QCOMPARE(nube[1].versionNube, 5);
+        QCOMPARE(nube[1].cambiada, QDateTime(QDate(2025, 3, 1), QTime(10, 20, 30), Qt::UTC));
+        QCOMPARE(nube[2].tipo, Creacion::Tipo::presentacion);
+        QVERIFY(nube[2].cambiada > QDateTime::currentDateTimeUtc().addSecs(-60));  // a fraction is not read
+
+        // Once a local record stands for item 7, it is left out.
+        Creacion traida = conEdicion(QStringLiteral("Traída"));
+        traida.nube = 7;
+        galeria_->guardar(traida);
+        esperar(galeria_->sincronizar());
+        QCOMPARE(galeria_->presentaciones().size(), 2);
+    }
+
+    void sincronizarSubePrimeroLoNuevo()
+    {
+        Creacion vieja = conEdicion(QStringLiteral("Vieja"));
+        galeria_->guardar(vieja);
+        QTest::qWait(5);
+        Creacion nueva = conEdicion(QStringLiteral("Nueva"));
+        galeria_->guardar(nueva);
+        Preferencias::compartidas().poner(QStringLiteral("guardarImagenesNube"), false);
+        galeria_->guardar(imagen(QStringLiteral("x.png"), "png"));
+
+        esperar(galeria_->sincronizar());
+        QStringList orden;
+        for (const Peticion& p : servicio_->peticiones())
+            orden << p.metodo + QLatin1Char(' ') + (p.metodo == POST && p.ruta == estudio ? p.json()[QStringLiteral("titulo")].toString() : p.ruta);
+        QCOMPARE(orden, (QStringList{"POST Nueva", "PUT /v1/estudio/1", "POST Vieja", "PUT /v1/estudio/2", "GET /v1/estudio"}));
+        // Both now stand for their items: nothing of theirs is cloud-only.
+        QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
+    void fallaDelListado()
+    {
+        EstudioFalso::Item charla;
+        charla.tipo = QStringLiteral("presentacion");
+        estudio_->agregar(charla);
+        esperar(galeria_->sincronizar());
+        QCOMPARE(galeria_->presentaciones().size(), 1);
+
+        servicio_->responder(GET, estudio, ServicioFalso::json(
+            QJsonObject{{QStringLiteral("detail"), QStringLiteral("El estudio no está disponible.")}}, 503));
+        esperar(galeria_->sincronizar());
+        QCOMPARE(galeria_->fallaNube(), QStringLiteral("El estudio no está disponible."));
+        QCOMPARE(galeria_->presentaciones().size(), 1);
+
+        // Without the key nothing is listed and the failure stays.
+        API::ponerLlaveCompartida(std::nullopt);
+        servicio_->limpiar();
+        esperar(galeria_->sincronizar());
+        QVERIFY(servicio_->peticiones().isEmpty());
+        QCOMPARE(galeria_->fallaNube(), QStringLiteral("El estudio no está disponible."));
+
+        API::ponerLlaveCompartida(QStringLiteral("llave-de-prueba"));
+        estudio_->instalar();
+        esperar(galeria_->sincronizar());
+        QVERIFY(!galeria_->fallaNube());
+    }
+
+    void traerUnaImagen_data()
+    {
+        QTest::addColumn<QString>("referencia");
+        QTest::addColumn<QString>("archivo");
+        QTest::newRow("JPG") << "estudio/9/Foto.JPG" << "original.JPG";
+        QTest::newRow("sin punto") << "estudio/9/foto" << "original.png";
+        QTest::newRow("ruta en la extensión") << "estudio/9/foto.png/../../../fuera" << "original.png";
+        QTest::newRow("extensión larga") << "foto.abcdefghi" << "original.png";
+    }
+
+    void traerUnaImagen()
+    {
+        QFETCH(QString, referencia);
+        QFETCH(QString, archivo);
+        QImage png(20, 10, QImage::Format_RGB32);
+        png.fill(Qt::yellow);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+
+        EstudioFalso::Item foto;
+        foto.id = 9;
+        foto.tipo = QStringLiteral("imagen");
+        foto.titulo = QStringLiteral("Atardecer");
+        foto.version = 4;
+        estudio_->agregar(foto);
+        const QJsonObject recurso = estudio_->agregarRecurso(9, QStringLiteral("x"), bytes);
+        EstudioFalso::Item conRecurso = *estudio_->item(9);
+        conRecurso.recursos = QJsonArray{QJsonObject{{QStringLiteral("ruta"), referencia},
+                                                     {QStringLiteral("url"), recurso[QStringLiteral("url")]}}};
+        conRecurso.contenido = QJsonObject{{QStringLiteral("original"), referencia},
+                                           {QStringLiteral("miniatura"), QStringLiteral("estudio/9/miniatura.jpg")},
+                                           {QStringLiteral("edicion"), Creacion::Edicion{}.toJson()}};
+        estudio_->agregar(conRecurso);
+        esperar(galeria_->sincronizar());
+        const Creacion soloNube = galeria_->presentaciones().first();
+
+        const auto traida = esperar(galeria_->traerDeLaNube(soloNube));
+        QVERIFY(traida);
+        QCOMPARE(traida->tipo, Creacion::Tipo::imagen);
+        QCOMPARE(traida->nombre, QStringLiteral("Atardecer"));
+        QCOMPARE(traida->nube, 9);
+        QCOMPARE(traida->versionNube, 4);
+        QCOMPARE(traida->originalNube, referencia);
+        QCOMPARE(traida->miniaturaNube, QStringLiteral("estudio/9/miniatura.jpg"));
+        QVERIFY(traida->edicion);
+        QVERIFY(!traida->soloEnLaNube);
+        const QString ruta = galeria_->carpeta(traida->id) + QLatin1Char('/') + archivo;
+        QCOMPARE(traida->archivos, (QList<Creacion::Archivo>{{ruta, 0, 4}}));
+        QFile escrito(ruta);
+        QVERIFY(escrito.open(QIODevice::ReadOnly));
+        QCOMPARE(escrito.readAll(), bytes);
+        galeria_->esperarArchivos();
+        QVERIFY(QFileInfo::exists(galeria_->rutaMiniatura(traida->id)));
+        // Nothing else lands in the folder: the record, the thumbnail and the original.
+        QCOMPARE(QDir(galeria_->carpeta(traida->id)).entryList(QDir::Files).size(), 3);
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QCOMPARE(galeria_->creaciones().first().id, traida->id);
+    }
+
+    void descargaFallidaNoCreaNada()
+    {
+        EstudioFalso::Item foto;
+        foto.id = 9;
+        foto.tipo = QStringLiteral("imagen");
+        foto.contenido = QJsonObject{{QStringLiteral("original"), QStringLiteral("estudio/9/a.png")}};
+        foto.recursos = QJsonArray{QJsonObject{{QStringLiteral("ruta"), QStringLiteral("estudio/9/a.png")},
+                                               {QStringLiteral("url"), QStringLiteral("/media/9/404")}}};
+        estudio_->agregar(foto);
+        esperar(galeria_->sincronizar());
+        // The media route answers 404 with an HTML page: that is no image to save.
+        QVERIFY(!esperar(galeria_->traerDeLaNube(galeria_->presentaciones().first())));
+        QVERIFY(galeria_->creaciones().isEmpty());
+        QCOMPARE(galeria_->presentaciones().size(), 1);
+
+        // A record without cloud id asks nothing.
+        servicio_->limpiar();
+        QVERIFY(!esperar(galeria_->traerDeLaNube(conEdicion(QStringLiteral("Local"), Creacion::Tipo::imagen))));
+        QVERIFY(servicio_->peticiones().isEmpty());
+    }
+
+    void traerUnVideo()
+    {
+        const QString uno = archivo(QStringLiteral("uno.mov"), "mov");
+        const QString dos = archivo(QStringLiteral("dos.mov"), "mov");
+        const QString carpeta = temporal_->path();
+        Creacion::Edicion edicion;
+        edicion.piezas.append(EdicionVideoTipos::Pieza{});
+        const auto contenido = [&](const QStringList& rutas) {
+            QJsonArray archivos;
+            for (const QString& r : rutas)
+                archivos.append(QJsonObject{{QStringLiteral("ruta"), r}, {QStringLiteral("nombre"), QStringLiteral("x")},
+                                            {QStringLiteral("desde"), 1.5}});
+            archivos.append(QJsonObject{{QStringLiteral("nombre"), QStringLiteral("sin ruta")}});
+            return QJsonObject{{QStringLiteral("archivos"), archivos}, {QStringLiteral("edicion"), edicion.toJson()}};
+        };
+        EstudioFalso::Item video;
+        video.id = 11;
+        video.tipo = QStringLiteral("video");
+        video.titulo = QStringLiteral("Vacaciones");
+        for (const QStringList& rutas : {QStringList{uno, temporal_->path() + QStringLiteral("/falta.mov")},
+                                         QStringList{uno, carpeta}, QStringList{QStringLiteral("uno.mov")}}) {
+            video.contenido = contenido(rutas);
+            estudio_->agregar(video);
+            esperar(galeria_->sincronizar());
+            // A missing file, a folder or a relative path: the video stays on the other computer.
+            QVERIFY(!esperar(galeria_->traerDeLaNube(galeria_->presentaciones().first())));
+            QVERIFY(galeria_->creaciones().isEmpty());
+        }
+
+        video.contenido = contenido({uno, dos});
+        estudio_->agregar(video);
+        esperar(galeria_->sincronizar());
+        const auto traida = esperar(galeria_->traerDeLaNube(galeria_->presentaciones().first()));
+        QVERIFY(traida);
+        QCOMPARE(traida->archivos, (QList<Creacion::Archivo>{{uno, 1.5, 0}, {dos, 1.5, 0}}));
+        QCOMPARE(traida->edicion, edicion);
+        QVERIFY(!QFileInfo::exists(galeria_->rutaMiniatura(traida->id)));
+        QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
+    void idDeNube_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("uuid");  // empty: a fresh one
+        QTest::newRow("42") << qint64(42) << "00000000-0000-0000-0000-000000000042";
+        QTest::newRow("12 cifras") << qint64(999999999999) << "00000000-0000-0000-0000-999999999999";
+        QTest::newRow("13 cifras") << qint64(1000000000000) << "";
+        QTest::newRow("negativo") << qint64(-1) << "";
+    }
+
+    void idDeNube()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, uuid);
+        const QUuid hecho = Galeria::idDeNube(id);
+        if (uuid.isEmpty())
+            QVERIFY(hecho != Galeria::idDeNube(id));
+        else
+            QCOMPARE(hecho, QUuid::fromString(uuid));
+    }
+};
+
+QTEST_MAIN(PruebaSubidas)
+#include "PruebaSubidas.moc"
