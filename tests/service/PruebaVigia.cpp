@@ -367,6 +367,12 @@ private slots:
         QTRY_VERIFY(vigia->detalle() && vigia->detalle()->progreso->fase == Fase::listo);
         avisos.alLlegarEnPrimerPlano(QStringLiteral("V"), {{"run", "d"}});
         QCOMPARE(vigia->elegida(), (std::optional<API::Eleccion>(API::Eleccion{QStringLiteral("d"), std::nullopt})));
+
+        // A local notice never blocks, with or without a desktop bus (the tests have none).
+        QElapsedTimer tiempo;
+        tiempo.start();
+        avisos.notificar(QStringLiteral("W"), QStringLiteral("Tu ajuste terminó."), {{"run", "d"}});
+        QVERIFY(tiempo.elapsed() < 500);
         avisos.usarReloj(nullptr);
     }
 };
