@@ -252,7 +252,8 @@ private slots:
         reloj.avanzar(30s);
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), lecturas + 2);
         // Live details keep arriving on the open stream.
-        servicio->emisiones().last()->evento(QJsonObject{{"name", "ajuste"}, {"progress", QJsonObject{{"fase", "training"}, {"paso", 4}}}});
+        for (const auto& emision : servicio->emisiones())
+            emision->evento(QJsonObject{{"name", "ajuste"}, {"progress", QJsonObject{{"fase", "training"}, {"paso", 4}}}});
         QTRY_COMPARE(restaurada.detalle()->progreso->paso, 4);
 
         restaurada.cerrarSesion();
