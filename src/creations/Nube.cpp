@@ -71,6 +71,12 @@ QByteArray valorCabecera(const QString& texto)
     return bytes;
 }
 
+// The reply may still be emitting the signal that resumed us: let the event loop delete it.
+struct BorrarLuego {
+    void operator()(QNetworkReply* r) const { r->deleteLater(); }
+};
+using Respuesta = std::unique_ptr<QNetworkReply, BorrarLuego>;
+
 } // namespace
 
 Resumen Resumen::fromJson(const QJsonValue& valor)
@@ -181,7 +187,7 @@ QCoro::Task<Recurso> subirRecurso(qint64 id, QByteArray bytes, QString tipoConte
     if (const auto llave = API::llaveCompartida())
         peticion.setRawHeader("Authorization", "Bearer " + valorCabecera(*llave));
 
-    std::unique_ptr<QNetworkReply> respuesta(API::clienteCompartido()->post(peticion, bytes));
+    Respuesta respuesta(API::clienteCompartido()->post(peticion, bytes));
     co_await respuesta.get();
     const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!estadoHttp.isValid())
@@ -208,7 +214,7 @@ QCoro::Task<QByteArray> descargar(QString referencia)
         url = API::unirRuta(API::baseAPI(),
                             referencia.startsWith(QLatin1Char('/')) ? referencia.mid(1) : referencia);
     }
-    std::unique_ptr<QNetworkReply> respuesta(API::clienteCompartido()->get(peticionPropia(url)));
+    Respuesta respuesta(API::clienteCompartido()->get(peticionPropia(url)));
     co_await respuesta.get();
     const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!estadoHttp.isValid())
