@@ -233,7 +233,7 @@ public:
     {
         sinMovimiento_ = sinMovimientoSistema();
         visto_.fijar(0);
-        visto_.ir(1, 0.35, CurvaTiempo::salida(), true);
+        visto_.ir(1, 0.35, 0.6, true);
         colocar();
     }
     BotonTavro* boton;
@@ -241,21 +241,21 @@ public:
 private:
     void colocar()
     {
-        const double v = std::clamp(visto_.valor(), 0.0, 1.0);
-        opacidad_->setOpacity(v);
+        const double v = visto_.valor();
+        opacidad_->setOpacity(std::clamp(v, 0.0, 1.0));
         const double desplazamiento = sinMovimiento_ ? 0 : 8 * (1 - v);
         const QSize medida = boton->sizeHint();
         boton->setGeometry(0, qRound(relleno_ + desplazamiento), medida.width(), medida.height());
     }
     QGraphicsOpacityEffect* opacidad_;
-    ValorSuave visto_{1};
+    Resorte visto_{1};
     double relleno_ = 12;
     bool sinMovimiento_ = false;
 };
 
 Entrar::Entrar(Vigia* vigia, std::function<void()> cerrar, QWidget* padre)
-    : QWidget(padre), vigia_(vigia), cerrar_(std::move(cerrar)), marcador_(std::make_unique<ValorSuave>(0)),
-      entrada_(std::make_unique<ValorSuave>(1)), salida_(std::make_unique<ValorSuave>(0))
+    : QWidget(padre), vigia_(vigia), cerrar_(std::move(cerrar)), marcador_(std::make_unique<Resorte>(0)),
+      entrada_(std::make_unique<Resorte>(1)), salida_(std::make_unique<ValorSuave>(0))
 {
     registrarFuentes();
     // Clicks anywhere give the keyboard to the step's field, never to the screen itself.
@@ -473,7 +473,7 @@ void Entrar::ponerPaso(Paso paso)
     if (paso_ == paso)
         return;
     paso_ = paso;
-    marcador_->ir(static_cast<int>(paso), 0.4, CurvaTiempo::salida(), !sinMovimientoSistema());
+    marcador_->ir(static_cast<int>(paso), 0.4, 0.6, !sinMovimientoSistema());
     entrarPaso();
     emit cambio();
 }
@@ -490,7 +490,7 @@ void Entrar::entrarPaso()
     pasos_[i]->setGraphicsEffect(opacidadPaso_);
     pasos_[i]->show();
     entrada_->fijar(0);
-    entrada_->ir(1, 0.55, CurvaTiempo::salida(), true);
+    entrada_->ir(1, 0.55, 1, true);
     if (botonPaso_[i]->isVisible())
         botonPaso_[i]->aparecer();
     disponer();

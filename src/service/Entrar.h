@@ -10,6 +10,7 @@ class BotonTavro;
 class QGraphicsOpacityEffect;
 class QLineEdit;
 class Vigia;
+class Resorte;
 class ValorSuave;
 
 // The two-step sign-in screen: "¿Cuál es tu correo o usuario?" (looked up with the service), then
@@ -100,8 +101,8 @@ private:
     TocaParaEscribir* toca_[2] = {nullptr, nullptr};
     BotonPaso* botonPaso_[2] = {nullptr, nullptr};
 
-    std::unique_ptr<ValorSuave> marcador_;
-    std::unique_ptr<ValorSuave> entrada_;
+    std::unique_ptr<Resorte> marcador_;
+    std::unique_ptr<Resorte> entrada_;
     std::unique_ptr<ValorSuave> salida_;
     double tituloY_[2] = {0, 0};
     double tituloAlto_[2] = {0, 0};
