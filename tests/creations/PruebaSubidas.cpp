@@ -295,6 +295,20 @@ private slots:
         QCOMPARE(galeria_->buscarCreacion(c.id)->versionNube, 2);
     }
 
+    void dosSubidasALaVezCreanUnSoloItem()
+    {
+        const Creacion c = conEdicion(QStringLiteral("Doble"));
+        galeria_->guardar(c);
+        // A debounced upload and a synchronisation pass may meet: the second waits for the first.
+        auto primera = galeria_->subir(c.id);
+        auto segunda = galeria_->subir(c.id);
+        esperar(std::move(segunda));
+        esperar(std::move(primera));
+        QCOMPARE(servicio_->peticiones(POST, estudio).size(), 1);
+        QCOMPARE(servicio_->peticiones(PUT, item).size(), 2);
+        QCOMPARE(galeria_->buscarCreacion(c.id)->versionNube, 3);
+    }
+
     void guardadoDuranteLaSubidaSeRespeta()
     {
         const Creacion c = conEdicion(QStringLiteral("Antes"));
