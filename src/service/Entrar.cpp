@@ -219,16 +219,17 @@ public:
     }
     void poner(const QString& texto, std::optional<QString> icono, bool ocupado, bool compacto)
     {
-        BotonTavro::Estilo estilo;
-        estilo.tipo = BotonTavro::Tipo::primario;
-        estilo.tamano = compacto ? BotonTavro::Tamano::normal : BotonTavro::Tamano::grande;
-        boton->setEstilo(estilo);
+        estilo_.tipo = BotonTavro::Tipo::primario;
+        estilo_.tamano = compacto ? BotonTavro::Tamano::normal : BotonTavro::Tamano::grande;
+        estilo_.escala = 1;
+        boton->setEstilo(estilo_);
         boton->setEtiqueta(EtiquetaBoton{std::move(icono), texto, 22});
         boton->setEnabled(!ocupado);
+        completo_ = boton->sizeHint();
         relleno_ = compacto ? 4 : 12;
         colocar();
     }
-    double alto() const { return relleno_ + boton->sizeHint().height(); }
+    double alto() const { return relleno_ + completo_.height(); }
     void aparecer()
     {
         sinMovimiento_ = sinMovimientoSistema();
@@ -244,9 +245,19 @@ private:
         const double v = visto_.valor();
         opacidad_->setOpacity(std::clamp(v, 0.0, 1.0));
         const double desplazamiento = sinMovimiento_ ? 0 : 8 * (1 - v);
+        // It grows from 96 % around its centre; its place in the layout keeps the full size.
+        const double escala = sinMovimiento_ ? 1.0 : 0.96 + 0.04 * v;
+        if (std::abs(estilo_.escala - escala) > 1e-4) {
+            estilo_.escala = escala;
+            boton->setEstilo(estilo_);
+        }
         const QSize medida = boton->sizeHint();
-        boton->setGeometry(0, qRound(relleno_ + desplazamiento), medida.width(), medida.height());
+        boton->setGeometry(qRound((completo_.width() - medida.width()) / 2.0),
+                           qRound(relleno_ + desplazamiento + (completo_.height() - medida.height()) / 2.0), medida.width(),
+                           medida.height());
     }
+    BotonTavro::Estilo estilo_;
+    QSize completo_;
     QGraphicsOpacityEffect* opacidad_;
     Resorte visto_{1};
     double relleno_ = 12;
