@@ -300,10 +300,13 @@ QCoro::Task<> GaleriaInicio::cargar(quint64 generacion)
     actualizarAvisos();
     if (!galeria_)
         co_return;
-    co_await galeria_->recargar();
+    // Tasks are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
+    auto lectura = galeria_->recargar();
+    co_await lectura;
     if (!yo || generacion != generacion_ || !galeria_)
         co_return;
-    co_await galeria_->sincronizar();
+    auto sincronia = galeria_->sincronizar();
+    co_await sincronia;
     if (!yo || generacion != generacion_)
         co_return;
     emit cargaTerminada();
@@ -463,7 +466,7 @@ QCoro::Task<> GaleriaInicio::crearPresentacion(std::optional<QString> tema, Enla
     try {
         if (tema) {
             auto acumulado = std::make_shared<QString>();
-            id = co_await Nube::generarPresentacion(*tema, [acumulado, enlaces](const QString& pieza) {
+            std::function<void(const QString&)> avance = [acumulado, enlaces](const QString& pieza) {
                 *acumulado += pieza;
                 const auto encabezado = ultimoEncabezado(*acumulado);
                 if (!encabezado || !enlaces.ponerPortalTexto)
@@ -471,10 +474,13 @@ QCoro::Task<> GaleriaInicio::crearPresentacion(std::optional<QString> tema, Enla
                 if (enlaces.portalTexto && enlaces.portalTexto() == encabezado)
                     return;
                 enlaces.ponerPortalTexto(encabezado);
-            });
+            };
+            auto generacion = Nube::generarPresentacion(*tema, std::move(avance));
+            id = co_await generacion;
             respaldo = *tema;
         } else {
-            const Nube::Creado creado = co_await Nube::crear(QStringLiteral("presentacion"), textoSinTitulo, std::nullopt);
+            auto creacion = Nube::crear(QStringLiteral("presentacion"), textoSinTitulo, std::nullopt);
+            const Nube::Creado creado = co_await creacion;
             id = creado.id;
             respaldo = textoSinTitulo;
         }
@@ -490,7 +496,8 @@ QCoro::Task<> GaleriaInicio::crearPresentacion(std::optional<QString> tema, Enla
 
     QString titulo = respaldo;
     try {
-        const QJsonObject item = co_await Nube::traer(id);
+        auto lectura = Nube::traer(id);
+        const QJsonObject item = co_await lectura;
         const QJsonValue valor = item.value(QStringLiteral("titulo"));
         if (valor.isString())
             titulo = valor.toString();
@@ -499,16 +506,20 @@ QCoro::Task<> GaleriaInicio::crearPresentacion(std::optional<QString> tema, Enla
     }
     if (enlaces.abrirPresentacion)
         enlaces.abrirPresentacion(id, titulo);
-    if (galeria)
-        co_await galeria->sincronizar();
+    if (galeria) {
+        auto sincronia = galeria->sincronizar();
+        co_await sincronia;
+    }
 }
 
 QCoro::Task<> GaleriaInicio::abrirDeLaNube(Creacion c, Enlaces enlaces, QPointer<Galeria> galeria,
                                            QPointer<GaleriaInicio> vista)
 {
     std::optional<Creacion> local;
-    if (galeria)
-        local = co_await galeria->traerDeLaNube(c);
+    if (galeria) {
+        auto traida = galeria->traerDeLaNube(c);
+        local = co_await traida;
+    }
     if (local) {
         if (enlaces.abrir)
             enlaces.abrir(*local);

@@ -122,8 +122,11 @@ QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const Q
     auto lector = std::make_unique<LectorLineas>(respuesta.get());
 
     // The response head.
-    while (!lector->terminada && !respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        co_await qCoro(lector.get(), &LectorLineas::hay);
+    // Awaitables are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
+    while (!lector->terminada && !respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        auto algo = qCoro(lector.get(), &LectorLineas::hay);
+        co_await algo;
+    }
     const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!estadoHttp.isValid()) {
         if (respuesta->error() != QNetworkReply::NoError)
@@ -147,7 +150,8 @@ QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const Q
         }
         if (lector->terminada)
             break;
-        co_await qCoro(lector.get(), &LectorLineas::hay);
+        auto algo = qCoro(lector.get(), &LectorLineas::hay);
+        co_await algo;
     }
     if (respuesta->error() != QNetworkReply::NoError)
         throw errorDeRed(respuesta.get());

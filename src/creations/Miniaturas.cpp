@@ -128,18 +128,22 @@ QCoro::Task<> Miniaturas::cargar(QString clave, QString ruta, std::optional<QUrl
 {
     QPointer<Miniaturas> yo(this);
     const QSize tamano = tamano_;
-    QImage imagen = co_await enHilo(hilos_, [ruta, tamano] { return leerAjustada(ruta, tamano); });
+    // Awaitables are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
+    QFuture<QImage> lectura = enHilo(hilos_, [ruta, tamano] { return leerAjustada(ruta, tamano); });
+    QImage imagen = co_await lectura;
     if (!yo || generacion != generacion_)
         co_return;
     if (imagen.isNull() && remota) {
         std::unique_ptr<QNetworkReply> respuesta(API::clienteCompartido()->get(QNetworkRequest(*remota)));
-        co_await qCoro(respuesta.get()).waitForFinished();
+        auto fin = qCoro(respuesta.get()).waitForFinished();
+        co_await fin;
         if (!yo || generacion != generacion_)
             co_return;
         const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (respuesta->error() == QNetworkReply::NoError && estado >= 200 && estado <= 299) {
             const QByteArray datos = respuesta->readAll();
-            imagen = co_await enHilo(hilos_, [datos, tamano] { return ajustarDatos(datos, tamano); });
+            QFuture<QImage> ajuste = enHilo(hilos_, [datos, tamano] { return ajustarDatos(datos, tamano); });
+            imagen = co_await ajuste;
             if (!yo || generacion != generacion_)
                 co_return;
         }
