@@ -173,6 +173,8 @@ void GaleriaInicio::construir()
     desplazable_->setAutoFillBackground(false);
     desplazable_->viewport()->setAutoFillBackground(false);
     desplazable_->setWidget(contenido);
+    // The window's background shows through (setWidget turns filling on).
+    contenido->setAutoFillBackground(false);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
