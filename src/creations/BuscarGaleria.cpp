@@ -1,6 +1,8 @@
 #include "creations/BuscarGaleria.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace BuscarGaleria {
 
@@ -36,12 +38,26 @@ QString consulta(const QString& buscar)
 
 QList<Creacion> todas(const QList<Creacion>& creaciones, const QList<Creacion>& presentaciones)
 {
+    // Dates are compared as numbers: comparing QDateTime converts time zones at every step.
+    struct Clave {
+        qint64 ms;
+        qsizetype i;
+    };
+    const qsizetype n = creaciones.size() + presentaciones.size();
+    auto registro = [&](qsizetype i) -> const Creacion& {
+        return i < creaciones.size() ? creaciones.at(i) : presentaciones.at(i - creaciones.size());
+    };
+    std::vector<Clave> claves;
+    claves.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QDateTime& fecha = registro(i).cambiada;
+        claves.push_back({fecha.isValid() ? fecha.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
+    }
+    std::stable_sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) { return a.ms > b.ms; });
     QList<Creacion> lista;
-    lista.reserve(creaciones.size() + presentaciones.size());
-    lista += creaciones;
-    lista += presentaciones;
-    std::stable_sort(lista.begin(), lista.end(),
-                     [](const Creacion& a, const Creacion& b) { return a.cambiada > b.cambiada; });
+    lista.reserve(n);
+    for (const Clave& k : claves)
+        lista.append(registro(k.i));
     return lista;
 }
 

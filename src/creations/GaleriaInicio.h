@@ -1,7 +1,10 @@
 #pragma once
 
+#include "creations/ConfirmarBorrado.h"
 #include "creations/Creacion.h"
+#include "creations/HojaRenombrar.h"
 #include "creations/LeerIdea.h"
+#include "creations/MenuFiltro.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -16,10 +19,7 @@ class Aviso;
 class BotonTavro;
 class CajaCrear;
 class Campo;
-class ConfirmarBorrado;
 class Galeria;
-class HojaRenombrar;
-class MenuFiltro;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
