@@ -107,6 +107,7 @@ public:
     std::optional<Creacion> borrando() const { return borrando_; }
     HojaRenombrar* hojaRenombrar() const { return hoja_; }
     ConfirmarBorrado* dialogoBorrar() const { return dialogo_; }
+    MenuFiltro* menuFiltro() const { return menuFiltro_; }
 
     // Parts, for the router's focus and for tests.
     RejillaCreaciones* rejilla() const { return rejilla_; }

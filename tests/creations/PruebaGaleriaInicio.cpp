@@ -5,6 +5,7 @@
 #include "creations/GaleriaInicio.h"
 #include "creations/HojaRenombrar.h"
 #include "creations/RejillaCreaciones.h"
+#include "design/BotonFila.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
 #include "service/API.h"
@@ -180,6 +181,19 @@ private slots:
         QCOMPARE(p.galeria->conteos(), (QList<int>{5, 2, 1, 2}));
         QTest::qWait(400);
         capturarAmbos(p.fondo.get(), QStringLiteral("galeria-pocas"));
+
+        // The filter's popover counts every record whatever the search; a row chooses and closes it.
+        p.galeria->mostrarFiltro();
+        QVERIFY(p.galeria->filtrando());
+        MenuFiltro* menu = p.galeria->menuFiltro();
+        QVERIFY(menu);
+        QTest::qWait(100);
+        capturarAmbos(menu, QStringLiteral("galeria-filtro"));
+        QTest::mouseClick(menu->filas().at(3), Qt::LeftButton);
+        QCOMPARE(p.galeria->filtro(), std::optional(Creacion::Tipo::presentacion));
+        QVERIFY(!p.galeria->filtrando());
+        QCOMPARE(p.galeria->rejilla()->creaciones().size(), 2);
+        p.galeria->elegirFiltro(std::nullopt);
 
         // Searching narrows the grid; the count stays the whole library's.
         QTest::mouseClick(p.galeria->botonBuscar(), Qt::LeftButton);
