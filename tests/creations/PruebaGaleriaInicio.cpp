@@ -408,6 +408,28 @@ private slots:
         QCOMPARE(g.aviso(), std::optional(QStringLiteral("Entra con tu TAVRO ID para crear presentaciones.")));
         QCOMPARE(r_->trabajos, 0);
         QVERIFY(servicio_->peticiones().isEmpty());
+        // The pickers still open.
+        QTest::mouseClick(g.cajaCrear()->botonVideo(), Qt::LeftButton);
+        QTest::mouseClick(g.cajaCrear()->botonImagen(), Qt::LeftButton);
+        QCOMPARE(r_->pedidos, (QList<bool>{false, true}));
+    }
+
+    void llaveNuevaRecarga()
+    {
+        // A new key while the first load waits on the cloud: that load is dropped and a new one
+        // runs with the new key.
+        Pantalla p = mostrar(QStringLiteral("primera"));
+        QSignalSpy carga(p.galeria, &GaleriaInicio::cargaTerminada);
+        p.galeria->ponerLlave(QStringLiteral("segunda"));
+        QCOMPARE(API::llaveCompartida(), std::optional(QStringLiteral("segunda")));
+        p.galeria->ponerLlave(QStringLiteral("tercera"));
+        QVERIFY(carga.wait(5000));
+        QTest::qWait(200);
+        QCOMPARE(carga.size(), 1);
+        QCOMPARE(servicio_->ultima(QStringLiteral("GET"), QStringLiteral("/v1/estudio"))->llave(), QStringLiteral("tercera"));
+        // Signed out: no key, the local list still loads.
+        p.galeria->ponerLlave(std::nullopt);
+        QVERIFY(!API::llaveCompartida());
     }
 
     void presentacionSinTitulo_data()
