@@ -11,6 +11,7 @@
 #include "creations/Nube.h"
 #include "creations/RejillaCreaciones.h"
 #include "creations/TextoGaleria.h"
+#include "design/Animacion.h"
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
 #include "design/Campo.h"
@@ -20,6 +21,7 @@
 #include "service/API.h"
 
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,6 +78,46 @@ std::optional<QUrl> pedirConDialogo(bool imagen, QWidget* padre)
 
 } // namespace
 
+// The search field's frame: it comes in from the trailing edge while fading in, and leaves the
+// same way before it hides.
+class GaleriaInicio::Deslizante : public QWidget {
+public:
+    static constexpr qreal recorrido = 40;
+    static constexpr double respuesta = 0.3;
+
+    explicit Deslizante(QWidget* hijo) : hijo_(hijo)
+    {
+        hijo_->setParent(this);
+        opacidad_ = new QGraphicsOpacityEffect(this);
+        hijo_->setGraphicsEffect(opacidad_);
+        setFixedSize(hijo_->sizeHint().expandedTo(QSize(anchoBusqueda, 0)));
+        avance_.alCambiar([this] { colocar(); });
+        hide();
+    }
+
+    void mostrar(bool visible)
+    {
+        if (visible)
+            show();
+        avance_.ir(visible ? 1 : 0, respuesta, 1, !quieto());
+        colocar();
+    }
+
+private:
+    void colocar()
+    {
+        const double v = avance_.valor();
+        hijo_->setGeometry(QRect(QPoint(qRound((1 - v) * recorrido), 0), QSize(anchoBusqueda, height())));
+        opacidad_->setOpacity(std::clamp(v, 0.0, 1.0));
+        if (!avance_.corriendo() && avance_.destino() == 0)
+            hide();
+    }
+
+    QWidget* hijo_;
+    QGraphicsOpacityEffect* opacidad_;
+    Resorte avance_{0};
+};
+
 GaleriaInicio::GaleriaInicio(Galeria& galeria, Enlaces enlaces, QWidget* padre)
     : QWidget(padre), galeria_(&galeria), enlaces_(std::move(enlaces))
 {
@@ -106,13 +148,13 @@ void GaleriaInicio::construir()
     lineaBusqueda_->installEventFilter(this);
     campoBuscar_ = new Campo(std::nullopt, lineaBusqueda_);
     campoBuscar_->setFixedWidth(anchoBusqueda);
-    campoBuscar_->hide();
+    deslizante_ = new Deslizante(campoBuscar_);
     botonBuscar_ = new BotonTavro(estiloBuscar(false), EtiquetaBoton{QStringLiteral("search"), std::nullopt, 18});
     botonBuscar_->setToolTip(QStringLiteral("Buscar"));
     auto* busqueda = new QHBoxLayout;
     busqueda->setContentsMargins(0, 0, 0, 0);
     busqueda->setSpacing(entreBusqueda);
-    busqueda->addWidget(campoBuscar_, 0, Qt::AlignVCenter);
+    busqueda->addWidget(deslizante_, 0, Qt::AlignVCenter);
     busqueda->addWidget(botonBuscar_, 0, Qt::AlignVCenter);
 
     auto* cabecera = new QHBoxLayout;
@@ -327,7 +369,7 @@ void GaleriaInicio::ponerBuscar(const QString& texto)
 void GaleriaInicio::abrirBusqueda()
 {
     buscando_ = true;
-    campoBuscar_->show();
+    deslizante_->mostrar(true);
     botonBuscar_->setEstilo(estiloBuscar(true));
     botonBuscar_->setEtiqueta(EtiquetaBoton{QStringLiteral("close"), std::nullopt, 18});
     botonBuscar_->setToolTip(QStringLiteral("Cerrar la búsqueda"));
@@ -337,7 +379,7 @@ void GaleriaInicio::abrirBusqueda()
 void GaleriaInicio::cerrarBusqueda()
 {
     buscando_ = false;
-    campoBuscar_->hide();
+    deslizante_->mostrar(false);
     botonBuscar_->setEstilo(estiloBuscar(false));
     botonBuscar_->setEtiqueta(EtiquetaBoton{QStringLiteral("search"), std::nullopt, 18});
     botonBuscar_->setToolTip(QStringLiteral("Buscar"));

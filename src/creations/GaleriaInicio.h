@@ -165,6 +165,8 @@ private:
     QScrollArea* desplazable_ = nullptr;
     TextoGaleria* titulo_ = nullptr;
     TextoGaleria* subtitulo_ = nullptr;
+    class Deslizante;
+    Deslizante* deslizante_ = nullptr;
     Campo* campoBuscar_ = nullptr;
     QLineEdit* lineaBusqueda_ = nullptr;
     BotonTavro* botonBuscar_ = nullptr;
