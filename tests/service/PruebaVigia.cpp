@@ -339,8 +339,9 @@ private slots:
 
         avisos.recibirToken(QByteArray::fromHex("000aff"));
         QCOMPARE(vigia->tokenPush(), std::optional<QString>(QStringLiteral("000aff")));
-        QTRY_COMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/v1/devices")).value_or(ServicioFalso::Peticion{}).json().value("token").toString(),
-                     QStringLiteral("000aff"));
+        QTRY_VERIFY(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/v1/devices")).has_value());
+        QCOMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/v1/devices"))->json().value("token").toString(),
+                 QStringLiteral("000aff"));
 
         // In front while a run is in progress: only the notice.
         avisos.alLlegarEnPrimerPlano(QStringLiteral("T"), {{"run", "b"}});
