@@ -8,6 +8,8 @@
 #include "app/base/CarpetaModelo.h"
 #include "app/base/FondoVentana.h"
 #include "chat/ServidorIxa.h"
+#include "creations/Galeria.h"
+#include "creations/GaleriaInicio.h"
 #include "design/Catalogo.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
@@ -204,6 +206,48 @@ TavroConsoleApp::TavroConsoleApp()
             };
         }
         return new Entrar(vigia, cerrar);
+    });
+
+    // The home gallery; its jobs hold copies of the tab's actions so they finish after the view is gone.
+    Principal::registrarPantalla(Principal::Pantalla::galeria, [](Principal& tab) -> QWidget* {
+        QPointer<Principal> t(&tab);
+        QPointer<Pestanero> p(tab.pestanero());
+        GaleriaInicio::Enlaces e;
+        e.abrir = [t](const Creacion& c) {
+            if (t)
+                t->abrirCreacion(c.id, c.nombre, c.tipo == Creacion::Tipo::imagen);
+        };
+        e.nuevo = [t](Creacion::Tipo tipo, const QUrl& archivo) {
+            if (t)
+                t->nuevo(tipo == Creacion::Tipo::imagen, archivo);
+        };
+        e.abrirPresentacion = [t](qint64 id, const QString& titulo) {
+            if (t)
+                t->abrirPresentacion(id, titulo);
+        };
+        e.empezarTrabajo = [p] {
+            if (p)
+                p->empezarTrabajo(true);
+        };
+        e.portalTexto = [p] { return p ? p->portalTexto() : std::nullopt; };
+        e.ponerPortalTexto = [p](std::optional<QString> texto) {
+            if (p)
+                p->ponerPortalTexto(std::move(texto));
+        };
+        e.quitarPortal = [p] {
+            if (p)
+                p->ponerPortal(std::nullopt);
+        };
+        auto* galeria = new GaleriaInicio(Galeria::compartida(), std::move(e));
+        // The key must be there before the first show: the load reads it.
+        if (EntornoApp* entorno = tab.entorno()) {
+            galeria->ponerLlave(entorno->llave());
+            QObject::connect(entorno, &EntornoApp::cambio, galeria, [galeria, t] {
+                if (t && t->entorno())
+                    galeria->ponerLlave(t->entorno()->llave());
+            });
+        }
+        return galeria;
     });
 
     // The tray item: the run's label drawn into the icon, its menu.
