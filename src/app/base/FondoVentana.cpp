@@ -4,6 +4,7 @@
 #include "design/Tokens.h"
 #include "platform/Apariencia.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
