@@ -11,15 +11,8 @@ private:
     std::unique_ptr<ServicioFalso> servicio_;
     std::unique_ptr<PresentacionFalsa> ixa_;
 
-    static API::Falla falla(QCoro::Task<qint64> tarea)
-    {
-        try {
-            esperar(std::move(tarea));
-        } catch (const API::Falla& f) {
-            return f;
-        }
-        qFatal("la llamada no falló");
-    }
+    template <class T>
+    static API::Falla falla(QCoro::Task<T> tarea) { return fallaDe<API::Falla>(std::move(tarea)); }
 
 private slots:
     void initTestCase()

@@ -17,15 +17,7 @@ private:
     std::unique_ptr<EstudioFalso> estudio_;
 
     template <class T>
-    static API::Falla falla(QCoro::Task<T> tarea)
-    {
-        try {
-            esperar(std::move(tarea));
-        } catch (const API::Falla& f) {
-            return f;
-        }
-        qFatal("la llamada no falló");
-    }
+    static API::Falla falla(QCoro::Task<T> tarea) { return fallaDe<API::Falla>(std::move(tarea)); }
 
 private slots:
     void initTestCase()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QtGlobal>
 
 #include <exception>
 #include <optional>
@@ -59,4 +60,16 @@ std::exception_ptr errorDe(QCoro::Task<T> tarea)
         return std::current_exception();
     }
     return nullptr;
+}
+
+// The error of type E that a task ended with; the test stops when the task succeeded or failed otherwise.
+template<class E, class T>
+E fallaDe(QCoro::Task<T> tarea)
+{
+    try {
+        esperar(std::move(tarea));
+    } catch (const E& e) {
+        return e;
+    }
+    qFatal("la llamada no falló como se esperaba");
 }
