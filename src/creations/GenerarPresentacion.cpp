@@ -124,7 +124,7 @@ QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const Q
     // The response head.
     // Awaitables are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
     while (!lector->terminada && !respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        auto algo = qCoro(lector.get(), &LectorLineas::hay);
+        auto algo = lector->esperar();
         co_await algo;
     }
     const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -150,7 +150,7 @@ QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const Q
         }
         if (lector->terminada)
             break;
-        auto algo = qCoro(lector.get(), &LectorLineas::hay);
+        auto algo = lector->esperar();
         co_await algo;
     }
     if (respuesta->error() != QNetworkReply::NoError)

@@ -4,18 +4,33 @@
 
 LectorLineas::LectorLineas(QNetworkReply* respuesta, QObject* padre) : QObject(padre), respuesta_(respuesta)
 {
-    connect(respuesta, &QNetworkReply::metaDataChanged, this, &LectorLineas::hay);
+    connect(respuesta, &QNetworkReply::metaDataChanged, this, &LectorLineas::avisar);
     connect(respuesta, &QNetworkReply::readyRead, this, [this] {
         leer();
-        emit hay();
+        avisar();
     });
     connect(respuesta, &QNetworkReply::finished, this, [this] {
         leer();
         if (!pendiente_.isEmpty())
             lineas.push_back(std::exchange(pendiente_, {}));
         terminada = true;
-        emit hay();
+        avisar();
     });
+}
+
+void LectorLineas::avisar()
+{
+    emit hay();
+    if (!espera_ || despertarProgramado_)
+        return;
+    despertarProgramado_ = true;
+    // Queued on this reader: when the reader (and so the coroutine frame that owns it) is gone first,
+    // nothing is resumed.
+    QMetaObject::invokeMethod(this, [this] {
+        despertarProgramado_ = false;
+        if (auto h = std::exchange(espera_, {}))
+            h.resume();
+    }, Qt::QueuedConnection);
 }
 
 void LectorLineas::leer()

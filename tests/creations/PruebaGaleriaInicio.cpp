@@ -158,9 +158,12 @@ private slots:
     {
         Creacion playa = hacer(Creacion::Tipo::video, QStringLiteral("Playa de verano"));
         playa.nube = 4;
+        // Saves a few milliseconds apart, so their change dates order them.
         galeria_->guardar(playa, cuadro(QColor(0x2b, 0x6c, 0xb0), QColor(0xf2, 0xc1, 0x4e)));
+        QTest::qSleep(5);
         galeria_->guardar(hacer(Creacion::Tipo::imagen, QStringLiteral("Retrato de José")),
                           cuadro(QColor(0x8e, 0x44, 0xad), QColor(0xe8, 0x7e, 0x6c)));
+        QTest::qSleep(5);
         galeria_->guardar(hacer(Creacion::Tipo::video, QStringLiteral("Entrevista sin miniatura con un nombre muy largo que no cabe")));
         galeria_->esperarArchivos();
         EstudioFalso::Item a;
