@@ -32,27 +32,11 @@ struct BorrarRespuesta {
     }
 };
 
-QString mensajeDeRed(QNetworkReply::NetworkError codigo)
-{
-    switch (codigo) {
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("Tavro tardó demasiado en responder.");
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("No hay conexión con Tavro.");
-    default:
-        return QStringLiteral("Se cortó la conexión con Tavro.");
-    }
-}
-
 API::ErrorRed errorDeRed(QNetworkReply* r)
 {
     // Nothing cancels this request but the idle time-out.
     const auto codigo = r->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : r->error();
-    return API::ErrorRed(codigo, mensajeDeRed(codigo));
+    return API::ErrorRed(codigo, API::mensajeDeRed(codigo, QStringLiteral("Se cortó la conexión con Tavro.")));
 }
 
 QString primerosCaracteres(const QString& texto, int cuantos)

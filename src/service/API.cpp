@@ -70,7 +70,7 @@ std::optional<QString>& llaveCompartidaGuardada()
     return valor;
 }
 
-QString mensajeDeRed(QNetworkReply::NetworkError codigo)
+QString textoDeRed(QNetworkReply::NetworkError codigo, const QString& porDefecto)
 {
     switch (codigo) {
     case QNetworkReply::TimeoutError:
@@ -85,7 +85,7 @@ QString mensajeDeRed(QNetworkReply::NetworkError codigo)
     case QNetworkReply::UnknownNetworkError:
         return QStringLiteral("No hay conexión con Tavro.");
     default:
-        return QStringLiteral("No se pudo hablar con Tavro.");
+        return porDefecto;
     }
 }
 
@@ -256,7 +256,7 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
         || codigo == QNetworkReply::TooManyRedirectsError || codigo == QNetworkReply::OperationCanceledError) {
         // Nothing cancels these requests but the idle time-out.
         const auto causa = codigo == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : codigo;
-        throw ErrorRed(causa, mensajeDeRed(causa));
+        throw ErrorRed(causa, textoDeRed(causa, QStringLiteral("No se pudo hablar con Tavro.")));
     }
     const int estado = estadoHttp.toInt();
     if (alResponder)
@@ -284,6 +284,11 @@ QCoro::Task<QByteArray> pedirWeb(QString ruta, QString metodo, std::optional<QJs
             accion();
         throw Falla(falla.mensaje, 401, falla.tipo);
     }
+}
+
+QString mensajeDeRed(QNetworkReply::NetworkError codigo, const QString& porDefecto)
+{
+    return textoDeRed(codigo, porDefecto);
 }
 
 } // namespace API

@@ -35,6 +35,9 @@ private:
 
 // A transfer that failed below HTTP: no connection, host not found, the idle time-out, a refused
 // redirect. Never an `API::Falla`.
+// The sentence for a transport failure; `porDefecto` for failures that have none of their own.
+QString mensajeDeRed(QNetworkReply::NetworkError codigo, const QString& porDefecto);
+
 class ErrorRed : public std::exception {
 public:
     ErrorRed(QNetworkReply::NetworkError codigo, QString mensaje);
