@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         const auto tipo = Creacion::Tipo(azar->bounded(3));
         Creacion c = Creacion::nueva(QUuid::createUuid(), tipo,
                                      palabras.at(azar->bounded(palabras.size())) + QStringLiteral(" %1").arg(i));
-        c.cambiada = c.cambiada.addSecs(-i * 60);
+        c.cambiada = c.cambiada.fecha().addSecs(-i * 60);
         const QString carpeta = galeria.carpeta(c.id);
         QDir().mkpath(carpeta);
         QFile registro(carpeta + QStringLiteral("/creacion.json"));

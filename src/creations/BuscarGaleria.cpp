@@ -50,7 +50,7 @@ QList<Creacion> todas(const QList<Creacion>& creaciones, const QList<Creacion>& 
     std::vector<Clave> claves;
     claves.reserve(size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
-        const QDateTime& fecha = registro(i).cambiada;
+        const QDateTime fecha = registro(i).cambiada.fecha();
         claves.push_back({fecha.isValid() ? fecha.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
     }
     std::stable_sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) { return a.ms > b.ms; });

@@ -5,20 +5,18 @@
 #include <cmath>
 
 namespace {
-// 2001-01-01 00:00:00 UTC in milliseconds since 1970.
-constexpr qint64 referencia2001 = 978307200000LL;
+
+// A stored date: any finite number, kept as it is.
+Instante fecha(const QJsonObject& o, const QString& clave)
+{
+    const double segundos = Json::numero(o, clave);
+    if (!std::isfinite(segundos))
+        throw ErrorJson(ErrorJson::Clase::valorInvalido,
+                        QStringLiteral("«%1» no es una fecha válida.").arg(clave), clave);
+    return Instante(segundos);
 }
 
-double segundosDesde2001(const QDateTime& fecha)
-{
-    // The difference in whole milliseconds first, so the division rounds once.
-    return double(fecha.toMSecsSinceEpoch() - referencia2001) / 1000.0;
-}
-
-QDateTime fechaDesde2001(double segundos)
-{
-    return QDateTime::fromMSecsSinceEpoch(std::llround(segundos * 1000.0) + referencia2001, Qt::UTC);
-}
+} // namespace
 
 QJsonObject Creacion::Archivo::toJson() const
 {
@@ -59,7 +57,7 @@ Creacion Creacion::nueva(QUuid id, Tipo tipo, QString nombre)
     c.id = id;
     c.tipo = tipo;
     c.nombre = std::move(nombre);
-    c.creada = QDateTime::currentDateTimeUtc();
+    c.creada = Instante::ahora();
     c.cambiada = c.creada;
     return c;
 }
@@ -70,8 +68,8 @@ QJsonObject Creacion::toJson() const
         {QStringLiteral("id"), Json::escribirUuid(id)},
         {QStringLiteral("tipo"), valorCrudo(tipo)},
         {QStringLiteral("nombre"), nombre},
-        {QStringLiteral("creada"), segundosDesde2001(creada)},
-        {QStringLiteral("cambiada"), segundosDesde2001(cambiada)},
+        {QStringLiteral("creada"), creada.segundos},
+        {QStringLiteral("cambiada"), cambiada.segundos},
         {QStringLiteral("archivos"), Json::escribirLista(archivos)},
         {QStringLiteral("soloEnLaNube"), soloEnLaNube},
     };
@@ -97,8 +95,8 @@ Creacion Creacion::fromJson(const QJsonValue& valor)
     c.id = Json::uuid(o, QStringLiteral("id"));
     c.tipo = Json::caso<Tipo>(o, QStringLiteral("tipo"));
     c.nombre = Json::texto(o, QStringLiteral("nombre"));
-    c.creada = fechaDesde2001(Json::numero(o, QStringLiteral("creada")));
-    c.cambiada = fechaDesde2001(Json::numero(o, QStringLiteral("cambiada")));
+    c.creada = fecha(o, QStringLiteral("creada"));
+    c.cambiada = fecha(o, QStringLiteral("cambiada"));
     c.archivos = Json::lista<Archivo>(o, QStringLiteral("archivos"));
     if (Json::presente(o, QStringLiteral("edicion")))
         c.edicion = Edicion::fromJson(o.value(QStringLiteral("edicion")));

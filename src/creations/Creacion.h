@@ -1,11 +1,11 @@
 #pragma once
 
+#include "creations/Instante.h"
 #include "video/model/AjustesVideo.h"
 #include "video/model/EdicionVideoTipos.h"
 #include "video/model/Musica.h"
 #include "video/model/Superpuesto.h"
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QUuid>
@@ -43,8 +43,8 @@ struct Creacion {
     QUuid id;
     Tipo tipo = Tipo::video;
     QString nombre;
-    QDateTime creada;
-    QDateTime cambiada;
+    Instante creada;
+    Instante cambiada;
     QList<Archivo> archivos;
     std::optional<Edicion> edicion;
     std::optional<qint64> nube;            // id of the cloud studio item
@@ -76,10 +76,6 @@ struct Casos<Creacion::Tipo> {
         {Creacion::Tipo::presentacion, "presentacion"},
     }};
 };
-
-// Dates of creacion.json: seconds since 2001-01-01 00:00:00 UTC, with fraction.
-double segundosDesde2001(const QDateTime& fecha);
-QDateTime fechaDesde2001(double segundos);
 
 size_t qHash(const Creacion::Archivo& a, size_t semilla = 0) noexcept;
 size_t qHash(const Creacion::Edicion& e, size_t semilla = 0) noexcept;

@@ -247,7 +247,7 @@ bool Galeria::escribirRegistro(const Creacion& creacion) const
 
 void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
 {
-    creacion.cambiada = QDateTime::currentDateTimeUtc();
+    creacion.cambiada = reloj_ ? reloj_() : Instante::ahora();
     QDir().mkpath(carpeta(creacion.id));
     escribirRegistro(creacion);
 
@@ -262,12 +262,11 @@ void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
         });
     }
 
+    // The saved one goes first, then the stable sort: among records stamped on the same clock
+    // tick, the one just saved still leads.
     QList<Creacion> lista = creaciones_;
-    const auto it = std::find_if(lista.begin(), lista.end(), [&](const Creacion& c) { return c.id == creacion.id; });
-    if (it != lista.end())
-        *it = std::move(creacion);
-    else
-        lista.prepend(std::move(creacion));
+    lista.removeIf([&](const Creacion& c) { return c.id == creacion.id; });
+    lista.prepend(std::move(creacion));
     ordenar(lista);
     ponerCreaciones(std::move(lista));
 }

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The one store of creations: the records read from the creations root, kept on disk as one
@@ -82,6 +83,8 @@ public:
 
     // How long an upload waits after the last change; tests shorten it.
     void ponerDemoraSubida(std::chrono::milliseconds demora) { demora_ = demora; }
+    // The clock that stamps `cambiada`; tests fix it.
+    void ponerReloj(std::function<Instante()> reloj) { reloj_ = std::move(reloj); }
     // Waits for the file work queued so far.
     void esperarArchivos();
 
@@ -115,5 +118,6 @@ private:
     QHash<QUuid, quint64> subidas_;  // the current scheduled upload of each creation
     QSet<QUuid> subiendo_;          // creations with an upload under way
     std::chrono::milliseconds demora_{4000};
+    std::function<Instante()> reloj_;
     QThreadPool archivos_;          // one worker: file writes stay in order
 };

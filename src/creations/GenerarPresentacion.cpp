@@ -1,7 +1,7 @@
 #include "creations/GenerarPresentacion.h"
 
 #include "creations/LectorLineas.h"
-
+#include "platform/Caracteres.h"
 #include "service/API.h"
 
 #include <QJsonArray>
@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include <QCoro/QCoroSignal>
 
@@ -37,21 +36,6 @@ API::ErrorRed errorDeRed(QNetworkReply* r)
     // Nothing cancels this request but the idle time-out.
     const auto codigo = r->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : r->error();
     return API::ErrorRed(codigo, API::mensajeDeRed(codigo, QStringLiteral("Se cortó la conexión con Tavro.")));
-}
-
-QString primerosCaracteres(const QString& texto, int cuantos)
-{
-    QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, texto);
-    int contados = 0;
-    qsizetype corte = 0;
-    while (contados < cuantos) {
-        const qsizetype siguiente = limites.toNextBoundary();
-        if (siguiente < 0)
-            return texto;
-        corte = siguiente;
-        ++contados;
-    }
-    return texto.left(corte);
 }
 
 // What one "data:" payload says: the deck id when it carries one; content pieces go to `avance`.

@@ -1,5 +1,6 @@
 #include "creations/Nube.h"
 
+#include "platform/Caracteres.h"
 #include "platform/Preferencias.h"
 #include "service/API.h"
 #include "video/model/Json.h"
@@ -127,7 +128,7 @@ QCoro::Task<QJsonObject> traer(qint64 id)
 
 QCoro::Task<Creado> crear(QString tipo, QString titulo, std::optional<QJsonObject> contenido)
 {
-    QJsonObject cuerpo{{QStringLiteral("tipo"), tipo}, {QStringLiteral("titulo"), titulo.left(200)}};
+    QJsonObject cuerpo{{QStringLiteral("tipo"), tipo}, {QStringLiteral("titulo"), primerosCaracteres(titulo, 200)}};
     if (contenido)
         cuerpo.insert(QStringLiteral("contenido"), *contenido);
     auto llamada = API::pedirAPI(API::unirRuta(API::baseAPI(), QStringLiteral("v1/estudio")), QStringLiteral("POST"),

@@ -170,7 +170,7 @@ void RejillaCreaciones::paintEvent(QPaintEvent* e)
             const QImage* imagen = nullptr;
             auto estado = TarjetaCreacion::Imagen::ninguna;
             if (c.tipo != Creacion::Tipo::presentacion) {
-                const auto e2 = miniaturas_->pedir(Miniaturas::clave(c.id, c.cambiada.toMSecsSinceEpoch()), rutaMiniatura_(c.id),
+                const auto e2 = miniaturas_->pedir(Miniaturas::clave(c.id, c.cambiada.fecha().toMSecsSinceEpoch()), rutaMiniatura_(c.id),
                                                    TextosTarjeta::urlMiniaturaRemota(c), &imagen);
                 estado = e2 == Miniaturas::Estado::lista ? TarjetaCreacion::Imagen::lista
                          : e2 == Miniaturas::Estado::cargando ? TarjetaCreacion::Imagen::cargando

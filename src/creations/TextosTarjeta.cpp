@@ -91,7 +91,7 @@ QString haceCuanto(const QDateTime& fecha, const QDateTime& ahora)
 
 QString segundaLinea(const Creacion& c, const QDateTime& ahora)
 {
-    return palabra(c.tipo) + QStringLiteral(" \u00B7 ") + haceCuanto(c.cambiada, ahora);
+    return palabra(c.tipo) + QStringLiteral(" \u00B7 ") + haceCuanto(c.cambiada.fecha(), ahora);
 }
 
 std::optional<QUrl> urlMiniaturaRemota(const Creacion& c)

@@ -3,7 +3,9 @@
 #include "design/ColorDinamico.h"
 #include "design/Tokens.h"
 
+#include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTransform>
 
 namespace {

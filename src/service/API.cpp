@@ -1,9 +1,11 @@
 #include "service/API.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -45,7 +47,10 @@ const Bases& bases()
         if (!prueba.isEmpty()) {
             QUrl url(prueba);
             url.setPath(QString());
-            return Bases{url, url};
+            if (sePuedeProbarCon(url))
+                return Bases{url, url};
+            // The key and the session would travel in the clear, or to a host nobody checked.
+            qWarning("TAVRO_SERVICIO no es https ni http a este equipo: se usa el servicio de Tavro.");
         }
         return Bases{QUrl(QStringLiteral("https://api.tavro.ai")), QUrl(QStringLiteral("https://tavro.ai"))};
     }();
@@ -126,6 +131,20 @@ QString describir(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("Algo salió mal.");
     }
+}
+
+bool sePuedeProbarCon(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress direccion(url.host());
+    return !direccion.isNull() && direccion.isLoopback();
 }
 
 QUrl baseAPI() { return bases().api; }

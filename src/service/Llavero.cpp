@@ -1,6 +1,7 @@
 #include "service/Llavero.h"
 
 #include <QEventLoop>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>

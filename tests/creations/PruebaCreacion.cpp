@@ -1,7 +1,7 @@
 #include "creations/Creacion.h"
+#include "support/Fixtures.h"
 #include "video/model/Json.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <cmath>
@@ -10,10 +10,7 @@ namespace {
 
 QByteArray fixture(const QString& nombre)
 {
-    QFile f(qEnvironmentVariable("TAVRO_FUENTES") + QStringLiteral("/creations/") + nombre);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("falta el fixture %s", qPrintable(nombre));
-    return f.readAll();
+    return leerFixture(QStringLiteral("creations/") + nombre);
 }
 
 // The minimal record with one key replaced ("clave": <json>) or removed ("-clave").
@@ -47,7 +44,7 @@ private slots:
         QVERIFY(c.edicion.has_value());
         QCOMPARE(c.edicion->piezas.size(), 1);
         QCOMPARE(c.edicion->piezas.first().fin, 12.5);
-        QCOMPARE(c.cambiada, QDateTime(QDate(2025, 12, 12), QTime(14, 12, 3, 250), Qt::UTC));
+        QCOMPARE(c.cambiada.fecha(), QDateTime(QDate(2025, 12, 12), QTime(14, 12, 3, 250), Qt::UTC));
         // Byte for byte: sorted keys, two-space indentation, " : ", escaped slashes.
         QCOMPARE(c.codificar(), bytes);
     }
@@ -56,8 +53,8 @@ private slots:
     {
         const QByteArray bytes = fixture(QStringLiteral("creacion-minima.json"));
         const Creacion c = Creacion::decodificar(bytes);
-        QCOMPARE(c.cambiada, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
-        QCOMPARE(c.creada, QDateTime(QDate(2000, 12, 31), QTime(0, 0), Qt::UTC));
+        QCOMPARE(c.cambiada.fecha(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+        QCOMPARE(c.creada.fecha(), QDateTime(QDate(2000, 12, 31), QTime(0, 0), Qt::UTC));
         QCOMPARE(c.codificar(), bytes);
         QCOMPARE(Json::leer(c.codificar()).toObject().keys(),
                  (QStringList{"archivos", "cambiada", "creada", "id", "nombre", "soloEnLaNube", "tipo"}));
@@ -73,6 +70,32 @@ private slots:
         // Readers accept slashes written plain.
         QCOMPARE(Creacion::decodificar(variante(QStringLiteral(R"(originalNube="a/b.png")"))).originalNube,
                  QStringLiteral("a/b.png"));
+    }
+
+    // The stored number comes back as it was read, with every digit of its fraction.
+    void fechasExactas_data()
+    {
+        QTest::addColumn<QByteArray>("numero");
+        QTest::addColumn<QDateTime>("fecha");
+        const auto utc = [](int a, int m, int d, int h, int min, int s, int ms) {
+            return QDateTime(QDate(a, m, d), QTime(h, min, s, ms), Qt::UTC);
+        };
+        QTest::newRow("microsegundos") << QByteArray("765432123.456789") << utc(2025, 4, 4, 4, 2, 3, 457);
+        QTest::newRow("casi uno") << QByteArray("1.0000001") << utc(2001, 1, 1, 0, 0, 1, 0);
+        QTest::newRow("antes de 2001") << QByteArray("-0.25") << utc(2000, 12, 31, 23, 59, 59, 750);
+        QTest::newRow("enorme") << QByteArray("1e+20") << QDateTime::fromMSecsSinceEpoch(978307200000LL + 9000000000000000LL, Qt::UTC);
+        QTest::newRow("enorme negativa") << QByteArray("-1e+20") << QDateTime::fromMSecsSinceEpoch(978307200000LL - 9000000000000000LL, Qt::UTC);
+    }
+
+    void fechasExactas()
+    {
+        QFETCH(QByteArray, numero);
+        QFETCH(QDateTime, fecha);
+        QByteArray bytes = fixture(QStringLiteral("creacion-minima.json"));
+        bytes.replace("\"cambiada\" : 0,", "\"cambiada\" : " + numero + ",");
+        const Creacion c = Creacion::decodificar(bytes);
+        QCOMPARE(c.codificar(), bytes);
+        QCOMPARE(c.cambiada.fecha(), fecha);
     }
 
     void noSeLee_data()
@@ -106,7 +129,7 @@ private slots:
         Creacion a = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Uno"));
         Creacion b = a;
         QCOMPARE(a, b);
-        b.cambiada = b.cambiada.addMSecs(1);
+        b.cambiada.segundos += 1e-6;
         QVERIFY(a != b);
 
         a.edicion = Creacion::Edicion{};

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,8 +16,8 @@ namespace {
 Creacion registro(const QString& nombre, double cambiada, Creacion::Tipo tipo = Creacion::Tipo::video)
 {
     Creacion c = Creacion::nueva(QUuid::createUuid(), tipo, nombre);
-    c.creada = fechaDesde2001(cambiada);
-    c.cambiada = fechaDesde2001(cambiada);
+    c.creada = Instante(cambiada);
+    c.cambiada = Instante(cambiada);
     return c;
 }
 
@@ -134,13 +135,13 @@ private slots:
         QSignalSpy cambios(&g, &Galeria::creacionesCambio);
 
         Creacion nueva = registro(QStringLiteral("Nueva"), 50);
-        const QDateTime creada = nueva.creada;
+        const Instante creada = nueva.creada;
         const QDateTime antes = QDateTime::currentDateTimeUtc();
         g.guardar(nueva);
         QCOMPARE(nombres(g.creaciones()), (QStringList{QStringLiteral("Nueva"), QStringLiteral("Vieja")}));
-        QVERIFY(g.creaciones().first().cambiada >= antes);
+        QVERIFY(g.creaciones().first().cambiada >= Instante(antes));
         QCOMPARE(g.creaciones().first().creada, creada);
-        QCOMPARE(nueva.cambiada, fechaDesde2001(50));  // the caller's copy is untouched
+        QCOMPARE(nueva.cambiada, Instante(50));  // the caller's copy is untouched
         QCOMPARE(cambios.count(), 1);
 
         // On disk as it is listed.
@@ -148,9 +149,14 @@ private slots:
         otra.cargar();
         QCOMPARE(otra.creaciones(), g.creaciones());
 
-        // Saving the older one again brings it first.
+        // Saving the older one again brings it first, even on the clock tick of the last save.
+        const Instante tic = g.creaciones().first().cambiada;
+        g.ponerReloj([tic] { return tic; });
         g.guardar(*g.buscarCreacion(vieja.id));
         QCOMPARE(nombres(g.creaciones()), (QStringList{QStringLiteral("Vieja"), QStringLiteral("Nueva")}));
+        g.guardar(*g.buscarCreacion(nueva.id));
+        QCOMPARE(nombres(g.creaciones()), (QStringList{QStringLiteral("Nueva"), QStringLiteral("Vieja")}));
+        QCOMPARE(g.creaciones().first().cambiada, g.creaciones().last().cambiada);
         QCOMPARE(g.creaciones().size(), 2);
         QVERIFY(!g.buscarCreacion(QUuid::createUuid()));
     }

@@ -2,6 +2,7 @@
 #include "platform/Preferencias.h"
 #include "service/API.h"
 #include "support/Esperar.h"
+#include "support/Fixtures.h"
 #include "support/EstudioFalso.h"
 #include "video/model/Json.h"
 
@@ -72,6 +73,13 @@ private:
         return c;
     }
 
+    QByteArray leerBytes(const QUuid& id)
+    {
+        QFile f(galeria_->carpeta(id) + QStringLiteral("/creacion.json"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
     Creacion leerDelDisco(const QUuid& id)
     {
         QFile f(galeria_->carpeta(id) + QStringLiteral("/creacion.json"));
@@ -124,7 +132,7 @@ private slots:
         Creacion c = conEdicion(QStringLiteral("Playa"));
         galeria_->guardar(c, miniatura());
         galeria_->esperarArchivos();
-        const QDateTime cambiada = galeria_->buscarCreacion(c.id)->cambiada;
+        const Instante cambiada = galeria_->buscarCreacion(c.id)->cambiada;
         esperar(galeria_->subir(c.id));
 
         const QJsonObject crear = servicio_->ultima(POST, estudio)->json();
@@ -339,6 +347,61 @@ private slots:
                  QStringLiteral(" Nuevo "));
     }
 
+    // A name and a sticker with emoji reach the disk, the cloud and the disk again untouched.
+    void emojiIdaYVueltaPorLaNube()
+    {
+        // As it stands after its first upload.
+        const QByteArray esperado = leerFixture(QStringLiteral("creations/creacion-emoji.json"));
+        Creacion c = Creacion::decodificar(esperado);
+        const QString nombre = QString::fromUtf8("Boda \xF0\x9F\x92\x8D 2025");
+        QCOMPARE(c.nombre, nombre);
+        QCOMPARE(c.edicion->superpuestos.first().tipo.texto, QString::fromUtf8("\xF0\x9F\x98\x80 ok"));
+        c.nube.reset();
+        c.versionNube.reset();
+        const Instante cambiada = c.cambiada;
+        galeria_->ponerReloj([cambiada] { return cambiada; });
+        galeria_->guardar(c);
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(leerBytes(c.id), esperado);
+
+        const QJsonObject crear = servicio_->ultima(POST, estudio)->json();
+        QCOMPARE(crear[QStringLiteral("contenido")].toObject()[QStringLiteral("titulo")].toString(), nombre);
+        const QJsonObject contenido = servicio_->ultima(PUT, item)->json()[QStringLiteral("contenido")].toObject();
+        QCOMPARE(contenido[QStringLiteral("titulo")].toString(), nombre);
+        QCOMPARE(Creacion::Edicion::fromJson(contenido[QStringLiteral("edicion")]), *c.edicion);
+        QCOMPARE(estudio_->item(1)->titulo, nombre);
+
+        Galeria otra(galeria_->raiz());
+        otra.cargar();
+        QCOMPARE(*otra.buscarCreacion(c.id), Creacion::decodificar(esperado));
+        esperar(galeria_->sincronizar());
+        galeria_->esperarArchivos();
+        QCOMPARE(leerBytes(c.id), esperado);
+    }
+
+    // Titles go out cut at 200 characters as a reader counts them, never inside an emoji.
+    void tituloCortadoPorCaracteres_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("enviado");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x92\x8D");
+        QTest::newRow("150 emoji") << emoji.repeated(150) << emoji.repeated(150);
+        QTest::newRow("250 emoji") << emoji.repeated(250) << emoji.repeated(200);
+        QTest::newRow("199 letras y un emoji") << QStringLiteral("a").repeated(199) + emoji.repeated(2)
+                                              << QStringLiteral("a").repeated(199) + emoji;
+        QTest::newRow("201 letras") << QStringLiteral("b").repeated(201) << QStringLiteral("b").repeated(200);
+    }
+
+    void tituloCortadoPorCaracteres()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, enviado);
+        const Creacion c = conEdicion(nombre);
+        galeria_->guardar(c);
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(servicio_->ultima(POST, estudio)->json()[QStringLiteral("titulo")].toString(), enviado);
+    }
+
     void borrarBorraEnLaNube()
     {
         Creacion c = conEdicion(QStringLiteral("Se va"));
@@ -397,9 +460,9 @@ private slots:
         QVERIFY(nube[1].archivos.isEmpty());
         QVERIFY(!nube[1].edicion);
         QCOMPARE(nube[1].versionNube, 5);
-        QCOMPARE(nube[1].cambiada, QDateTime(QDate(2025, 3, 1), QTime(10, 20, 30), Qt::UTC));
+        QCOMPARE(nube[1].cambiada.fecha(), QDateTime(QDate(2025, 3, 1), QTime(10, 20, 30), Qt::UTC));
         QCOMPARE(nube[2].tipo, Creacion::Tipo::presentacion);
-        QVERIFY(nube[2].cambiada > QDateTime::currentDateTimeUtc().addSecs(-60));  // a fraction is not read
+        QVERIFY(nube[2].cambiada.fecha() > QDateTime::currentDateTimeUtc().addSecs(-60));  // a fraction is not read
 
         // Once a local record stands for item 7, it is left out.
         Creacion traida = conEdicion(QStringLiteral("Traída"));

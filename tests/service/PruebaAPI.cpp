@@ -185,6 +185,30 @@ private slots:
         API::ponerLlaveCompartida(std::nullopt);
     }
 
+    // The test seam never sends the key in the clear to another computer.
+    void baseDePrueba_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("aceptada");
+        QTest::newRow("https a cualquier host") << "https://pruebas.example" << true;
+        QTest::newRow("http a 127.0.0.1") << "http://127.0.0.1:41234" << true;
+        QTest::newRow("http a 127.8.9.1") << "http://127.8.9.1:8000" << true;
+        QTest::newRow("http a ::1") << "http://[::1]:8000" << true;
+        QTest::newRow("http a localhost") << "http://localhost:8000" << true;
+        QTest::newRow("http a otro host") << "http://tavro-falso:8000" << false;
+        QTest::newRow("http a una red privada") << "http://192.168.1.4" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1" << false;
+        QTest::newRow("sin host") << "http:///v1" << false;
+        QTest::newRow("texto") << "tavro" << false;
+    }
+
+    void baseDePrueba()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, aceptada);
+        QCOMPARE(API::sePuedeProbarCon(QUrl(url)), aceptada);
+    }
+
     void rutaFueraDelSitioSeRechaza_data()
     {
         QTest::addColumn<QString>("ruta");

@@ -33,7 +33,8 @@ class PruebaEntrar : public QObject {
         entrar->resize(1000, 800);
         entrar->show();
         QApplication::setActiveWindow(entrar.get());
-        QTest::qWaitForWindowExposed(entrar.get());
+        if (!QTest::qWaitForWindowExposed(entrar.get()))
+            QTest::qFail("la pantalla no llegó a mostrarse", __FILE__, __LINE__);
         return entrar;
     }
 

@@ -193,29 +193,47 @@ double desdeFloat(float valor)
 
 namespace {
 
+// Escapes what JSON requires and writes the rest as UTF-8 by code point, so a surrogate pair
+// (an emoji, a flag) stays one character; a lone surrogate is kept as its \u escape.
 void escribirTexto(QByteArray& salida, const QString& texto, bool escaparBarras)
 {
     salida += '"';
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
+    const QStringView vista(texto);
+    qsizetype corrido = 0;  // start of the run of characters written as they are
+    const auto volcar = [&](qsizetype hasta) {
+        if (hasta > corrido)
+            salida += vista.sliced(corrido, hasta - corrido).toUtf8();
+    };
+    const auto escapar = [&](qsizetype k, const QByteArray& escape) {
+        volcar(k);
+        salida += escape;
+        corrido = k + 1;
+    };
+    for (qsizetype k = 0; k < vista.size(); ++k) {
+        const char16_t u = vista[k].unicode();
         switch (u) {
-        case '"': salida += "\\\""; break;
-        case '\\': salida += "\\\\"; break;
-        case '\b': salida += "\\b"; break;
-        case '\f': salida += "\\f"; break;
-        case '\n': salida += "\\n"; break;
-        case '\r': salida += "\\r"; break;
-        case '\t': salida += "\\t"; break;
+        case '"': escapar(k, "\\\""); break;
+        case '\\': escapar(k, "\\\\"); break;
+        case '\b': escapar(k, "\\b"); break;
+        case '\f': escapar(k, "\\f"); break;
+        case '\n': escapar(k, "\\n"); break;
+        case '\r': escapar(k, "\\r"); break;
+        case '\t': escapar(k, "\\t"); break;
         case '/':
-            salida += escaparBarras ? "\\/" : "/";
+            if (escaparBarras)
+                escapar(k, "\\/");
             break;
         default:
-            if (u < 0x20)
-                salida += QByteArray("\\u00") + QByteArray::number(u, 16).rightJustified(2, '0');
-            else
-                salida += QString(c).toUtf8();
+            if (u < 0x20) {
+                escapar(k, QByteArray("\\u00") + QByteArray::number(u, 16).rightJustified(2, '0'));
+            } else if (QChar::isHighSurrogate(u) && k + 1 < vista.size() && vista[k + 1].isLowSurrogate()) {
+                ++k;
+            } else if (QChar::isSurrogate(u)) {
+                escapar(k, QByteArray("\\u") + QByteArray::number(u, 16).toUpper());
+            }
         }
     }
+    volcar(vista.size());
     salida += '"';
 }
 

@@ -1,3 +1,4 @@
+#include "support/Fixtures.h"
 #include "video/model/AjustesVideo.h"
 #include "video/model/EdicionVideoTipos.h"
 #include "video/model/Json.h"
@@ -5,7 +6,6 @@
 #include "video/model/Seleccion.h"
 #include "video/model/Superpuesto.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTest>
@@ -16,10 +16,7 @@ namespace {
 
 QJsonValue fixture(const QString& nombre)
 {
-    QFile f(qEnvironmentVariable("TAVRO_FUENTES") + QStringLiteral("/video/") + nombre);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("falta el fixture %s", qPrintable(nombre));
-    return Json::leer(f.readAll());
+    return Json::leer(leerFixture(QStringLiteral("video/") + nombre));
 }
 
 QJsonObject objeto(const char* json)
@@ -160,6 +157,46 @@ private slots:
         QCOMPARE(Recorte::Detras::fromJson(objeto(R"({"nada": {"x": 1}, "sol": {}})")), Recorte::Detras::nada());
         QCOMPARE(Recorte::Detras::deVideo(QUrl(QStringLiteral("file:///tmp/sinextension"))).obtenerNombre(),
                  QStringLiteral("sinextension"));
+    }
+
+    // Texts are written by code point: what leaves the writer is exactly these bytes, and reads back whole.
+    void textosIdaYVuelta_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QByteArray>("esperado");
+        QTest::newRow("emoji") << QString::fromUtf8("😀 ok") << QByteArray("\"\xF0\x9F\x98\x80 ok\"");
+        QTest::newRow("bandera") << QString::fromUtf8("🇵🇷") << QByteArray("\"\xF0\x9F\x87\xB5\xF0\x9F\x87\xB7\"");
+        QTest::newRow("tono de piel") << QString::fromUtf8("👋🏽") << QByteArray("\"\xF0\x9F\x91\x8B\xF0\x9F\x8F\xBD\"");
+        QTest::newRow("marca combinada") << QString::fromUtf8("n\xCC\x83") << QByteArray("\"n\xCC\x83\"");
+        QTest::newRow("acentos") << QStringLiteral("Vídeo año") << QByteArray("\"V\xC3\xAD" "deo a\xC3\xB1o\"");
+        QTest::newRow("barra") << QStringLiteral("a/b") << QByteArray("\"a\\/b\"");
+        QTest::newRow("comillas y barra inversa") << QStringLiteral("\"\\") << QByteArray("\"\\\"\\\\\"");
+        QTest::newRow("separador de línea") << QString(QChar(0x2028)) << QByteArray("\"\xE2\x80\xA8\"");
+        QTest::newRow("suplente suelto") << QString(QChar(0xD83D)) + QStringLiteral("x") << QByteArray("\"\\uD83Dx\"");
+        QTest::newRow("emoji tras suplente suelto") << QString(QChar(0xDE00)) + QString::fromUtf8("😀")
+                                                   << QByteArray("\"\\uDE00\xF0\x9F\x98\x80\"");
+        QString controles;
+        QByteArray escritos = "\"";
+        const char* cortos[] = {"\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
+                                "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
+                                "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
+                                "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f"};
+        for (char16_t u = 0; u < 0x20; ++u) {
+            controles += QChar(u);
+            escritos += cortos[u];
+        }
+        QTest::newRow("cada carácter de control") << controles << escritos + "\"";
+    }
+
+    void textosIdaYVuelta()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QByteArray, esperado);
+        const QByteArray bytes = Json::escribir(QJsonArray{texto}, false, true);
+        QCOMPARE(bytes, "[" + esperado + "]");
+        const QString leido = Json::leer(bytes).toArray().at(0).toString();
+        if (!texto.contains(QChar(0xD83D)) && !texto.contains(QChar(0xDE00)))
+            QCOMPARE(leido, texto);
     }
 
     void erroresDeLectura_data()
