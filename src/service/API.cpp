@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace API {
@@ -33,6 +35,22 @@ QNetworkAccessManager* nuevoCliente(QObject* dueno)
     cliente->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     cliente->setAutoDeleteReplies(false);
     return cliente;
+}
+
+bool todoFinito(const QJsonValue& valor)
+{
+    switch (valor.type()) {
+    case QJsonValue::Double: return std::isfinite(valor.toDouble());
+    case QJsonValue::Array: {
+        const QJsonArray lista = valor.toArray();
+        return std::all_of(lista.begin(), lista.end(), [](const QJsonValue& v) { return todoFinito(v); });
+    }
+    case QJsonValue::Object: {
+        const QJsonObject objeto = valor.toObject();
+        return std::all_of(objeto.begin(), objeto.end(), [](const QJsonValue& v) { return todoFinito(v); });
+    }
+    default: return true;
+    }
 }
 
 struct Bases {
@@ -256,6 +274,9 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
         peticion.setRawHeader("Cookie", "tavro_sesion=" + cookie->toUtf8());
     QByteArray datos;
     if (cuerpo) {
+        // JSON has no NaN or infinity; the writer would send null in their place.
+        if (!todoFinito(*cuerpo))
+            throw Falla(QStringLiteral("La petición lleva un número que no se puede escribir en JSON."));
         peticion.setRawHeader("Content-Type", "application/json");
         datos = QJsonDocument(*cuerpo).toJson(QJsonDocument::Compact);
     }
@@ -271,7 +292,10 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
     const QByteArray cuerpoRespuesta = respuesta->readAll();
     respuesta->deleteLater();
 
-    if (!estadoHttp.isValid() || codigo == QNetworkReply::InsecureRedirectError
+    // A status line followed by a lost connection or a body shorter than its length is a
+    // transport failure too, whatever the status said.
+    const bool transporte = codigo > QNetworkReply::NoError && codigo < QNetworkReply::ContentAccessDenied;
+    if (!estadoHttp.isValid() || transporte || codigo == QNetworkReply::InsecureRedirectError
         || codigo == QNetworkReply::TooManyRedirectsError || codigo == QNetworkReply::OperationCanceledError) {
         // Nothing cancels these requests but the idle time-out.
         const auto causa = codigo == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : codigo;

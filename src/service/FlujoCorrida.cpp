@@ -46,8 +46,10 @@ FlujoCorrida::FlujoCorrida(QString nombre, std::optional<QString> dueno, QString
     respuesta_ = clienteCompartido()->get(peticion);
 
     connect(respuesta_, &QNetworkReply::metaDataChanged, this, [this] {
+        // A redirect's headers arrive here too; the final reply is judged when it comes, or at
+        // the end when the redirect was not followed.
         const QVariant estado = respuesta_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (estado.isValid() && estado.toInt() != 200)
+        if (estado.isValid() && estado.toInt() != 200 && estado.toInt() / 100 != 3)
             terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(estado.toInt()))));
     });
     connect(respuesta_, &QNetworkReply::readyRead, this, &FlujoCorrida::leer);

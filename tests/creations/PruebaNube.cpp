@@ -142,7 +142,7 @@ private slots:
         QFETCH(QByteArray, cuerpo);
         QFETCH(qint64, version);
         servicio_->responder(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/*"),
-                             Respuesta{estado, cuerpo, {}});
+                             Respuesta{estado, cuerpo, {}, {}});
         const QJsonObject contenido{{QStringLiteral("titulo"), QStringLiteral("Hola")}};
         QCOMPARE(esperar(Nube::actualizar(3, contenido, 4)), version);
         const auto p = servicio_->ultima(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/3"));
@@ -227,7 +227,7 @@ private slots:
     {
         QFETCH(int, estado);
         QFETCH(QByteArray, cuerpo);
-        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/estudio/*/recursos"), Respuesta{estado, cuerpo, {}});
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/estudio/*/recursos"), Respuesta{estado, cuerpo, {}, {}});
         const API::Falla f = falla(Nube::subirRecurso(1, "x", QStringLiteral("image/png"), QStringLiteral("a.png")));
         QCOMPARE(f.mensaje, QStringLiteral("No se pudo subir"));
         QCOMPARE(f.estado, estado);

@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QtTest>
 
+#include <cmath>
+
 #include <QCoro/QCoroTask>
 
 namespace {
@@ -237,7 +239,7 @@ private slots:
         destino.setHost(QStringLiteral("localhost"));
         destino.setPath(QStringLiteral("/robado"));
         servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/me"),
-                            ServicioFalso::Respuesta{302, {}, {{"Location", destino.toEncoded()}}});
+                            ServicioFalso::Respuesta{302, {}, {{"Location", destino.toEncoded()}}, {}});
         servicio->responder(QStringLiteral("GET"), QStringLiteral("/robado"), ServicioFalso::vacia(200));
         const std::exception_ptr error = lanzado(API::pedirAPI(API::unirRuta(API::baseAPI(), QStringLiteral("v1/me")),
                                                                QStringLiteral("GET"), QStringLiteral("tv_secreta"),
@@ -249,7 +251,7 @@ private slots:
     void ningunClienteGuardaCookies()
     {
         servicio->responder(QStringLiteral("GET"), QStringLiteral("/galleta"),
-                            ServicioFalso::Respuesta{200, "{}", {{"Set-Cookie", "tavro_sesion=intrusa; Path=/"}}});
+                            ServicioFalso::Respuesta{200, "{}", {{"Set-Cookie", "tavro_sesion=intrusa; Path=/"}}, {}});
         for (QNetworkAccessManager* cliente : {API::clienteCompartido(), API::sesionSinCookies()}) {
             for (int i = 0; i < 2; ++i)
                 esperar(API::pedirAPI(API::unirRuta(API::baseAPI(), QStringLiteral("galleta")), QStringLiteral("GET"),
@@ -267,6 +269,58 @@ private slots:
         QVERIFY(error);
         QVERIFY(!fallaDe(error));
         QVERIFY(!API::describir(error).isEmpty());
+    }
+
+    // A reply cut off after its status line is the transport failure it is, never a success.
+    void cuerpoCortadoEsFallaDeRed_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<qsizetype>("enviados");
+        QTest::newRow("200 sin cuerpo") << 200 << qsizetype(0);
+        QTest::newRow("200 a medias") << 200 << qsizetype(9);
+        QTest::newRow("201 a medias") << 201 << qsizetype(20);
+        QTest::newRow("404 a medias") << 404 << qsizetype(5);
+    }
+
+    void cuerpoCortadoEsFallaDeRed()
+    {
+        QFETCH(int, estado);
+        QFETCH(qsizetype, enviados);
+        auto respuesta = ServicioFalso::json(QJsonObject{{"detail", "Un cuerpo bastante largo para cortarlo"}}, estado);
+        respuesta.cortarTras = enviados;
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/cortada"), respuesta);
+        const std::exception_ptr error = lanzado(API::pedirAPI(API::unirRuta(API::baseAPI(), QStringLiteral("cortada")),
+                                                               QStringLiteral("GET"), std::nullopt, std::nullopt,
+                                                               std::nullopt, API::clienteCompartido()));
+        QVERIFY(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const API::ErrorRed& e) {
+            QVERIFY(!e.mensaje.isEmpty());
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(QStringLiteral("no es un error de red: ") + QString::fromUtf8(e.what())));
+        }
+    }
+
+    // A body JSON cannot hold stops the call before anything is sent.
+    void cuerpoNoFinitoNoSeEnvia_data()
+    {
+        QTest::addColumn<QJsonObject>("cuerpo");
+        QTest::newRow("NaN") << QJsonObject{{"x", std::nan("")}};
+        QTest::newRow("infinito en una lista") << QJsonObject{{"x", QJsonArray{1, INFINITY}}};
+        QTest::newRow("menos infinito anidado") << QJsonObject{{"a", QJsonObject{{"b", -INFINITY}}}};
+    }
+
+    void cuerpoNoFinitoNoSeEnvia()
+    {
+        QFETCH(QJsonObject, cuerpo);
+        servicio->responder(QStringLiteral("POST"), QStringLiteral("/nada"), ServicioFalso::vacia(204));
+        const auto falla = fallaDe(lanzado(API::pedirAPI(API::unirRuta(API::baseAPI(), QStringLiteral("nada")),
+                                                         QStringLiteral("POST"), std::nullopt, cuerpo, std::nullopt,
+                                                         API::clienteCompartido())));
+        QVERIFY(falla);
+        QCOMPARE(falla->estado, 0);
+        QVERIFY(servicio->peticiones().isEmpty());
     }
 
     void respuestaQueNoLlegaVenceATiempo()

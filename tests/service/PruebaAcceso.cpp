@@ -130,7 +130,7 @@ private slots:
     void entrarSinSesion()
     {
         servicio->responder(QStringLiteral("POST"), QStringLiteral("/api/auth/signin"),
-                            ServicioFalso::Respuesta{200, "{}", {{"Set-Cookie", "tavro_sesion=; Path=/"}}});
+                            ServicioFalso::Respuesta{200, "{}", {{"Set-Cookie", "tavro_sesion=; Path=/"}}, {}});
         const auto falla = fallaDe(errorDe(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
         QVERIFY(falla);
         QCOMPARE(falla->mensaje, QStringLiteral("No llegó la sesión"));

@@ -190,6 +190,23 @@ private slots:
         QVERIFY(!servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/training/*/stream"))->consulta.hasQueryItem(QStringLiteral("owner")));
     }
 
+    // A redirect on the same origin is followed, and the stream it leads to is read.
+    void redireccionSeSigue()
+    {
+        ServicioFalso::Respuesta mover = ServicioFalso::vacia(302);
+        mover.cabeceras.append(qMakePair(QByteArray("Location"), QByteArray("/v1/training/nuevo/stream")));
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training/viejo/stream"), mover);
+        servicio->transmitir(QStringLiteral("/v1/training/nuevo/stream"), [](const auto&, auto emision) {
+            emision->evento(evento(QStringLiteral("uno")));
+            emision->terminar();
+        });
+        API::FlujoCorrida flujo(QStringLiteral("viejo"), std::nullopt, QStringLiteral("k"));
+        Oyente oyente(flujo);
+        QTRY_VERIFY(oyente.terminado);
+        QCOMPARE(oyente.nombres, QStringList{QStringLiteral("uno")});
+        QVERIFY(!flujo.falla());
+    }
+
     void corteAMitad()
     {
         servicio->transmitir(QStringLiteral("/v1/training/*/stream"), [](const auto&, auto emision) {

@@ -136,15 +136,15 @@ ServicioFalso::Respuesta ServicioFalso::json(const QJsonValue& cuerpo, int estad
 {
     const QByteArray datos = cuerpo.isArray() ? QJsonDocument(cuerpo.toArray()).toJson(QJsonDocument::Compact)
                                               : QJsonDocument(cuerpo.toObject()).toJson(QJsonDocument::Compact);
-    return Respuesta{estado, datos, {{"Content-Type", "application/json"}}};
+    return Respuesta{estado, datos, {{"Content-Type", "application/json"}}, {}};
 }
 
 ServicioFalso::Respuesta ServicioFalso::texto(const QByteArray& cuerpo, int estado, const QByteArray& tipo)
 {
-    return Respuesta{estado, cuerpo, {{"Content-Type", tipo}}};
+    return Respuesta{estado, cuerpo, {{"Content-Type", tipo}}, {}};
 }
 
-ServicioFalso::Respuesta ServicioFalso::vacia(int estado) { return Respuesta{estado, {}, {}}; }
+ServicioFalso::Respuesta ServicioFalso::vacia(int estado) { return Respuesta{estado, {}, {}, {}}; }
 
 void ServicioFalso::responder(const QString& metodo, const QString& ruta, Respuesta respuesta)
 {
@@ -322,6 +322,14 @@ void ServicioFalso::enviar(QTcpSocket* socket, const Respuesta& respuesta)
     for (const auto& [clave, valor] : respuesta.cabeceras)
         datos += clave + ": " + valor + "\r\n";
     datos += "Content-Length: " + QByteArray::number(respuesta.cuerpo.size()) + "\r\n\r\n";
+    if (respuesta.cortarTras) {
+        datos += respuesta.cuerpo.left(*respuesta.cortarTras);
+        socket->write(datos);
+        socket->flush();
+        socket->waitForBytesWritten(1000);
+        socket->abort();
+        return;
+    }
     datos += respuesta.cuerpo;
     socket->write(datos);
     socket->flush();

@@ -68,6 +68,9 @@ public:
         int estado = 200;
         QByteArray cuerpo;
         QList<QPair<QByteArray, QByteArray>> cabeceras;
+        // When set, only this many bytes of the body go out (its Content-Length still counts
+        // the whole) before the connection drops: a transfer cut mid-body.
+        std::optional<qsizetype> cortarTras;
     };
 
     // One open event stream.
