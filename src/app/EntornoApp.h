@@ -28,6 +28,8 @@ public:
     // The session's API key and web session (none when signed out; empty text counts as present).
     std::function<std::optional<QString>()> llave = [] { return std::nullopt; };
     std::function<std::optional<QString>()> sesion = [] { return std::nullopt; };
+    // While the stored credentials are still being read, no place can be chosen yet.
+    std::function<bool()> restaurando = [] { return false; };
     // Whether the account has training (the session's own answer).
     std::function<bool()> comprobarEntrenamiento = [] { return false; };
     // Whether the local run has progress, the open project's name, and whether the run source

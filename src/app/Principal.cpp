@@ -206,6 +206,8 @@ QString Principal::identidad(const RutaPestana& r) const
 
 QWidget* Principal::crearPantalla(Pantalla p)
 {
+    if (p == Pantalla::espera)
+        return new FondoVentana(this);
     if (auto f = fabricas().value(int(p)))
         if (QWidget* w = f(*this))
             return w;
@@ -221,6 +223,7 @@ QWidget* Principal::crearPantalla(Pantalla p)
     QString nombre;
     QString icono;
     switch (p) {
+    case Pantalla::espera: break;
     case Pantalla::entrar: nombre = QStringLiteral("Entrar con tu TAVRO ID"); icono = QStringLiteral("person"); break;
     case Pantalla::bienvenida:
     case Pantalla::tarjetas: nombre = QStringLiteral("Entrenar"); icono = kIconoEntrenar; break;
@@ -241,6 +244,7 @@ QWidget* Principal::crearPantalla(Pantalla p)
 void Principal::evaluar()
 {
     RutaPestana::Entrada e;
+    e.restaurando = entorno_->restaurando();
     e.hayLlave = entorno_->llave().has_value();
     e.haySesion = entorno_->sesion().has_value();
     e.hayProgreso = entorno_->hayProgreso();

@@ -119,5 +119,12 @@ RutaPestana RutaPestana::calcular(const Entrada& e)
     r.conBarra = (!r.dentro && !e.hayProgreso) ? false : !e.entrando;
     r.barraSuperior = !r.pideEntrar && !e.entrando;
     r.rellenoSuperior = (r.pideEntrar || e.entrando) ? 30 : 42;
+    // Until the credentials are read the tab shows its background alone: guessing a place would
+    // flash the sign-in screen at a signed-in user.
+    if (e.restaurando) {
+        r.pantalla = Pantalla::espera;
+        r.barraSuperior = false;
+        r.conBarra = false;
+    }
     return r;
 }

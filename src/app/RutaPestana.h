@@ -9,9 +9,10 @@
 // local run. A pure function of its inputs, so the router's rules can be checked in a table.
 struct RutaPestana {
     // The screens a tab can show, in the order the router tries them.
-    enum class Pantalla { entrar, bienvenida, tarjetas, galeria, editor, presentacion, chat, uso, modelos, entrenamiento };
+    enum class Pantalla { espera, entrar, bienvenida, tarjetas, galeria, editor, presentacion, chat, uso, modelos, entrenamiento };
 
     struct Entrada {
+        bool restaurando = false;    // the stored credentials are still being read
         bool hayLlave = false;       // the session has an API key (empty text counts)
         bool haySesion = false;      // the session has a web session
         bool hayProgreso = false;    // the local run has progress

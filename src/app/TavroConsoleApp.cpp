@@ -124,8 +124,8 @@ TavroConsoleApp::TavroConsoleApp()
     // 1. Push delivery has no counterpart on this desktop: there is no device token to receive.
     // 2. The open project's setting, with its default computed now.
     const QString& porDefecto = carpetaModeloPorDefecto();
-    // 3-4. Fonts.
-    registrarFuentes();
+    // 3-4. Fonts, on a worker thread while the rest is made; the first window waits for them.
+    empezarRegistroFuentes();
     // 5. Windows are never grouped into system tabs here: tabs are our own.
     // 6. The snapshot hook.
     fotografiarProyecto();
@@ -166,6 +166,7 @@ TavroConsoleApp::TavroConsoleApp()
         connect(entreno_, senal, entorno_, &EntornoApp::cambio);
     entorno_->llave = [this] { return vigia_->llave(); };
     entorno_->sesion = [this] { return vigia_->sesion(); };
+    entorno_->restaurando = [this] { return vigia_->restaurando(); };
     entorno_->comprobarEntrenamiento = [this] { return vigia_->comprobarEntrenamiento(); };
     entorno_->usuario = [this]() -> std::optional<EntornoApp::Usuario> {
         if (!vigia_->yo())
@@ -250,6 +251,12 @@ TavroConsoleApp::TavroConsoleApp()
         return galeria;
     });
 
+}
+
+void TavroConsoleApp::ponerBandeja()
+{
+    if (bandeja_)
+        return;
     // The tray item: the run's label drawn into the icon, its menu.
     menuEntreno_ = new MenuEntreno(entreno_, actualizaciones_, [this] {
         if (QWidget* w = abrirVentana(QStringLiteral("principal")))
@@ -259,7 +266,10 @@ TavroConsoleApp::TavroConsoleApp()
     bandeja_->setContextMenu(menuEntreno_->menu());
     connect(menuEntreno_, &MenuEntreno::cambio, this, &TavroConsoleApp::actualizarBandeja);
     actualizarBandeja();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    // With a tray item the console lives on after its last window closes; the tray reopens it.
+    const bool hayBandeja = QSystemTrayIcon::isSystemTrayAvailable();
+    QApplication::setQuitOnLastWindowClosed(!hayBandeja);
+    if (hayBandeja)
         bandeja_->show();
 }
 
@@ -353,6 +363,7 @@ void TavroConsoleApp::cambiarProyecto(const QString& ruta)
 
 QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
 {
+    registrarFuentes();
     if (escena == u"monitor") {
         if (!monitor_) {
             monitor_ = new QMainWindow;

@@ -47,7 +47,10 @@ public:
 
     // The update command: stays disabled, there is no updater on this desktop.
     QAction* botonActualizaciones() const { return actualizaciones_; }
+    // The tray item; made by `ponerBandeja`, which waits until the first window is up, since asking
+    // the desktop for its tray is slow.
     QSystemTrayIcon* bandeja() const { return bandeja_; }
+    void ponerBandeja();
 
 private:
     QMainWindow* crearVentanaPrincipal();

@@ -3,8 +3,40 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
 #include <QTranslator>
+
+namespace {
+
+// Runs `accion` once, from the event loop, after `ventana` is first exposed (at once without one).
+void alExponerse(QWindow* ventana, std::function<void()> accion)
+{
+    struct Filtro : QObject {
+        std::function<void()> accion;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Expose && accion) {
+                QTimer::singleShot(0, [f = std::move(accion)] { f(); });
+                accion = nullptr;
+                deleteLater();
+            }
+            return false;
+        }
+    };
+    if (!ventana) {
+        QTimer::singleShot(0, std::move(accion));
+        return;
+    }
+    auto* filtro = new Filtro;
+    filtro->setParent(ventana);
+    filtro->accion = std::move(accion);
+    ventana->installEventFilter(filtro);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -18,9 +50,9 @@ int main(int argc, char* argv[])
     if (traduccionQt.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduccionQt);
     TavroConsoleApp consola;
-    // With a tray item the console lives on after its last window closes; the tray reopens it.
-    QApplication::setQuitOnLastWindowClosed(!QSystemTrayIcon::isSystemTrayAvailable());
-    consola.abrirVentana(QStringLiteral("principal"));
+    QWidget* primera = consola.abrirVentana(QStringLiteral("principal"));
+    // What the first window does not need comes once the desktop has shown it.
+    alExponerse(primera ? primera->windowHandle() : nullptr, [&consola] { consola.ponerBandeja(); });
     app.exec();
     return 0;
 }

@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <future>
+#include <mutex>
+
 namespace {
 
 // Sizes are given in logical pixels (the design's points); QFont wants typographic points.
@@ -27,16 +30,36 @@ QFont crear(const QString& familia, qreal tamano, QFont::Weight peso)
 
 } // namespace
 
+namespace {
+
+std::future<void>& registro()
+{
+    static std::future<void> valor;
+    return valor;
+}
+
+} // namespace
+
+void empezarRegistroFuentes()
+{
+    static std::once_flag una;
+    std::call_once(una, [] {
+        // Decoding the woff2 files takes a while; the font database may be filled from any thread.
+        registro() = std::async(std::launch::async, [] {
+            // A file that fails to load is skipped; text then falls back to the desktop's face.
+            const QDir carpeta(QStringLiteral(":/fuentes"));
+            for (const QString& nombre :
+                 carpeta.entryList({QStringLiteral("*.woff2"), QStringLiteral("*.ttf")}, QDir::Files))
+                QFontDatabase::addApplicationFont(carpeta.filePath(nombre));
+        });
+    });
+}
+
 void registrarFuentes()
 {
-    static bool hecho = false;
-    if (hecho)
-        return;
-    hecho = true;
-    // A file that fails to load is skipped; text then falls back to the desktop's face.
-    const QDir carpeta(QStringLiteral(":/fuentes"));
-    for (const QString& nombre : carpeta.entryList({QStringLiteral("*.woff2"), QStringLiteral("*.ttf")}, QDir::Files))
-        QFontDatabase::addApplicationFont(carpeta.filePath(nombre));
+    empezarRegistroFuentes();
+    if (registro().valid())
+        registro().get();
 }
 
 QFont lexend(qreal tamano, QFont::Weight peso)

@@ -3,6 +3,8 @@
 // The console's two typefaces. Public API:
 //   registrarFuentes()                   registers the bundled Lexend and Lexend Zetta files once
 //                                        (call after the QApplication exists; later calls do nothing)
+//   empezarRegistroFuentes()             starts that registration on a worker thread and returns;
+//                                        registrarFuentes() then waits for it
 //   lexend(tamano, peso)                 "Lexend" at `tamano` points (1 point = 1 logical pixel)
 //   lexendZetta(tamano, peso)            "Lexend Zetta", the wide cut, for titles and the wordmark
 //   conTracking(fuente, tracking)        the same font with letter spacing in points (negative tightens)
@@ -11,6 +13,7 @@
 
 #include <QFont>
 
+void empezarRegistroFuentes();
 void registrarFuentes();
 
 QFont lexend(qreal tamano, QFont::Weight peso = QFont::Normal);

@@ -453,7 +453,10 @@ void Entrar::acceder()
         std::optional<API::Credenciales> resultado;
         std::optional<QString> falla;
         try {
-            resultado = co_await API::entrar(id, clave, Vigia::leerLlaveId());
+            auto leerId = Vigia::leerLlaveId();
+            const std::optional<qint64> llaveId = co_await std::move(leerId);
+            auto entrada = API::entrar(id, clave, llaveId);
+            resultado = co_await std::move(entrada);
         } catch (const std::exception& e) {
             falla = API::describir(e);
         }

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,16 +28,37 @@ std::optional<QString> tokenRegistrado()
 
 Vigia::Vigia(QObject* padre, RelojServicio* reloj) : QObject(padre), reloj_(reloj ? reloj : &RelojServicio::sistema())
 {
-    llave_ = leerLlavero(QStringLiteral("llave"));
-    sesion_ = leerLlavero(QStringLiteral("sesion"));
-    // A key without a session starts signed out; the stored key stays where it is.
-    if (!sesion_)
-        llave_.reset();
-    API::ponerSesionWeb(sesion_);
+    API::ponerSesionWeb(std::nullopt);
     API::ponerAlExpirar([yo = QPointer<Vigia>(this)] {
         if (yo)
             yo->olvidarSesion();
     });
+    restaurar();
+}
+
+QCoro::Task<> Vigia::restaurar()
+{
+    QPointer<Vigia> yo(this);
+    const quint64 ronda = ronda_;
+    auto leerLlave = leerLlavero(QStringLiteral("llave"));
+    std::optional<QString> llave = co_await std::move(leerLlave);
+    auto leerSesion = leerLlavero(QStringLiteral("sesion"));
+    const std::optional<QString> sesion = co_await std::move(leerSesion);
+    if (!yo)
+        co_return;
+    restaurando_ = false;
+    // A sign-in or sign-out made meanwhile holds newer credentials than the stored ones.
+    if (ronda == ronda_) {
+        // A key without a session starts signed out; the stored key stays where it is.
+        if (!sesion)
+            llave.reset();
+        API::ponerSesionWeb(sesion);
+        ponerSesion(sesion);
+        ponerLlave(llave);
+    }
+    emit cambio();
+    if (std::exchange(refrescoPedido_, false))
+        empezarRefresco();
 }
 
 Vigia::~Vigia() { soltarFlujo(); }
@@ -50,15 +72,16 @@ void Vigia::ponerTokenPush(const std::optional<QString>& token)
     emit cambio();
 }
 
-std::optional<qint64> Vigia::leerLlaveId()
+QCoro::Task<std::optional<qint64>> Vigia::leerLlaveId()
 {
-    const auto texto = leerLlavero(QStringLiteral("llaveId"));
+    auto lectura = leerLlavero(QStringLiteral("llaveId"));
+    const auto texto = co_await std::move(lectura);
     static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]+$"));
     if (!texto || !forma.match(*texto).hasMatch())
-        return std::nullopt;
+        co_return std::nullopt;
     bool bien = false;
     const qint64 valor = texto->toLongLong(&bien);
-    return bien ? std::optional<qint64>(valor) : std::nullopt;
+    co_return bien ? std::optional<qint64>(valor) : std::nullopt;
 }
 
 void Vigia::olvidarSesion()
@@ -72,13 +95,14 @@ void Vigia::olvidarSesion()
 
 void Vigia::iniciarSesion(const API::Credenciales& c)
 {
+    ++ronda_;
+    restaurando_ = false;
     guardarLlavero(c.llave, QStringLiteral("llave"));
     guardarLlavero(c.sesion, QStringLiteral("sesion"));
     if (c.llaveId)
         guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"));
     else
         borrarLlavero(QStringLiteral("llaveId"));
-    ++ronda_;
     API::ponerSesionWeb(c.sesion);
     ponerSesion(c.sesion);
     const bool otraLlave = llave_ != c.llave;
@@ -94,8 +118,13 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
 
 void Vigia::cerrarSesion()
 {
+    // Answers still on their way belong to the session that ends here.
+    ++ronda_;
+    restaurando_ = false;
+    refrescoPedido_ = false;
     const std::optional<QString> llave = llave_;
-    const std::optional<qint64> llaveId = leerLlaveId();
+    // The key id is read before the deletes below: the store runs its operations in order.
+    auto leerId = leerLlaveId();
     const std::optional<QString> token = tokenRegistrado();
     // The session the service is asked to close is the one held now; a sign-in made while the
     // sign-out runs keeps its own.
@@ -106,7 +135,6 @@ void Vigia::cerrarSesion()
     borrarLlavero(QStringLiteral("llaveId"));
     Preferencias::compartidas().quitar(claveToken);
 
-    ++ronda_;
     ponerLista(std::nullopt);
     soltarFlujo();
     ponerVivo(std::nullopt);
@@ -118,18 +146,23 @@ void Vigia::cerrarSesion()
     ponerDetalle(std::nullopt);
     elegir(std::nullopt);
 
-    [](std::optional<QString> llave, std::optional<qint64> llaveId, std::optional<QString> token,
+    [](std::optional<QString> llave, QCoro::Task<std::optional<qint64>> leerId, std::optional<QString> token,
        std::optional<QString> sesion) -> QCoro::Task<> {
+        const std::optional<qint64> llaveId = co_await std::move(leerId);
         if (llave && token)
             co_await API::borrarDispositivo(*token, *llave);
         co_await API::salir(llaveId, sesion);
         if (API::sesionWeb() == sesion)
             API::ponerSesionWeb(std::nullopt);
-    }(llave, llaveId, token, sesion);
+    }(llave, std::move(leerId), token, sesion);
 }
 
 void Vigia::empezarRefresco()
 {
+    if (restaurando_) {
+        refrescoPedido_ = true;
+        return;
+    }
     if (!llave_ || fijo_)
         return;
     const quint64 tarea = ++siguienteTarea_;

@@ -21,7 +21,8 @@ class FlujoCorrida;
 // the run list every 30 s and follows the chosen run's stream, reconnecting after 1, 2, 4 … 30 s.
 // Main thread only. Every field has its own change signal, and `cambio()` follows any of them.
 //
-//   Vigia(padre, reloj)              reads the stored key and session; starts nothing
+//   Vigia(padre, reloj)              starts reading the stored key and session; starts nothing
+//                                    else. `restaurando()` holds until the read is done
 //   iniciarSesion(credenciales)      after a sign-in: stores and uses them, starts the refresh
 //   cerrarSesion()                   forgets everything now; signs out on the service behind
 //   empezarRefresco()                (re)starts the refresh when signed in
@@ -52,6 +53,8 @@ public:
     void ponerFijo(bool fijo) { fijo_ = fijo; }
     const std::optional<QString>& tokenPush() const { return tokenPush_; }
     void ponerTokenPush(const std::optional<QString>& token);
+    // The stored key and session are still being read from the keychain.
+    bool restaurando() const { return restaurando_; }
     // Signed in: both the key and the web session are present.
     bool dentro() const { return llave_.has_value() && sesion_.has_value(); }
 
@@ -66,7 +69,7 @@ public:
     std::optional<API::Eleccion> corridaASeguir() const;
 
     // The stored key id (keychain "llaveId"), when it is a decimal integer.
-    static std::optional<qint64> leerLlaveId();
+    static QCoro::Task<std::optional<qint64>> leerLlaveId();
 
 signals:
     void llaveCambio();
@@ -81,6 +84,7 @@ signals:
     void cambio();
 
 private:
+    QCoro::Task<> restaurar();
     void olvidarSesion();
     QCoro::Task<> refrescar(quint64 tarea);
     QCoro::Task<> turnoRefresco(quint64 tarea);
@@ -112,6 +116,8 @@ private:
     std::optional<quint64> lista_;
     std::optional<quint64> vivo_;
     bool fijo_ = false;
+    bool restaurando_ = true;
+    bool refrescoPedido_ = false;  // a refresh asked for while restoring
     std::optional<QString> tokenPush_;
 
     quint64 siguienteTarea_ = 0;

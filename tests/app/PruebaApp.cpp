@@ -174,6 +174,8 @@ private slots:
         TavroConsoleApp app;
         QWidget* v = app.abrirVentana(QStringLiteral("principal"));
         QVERIFY(QTest::qWaitForWindowActive(v));
+        // The stored credentials are read first (none here).
+        QTRY_VERIFY(!app.entorno()->restaurando());
         QMenu* ir = v->findChild<Comandos*>()->menuIr();
         QCOMPARE(ir->actions().size(), 1);
         QCOMPARE(ir->actions().first()->text(), QStringLiteral("Entra con tu TAVRO ID"));

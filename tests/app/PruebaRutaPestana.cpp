@@ -83,6 +83,8 @@ private slots:
                               << true;
         QTest::newRow("uso") << "llave sesion" << "uso" << Pantalla::uso << "Tu uso" << "stats-chart" << "uso" << base
                              << true;
+        QTest::newRow("leyendo las credenciales no elige lugar") << "restaurando" << "inicio" << Pantalla::espera
+                                                                 << "Tavro Console" << "person" << "inicio" << "" << false;
         QTest::newRow("dentro entrando oculta la barra") << "llave sesion entrando" << "uso" << Pantalla::entrar
                                                          << "Tu uso" << "stats-chart" << "uso" << base << false;
     }
@@ -103,6 +105,7 @@ private slots:
         e.nombreProyecto = QStringLiteral("Modelo");
         for (const QString& w : entradas.split(u' ', Qt::SkipEmptyParts)) {
             if (w == u"llave") e.hayLlave = true;
+            else if (w == u"restaurando") e.restaurando = true;
             else if (w == u"sesion") e.haySesion = true;
             else if (w == u"progreso") e.hayProgreso = true;
             else if (w == u"entrena") e.compruebaEntrenamiento = true;
@@ -121,7 +124,7 @@ private slots:
         QCOMPARE(r.lugar, lugar);
         QCOMPARE(ids(r.lugares), lugares);
         QCOMPARE(r.conBarra, conBarra);
-        QCOMPARE(r.barraSuperior, r.pantalla != Pantalla::entrar);
+        QCOMPARE(r.barraSuperior, r.pantalla != Pantalla::entrar && r.pantalla != Pantalla::espera);
     }
 
     void lugaresDeLaCuenta()

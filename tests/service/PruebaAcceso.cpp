@@ -207,22 +207,22 @@ private slots:
     void llaveroEnMemoria()
     {
         Llavero::usar(std::make_unique<LlaveroMemoria>());
-        QVERIFY(!leerLlavero(QStringLiteral("llave")));
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("llave"))));
         guardarLlavero(QStringLiteral("uno"), QStringLiteral("llave"));
         guardarLlavero(QStringLiteral("dos"), QStringLiteral("llave"));
-        QCOMPARE(leerLlavero(QStringLiteral("llave")), std::optional<QString>(QStringLiteral("dos")));
+        QCOMPARE(esperar(leerLlavero(QStringLiteral("llave"))), std::optional<QString>(QStringLiteral("dos")));
         borrarLlavero(QStringLiteral("llave"));
         borrarLlavero(QStringLiteral("llave"));
-        QVERIFY(!leerLlavero(QStringLiteral("llave")));
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("llave"))));
     }
 
     void llaveroDelSistemaSinServicio()
     {
         // The tests run without a session bus: the secret store answers nothing and never fails.
         LlaveroSistema sistema;
-        sistema.guardar(QStringLiteral("x"), QStringLiteral("prueba"));
-        QVERIFY(!sistema.leer(QStringLiteral("prueba")));
-        sistema.borrar(QStringLiteral("prueba"));
+        esperar(sistema.guardar(QStringLiteral("x"), QStringLiteral("prueba")));
+        QVERIFY(!esperar(sistema.leer(QStringLiteral("prueba"))));
+        esperar(sistema.borrar(QStringLiteral("prueba")));
     }
 };
 

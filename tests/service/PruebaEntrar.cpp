@@ -232,9 +232,9 @@ private slots:
         QVERIFY(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/41")));
         const QString llave = *vigia->llave();
         const QString sesion = *vigia->sesion();
-        QCOMPARE(leerLlavero(QStringLiteral("llave")), std::optional<QString>(llave));
-        QCOMPARE(leerLlavero(QStringLiteral("sesion")), std::optional<QString>(sesion));
-        QVERIFY(Vigia::leerLlaveId());
+        QCOMPARE(esperar(leerLlavero(QStringLiteral("llave"))), std::optional<QString>(llave));
+        QCOMPARE(esperar(leerLlavero(QStringLiteral("sesion"))), std::optional<QString>(sesion));
+        QVERIFY(esperar(Vigia::leerLlaveId()));
         QTRY_VERIFY(vigia->detalle());
         entrar.reset();
         vigia.reset();
@@ -259,7 +259,7 @@ private slots:
 
         restaurada.cerrarSesion();
         QVERIFY(!restaurada.llave() && !restaurada.sesion() && !restaurada.yo() && restaurada.corridas().isEmpty() && !restaurada.detalle());
-        QVERIFY(!leerLlavero(QStringLiteral("llave")) && !leerLlavero(QStringLiteral("sesion")) && !leerLlavero(QStringLiteral("llaveId")));
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("llave"))) && !esperar(leerLlavero(QStringLiteral("sesion"))) && !esperar(leerLlavero(QStringLiteral("llaveId"))));
         QTRY_VERIFY(!API::sesionWeb());
         QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
         QVERIFY(!servicio->llavesVivas().contains(llave));

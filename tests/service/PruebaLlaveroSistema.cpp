@@ -1,4 +1,5 @@
 #include "service/Llavero.h"
+#include "support/Esperar.h"
 
 #include <QDBusConnection>
 #include <QtTest>
@@ -17,21 +18,21 @@ private slots:
     void guardaLeeYBorra()
     {
         LlaveroSistema llavero;
-        llavero.borrar(QStringLiteral("prueba"));
-        QVERIFY(!llavero.leer(QStringLiteral("prueba")));
-        llavero.guardar(QStringLiteral("uno"), QStringLiteral("prueba"));
-        llavero.guardar(QStringLiteral("dos ñ"), QStringLiteral("prueba"));
-        QCOMPARE(llavero.leer(QStringLiteral("prueba")), std::optional<QString>(QStringLiteral("dos ñ")));
+        esperar(llavero.borrar(QStringLiteral("prueba")));
+        QVERIFY(!esperar(llavero.leer(QStringLiteral("prueba"))));
+        esperar(llavero.guardar(QStringLiteral("uno"), QStringLiteral("prueba")));
+        esperar(llavero.guardar(QStringLiteral("dos ñ"), QStringLiteral("prueba")));
+        QCOMPARE(esperar(llavero.leer(QStringLiteral("prueba"))), std::optional<QString>(QStringLiteral("dos ñ")));
         // Another account is another item.
-        QVERIFY(!llavero.leer(QStringLiteral("otra")));
-        llavero.borrar(QStringLiteral("prueba"));
-        QVERIFY(!llavero.leer(QStringLiteral("prueba")));
+        QVERIFY(!esperar(llavero.leer(QStringLiteral("otra"))));
+        esperar(llavero.borrar(QStringLiteral("prueba")));
+        QVERIFY(!esperar(llavero.leer(QStringLiteral("prueba"))));
     }
 
     void nadaEnClaroEnDisco()
     {
         LlaveroSistema llavero;
-        llavero.guardar(QStringLiteral("secreto-que-no-se-ve"), QStringLiteral("llave"));
+        esperar(llavero.guardar(QStringLiteral("secreto-que-no-se-ve"), QStringLiteral("llave")));
         // QtKeychain's plain-text fallback would write an ini file under the config folder.
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QDirIterator it(config, QDir::Files, QDirIterator::Subdirectories);
@@ -40,7 +41,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY2(!f.readAll().contains("secreto-que-no-se-ve"), qPrintable(f.fileName()));
         }
-        llavero.borrar(QStringLiteral("llave"));
+        esperar(llavero.borrar(QStringLiteral("llave")));
     }
 };
 

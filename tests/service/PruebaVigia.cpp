@@ -8,6 +8,8 @@
 #include "support/ServicioFalso.h"
 
 #include <QSignalSpy>
+
+#include <QCoro/QCoroSignal>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -31,6 +33,41 @@ int flujosAbiertos(const ServicioFalso& s, const QString& nombre = QStringLitera
 {
     return s.peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training/%1/stream").arg(nombre)).size();
 }
+
+// A secret store whose reads answer only when `soltar` is called, like a keyring still starting.
+class LlaveroLento : public QObject, public Llavero {
+    Q_OBJECT
+public:
+    QCoro::Task<std::optional<QString>> leer(QString cuenta) override
+    {
+        if (retenido) {
+            auto paso = qCoro(this, &LlaveroLento::suelto);
+            co_await std::move(paso);
+        }
+        co_return items.contains(cuenta) ? std::optional(items.value(cuenta)) : std::nullopt;
+    }
+    QCoro::Task<> guardar(QString valor, QString cuenta) override
+    {
+        items.insert(cuenta, valor);
+        co_return;
+    }
+    QCoro::Task<> borrar(QString cuenta) override
+    {
+        items.remove(cuenta);
+        co_return;
+    }
+    void soltar()
+    {
+        retenido = false;
+        emit suelto();
+    }
+
+    QHash<QString, QString> items;
+    bool retenido = true;
+
+signals:
+    void suelto();
+};
 
 } // namespace
 
@@ -61,13 +98,58 @@ private slots:
         reloj = new RelojVirtual();
     }
 
+    // The stored credentials arrive after the session object is made: until then nobody is
+    // signed in or out, and a refresh asked for meanwhile starts once they are there.
+    void restaurarEsperaAlLlavero()
+    {
+        auto lento = std::make_unique<LlaveroLento>();
+        LlaveroLento* llavero = lento.get();
+        llavero->items = {{QStringLiteral("llave"), QStringLiteral("tv_guardada")}, {QStringLiteral("sesion"), QStringLiteral("s1")}};
+        Llavero::usar(std::move(lento));
+        Vigia vigia(nullptr, reloj);
+        QSignalSpy cambios(&vigia, &Vigia::cambio);
+        QVERIFY(vigia.restaurando());
+        QVERIFY(!vigia.dentro());
+        vigia.empezarRefresco();
+        QVERIFY(!vigia.lista());
+
+        llavero->soltar();
+        QTRY_VERIFY(!vigia.restaurando());
+        QCOMPARE(vigia.llave(), std::optional<QString>(QStringLiteral("tv_guardada")));
+        QCOMPARE(API::sesionWeb(), std::optional<QString>(QStringLiteral("s1")));
+        QVERIFY(!cambios.isEmpty());
+        QVERIFY(vigia.lista());
+        QTRY_VERIFY(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/me")));
+        QCOMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/me"))->llave(), QStringLiteral("tv_guardada"));
+        QTRY_VERIFY(vigia.conexion() != Vigia::Conexion::conectando);  // the run list answered too
+    }
+
+    // A sign-in made while the store is still being read keeps its own credentials.
+    void entrarMientrasSeRestaura()
+    {
+        auto lento = std::make_unique<LlaveroLento>();
+        LlaveroLento* llavero = lento.get();
+        llavero->items = {{QStringLiteral("llave"), QStringLiteral("tv_vieja")}, {QStringLiteral("sesion"), QStringLiteral("s_vieja")}};
+        Llavero::usar(std::move(lento));
+        Vigia vigia(nullptr, reloj);
+        vigia.ponerFijo(true);  // no refresh: only the credentials matter here
+        vigia.iniciarSesion(API::Credenciales{QStringLiteral("tv_nueva"), 8, QStringLiteral("s_nueva")});
+        QVERIFY(!vigia.restaurando());
+        llavero->soltar();
+        // The writes of the sign-in wait behind the read, in order.
+        QTRY_COMPARE(llavero->items.value(QStringLiteral("llaveId")), QStringLiteral("8"));
+        QCOMPARE(llavero->items.value(QStringLiteral("llave")), QStringLiteral("tv_nueva"));
+        QCOMPARE(vigia.llave(), std::optional<QString>(QStringLiteral("tv_nueva")));
+        QCOMPARE(vigia.sesion(), std::optional<QString>(QStringLiteral("s_nueva")));
+    }
+
     void llaveSinSesionEmpiezaFuera()
     {
         guardarLlavero(QStringLiteral("tv_vieja"), QStringLiteral("llave"));
         Vigia vigia(nullptr, reloj);
         QVERIFY(!vigia.llave());
         QVERIFY(!vigia.dentro());
-        QCOMPARE(leerLlavero(QStringLiteral("llave")), std::optional<QString>(QStringLiteral("tv_vieja")));
+        QCOMPARE(esperar(leerLlavero(QStringLiteral("llave"))), std::optional<QString>(QStringLiteral("tv_vieja")));
         vigia.empezarRefresco();
         QVERIFY(!vigia.lista());
         QTest::qWait(50);
@@ -81,9 +163,9 @@ private slots:
         servicio->ponerEventos(QStringLiteral("viva"), {detalle(QStringLiteral("viva"))});
         {
             auto primera = entrar(17);
-            QCOMPARE(leerLlavero(QStringLiteral("llave")), primera->llave());
-            QCOMPARE(leerLlavero(QStringLiteral("sesion")), primera->sesion());
-            QVERIFY(leerLlavero(QStringLiteral("llaveId")));
+            QCOMPARE(esperar(leerLlavero(QStringLiteral("llave"))), primera->llave());
+            QCOMPARE(esperar(leerLlavero(QStringLiteral("sesion"))), primera->sesion());
+            QVERIFY(esperar(leerLlavero(QStringLiteral("llaveId"))));
             QCOMPARE(API::sesionWeb(), primera->sesion());
         }
         Vigia vigia(nullptr, reloj);
@@ -233,9 +315,9 @@ private slots:
         QVERIFY(errorDe(API::pedirWeb(QStringLiteral("/api/account"), QStringLiteral("GET"))));
         QVERIFY(!vigia->sesion());
         QVERIFY(!API::sesionWeb());
-        QVERIFY(!leerLlavero(QStringLiteral("sesion")));
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("sesion"))));
         QCOMPARE(vigia->llave(), llave);
-        QCOMPARE(leerLlavero(QStringLiteral("llave")), llave);
+        QCOMPARE(esperar(leerLlavero(QStringLiteral("llave"))), llave);
         QVERIFY(vigia->lista());
     }
 
@@ -247,14 +329,14 @@ private slots:
         QTRY_COMPARE(Preferencias::compartidas().texto(QStringLiteral("tokenPushRegistrado")), QStringLiteral("000aff"));
         const QString llave = *vigia->llave();
         const QString sesion = *vigia->sesion();
-        const qint64 llaveId = *Vigia::leerLlaveId();
+        const qint64 llaveId = *esperar(Vigia::leerLlaveId());
         servicio->limpiar();
         servicio->responder(QStringLiteral("DELETE"), QStringLiteral("/v1/devices/*"), ServicioFalso::json(QJsonObject{}, 500));
 
         vigia->cerrarSesion();
         QVERIFY(!vigia->llave() && !vigia->sesion() && !vigia->yo() && vigia->corridas().isEmpty() && !vigia->detalle());
         QVERIFY(!vigia->lista() && !vigia->vivo());
-        QVERIFY(!leerLlavero(QStringLiteral("llave")) && !leerLlavero(QStringLiteral("sesion")) && !leerLlavero(QStringLiteral("llaveId")));
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("llave"))) && !esperar(leerLlavero(QStringLiteral("sesion"))) && !esperar(leerLlavero(QStringLiteral("llaveId"))));
         QVERIFY(!Preferencias::compartidas().contiene(QStringLiteral("tokenPushRegistrado")));
         // The web session is emptied only after the service was told.
         QCOMPARE(API::sesionWeb(), std::optional<QString>(sesion));
@@ -299,7 +381,7 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/devices")).size(), 1);
         // A sign-in result without a key id forgets the stored one.
-        QVERIFY(!leerLlavero(QStringLiteral("llaveId")));
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("llaveId"))));
         // Another key: registered again.
         vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/devices")).size(), 2);
@@ -323,7 +405,7 @@ private slots:
         QFETCH(QString, guardado);
         QFETCH(QString, leido);
         guardarLlavero(guardado, QStringLiteral("llaveId"));
-        const auto id = Vigia::leerLlaveId();
+        const auto id = esperar(Vigia::leerLlaveId());
         QCOMPARE(id ? QString::number(*id) : QStringLiteral("-"), leido);
     }
 
