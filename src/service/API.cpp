@@ -290,15 +290,22 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
     const QNetworkReply::NetworkError codigo = respuesta->error();
     const QList<QNetworkReply::RawHeaderPair> cabeceras = respuesta->rawHeaderPairs();
     const QByteArray cuerpoRespuesta = respuesta->readAll();
+    // The announced length, where the body arrives as sent (not decompressed on the way).
+    const QVariant largo = respuesta->hasRawHeader("Content-Encoding")
+                               ? QVariant() : respuesta->header(QNetworkRequest::ContentLengthHeader);
     respuesta->deleteLater();
 
     // A status line followed by a lost connection or a body shorter than its length is a
     // transport failure too, whatever the status said.
-    const bool transporte = codigo > QNetworkReply::NoError && codigo < QNetworkReply::ContentAccessDenied;
+    const bool corto = largo.isValid() && cuerpoRespuesta.size() < largo.toLongLong();
+    const bool transporte =
+        corto || (codigo > QNetworkReply::NoError && codigo < QNetworkReply::ContentAccessDenied);
     if (!estadoHttp.isValid() || transporte || codigo == QNetworkReply::InsecureRedirectError
         || codigo == QNetworkReply::TooManyRedirectsError || codigo == QNetworkReply::OperationCanceledError) {
         // Nothing cancels these requests but the idle time-out.
-        const auto causa = codigo == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : codigo;
+        const auto causa = codigo == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
+                           : codigo == QNetworkReply::NoError              ? QNetworkReply::RemoteHostClosedError
+                                                                           : codigo;
         throw ErrorRed(causa, textoDeRed(causa, QStringLiteral("No se pudo hablar con Tavro.")));
     }
     const int estado = estadoHttp.toInt();

@@ -173,7 +173,8 @@ private slots:
         servicio->ponerCorridas(QJsonArray{QJsonObject{{"name", "ajuste"}, {"updated", "2026-01-01T00:00:00Z"}, {"live", true},
                                                        {"owner", QJsonObject{{"username", "ana"}}}}});
         servicio->ponerEventos(QStringLiteral("ajuste"),
-                               {QJsonObject{{"name", "ajuste"}, {"progress", QJsonObject{{"fase", "training"}, {"paso", 3}}}}});
+                               {QJsonObject{{"name", "ajuste"}, {"owner", QJsonObject{{"username", "ana"}}},
+                                            {"progress", QJsonObject{{"fase", "training"}, {"paso", 3}}}}});
         guardarLlavero(QStringLiteral("41"), QStringLiteral("llaveId"));
         auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
         QVERIFY(!vigia->dentro());
@@ -250,11 +251,15 @@ private slots:
         QTRY_VERIFY(restaurada.detalle().has_value());
         QCOMPARE(restaurada.detalle()->progreso->paso, 3);
         QCOMPARE(restaurada.conexion(), Vigia::Conexion::enLinea);
+        // The detail names the run the list gives, so the reload keeps the stream it has.
+        const int flujos = servicio->emisiones().size();
         reloj.avanzar(30s);
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), lecturas + 2);
+        QCOMPARE(servicio->emisiones().size(), flujos);
         // Live details keep arriving on the open stream.
         for (const auto& emision : servicio->emisiones())
-            emision->evento(QJsonObject{{"name", "ajuste"}, {"progress", QJsonObject{{"fase", "training"}, {"paso", 4}}}});
+            emision->evento(QJsonObject{{"name", "ajuste"}, {"owner", QJsonObject{{"username", "ana"}}},
+                                        {"progress", QJsonObject{{"fase", "training"}, {"paso", 4}}}});
         QTRY_COMPARE(restaurada.detalle()->progreso->paso, 4);
 
         restaurada.cerrarSesion();

@@ -325,9 +325,8 @@ void ServicioFalso::enviar(QTcpSocket* socket, const Respuesta& respuesta)
     if (respuesta.cortarTras) {
         datos += respuesta.cuerpo.left(*respuesta.cortarTras);
         socket->write(datos);
-        socket->flush();
-        socket->waitForBytesWritten(1000);
-        socket->abort();
+        // Closes once the bytes are out: the reader sees the end of the stream short of the length.
+        socket->disconnectFromHost();
         return;
     }
     datos += respuesta.cuerpo;
