@@ -4,6 +4,7 @@
 #include "video/model/Json.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +141,10 @@ Galeria& Galeria::compartida()
     static Galeria* galeria = [] {
         auto* g = new Galeria(raizDelProceso());
         g->cargar();
+        // The store lives to the end of the process; files it is still writing are finished
+        // before the event loop ends.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, g, [g] { g->esperarArchivos(); });
         return g;
     }();
     return *galeria;

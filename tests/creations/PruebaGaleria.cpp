@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QImageReader>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -159,6 +160,22 @@ private slots:
         QCOMPARE(g.creaciones().first().cambiada, g.creaciones().last().cambiada);
         QCOMPARE(g.creaciones().size(), 2);
         QVERIFY(!g.buscarCreacion(QUuid::createUuid()));
+    }
+
+    // A thumbnail still being written when the console quits is written all the same.
+    void miniaturaSobreviveAlSalir()
+    {
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("TAVRO_CREACIONES"), raiz_);
+        hijo.setProcessEnvironment(entorno);
+        hijo.start(QStringLiteral(GUARDA_Y_SALE), {});
+        QVERIFY(hijo.waitForFinished(60000));
+        QCOMPARE(hijo.exitCode(), 0);
+        Galeria g(raiz_);
+        const QUuid id = QUuid::fromString(QStringLiteral("{5A1D0000-0000-4000-8000-000000000001}"));
+        const QImage miniatura(g.rutaMiniatura(id));
+        QCOMPARE(miniatura.size(), QSize(4000, 3000));
     }
 
     void registroNoFinitoSoloEnMemoria()

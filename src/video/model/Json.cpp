@@ -86,6 +86,9 @@ QUrl url(const QJsonValue& valor, const QString& donde)
     const QUrl u(t, QUrl::StrictMode);
     if (t.isEmpty() || !u.isValid() || u.scheme().isEmpty())
         invalido(t, donde);
+    // "[" and "]" may come plain or escaped; a file address reads as the path it names.
+    if (u.isLocalFile())
+        return QUrl::fromLocalFile(u.toLocalFile());
     return u;
 }
 
@@ -181,7 +184,14 @@ QString escribirUuid(const QUuid& id)
 
 QString escribirUrl(const QUrl& u)
 {
-    return QString::fromUtf8(u.toEncoded(QUrl::FullyEncoded));
+    // Qt leaves "[" and "]" plain in a path, which strict readers refuse.
+    QUrl estricta = u;
+    QString camino = u.path(QUrl::FullyEncoded);
+    if (camino.contains(QLatin1Char('[')) || camino.contains(QLatin1Char(']'))) {
+        camino.replace(QLatin1Char('['), QLatin1String("%5B")).replace(QLatin1Char(']'), QLatin1String("%5D"));
+        estricta.setPath(camino, QUrl::TolerantMode);
+    }
+    return QString::fromUtf8(estricta.toEncoded(QUrl::FullyEncoded));
 }
 
 double desdeFloat(float valor)

@@ -199,6 +199,33 @@ private slots:
             QCOMPARE(leido, texto);
     }
 
+    // File addresses are written percent-encoded for any strict reader, and read in either form.
+    void direccionesDeArchivo_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("escrita");
+        QTest::addColumn<QString>("otraForma");
+        QTest::newRow("corchetes") << "/home/ana/[2025] foto.png" << "file:///home/ana/%5B2025%5D%20foto.png"
+                                   << "file:///home/ana/[2025]%20foto.png";
+        QTest::newRow("acentos y llaves") << "/home/ana/Imágenes/{a}|b.png"
+                                          << "file:///home/ana/Im%C3%A1genes/%7Ba%7D%7Cb.png"
+                                          << "file:///home/ana/Im%C3%A1genes/%7Ba%7D%7Cb.png";
+    }
+
+    void direccionesDeArchivo()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(QString, escrita);
+        QFETCH(QString, otraForma);
+        const QUrl url = QUrl::fromLocalFile(ruta);
+        QCOMPARE(Json::escribirUrl(url), escrita);
+        QVERIFY(QUrl(escrita, QUrl::StrictMode).isValid());
+        const Superpuesto::Tipo tipo = Superpuesto::Tipo::deImagen(url);
+        QCOMPARE(Superpuesto::Tipo::fromJson(tipo.toJson()), tipo);
+        for (const QString& forma : {escrita, otraForma})
+            QCOMPARE(Json::url(QJsonValue(forma), QStringLiteral("url")), url);
+    }
+
     void erroresDeLectura_data()
     {
         QTest::addColumn<QString>("registro");
