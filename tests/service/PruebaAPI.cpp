@@ -5,6 +5,7 @@
 #include "support/ServicioFalso.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <cmath>
@@ -263,11 +264,18 @@ private slots:
 
     void errorDeTransporteNoEsFalla()
     {
-        QUrl cerrado(QStringLiteral("http://127.0.0.1:1/v1/me"));
+        // A port that was free a moment ago: nothing answers there.
+        quint16 puerto = 0;
+        {
+            QTcpServer libre;
+            QVERIFY(libre.listen(QHostAddress::LocalHost, 0));
+            puerto = libre.serverPort();
+        }
+        const QUrl cerrado(QStringLiteral("http://127.0.0.1:%1/v1/me").arg(puerto));
         const std::exception_ptr error = lanzado(API::pedirAPI(cerrado, QStringLiteral("GET"), std::nullopt, std::nullopt,
                                                                std::nullopt, API::clienteCompartido()));
         QVERIFY(error);
-        QVERIFY(!fallaDe(error));
+        QVERIFY2(!fallaDe(error), qPrintable(API::describir(error)));
         QVERIFY(!API::describir(error).isEmpty());
     }
 

@@ -245,24 +245,25 @@ private slots:
         QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::sinConexion);
         int abiertos = 1;
         for (int espera : {1, 2, 4, 8, 16, 30, 30}) {
+            // The failed stream's wait has begun.
+            QTRY_VERIFY(reloj->hayPasoEn(espera * 1000));
             reloj->avanzar(std::chrono::milliseconds(espera * 1000 - 1));
-            QTest::qWait(20);
             QCOMPARE(flujosAbiertos(*servicio), abiertos);
             reloj->avanzar(1ms);
             ++abiertos;
             QTRY_COMPARE(flujosAbiertos(*servicio), abiertos);
-            QTest::qWait(20);
         }
         // One received detail makes the next wait 1 s again.
         servicio->transmitir(QStringLiteral("/v1/training/*/stream"), [](const auto&, auto emision) {
             emision->evento(detalle(QStringLiteral("a")));
             emision->terminar();
         });
+        QTRY_VERIFY(reloj->hayPasoEn(30000));
         reloj->avanzar(30s);
         QTRY_VERIFY(vigia->detalle().has_value());
         QTRY_COMPARE(flujosAbiertos(*servicio), abiertos + 1);
         QCOMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
-        QTest::qWait(20);
+        QTRY_VERIFY(reloj->hayPasoEn(1000));
         reloj->avanzar(1s);
         QTRY_COMPARE(flujosAbiertos(*servicio), abiertos + 2);
     }

@@ -52,6 +52,16 @@ public:
         return menor;
     }
 
+    // Whether a step that still has its owner falls due exactly `ms` from now: a sleep that has
+    // begun, for tests to wait on instead of on the wall clock.
+    bool hayPasoEn(qint64 ms) const
+    {
+        for (const Pendiente& p : pendientes_)
+            if (p.contexto && p.cuando - transcurrido_ == ms)
+                return true;
+        return false;
+    }
+
     void ponerAhora(const QDateTime& ahora) { ahora_ = ahora; }
 
 private:

@@ -266,11 +266,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("opciones");
         QTest::newRow("sale enseguida") << QStringList {"--salir", "3"};
-        QTest::newRow("no puede escuchar") << QStringList {"--port", "1"};
+        QTest::newRow("no puede escuchar") << QStringList {"--port", "ocupado"};
     }
     void noArranca()
     {
         QFETCH(QStringList, opciones);
+        // A port this test holds: the child cannot listen there, whoever runs the tests.
+        QTcpServer ocupado;
+        QVERIFY(ocupado.listen(QHostAddress::LocalHost, 0));
+        opciones.replaceInStrings(QStringLiteral("ocupado"), QString::number(ocupado.serverPort()));
         QTemporaryDir raiz;
         const QString carpeta = crearProyecto(raiz, opciones);
         Servidor servidor;
