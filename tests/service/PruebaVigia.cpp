@@ -53,8 +53,11 @@ public:
     }
     QCoro::Task<> borrar(QString cuenta) override
     {
+        if (retenido) {
+            auto paso = qCoro(this, &LlaveroLento::suelto);
+            co_await std::move(paso);
+        }
         items.remove(cuenta);
-        co_return;
     }
     void soltar()
     {
@@ -141,6 +144,35 @@ private slots:
         QCOMPARE(llavero->items.value(QStringLiteral("llave")), QStringLiteral("tv_nueva"));
         QCOMPARE(vigia.llave(), std::optional<QString>(QStringLiteral("tv_nueva")));
         QCOMPARE(vigia.sesion(), std::optional<QString>(QStringLiteral("s_nueva")));
+    }
+
+    // A run list on its way when the user signs out lands while the keychain is still deleting:
+    // the signed-out session takes nothing from it and opens no stream with the old key.
+    void listaTardiaTrasCerrarSesion()
+    {
+        auto lento = std::make_unique<LlaveroLento>();
+        LlaveroLento* llavero = lento.get();
+        llavero->retenido = false;
+        Llavero::usar(std::move(lento));
+        std::shared_ptr<ServicioFalso::Emision> pendiente;
+        servicio->transmitir(QStringLiteral("/v1/training"), [&pendiente](const auto&, auto emision) { pendiente = emision; });
+        auto vigia = entrar();
+        QTRY_VERIFY(pendiente);
+
+        llavero->retenido = true;
+        vigia->cerrarSesion();
+        QVERIFY(!vigia->llave() && !vigia->sesion());
+        pendiente->enviar(QJsonDocument(QJsonObject{{"runs", QJsonArray{corrida("a", true)}}}).toJson());
+        pendiente->terminar();
+        QTRY_VERIFY(!pendiente->abierta());
+        QTest::qWait(100);
+        QVERIFY(vigia->corridas().isEmpty());
+        QCOMPARE(flujosAbiertos(*servicio), 0);
+        llavero->soltar();
+        QTRY_VERIFY(!llavero->items.contains(QStringLiteral("llave")));
+        QVERIFY(!llavero->items.contains(QStringLiteral("sesion")) && !llavero->items.contains(QStringLiteral("llaveId")));
+        // The sign-out on the service has run.
+        QTRY_VERIFY(!API::sesionWeb());
     }
 
     void llaveSinSesionEmpiezaFuera()
@@ -238,8 +270,10 @@ private slots:
     {
         servicio->ponerCorridas(QJsonArray{corrida("a", true)});
         servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training/*/stream"), ServicioFalso::json(QJsonObject{}, 503));
-        auto vigia = entrar();
-        // A chosen run keeps the refresh from restarting the follow task.
+        // No refresh: the follow task's waits are then the only ones on the clock.
+        auto vigia = std::make_unique<Vigia>(nullptr, reloj);
+        vigia->ponerFijo(true);
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
         vigia->elegir(API::Eleccion{QStringLiteral("a"), QStringLiteral("ana")});
         QTRY_COMPARE(flujosAbiertos(*servicio), 1);
         QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::sinConexion);
