@@ -72,6 +72,17 @@ signals:
     void suelto();
 };
 
+// Installs a slow store holding `items` and hands it back (the store owns it from then on).
+LlaveroLento* usarLento(QHash<QString, QString> items, bool retenido = true)
+{
+    auto lento = std::make_unique<LlaveroLento>();
+    LlaveroLento* llavero = lento.get();
+    llavero->items = std::move(items);
+    llavero->retenido = retenido;
+    Llavero::usar(std::move(lento));
+    return llavero;
+}
+
 } // namespace
 
 class PruebaVigia : public QObject {
@@ -105,10 +116,8 @@ private slots:
     // signed in or out, and a refresh asked for meanwhile starts once they are there.
     void restaurarEsperaAlLlavero()
     {
-        auto lento = std::make_unique<LlaveroLento>();
-        LlaveroLento* llavero = lento.get();
-        llavero->items = {{QStringLiteral("llave"), QStringLiteral("tv_guardada")}, {QStringLiteral("sesion"), QStringLiteral("s1")}};
-        Llavero::usar(std::move(lento));
+        LlaveroLento* llavero =
+            usarLento({{QStringLiteral("llave"), QStringLiteral("tv_guardada")}, {QStringLiteral("sesion"), QStringLiteral("s1")}});
         Vigia vigia(nullptr, reloj);
         QSignalSpy cambios(&vigia, &Vigia::cambio);
         QVERIFY(vigia.restaurando());
@@ -130,10 +139,8 @@ private slots:
     // A sign-in made while the store is still being read keeps its own credentials.
     void entrarMientrasSeRestaura()
     {
-        auto lento = std::make_unique<LlaveroLento>();
-        LlaveroLento* llavero = lento.get();
-        llavero->items = {{QStringLiteral("llave"), QStringLiteral("tv_vieja")}, {QStringLiteral("sesion"), QStringLiteral("s_vieja")}};
-        Llavero::usar(std::move(lento));
+        LlaveroLento* llavero =
+            usarLento({{QStringLiteral("llave"), QStringLiteral("tv_vieja")}, {QStringLiteral("sesion"), QStringLiteral("s_vieja")}});
         Vigia vigia(nullptr, reloj);
         vigia.ponerFijo(true);  // no refresh: only the credentials matter here
         vigia.iniciarSesion(API::Credenciales{QStringLiteral("tv_nueva"), 8, QStringLiteral("s_nueva")});
@@ -150,10 +157,7 @@ private slots:
     // the signed-out session takes nothing from it and opens no stream with the old key.
     void listaTardiaTrasCerrarSesion()
     {
-        auto lento = std::make_unique<LlaveroLento>();
-        LlaveroLento* llavero = lento.get();
-        llavero->retenido = false;
-        Llavero::usar(std::move(lento));
+        LlaveroLento* llavero = usarLento({}, false);
         std::shared_ptr<ServicioFalso::Emision> pendiente;
         servicio->transmitir(QStringLiteral("/v1/training"), [&pendiente](const auto&, auto emision) { pendiente = emision; });
         auto vigia = entrar();
