@@ -253,6 +253,7 @@ private slots:
         QCOMPARE(restaurada.conexion(), Vigia::Conexion::enLinea);
         // The detail names the run the list gives, so the reload keeps the stream it has.
         const int flujos = servicio->emisiones().size();
+        QTRY_VERIFY(reloj.hayPasoEn(30000));  // the refresh's wait has begun
         reloj.avanzar(30s);
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), lecturas + 2);
         QCOMPARE(servicio->emisiones().size(), flujos);

@@ -234,6 +234,7 @@ private slots:
 
         // The run list is read again 30 s after each read, not before.
         const int lecturas = servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size();
+        QTRY_VERIFY(reloj->hayPasoEn(30000));  // the refresh's wait has begun
         reloj->avanzar(29999ms);
         QTest::qWait(30);
         QCOMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), lecturas);
@@ -244,18 +245,21 @@ private slots:
         // Only the first run listed now: the next refresh follows it.
         servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"),
                             ServicioFalso::json(QJsonObject{{"runs", QJsonArray{corrida("quieta", false)}}}));
+        QTRY_VERIFY(reloj->hayPasoEn(30000));  // the refresh's wait has begun
         reloj->avanzar(30s);
         QTRY_COMPARE(flujosAbiertos(*servicio, QStringLiteral("quieta")), 1);
         QCOMPARE(vigia.detalle()->nombre, QStringLiteral("viva"));
 
         // An empty list: no automatic choice; the last detail stays.
         servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), ServicioFalso::json(QJsonObject{{"runs", QJsonArray{}}}));
+        QTRY_VERIFY(reloj->hayPasoEn(30000));  // the refresh's wait has begun
         reloj->avanzar(30s);
         QTRY_VERIFY(!vigia.vivo());
         QVERIFY(vigia.detalle());
 
         // A failed read with a detail shown keeps the state.
         servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), ServicioFalso::json(QJsonObject{}, 500));
+        QTRY_VERIFY(reloj->hayPasoEn(30000));  // the refresh's wait has begun
         reloj->avanzar(30s);
         QTRY_COMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/training")).has_value(), true);
         QTest::qWait(30);
