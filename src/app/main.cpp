@@ -4,10 +4,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 
 #include <functional>
-#include <QTranslator>
 
 namespace {
 
@@ -53,6 +53,8 @@ int main(int argc, char* argv[])
     QWidget* primera = consola.abrirVentana(QStringLiteral("principal"));
     // What the first window does not need comes once the desktop has shown it.
     alExponerse(primera ? primera->windowHandle() : nullptr, [&consola] { consola.ponerBandeja(); });
+    // A window that starts hidden or minimised is never exposed: the tray comes all the same.
+    QTimer::singleShot(2000, &consola, &TavroConsoleApp::ponerBandeja);
     app.exec();
     return 0;
 }
