@@ -128,6 +128,23 @@ std::optional<Medida> medida(const QJsonValue& v)
                   comoDoble(o.value(QLatin1String("brier"))), entero(o.value(QLatin1String("n")))};
 }
 
+// Exactly four significant digits in plain notation, grouped as the locale groups: 12345.678
+// gives 12,350 and 1e12 gives 1,000,000,000,000, never an exponent.
+QString cuatroCifras(double d, const QLocale& local)
+{
+    if (!std::isfinite(d))
+        return local.toString(d);
+    if (d == 0)
+        return local.toString(0.0, 'f', 3);
+    int exponente = static_cast<int>(std::floor(std::log10(std::fabs(d))));
+    const double escala = std::pow(10.0, exponente - 3);
+    const double redondeado = std::round(d / escala) * escala;
+    // 9999.5 rounds up to 10000: one more whole digit, one decimal fewer.
+    if (std::fabs(redondeado) >= std::pow(10.0, exponente + 1))
+        ++exponente;
+    return local.toString(redondeado, 'f', std::max(0, 3 - exponente));
+}
+
 QString formatearMetrica(const QJsonValue& v)
 {
     if (v.isBool())
@@ -137,8 +154,7 @@ QString formatearMetrica(const QJsonValue& v)
         QLocale local;
         if (std::isfinite(d) && std::round(d) == d && std::fabs(d) < 1e12)
             return local.toString(static_cast<qint64>(d));
-        local.setNumberOptions(local.numberOptions() | QLocale::IncludeTrailingZeroesAfterDot);
-        return local.toString(d, 'g', 4);
+        return cuatroCifras(d, local);
     }
     if (v.isString())
         return v.toString();

@@ -110,7 +110,11 @@ private slots:
             << QByteArray(R"({"fase":"x","metricas":{"b":2.5,"a":3,"c":"texto","d":true}})") << "metricas"
             << "a=3;b=2.500;c=texto;d=1";
         QTest::newRow("métrica agrupada") << QByteArray(R"({"fase":"x","metrics":{"n":1234567}})") << "metricas" << "n=1,234,567";
-        QTest::newRow("métrica enorme") << QByteArray(R"({"fase":"x","metrics":{"n":1e12}})") << "metricas" << "n=1.000E+12";
+        QTest::newRow("métrica enorme") << QByteArray(R"({"fase":"x","metrics":{"n":1e12}})") << "metricas"
+                                        << "n=1,000,000,000,000";
+        QTest::newRow("cuatro cifras sin exponente")
+            << QByteArray(R"({"fase":"x","metrics":{"a":12345.678,"b":0.000123456,"c":9999.5,"d":-2.5,"e":0.5}})")
+            << "metricas" << "a=12,350;b=0.0001235;c=10,000;d=-2.500;e=0.5000";
         QTest::newRow("familias ordenadas")
             << QByteArray(R"({"fase":"x","reporte":{"test_calibrado":{
                  "familia:a":{"exactitud":0.9,"n":10},"familia:b":{"exactitud":0.9,"n":30},
