@@ -318,9 +318,8 @@ void Principal::colocar()
     fondo_->setGeometry(rect());
     fondo_->lower();
     if (pantalla_) {
-        const int arriba = ruta_.pantalla == Pantalla::entrar || ruta_.pantalla == Pantalla::bienvenida
-                               ? 0
-                               : ruta_.rellenoSuperior + rellenoDe(ruta_.pantalla);
+        // Every routed screen starts below the router's top padding, clear of the bars above it.
+        const int arriba = ruta_.rellenoSuperior + rellenoDe(ruta_.pantalla);
         pantalla_->setGeometry(0, arriba, width(), qMax(0, height() - arriba));
     }
     barra_->setVisible(ruta_.barraSuperior);

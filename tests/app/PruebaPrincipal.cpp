@@ -119,6 +119,27 @@ private slots:
         QCOMPARE(t->ruta().pantalla, RutaPestana::Pantalla::tarjetas);
     }
 
+    // The sign-in screen and the welcome sit below the router's top padding like every screen.
+    void rellenoSuperiorDeLasPantallas()
+    {
+        Ventana v(QStringLiteral("entrenar"));
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        Principal* t = v.tab();
+        QCOMPARE(t->ruta().pantalla, RutaPestana::Pantalla::entrar);
+        QCOMPARE(t->pantalla()->geometry(), QRect(0, 30, t->width(), t->height() - 30));
+        v.entrar();
+        QCOMPARE(t->ruta().pantalla, RutaPestana::Pantalla::bienvenida);
+        QCOMPARE(t->pantalla()->geometry(), QRect(0, 42, t->width(), t->height() - 42));
+        capturarAmbos(v.vista.get(), QStringLiteral("bienvenida-en-pestana"));
+        // Signing in from the top bar: the sign-in screen at 30 again.
+        Ventana w;
+        w.s.progreso = true;
+        emit w.entorno.cambio();
+        QVERIFY(QTest::qWaitForWindowExposed(w.vista.get()));
+        QTest::mouseClick(w.tab()->barraSuperior()->botonEntrar(), Qt::LeftButton);
+        QCOMPARE(w.tab()->pantalla()->geometry(), QRect(0, 30, w.tab()->width(), w.tab()->height() - 30));
+    }
+
     void pantallaRegistrada()
     {
         // A subsystem plugs its screen into the router; the tab's actions reach it.
