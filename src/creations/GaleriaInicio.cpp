@@ -266,6 +266,8 @@ void GaleriaInicio::actualizar()
     const QList<Creacion> lista = todas();
     const QList<Creacion> vistas = BuscarGaleria::visibles(lista, filtro_, buscar());
     subtitulo_->ponerTexto(BuscarGaleria::subtitulo(int(lista.size())));
+    if (menuFiltro_)
+        menuFiltro_->ponerConteos(conteos());
     rejilla_->ponerCreaciones(vistas);
     rejilla_->setVisible(!vistas.isEmpty());
     vacio_->setVisible(vistas.isEmpty());

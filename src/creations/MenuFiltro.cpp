@@ -36,6 +36,16 @@ public:
         repintarConTema(this);
     }
 
+    void ponerConteo(int conteo)
+    {
+        const QString texto = BuscarGaleria::textoConteo(conteo);
+        if (texto == conteo_)
+            return;
+        conteo_ = texto;
+        update();
+    }
+    const QString& textoConteo() const { return conteo_; }
+
     QSize sizeHint() const override
     {
         const qreal alto = QFontMetricsF(lexend(15, QFont::DemiBold)).height() + 1 + QFontMetricsF(lexend(12)).height();
@@ -109,7 +119,9 @@ MenuFiltro::MenuFiltro(std::optional<Creacion::Tipo> filtro, const QList<int>& c
     for (int i = 0; i < int(elecciones.size()); ++i) {
         const auto& e = elecciones[i];
         const bool marcada = e.filtro == filtro;
-        auto* fila = new BotonFila(new ContenidoFila(e, conteos.value(i), marcada), marcada, std::nullopt, radioFila, rellenoFila);
+        auto* contenido = new ContenidoFila(e, conteos.value(i), marcada);
+        contenidos_ << contenido;
+        auto* fila = new BotonFila(contenido, marcada, std::nullopt, radioFila, rellenoFila);
         fila->setAccessibleName(e.titulo);
         connect(fila, &BotonFila::pulsado, this, [this, f = e.filtro] {
             emit elegido(f);
@@ -119,6 +131,17 @@ MenuFiltro::MenuFiltro(std::optional<Creacion::Tipo> filtro, const QList<int>& c
         columna->addWidget(fila);
     }
     adjustSize();
+}
+
+void MenuFiltro::ponerConteos(const QList<int>& conteos)
+{
+    for (int i = 0; i < int(contenidos_.size()); ++i)
+        static_cast<ContenidoFila*>(contenidos_[i])->ponerConteo(conteos.value(i));
+}
+
+QString MenuFiltro::textoConteo(int fila) const
+{
+    return static_cast<ContenidoFila*>(contenidos_.value(fila))->textoConteo();
 }
 
 void MenuFiltro::mostrarSobre(QWidget* boton)

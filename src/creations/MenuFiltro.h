@@ -24,6 +24,10 @@ public:
     // `conteos` holds the count of each choice in the fixed order.
     MenuFiltro(std::optional<Creacion::Tipo> filtro, const QList<int>& conteos, QWidget* padre = nullptr);
 
+    // The counts change while the popover is open (a sync, a delete).
+    void ponerConteos(const QList<int>& conteos);
+    // The count line of a row as shown.
+    QString textoConteo(int fila) const;
     // Shows the popover above `boton`.
     void mostrarSobre(QWidget* boton);
     QList<BotonFila*> filas() const { return filas_; }
@@ -38,4 +42,5 @@ protected:
 
 private:
     QList<BotonFila*> filas_;
+    QList<QWidget*> contenidos_;  // the label of each row
 };

@@ -1,6 +1,7 @@
 #include "app/base/FondoVentana.h"
 #include "creations/CajaCrear.h"
 #include "creations/ConfirmarBorrado.h"
+#include "creations/BuscarGaleria.h"
 #include "creations/Galeria.h"
 #include "creations/GaleriaInicio.h"
 #include "creations/HojaRenombrar.h"
@@ -190,6 +191,12 @@ private slots:
         QVERIFY(p.galeria->filtrando());
         MenuFiltro* menu = p.galeria->menuFiltro();
         QVERIFY(menu);
+        // Its counts follow the store while it is open.
+        const Creacion otra = hacer(Creacion::Tipo::video, QStringLiteral("Otra toma"));
+        galeria_->guardar(otra);
+        QCOMPARE(menu->textoConteo(1), BuscarGaleria::textoConteo(3));
+        galeria_->borrar(otra.id);
+        QCOMPARE(menu->textoConteo(1), BuscarGaleria::textoConteo(2));
         QTest::qWait(100);
         capturarAmbos(menu, QStringLiteral("galeria-filtro"));
         QTest::mouseClick(menu->filas().at(3), Qt::LeftButton);
