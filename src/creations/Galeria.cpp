@@ -295,7 +295,7 @@ QCoro::Task<std::optional<QString>> Galeria::importarOriginal(QString fuente, QU
     co_return copia;
 }
 
-void Galeria::borrar(const QUuid& id)
+void Galeria::borrar(QUuid id)
 {
     std::optional<qint64> nube;
     if (const auto c = buscarCreacion(id))

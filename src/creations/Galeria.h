@@ -57,7 +57,8 @@ public:
     // nothing when the copy failed. An existing copy is kept.
     QCoro::Task<std::optional<QString>> importarOriginal(QString fuente, QUuid id);
     // Removes the creation's folder and records, and its cloud item when it has one.
-    void borrar(const QUuid& id);
+    // Takes the id by value: a caller may pass one that lives in the list this replaces.
+    void borrar(QUuid id);
     // Renames and saves; a name of blanks only changes nothing.
     void renombrar(const QUuid& id, const QString& nombre);
 
