@@ -15,7 +15,6 @@
 #include <QStringDecoder>
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include <cmath>
@@ -292,7 +291,9 @@ QCoro::Task<> Servidor::arrancar(QUrl carpeta, std::optional<QString> checkpoint
 
     p->start();
     while (p->state() == QProcess::Starting) {
-        co_await qCoro(p, &QProcess::stateChanged, 1s);
+        // QCoro's signal awaiter hands QProcess's private-signal tag on as a null reference; a
+        // short poll waits as well.
+        co_await QCoro::sleepFor(5ms);
         if (!yo)
             co_return;
     }
