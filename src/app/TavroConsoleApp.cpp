@@ -391,10 +391,16 @@ QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
 QWidget* TavroConsoleApp::abrirAjustes()
 {
     if (!ajustes_) {
-        auto* contenido = new Ajustes;
-        contenido->setAttribute(Qt::WA_DeleteOnClose);
-        contenido->setWindowTitle(QStringLiteral("Ajustes"));
-        ajustes_ = contenido;
+        auto* ventana = new QMainWindow;
+        ventana->setAttribute(Qt::WA_DeleteOnClose);
+        ventana->setWindowTitle(QStringLiteral("Ajustes"));
+        ventana->setCentralWidget(new Ajustes);
+        // The window takes the fixed size of its content.
+        ventana->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        // The app's commands answer here as in every window: Ctrl+W closes it.
+        auto* comandos = new Comandos(ventana, nullptr, actualizaciones_);
+        connect(comandos, &Comandos::pideAjustes, this, &TavroConsoleApp::abrirAjustes);
+        ajustes_ = ventana;
     }
     ajustes_->show();
     ajustes_->raise();

@@ -218,6 +218,19 @@ private slots:
         QVERIFY(!app.botonActualizaciones()->isEnabled());
     }
 
+    // The settings window takes the app's commands too: Ctrl+W closes it.
+    void ajustesTomaLosComandos()
+    {
+        TavroConsoleApp app;
+        QPointer<QWidget> ventana = app.abrirAjustes();
+        QVERIFY(QTest::qWaitForWindowActive(ventana));
+        QVERIFY(ventana->findChild<Ajustes*>());
+        QCOMPARE(app.abrirAjustes(), ventana.data());
+        capturarAmbos(ventana, QStringLiteral("ajustes-ventana"));
+        QTest::keyClick(ventana, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!ventana || !ventana->isVisible());
+    }
+
     void ajustes()
     {
         QTemporaryDir dir;
