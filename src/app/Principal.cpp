@@ -206,8 +206,9 @@ QString Principal::identidad(const RutaPestana& r) const
 
 QWidget* Principal::crearPantalla(Pantalla p)
 {
+    // Nothing to show yet: the tab's own background shows through.
     if (p == Pantalla::espera)
-        return new FondoVentana(this);
+        return new QWidget(this);
     if (auto f = fabricas().value(int(p)))
         if (QWidget* w = f(*this))
             return w;

@@ -70,10 +70,10 @@ QString describir(std::exception_ptr error);
 // The service's API origin and web origin. Fixed; the environment variable TAVRO_SERVICIO, read
 // once on first use, points both at a test service (for example "http://127.0.0.1:41234").
 QUrl baseAPI();
+QUrl baseWeb();
 // Whether TAVRO_SERVICIO may hold this origin: https anywhere, plain http only to this computer.
 // Any other value is ignored.
 bool sePuedeProbarCon(const QUrl& url);
-QUrl baseWeb();
 // The bare domain named to users ("Créala en tavro.ai.").
 QString dominioWeb();
 
