@@ -5,12 +5,12 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "design/Velo.h"
 #include "training/cards/BotonNoSe.h"
 #include "training/cards/ContenidoPregunta.h"
 #include "training/cards/ListaOpciones.h"
 #include "training/cards/Tarjeta.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QPainter>
@@ -121,8 +121,7 @@ Bienvenida::Bienvenida(QStringList titulos, std::function<void()> listo, QWidget
     lista_ = new ListaOpciones(tarjetaDemo(), true, false, true, true, resaltadaDe(0), {}, panel_);
     col->addWidget(lista_);
     noSe_ = new BotonNoSe(true, {}, panel_);
-    opacidadNoSe_ = new QGraphicsOpacityEffect(noSe_);
-    noSe_->setGraphicsEffect(opacidadNoSe_);
+    veloNoSe_ = new Velo(noSe_);
     col->addSpacing(noSe_->sizeHint().height() + 4);
     sinClics(panel_);
     panel_->setAccessibleName(QString());
@@ -173,7 +172,7 @@ void Bienvenida::irAPaso(int paso)
                                : EtiquetaBoton{QStringLiteral("arrow-forward"), QStringLiteral("Siguiente"), 22});
     const QString r = resaltadaDe(paso_);
     lista_->ponerResaltada(r.isEmpty() ? std::nullopt : std::optional(r));
-    opacidadNoSe_->setOpacity(paso_ == 2 ? 1.0 : 0.4);
+    veloNoSe_->ponerOpacidad(paso_ == 2 ? 1.0 : 0.4);
     if (pasoAnterior_ != paso_) {
         cambio_.fijar(0);
         cambio_.ir(1, 0.35, 1.0, !sinMovimientoSistema());

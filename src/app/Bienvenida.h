@@ -9,7 +9,7 @@
 class BotonNoSe;
 class BotonTavro;
 class ListaOpciones;
-class QGraphicsOpacityEffect;
+class Velo;
 
 // The first-run welcome: three steps that teach how to answer a training card, each a sentence
 // and a demonstration on a sample card that cannot be touched. Swipe, the main button or Return
@@ -63,7 +63,7 @@ private:
     QWidget* panel_;
     ListaOpciones* lista_;
     BotonNoSe* noSe_;
-    QGraphicsOpacityEffect* opacidadNoSe_;
+    Velo* veloNoSe_;
     BotonTavro* boton_;
     EfectoPorCuadro* pulso_;
     Resorte cambio_;

@@ -2,9 +2,9 @@
 
 #include "app/PortalTavro.h"
 #include "app/VentanaPestanas.h"
+#include "design/Velo.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QWidget>
 #include <cmath>
 
@@ -15,10 +15,8 @@ constexpr double kAparecer = 0.2;
 
 Emerger::Emerger(QWidget* pieza, int orden) : QObject(pieza), pieza_(pieza), orden_(orden)
 {
-    efecto_ = new QGraphicsOpacityEffect(pieza);
-    efecto_->setOpacity(1.0);
-    pieza->setGraphicsEffect(efecto_);
-    opacidad_.alCambiar([this] { efecto_->setOpacity(std::clamp(opacidad_.valor(), 0.0, 1.0)); });
+    velo_ = new Velo(pieza);
+    opacidad_.alCambiar([this] { velo_->ponerOpacidad(opacidad_.valor()); });
     pieza->installEventFilter(this);
     buscarVentana();
 }
@@ -65,7 +63,7 @@ void Emerger::seguir()
     if (ahora) {
         // Hiding takes effect at once.
         opacidad_.fijar(0);
-        efecto_->setOpacity(0);
+        velo_->ponerOpacidad(0);
         return;
     }
     if (sinMovimientoSistema()) {

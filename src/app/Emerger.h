@@ -7,7 +7,7 @@
 #include <QRectF>
 
 class Pestanero;
-class QGraphicsOpacityEffect;
+class Velo;
 class QWidget;
 
 // Hides a piece of a screen while its tab's working overlay works, and brings it back when the
@@ -38,7 +38,7 @@ private:
     QPointer<QWidget> pieza_;
     int orden_;
     QPointer<Pestanero> pestanero_;
-    QGraphicsOpacityEffect* efecto_;
+    Velo* velo_;
     ValorSuave opacidad_{1.0};
     QRectF marco_;
     bool ocultoAntes_ = false;

@@ -7,9 +7,9 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "design/Velo.h"
 
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -88,8 +88,7 @@ MenuCuenta::MenuCuenta(qreal tamano, QWidget* padre) : QWidget(padre), tamano_(t
     setToolTip(QStringLiteral("Ajustes"));
     avatar_ = new AvatarTavro(std::nullopt, tamano_, this);
     avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    opacidad_ = new QGraphicsOpacityEffect(avatar_);
-    avatar_->setGraphicsEffect(opacidad_);
+    velo_ = new Velo(avatar_);
     avatar_->setGeometry(0, 0, qCeil(tamano_), qCeil(tamano_));
     repintarConTema(this);
     actualizar();
@@ -118,7 +117,7 @@ void MenuCuenta::actualizar()
     const auto u = entorno_ ? entorno_->usuario() : std::nullopt;
     setAccessibleName(u ? QStringLiteral("Ajustes de ") + u->nombre : QStringLiteral("Ajustes"));
     avatar_->setId(u ? u->avatar : std::nullopt);
-    opacidad_->setOpacity(u ? 1.0 : kOpacidadSinUsuario);
+    velo_->ponerOpacidad(u ? 1.0 : kOpacidadSinUsuario);
     update();
 }
 

@@ -6,7 +6,7 @@
 
 class AvatarTavro;
 class EntornoApp;
-class QGraphicsOpacityEffect;
+class Velo;
 
 // The account button of the top bar: the user's avatar, at half opacity until the user is
 // known; pressing it opens the account settings in a sheet over the window.
@@ -47,7 +47,7 @@ private:
 
     qreal tamano_;
     AvatarTavro* avatar_;
-    QGraphicsOpacityEffect* opacidad_;
+    Velo* velo_;
     QList<Lugar> lugares_;
     QPointer<EntornoApp> entorno_;
     QPointer<QWidget> hoja_;

@@ -269,12 +269,22 @@ void Principal::evaluar()
 
     const QString id = identidad(ruta_);
     if (id != identidadPantalla_ || !pantalla_) {
-        if (pantalla_)
+        // The keyboard goes to the new screen, never on to the next button in the window (a
+        // Return meant for the welcome would open a tab).
+        QWidget* foco = QApplication::focusWidget();
+        const bool teniaFoco = pantalla_ && foco && pantalla_->isAncestorOf(foco);
+        if (pantalla_) {
+            if (teniaFoco)
+                foco->clearFocus();
+            pantalla_->hide();
             pantalla_->deleteLater();
+        }
         identidadPantalla_ = id;
         pantalla_ = crearPantalla(ruta_.pantalla);
         pantalla_->setParent(this);
         pantalla_->show();
+        if (pantalla_->focusPolicy() & Qt::TabFocus && (teniaFoco || !foco || isAncestorOf(foco)))
+            pantalla_->setFocus();
     }
     barra_->mostrar(ruta_, *this);
     // The background glows red while the run shows an error or stopped, except over the screens

@@ -18,10 +18,10 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "design/Velo.h"
 #include "service/API.h"
 
 #include <QFileDialog>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -88,8 +88,7 @@ public:
     explicit Deslizante(QWidget* hijo) : hijo_(hijo)
     {
         hijo_->setParent(this);
-        opacidad_ = new QGraphicsOpacityEffect(this);
-        hijo_->setGraphicsEffect(opacidad_);
+        velo_ = new Velo(hijo_);
         setFixedSize(hijo_->sizeHint().expandedTo(QSize(anchoBusqueda, 0)));
         avance_.alCambiar([this] { colocar(); });
         hide();
@@ -108,13 +107,13 @@ private:
     {
         const double v = avance_.valor();
         hijo_->setGeometry(QRect(QPoint(qRound((1 - v) * recorrido), 0), QSize(anchoBusqueda, height())));
-        opacidad_->setOpacity(std::clamp(v, 0.0, 1.0));
+        velo_->ponerOpacidad(v);
         if (!avance_.corriendo() && avance_.destino() == 0)
             hide();
     }
 
     QWidget* hijo_;
-    QGraphicsOpacityEffect* opacidad_;
+    Velo* velo_;
     Resorte avance_{0};
 };
 

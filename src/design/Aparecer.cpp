@@ -1,10 +1,10 @@
 #include "design/Aparecer.h"
 
 #include "design/Desenfoque.h"
+#include "design/Velo.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,21 +23,23 @@ Aparecer* Aparecer::aplicar(QWidget* vista, std::optional<QString> clave, int or
         visible = false;
     else if (clave)
         visible = !marcarPrimeraAparicion(*clave);
-    auto* efecto = new Aparecer(vista, visible, orden);
-    vista->setGraphicsEffect(efecto);
-    return efecto;
+    return new Aparecer(vista, visible, orden);
 }
 
 Aparecer::Aparecer(QWidget* vista, bool visible, int orden)
-    : QGraphicsEffect(vista)
+    : QObject(vista)
     , vista_(vista)
+    , velo_(new Velo(vista, kDesplazamiento + kDesenfoque * 2))
     , visible_(visible)
     , orden_(orden)
     , resorte_(visible ? 1 : 0)
     , fundido_(visible ? 1 : 0)
 {
-    resorte_.alCambiar([this] { update(); });
-    fundido_.alCambiar([this] { update(); });
+    velo_->ponerPintor([this](QPainter& p, const QPixmap& foto, const QRectF& donde) { dibujar(p, foto, donde); });
+    // Hidden until its turn comes.
+    velo_->activar(!visible);
+    resorte_.alCambiar([this] { seguir(); });
+    fundido_.alCambiar([this] { seguir(); });
     vista->installEventFilter(this);
     if (vista->isVisible())
         QTimer::singleShot(0, this, &Aparecer::empezar);
@@ -52,11 +54,8 @@ bool Aparecer::eventFilter(QObject* o, QEvent* e)
 
 void Aparecer::empezar()
 {
-    if (visible_) {
-        if (!resorte_.corriendo() && !fundido_.corriendo())
-            retirarse(); // nothing left to play: get out of the way
+    if (visible_)
         return;
-    }
     visible_ = true;
     quieto_ = quieto();
     if (quieto_) {
@@ -66,25 +65,19 @@ void Aparecer::empezar()
         fundido_.fijar(1);
         resorte_.ir(1, 0.5, 0.78, true, retraso(orden_));
     }
-    // Drop the effect once both values have arrived.
-    auto* reloj = new QTimer(this);
-    reloj->setInterval(100);
-    connect(reloj, &QTimer::timeout, this, [this, reloj] {
-        if (resorte_.corriendo() || fundido_.corriendo())
-            return;
-        reloj->stop();
-        retirarse();
-    });
-    reloj->start();
+    seguir();
 }
 
-void Aparecer::retirarse()
+// Each frame redraws the block; once both values have arrived the veil lifts.
+void Aparecer::seguir()
 {
-    // Removing the effect deletes it: do it from the event loop, not from inside its own timer.
-    QTimer::singleShot(0, vista_, [vista = vista_, yo = QPointer<Aparecer>(this)] {
-        if (yo && vista->graphicsEffect() == yo)
-            vista->setGraphicsEffect(nullptr);
-    });
+    if (visible_ && !resorte_.corriendo() && !fundido_.corriendo() && avance() >= 1) {
+        velo_->activar(false);
+        borroso_ = QImage();
+        return;
+    }
+    velo_->activar(true);
+    velo_->actualizar();
 }
 
 double Aparecer::avance() const
@@ -92,46 +85,35 @@ double Aparecer::avance() const
     return quieto_ ? fundido_.valor() : resorte_.valor();
 }
 
-QRectF Aparecer::boundingRectFor(const QRectF& rect) const
+bool Aparecer::activo() const
 {
-    return rect.adjusted(-kDesenfoque * 2, -kDesenfoque * 2, kDesenfoque * 2, kDesplazamiento + kDesenfoque * 2);
+    return velo_->activo();
 }
 
-void Aparecer::draw(QPainter* p)
+void Aparecer::dibujar(QPainter& p, const QPixmap& foto, const QRectF& donde)
 {
     const double a = avance();
-    if (a >= 1 && !resorte_.corriendo()) {
-        drawSource(p);
-        return;
-    }
-    QPoint origen;
-    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &origen, QGraphicsEffect::NoPad);
-    if (pm.isNull())
-        return;
     const qreal opacidad = std::clamp(a, 0.0, 1.0);
     if (opacidad <= 0)
         return;
-    p->save();
-    p->setOpacity(p->opacity() * opacidad);
+    p.setOpacity(p.opacity() * opacidad);
     if (!quieto_) {
-        const QRectF r(origen, pm.deviceIndependentSize());
         const qreal s = kEscala + (1 - kEscala) * a;
-        p->translate(0, (1 - a) * kDesplazamiento);
-        p->translate(r.center());
-        p->scale(s, s);
-        p->translate(-r.center());
+        p.translate(0, (1 - a) * kDesplazamiento);
+        p.translate(donde.center());
+        p.scale(s, s);
+        p.translate(-donde.center());
         // Sharpening: the blurred copy fades out as the sharp one takes over.
         const qreal nube = std::clamp(1 - a, 0.0, 1.0);
         if (nube > 0.02) {
-            if (pm.cacheKey() != claveBorroso_) {
-                borroso_ = pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                desenfocar(borroso_, kDesenfoque * pm.devicePixelRatio());
-                claveBorroso_ = pm.cacheKey();
+            if (foto.cacheKey() != claveBorroso_) {
+                borroso_ = foto.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                desenfocar(borroso_, kDesenfoque * foto.devicePixelRatio());
+                claveBorroso_ = foto.cacheKey();
             }
-            p->drawImage(r, borroso_);
-            p->setOpacity(p->opacity() * (1 - nube));
+            p.drawImage(donde, borroso_);
+            p.setOpacity(p.opacity() * (1 - nube));
         }
     }
-    p->drawPixmap(origen, pm);
-    p->restore();
+    p.drawPixmap(donde.topLeft(), foto);
 }

@@ -2,11 +2,13 @@
 
 #include "design/Desenfoque.h"
 #include "design/Fuentes.h"
+#include "design/Velo.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
@@ -55,18 +57,22 @@ private:
 
 PulsoContador* PulsoContador::aplicar(QWidget* contador, int valor, const ColorDinamico& color)
 {
-    auto* e = new PulsoContador(contador, valor, color);
-    contador->setGraphicsEffect(e);
-    return e;
+    return new PulsoContador(contador, valor, color);
 }
 
 PulsoContador::PulsoContador(QWidget* contador, int valor, const ColorDinamico& color)
-    : QGraphicsEffect(contador)
+    : QObject(contador)
     , contador_(contador)
     , valor_(valor)
     , color_(color)
+    , velo_(new Velo(contador, 2 * kHalo))
 {
-    reloj_.alCambiar([this] { update(); });
+    velo_->ponerPintor([this](QPainter& p, const QPixmap& foto, const QRectF& donde) { dibujar(p, foto, donde); });
+    reloj_.alCambiar([this] {
+        // The veil is on only while a pulse runs.
+        velo_->activar(reloj_.corriendo());
+        velo_->actualizar();
+    });
 }
 
 double PulsoContador::intensidad(double t)
@@ -113,41 +119,35 @@ void PulsoContador::lanzarMasUno()
     });
 }
 
-QRectF PulsoContador::boundingRectFor(const QRectF& rect) const
-{
-    return rect.adjusted(-2 * kHalo, -2 * kHalo, 2 * kHalo, 2 * kHalo);
-}
-
-void PulsoContador::draw(QPainter* p)
+void PulsoContador::dibujar(QPainter& p, const QPixmap& foto, const QRectF& donde)
 {
     const double v = intensidad(Reloj::compartido().ahora() - inicio_);
-    if (v <= 0.001) {
-        drawSource(p);
-        return;
-    }
-    QPoint origen;
-    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &origen, QGraphicsEffect::PadToEffectiveBoundingRect);
-    const QRectF r(origen, pm.deviceIndependentSize());
-    const QColor c = color_.actual();
-    if (pm.cacheKey() != claveHalo_) {
-        halo_ = pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter q(&halo_);
-            q.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            q.fillRect(halo_.rect(), c);
+    if (v > 0.001) {
+        const QColor c = color_.actual();
+        if (foto.cacheKey() != claveHalo_) {
+            // The glow needs room around the counter to spread into.
+            const qreal dpr = foto.devicePixelRatio();
+            const int borde = static_cast<int>(std::ceil(2 * kHalo * dpr));
+            halo_ = QImage(foto.size() + QSize(2 * borde, 2 * borde), QImage::Format_ARGB32_Premultiplied);
+            halo_.setDevicePixelRatio(dpr);
+            halo_.fill(Qt::transparent);
+            {
+                QPainter q(&halo_);
+                q.drawPixmap(QPointF(2 * kHalo, 2 * kHalo), foto);
+                q.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                q.fillRect(QRectF(QPointF(), halo_.deviceIndependentSize()), c);
+            }
+            desenfocar(halo_, kHalo * dpr);
+            claveHalo_ = foto.cacheKey();
         }
-        desenfocar(halo_, kHalo * pm.devicePixelRatio());
-        claveHalo_ = pm.cacheKey();
+        const qreal opacidad = p.opacity();
+        const qreal s = 1 + kCrecer * v;
+        p.translate(donde.center());
+        p.scale(s, s);
+        p.translate(-donde.center());
+        p.setOpacity(opacidad * 0.55 * v);
+        p.drawImage(donde.adjusted(-2 * kHalo, -2 * kHalo, 2 * kHalo, 2 * kHalo), halo_);
+        p.setOpacity(opacidad);
     }
-    p->save();
-    const qreal opacidad = p->opacity();
-    const qreal s = 1 + kCrecer * v;
-    p->translate(r.center());
-    p->scale(s, s);
-    p->translate(-r.center());
-    p->setOpacity(opacidad * 0.55 * v);
-    p->drawImage(r, halo_);
-    p->setOpacity(opacidad);
-    p->drawPixmap(origen, pm);
-    p->restore();
+    p.drawPixmap(donde.topLeft(), foto);
 }

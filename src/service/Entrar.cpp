@@ -7,11 +7,11 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "design/Velo.h"
 #include "platform/Apariencia.h"
 #include "service/Acceso.h"
 #include "service/Vigia.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -213,8 +213,7 @@ public:
     {
         boton = new BotonTavro(BotonTavro::Estilo{}, EtiquetaBoton{}, this);
         boton->setFocusPolicy(Qt::NoFocus);
-        opacidad_ = new QGraphicsOpacityEffect(this);
-        boton->setGraphicsEffect(opacidad_);
+        velo_ = new Velo(boton);
         visto_.alCambiar([this] { colocar(); });
     }
     void poner(const QString& texto, std::optional<QString> icono, bool ocupado, bool compacto)
@@ -243,7 +242,7 @@ private:
     void colocar()
     {
         const double v = visto_.valor();
-        opacidad_->setOpacity(std::clamp(v, 0.0, 1.0));
+        velo_->ponerOpacidad(v);
         const double desplazamiento = sinMovimiento_ ? 0 : 8 * (1 - v);
         // It grows from 96 % around its centre; its place in the layout keeps the full size.
         const double escala = sinMovimiento_ ? 1.0 : 0.96 + 0.04 * v;
@@ -258,7 +257,7 @@ private:
     }
     BotonTavro::Estilo estilo_;
     QSize completo_;
-    QGraphicsOpacityEffect* opacidad_;
+    Velo* velo_;
     Resorte visto_{1};
     double relleno_ = 12;
     bool sinMovimiento_ = false;
@@ -277,8 +276,7 @@ Entrar::Entrar(Vigia* vigia, std::function<void()> cerrar, QWidget* padre)
     salida_->alCambiar([this] {
         QWidget* saliente = pasos_[1 - static_cast<int>(paso_)];
         const double v = std::clamp(salida_->valor(), 0.0, 1.0);
-        if (opacidadSaliente_)
-            opacidadSaliente_->setOpacity(v);
+        velos_[1 - static_cast<int>(paso_)]->ponerOpacidad(v);
         if (v <= 0.001)
             saliente->hide();
     });
@@ -345,8 +343,8 @@ Entrar::Entrar(Vigia* vigia, std::function<void()> cerrar, QWidget* padre)
     // The placeholder is painted by the field's row: its colour has an opacity of its own.
     lineaId_->installEventFilter(this);
 
-    opacidadPaso_ = new QGraphicsOpacityEffect(this);
-    pasos_[0]->setGraphicsEffect(opacidadPaso_);
+    velos_[0] = new Velo(pasos_[0]);
+    velos_[1] = new Velo(pasos_[1]);
     pasos_[1]->hide();
 
     connect(&Apariencia::actual(), &Apariencia::cambio, this, [this] {
@@ -495,13 +493,8 @@ void Entrar::ponerPaso(Paso paso)
 void Entrar::entrarPaso()
 {
     const int i = static_cast<int>(paso_);
-    opacidadSaliente_ = new QGraphicsOpacityEffect(this);
-    opacidadSaliente_->setOpacity(1);
-    pasos_[1 - i]->setGraphicsEffect(opacidadSaliente_);
     salida_->fijar(1);
     salida_->ir(0, 0.3, CurvaTiempo::salida(), true);
-    opacidadPaso_ = new QGraphicsOpacityEffect(this);
-    pasos_[i]->setGraphicsEffect(opacidadPaso_);
     pasos_[i]->show();
     entrada_->fijar(0);
     entrada_->ir(1, 0.55, 1, true);
@@ -700,8 +693,8 @@ void Entrar::disponer()
     const double v = std::clamp(entrada_->valor(), 0.0, 1.0);
     const double desde = sinMovimientoSistema() ? 0 : 48;
     contenedor->setGeometry(qRound(columnaX_ + desde * (1 - v)), qRound(yPaso), qRound(columnaAncho_), qCeil(altoPaso));
-    if (opacidadPaso_)
-        opacidadPaso_->setOpacity(v);
+    if (Velo* velo = velos_[static_cast<int>(paso_)])
+        velo->ponerOpacidad(v);
     update();
 }
 

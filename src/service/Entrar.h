@@ -7,7 +7,7 @@
 #include <optional>
 
 class BotonTavro;
-class QGraphicsOpacityEffect;
+class Velo;
 class QLineEdit;
 class Vigia;
 class Resorte;
@@ -89,8 +89,7 @@ private:
     bool foco_ = false;
 
     QWidget* pasos_[2] = {nullptr, nullptr};
-    QGraphicsOpacityEffect* opacidadPaso_ = nullptr;
-    QGraphicsOpacityEffect* opacidadSaliente_ = nullptr;
+    Velo* velos_[2] = {};
     QLineEdit* campoId_ = nullptr;
     QLineEdit* campoClave_ = nullptr;
     Linea* lineaId_ = nullptr;

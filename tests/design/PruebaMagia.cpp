@@ -9,9 +9,12 @@
 #include "design/PulsoContador.h"
 #include "design/TextoMagico.h"
 #include "design/Tokens.h"
+#include "design/Velo.h"
 #include "platform/Preferencias.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 
 // Time is stepped by hand through the clock's injectable source.
@@ -179,12 +182,64 @@ private slots:
         QVERIFY(a->avance() > 0);
         ir(3);
         QCOMPARE(a->avance(), 1.0);
-        QTRY_VERIFY(!bloque->graphicsEffect()); // done: the effect takes itself away
+        QVERIFY(!a->activo()); // done: the block paints itself again
 
         // Without a key and not forced, nothing plays.
         auto* otro = new QLabel(QStringLiteral("Otro"), &padre);
         Aparecer* b = Aparecer::aplicar(otro, std::nullopt, 0, false);
         QCOMPARE(b->avance(), 1.0);
+    }
+
+    // Veils inside veils multiply their opacities and never make Qt paint twice on one device.
+    void velosAnidados_data()
+    {
+        QTest::addColumn<double>("fuera");
+        QTest::addColumn<double>("dentro");
+        QTest::newRow("sin velos") << 1.0 << 1.0;
+        QTest::newRow("solo fuera") << 0.5 << 1.0;
+        QTest::newRow("solo dentro") << 1.0 << 0.5;
+        QTest::newRow("los dos") << 0.5 << 0.5;
+        QTest::newRow("fuera oculto") << 0.0 << 1.0;
+    }
+
+    void velosAnidados()
+    {
+        QFETCH(double, fuera);
+        QFETCH(double, dentro);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        class Tinta : public QWidget {
+        public:
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+        };
+        QWidget raiz;
+        raiz.setAutoFillBackground(true);
+        QPalette blanco;
+        blanco.setColor(QPalette::Window, Qt::white);
+        raiz.setPalette(blanco);
+        raiz.resize(100, 100);
+        auto* caja = new QWidget(&raiz);
+        caja->setGeometry(10, 10, 80, 80);
+        auto* tinta = new Tinta(caja);
+        tinta->setGeometry(10, 10, 40, 40);
+        Velo veloFuera(caja, 4);
+        Velo veloDentro(tinta);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        veloDentro.ponerOpacidad(dentro);
+        veloFuera.ponerOpacidad(fuera);
+
+        const QColor c = raiz.grab().toImage().pixelColor(40, 40);
+        QVERIFY2(std::abs(c.green() - 255 * (1 - fuera * dentro)) <= 3, qPrintable(c.name()));
+        QCOMPARE(c.red(), 255);
+        // The layers never take a click from the views under them.
+        QCOMPARE(raiz.childAt(40, 40), tinta);
+
+        // Lifted, the views paint themselves again.
+        veloFuera.ponerOpacidad(1);
+        veloDentro.ponerOpacidad(1);
+        QVERIFY(!veloFuera.capa() || veloFuera.capa()->isHidden());
+        QCOMPARE(raiz.grab().toImage().pixelColor(40, 40), QColor(Qt::red));
     }
 
     void alarma()
