@@ -100,6 +100,11 @@ Comandos::Comandos(QMainWindow* ventana, Pestanero* pestanero, QAction* actualiz
     accion(menuVentana, QStringLiteral("Monitor de Vídeo"), QStringLiteral("Ctrl+Alt+M"), &Comandos::monitor);
     menuVentana->addSeparator();
 
+    // A fresh window gives the keyboard to no button (Qt would pick the first one, and Return
+    // would press it); a screen with a main field takes it from here.
+    if (QWidget* centro = ventana->centralWidget())
+        centro->setFocus(Qt::OtherFocusReason);
+
     if (pestanero_) {
         connect(pestanero_, &Pestanero::delanteCambio, this, &Comandos::seguirDelante);
         connect(pestanero_, &Pestanero::pestanasCambio, this, &Comandos::seguirDelante);

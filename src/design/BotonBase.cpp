@@ -1,9 +1,11 @@
 #include "design/BotonBase.h"
 
 #include "design/ColorDinamico.h"
+#include "design/Tokens.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 BotonBase::BotonBase(QWidget* padre)
     : QWidget(padre)
@@ -22,6 +24,35 @@ bool BotonBase::dentro(const QPointF& punto) const
 void BotonBase::alCambiarEstado()
 {
     update();
+}
+
+QPainterPath BotonBase::contornoFoco() const
+{
+    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    QPainterPath camino;
+    const qreal radio = std::min(r.width(), r.height()) / 2;
+    camino.addRoundedRect(r, radio, radio);
+    return camino;
+}
+
+// The focus ring goes over whatever the control painted, so no control has to draw it itself.
+bool BotonBase::event(QEvent* e)
+{
+    const bool hecho = QWidget::event(e);
+    if (e->type() == QEvent::Paint && hasFocus()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(azulMarca().actual(0.8), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(contornoFoco());
+    }
+    return hecho;
+}
+
+void BotonBase::focusInEvent(QFocusEvent* e)
+{
+    update();
+    QWidget::focusInEvent(e);
 }
 
 void BotonBase::ponerEncima(bool v)
@@ -105,6 +136,7 @@ void BotonBase::keyReleaseEvent(QKeyEvent* e)
 
 void BotonBase::focusOutEvent(QFocusEvent* e)
 {
+    update();
     if (porTecla_) {
         porTecla_ = false;
         ponerApretado(false);

@@ -9,7 +9,10 @@
 // For subclasses:
 //   virtual bool dentro(QPointF) const   the hit area (default: the whole rectangle)
 //   virtual void alCambiarEstado()       hook after encima/apretado/enabled change (default: update())
+//   virtual QPainterPath contornoFoco()  where the keyboard focus ring is drawn (default: a pill
+//                                        inside the rectangle)
 
+#include <QPainterPath>
 #include <QWidget>
 
 class BotonBase : public QWidget {
@@ -26,6 +29,10 @@ signals:
 protected:
     virtual bool dentro(const QPointF& punto) const;
     virtual void alCambiarEstado();
+    virtual QPainterPath contornoFoco() const;
+
+    bool event(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;

@@ -210,6 +210,39 @@ private slots:
         QCOMPARE(m->pestanaDelante()->titulo(), QStringLiteral("Tavro Console"));
     }
 
+    // A fresh window gives the keyboard to no button: Return there opens nothing, signed in or out.
+    void returnEnVentanaNueva_data()
+    {
+        QTest::addColumn<bool>("dentro");
+        QTest::newRow("fuera") << false;
+        QTest::newRow("dentro") << true;
+    }
+
+    void returnEnVentanaNueva()
+    {
+        QFETCH(bool, dentro);
+        TavroConsoleApp app;
+        if (dentro) {
+            app.entorno()->llave = [] { return std::optional(QStringLiteral("k")); };
+            app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+        }
+        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QTRY_VERIFY(!app.entorno()->restaurando());
+        emit app.entorno()->cambio();
+        // Activated again once its buttons are up, as when the user comes back to it.
+        QWidget otra;
+        otra.show();
+        QVERIFY(QTest::qWaitForWindowActive(&otra));
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        const int pestanas = modeloDe(v)->pestanas().size();
+        QVERIFY(!qobject_cast<BotonBase*>(QApplication::focusWidget()));
+        QTest::keyClick(v->windowHandle(), Qt::Key_Return);
+        QTest::keyClick(v->windowHandle(), Qt::Key_Space);
+        QCOMPARE(modeloDe(v)->pestanas().size(), pestanas);
+    }
+
     void actualizacionesDesactivadas()
     {
         TavroConsoleApp app;

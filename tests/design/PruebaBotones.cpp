@@ -4,6 +4,7 @@
 #include "support/Capturas.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -162,6 +163,28 @@ private slots:
         QVERIFY(!b.pareceHundido());
     }
 
+    // Tab brings the keyboard to a button, and a ring shows where it is.
+    void anilloDeFoco()
+    {
+        Lienzo hoja;
+        auto* fila = new QHBoxLayout(&hoja);
+        auto* campo = new QLineEdit(&hoja);
+        auto* b = new BotonTavro(estilo(Tipo::tonal, Tamano::normal), etiqueta("Seguir"), &hoja);
+        fila->addWidget(campo);
+        fila->addWidget(b);
+        hoja.show();
+        QVERIFY(QTest::qWaitForWindowActive(&hoja));
+        campo->setFocus();
+        QTest::keyClick(campo, Qt::Key_Tab);
+        QVERIFY(b->hasFocus());
+        const QImage con = b->grab().toImage();
+        campo->setFocus();
+        const QImage sin = b->grab().toImage();
+        const QColor anillo = con.pixelColor(2 * con.devicePixelRatio(), con.height() / 2);
+        QVERIFY2(anillo.blue() > anillo.red() + 40, qPrintable(anillo.name()));
+        QVERIFY(anillo != sin.pixelColor(2 * sin.devicePixelRatio(), sin.height() / 2));
+    }
+
     void lasEsquinasNoResponden()
     {
         // The hit area is the rounded base: a corner outside the curve does not press.
@@ -231,6 +254,8 @@ private slots:
         estados->addWidget(apagado);
         auto* encima = new BotonTavro(estilo(Tipo::texto, Tamano::normal), EtiquetaBoton{{}, QStringLiteral("Encima"), 18});
         estados->addWidget(encima);
+        auto* conFoco = new BotonTavro(estilo(Tipo::tonal, Tamano::normal), etiqueta("Con foco"));
+        estados->addWidget(conFoco);
         estados->addStretch();
         col->addLayout(estados);
         auto* iconos = new QHBoxLayout;
@@ -253,6 +278,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&hoja));
         QTest::mouseMove(encima, encima->rect().center());
         QTRY_VERIFY(encima->encima());
+        conFoco->setFocus();
         capturarAmbos(&hoja, QStringLiteral("botones"));
     }
 };
