@@ -161,7 +161,7 @@ void Avance::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(anillo);
 
-        const QColor fuerte = (mal_ ? rojoFalla() : azulMarca()).actual();
+        const QColor fuerte = (mal_ ? rojoSistema() : azulMarca()).actual();
         const QColor suave = conOpacidad(fuerte, mal_ ? 0.7 : 0.5);
         // Clockwise from twelve o'clock; Qt's conical gradient runs the other way.
         QConicalGradient gr(anillo.center(), 90);

@@ -26,25 +26,28 @@ void BotonBase::alCambiarEstado()
     update();
 }
 
-QPainterPath BotonBase::contornoFoco() const
+QPainterPath BotonBase::contornoFoco(qreal margen) const
 {
-    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const QRectF r = QRectF(rect()).adjusted(margen, margen, -margen, -margen);
     QPainterPath camino;
     const qreal radio = std::min(r.width(), r.height()) / 2;
     camino.addRoundedRect(r, radio, radio);
     return camino;
 }
 
-// The focus ring goes over whatever the control painted, so no control has to draw it itself.
+// The focus ring goes over whatever the control painted, so no control has to draw it itself: the
+// brand blue with a line of the window's colour inside it, so it reads on a blue face too.
 bool BotonBase::event(QEvent* e)
 {
     const bool hecho = QWidget::event(e);
     if (e->type() == QEvent::Paint && hasFocus()) {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(azulMarca().actual(0.8), 3));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(contornoFoco());
+        p.setPen(QPen(fondoVentana().actual(), 1.5));
+        p.drawPath(contornoFoco(3.25));
+        p.setPen(QPen(azulMarca().actual(), 2.5));
+        p.drawPath(contornoFoco(1.25));
     }
     return hecho;
 }

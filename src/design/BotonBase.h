@@ -9,8 +9,8 @@
 // For subclasses:
 //   virtual bool dentro(QPointF) const   the hit area (default: the whole rectangle)
 //   virtual void alCambiarEstado()       hook after encima/apretado/enabled change (default: update())
-//   virtual QPainterPath contornoFoco()  where the keyboard focus ring is drawn (default: a pill
-//                                        inside the rectangle)
+//   virtual QPainterPath contornoFoco(m) where the keyboard focus ring is drawn, m points inside
+//                                        the rectangle (default: a pill)
 
 #include <QPainterPath>
 #include <QWidget>
@@ -29,7 +29,7 @@ signals:
 protected:
     virtual bool dentro(const QPointF& punto) const;
     virtual void alCambiarEstado();
-    virtual QPainterPath contornoFoco() const;
+    virtual QPainterPath contornoFoco(qreal margen) const;
 
     bool event(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;

@@ -19,9 +19,9 @@ constexpr qreal kEspacio = 8;
 const ColorDinamico& FilaBarra::colorBarra(double valor)
 {
     if (valor < 0.5)
-        return rojoFalla();
+        return rojoSistema();
     if (valor < 0.7)
-        return naranjaAviso();
+        return naranjaSistema();
     return azulMarca();
 }
 

@@ -17,10 +17,10 @@ constexpr Medidas kNormal{20, 26, 5, 11, 5};
 constexpr Medidas kCompacto{16, 8, 2, 9, 4};
 constexpr double kPulso = 0.9;
 
-// The red of failure: the error token.
+// The red of failure: the desktop's vivid red, under a white cross in both appearances.
 QColor rojo()
 {
-    return rojoFalla().actual();
+    return rojoSistema().actual();
 }
 
 int primeraPosicion(const QList<Fase>& fases, const Fase& f)

@@ -164,7 +164,7 @@ void Resumen::paintEvent(QPaintEvent*)
         y += kEspacio;
         const double d = (*p_.despues->exactitud - *p_.antes->exactitud) * 100;
         const bool sube = d >= 0;
-        const QColor color = (sube ? verdeExito() : rojoFalla()).actual();
+        const QColor color = (sube ? verdeSistema() : rojoSistema()).actual();
         const QFont fb = lexend(13, QFont::DemiBold);
         const QFontMetricsF mb(fb);
         const QString cifra = formatearDecimal(std::abs(d), 1);

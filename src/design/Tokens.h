@@ -7,6 +7,8 @@
 // Tokens:  azulMarca sobreAzul tintaPrincipal tintaSecundaria tintaTerciaria veloTinta
 //          fondoVentana rellenoNeutro superficie separador verdeExito rojoFalla naranjaAviso
 //          azulMarcaAppKit (the brand blue as a plain colour, for image tinting)
+// Status: rojoSistema naranjaSistema verdeSistema, the desktop's own vivid red, orange and green
+//         (one pair per appearance, white marks read on them), for failed, weak and good states
 // Palette: carril bordeCampo fondoChip tintaChip fondoNota tintaNota sobreRojo fondoAviso
 //          tintaAviso baseAzul baseNeutra caraFila baseRoja (rojoFalla is shared with the tokens)
 // tintaSecundaria and tintaTerciaria also follow the stored setting "masContraste".
@@ -27,6 +29,9 @@ const ColorDinamico& verdeExito();
 const ColorDinamico& rojoFalla();
 const ColorDinamico& naranjaAviso();
 const ColorDinamico& azulMarcaAppKit();
+const ColorDinamico& rojoSistema();
+const ColorDinamico& naranjaSistema();
+const ColorDinamico& verdeSistema();
 
 const ColorDinamico& carril();
 const ColorDinamico& bordeCampo();

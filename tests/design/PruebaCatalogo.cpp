@@ -17,10 +17,12 @@
 #include "design/PestanasGota.h"
 #include "design/Puntos.h"
 #include "design/Resumen.h"
+#include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 #include "support/Capturas.h"
 
 #include <QGridLayout>
+#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -49,6 +51,31 @@ private slots:
         registrarFuentes();
         Reloj::compartido().fijarFuente([this] { return t_; });
         Preferencias::compartidas().borrarTodo();
+    }
+
+    // A failed dot is a red the white cross reads on, in light and in dark (contrast of 3:1 at least).
+    void cruzLegibleEnRojo()
+    {
+        auto luminancia = [](const QColor& c) {
+            auto lineal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+        };
+        const QList<Fase> fases{Fase::cargando, Fase::entrenando, Fase::listo};
+        Puntos puntos(fases, Fase::error, 1, false);
+        puntos.resize(puntos.sizeHint());
+        puntos.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&puntos));
+        for (bool oscuro : {false, true}) {
+            Apariencia::actual().forzar(oscuro);
+            const QImage imagen = puntos.grab().toImage();
+            const QRectF punto = puntos.punto(1);
+            const qreal dpr = imagen.devicePixelRatio();
+            const QColor rojo = imagen.pixelColor(QPointF(punto.left() + 3, punto.center().y()).toPoint() * dpr);
+            const double contraste = 1.05 / (luminancia(rojo) + 0.05);
+            QVERIFY2(contraste >= 3, qPrintable(QStringLiteral("%1: %2").arg(rojo.name()).arg(contraste)));
+            QVERIFY(rojo.red() > 200 && rojo.green() < 120);
+        }
+        Apariencia::actual().forzar(std::nullopt);
     }
 
     void estadoInicialYPestanasUnidas()
