@@ -166,7 +166,7 @@ Catalogo::Catalogo(QWidget* padre)
         pestanas_ = {texto, iconos};
         for (PestanasGota* g : pestanas_) {
             connect(g, &PestanasGota::elegida, this, [this](const QVariant& v) { elegirPestana(v.toInt()); });
-            f->addWidget(g, 0, Qt::AlignTop);
+            f->addWidget(g, 0, Qt::AlignVCenter);
         }
         f->addStretch();
         izquierda->addLayout(f);

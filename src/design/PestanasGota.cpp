@@ -22,12 +22,33 @@ constexpr double kDuracionGota = 0.55;
 const CurvaTiempo kCurvaCrecer = CurvaTiempo::bezier(0.3, 1.6, 0.4, 1.0);
 constexpr double kDuracionCrecer = 0.35;
 constexpr qreal kIcono = 26;
-// Room under the raised strip for its shadow (radius 16, 12 down); the sides stay flush.
-constexpr qreal kSombraLado = 0;
-constexpr qreal kSombraArriba = 0;
-constexpr qreal kSombraAbajo = 28;
+// The raised strip's shadow (radius 16, 12 down) reaches this far around it.
+constexpr int kSombraLado = 16;
+constexpr int kSombraArriba = 4;
+constexpr int kSombraAbajo = 28;
 
 } // namespace
+
+// Draws the raised strip's shadow just under it, in its parent, so the strip's own size stays
+// the strip's.
+class PestanasGota::Sombra : public QWidget {
+public:
+    Sombra(PestanasGota* pestanas, QWidget* padre) : QWidget(padre), pestanas_(pestanas)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(QPointF(0, 0), pestanas_->sombra(devicePixelRatioF(), Apariencia::actual().oscuro()));
+    }
+
+private:
+    PestanasGota* pestanas_;
+};
 
 PestanasGota::PestanasGota(const QList<Opcion>& opciones, const QVariant& seleccion, std::optional<QStringList> iconos,
                            qreal alto, bool plano, QWidget* padre)
@@ -49,6 +70,11 @@ PestanasGota::PestanasGota(const QList<Opcion>& opciones, const QVariant& selecc
         crecer_.back()->alCambiar([this] { update(); });
     }
     repintarConTema(this);
+}
+
+PestanasGota::~PestanasGota()
+{
+    delete capaSombra_.data();
 }
 
 qreal PestanasGota::calcularAnchoPestana(qreal ancho, int n)
@@ -76,9 +102,7 @@ void PestanasGota::setSeleccion(const QVariant& valor)
 
 QRectF PestanasGota::franja() const
 {
-    if (plano_)
-        return QRectF(0, (height() - alto_) / 2, width(), alto_);
-    return QRectF(kSombraLado, kSombraArriba, std::max<qreal>(0, width() - 2 * kSombraLado), alto_);
+    return QRectF(0, (height() - alto_) / 2, width(), alto_);
 }
 
 qreal PestanasGota::anchoPestana() const
@@ -99,9 +123,7 @@ QRectF PestanasGota::gota() const
 
 QSize PestanasGota::sizeHint() const
 {
-    const qreal extra = plano_ ? 0 : 2 * kSombraLado;
-    const qreal alto = plano_ ? alto_ : alto_ + kSombraArriba + kSombraAbajo;
-    return QSizeF(std::max<qreal>(80, 90 * opciones_.size()) + extra, alto).toSize();
+    return QSizeF(std::max<qreal>(80, 90 * opciones_.size()), alto_).toSize();
 }
 
 int PestanasGota::pestanaEn(const QPointF& punto) const
@@ -180,8 +202,38 @@ void PestanasGota::mouseReleaseEvent(QMouseEvent* e)
     emit elegida(seleccion_);
 }
 
+void PestanasGota::seguirSombra()
+{
+    QWidget* padre = parentWidget();
+    if (plano_ || !padre) {
+        delete capaSombra_.data();
+        return;
+    }
+    if (!capaSombra_) {
+        capaSombra_ = new Sombra(this, padre);
+        repintarConTema(capaSombra_);
+    }
+    else if (capaSombra_->parentWidget() != padre)
+        capaSombra_->setParent(padre);
+    capaSombra_->setGeometry(geometry().adjusted(-kSombraLado, -kSombraArriba, kSombraLado, kSombraAbajo));
+    capaSombra_->stackUnder(this);
+    capaSombra_->setVisible(isVisible());
+    capaSombra_->update();
+}
+
 bool PestanasGota::event(QEvent* e)
 {
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        seguirSombra();
+        break;
+    default:
+        break;
+    }
     if (e->type() == QEvent::ToolTip) {
         auto* ayuda = static_cast<QHelpEvent*>(e);
         const int k = pestanaEn(ayuda->pos());
@@ -196,11 +248,12 @@ bool PestanasGota::event(QEvent* e)
 
 const QImage& PestanasGota::sombra(qreal dpr, bool oscuro)
 {
-    const QRectF f = franja();
+    const QRectF f = franja().translated(kSombraLado, kSombraArriba);
+    const QSize lado(width() + 2 * kSombraLado, height() + kSombraArriba + kSombraAbajo);
     const QString clave = QStringLiteral("%1x%2@%3:%4").arg(width()).arg(height()).arg(dpr).arg(oscuro);
     if (clave == claveSombra_)
         return sombra_;
-    QImage img(QSize(qCeil(width() * dpr), qCeil(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    QImage img(QSize(qCeil(lado.width() * dpr), qCeil(lado.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
@@ -239,7 +292,6 @@ void PestanasGota::paintEvent(QPaintEvent*)
     if (plano_) {
         p.fillPath(forma, tintaPrincipal().actual(0.06));
     } else {
-        p.drawImage(QPointF(0, 0), sombra(devicePixelRatioF(), oscuro));
         // No desktop blur behind widgets: the glass is a translucent neutral fill.
         p.fillPath(forma, rellenoNeutro().actual(oscuro ? 0.8 : 0.82));
         const QRectF borde = f.adjusted(1, 1, -1, -1);

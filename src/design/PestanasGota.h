@@ -9,11 +9,13 @@
 //   setSeleccion(QVariant), seleccion(), indiceActual(), anchoPestana(), franja()
 //   PestanasGota::calcularAnchoPestana(W, n)   (W − 12) / max(n, 1), never below 0
 //   signal elegida(QVariant)
-// The raised strip keeps room below it for its shadow (see franja()).
+// The strip is exactly `alto` high; the raised one's shadow is drawn by a layer of its own under
+// it, outside the layout.
 
 #include "design/Animacion.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <optional>
@@ -28,6 +30,7 @@ public:
 
     PestanasGota(const QList<Opcion>& opciones, const QVariant& seleccion, std::optional<QStringList> iconos, qreal alto,
                  bool plano, QWidget* padre = nullptr);
+    ~PestanasGota() override;
 
     void setSeleccion(const QVariant& valor);
     QVariant seleccion() const { return seleccion_; }
@@ -54,6 +57,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    class Sombra;
+    void seguirSombra();
     int pestanaEn(const QPointF& punto) const;
     void ponerEncima(int k);
     void ponerApretada(int k);
@@ -71,6 +76,7 @@ private:
     ValorSuave posicion_;
     ValorSuave aplaste_;
     std::vector<std::unique_ptr<ValorSuave>> crecer_;
+    QPointer<Sombra> capaSombra_;
     QImage sombra_;
     QString claveSombra_;
 };

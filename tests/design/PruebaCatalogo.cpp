@@ -138,6 +138,32 @@ private slots:
         QVERIFY(vacia.gota().width() >= 0);
     }
 
+    // The raised strip takes exactly its height in a layout; its shadow lies under it, outside.
+    void pestanasGotaElevadas()
+    {
+        QWidget hoja;
+        auto* col = new QVBoxLayout(&hoja);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        auto* g = new PestanasGota({{0, QStringLiteral("Uno")}, {1, QStringLiteral("Dos")}}, 0, std::nullopt, 48, false);
+        auto* debajo = new QWidget;
+        debajo->setFixedHeight(20);
+        col->addWidget(g);
+        col->addWidget(debajo);
+        col->addStretch();
+        hoja.resize(300, 200);
+        hoja.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hoja));
+        QCOMPARE(g->height(), 48);
+        QCOMPARE(g->franja(), QRectF(0, 0, 300, 48));
+        QCOMPARE(debajo->y(), 48);
+        // The shadow reaches below the strip and takes no clicks.
+        QWidget* sombra = hoja.childAt(150, 60);
+        QVERIFY(!sombra || sombra == debajo);
+        const QImage imagen = hoja.grab().toImage();
+        QVERIFY(imagen.pixelColor(150, 62).lightness() < imagen.pixelColor(150, 190).lightness());
+    }
+
     void interruptor()
     {
         Interruptor i(false);
