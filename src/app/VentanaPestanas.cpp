@@ -4,9 +4,13 @@
 #include "app/PanelPestana.h"
 #include "app/PortalTavro.h"
 #include "app/RegistroVentanas.h"
+#include "design/Animacion.h"
+#include "design/Velo.h"
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -34,6 +38,45 @@ protected:
 
 private:
     std::function<void()> alPulsar_;
+};
+
+// The panel comes and goes with a fade combined with a scale from 0.96, anchored at its top;
+// with reduced motion it only fades. A leaving panel is deleted once it has faded out.
+class TransicionPanel final : public QObject {
+public:
+    TransicionPanel(QWidget* panel, bool entra) : QObject(panel), panel_(panel), velo_(new Velo(panel))
+    {
+        const bool quieto = sinMovimientoSistema();
+        velo_->ponerPintor([this, quieto](QPainter& p, const QPixmap& foto, const QRectF& donde) {
+            const qreal t = std::clamp(avance_.valor(), 0.0, 1.0);
+            if (!quieto) {
+                const qreal s = 0.96 + 0.04 * t;
+                const QPointF ancla(donde.center().x(), donde.top());
+                p.translate(ancla);
+                p.scale(s, s);
+                p.translate(-ancla);
+            }
+            p.setOpacity(p.opacity() * t);
+            p.drawPixmap(donde.topLeft(), foto);
+        });
+        avance_.fijar(entra ? 0 : 1);
+        avance_.alCambiar([this, entra] {
+            if (avance_.corriendo()) {
+                velo_->actualizar();
+                return;
+            }
+            velo_->activar(false);
+            if (!entra && panel_)
+                panel_->deleteLater();
+        });
+        velo_->activar(true);
+        avance_.ir(entra ? 1 : 0, 0.25, CurvaTiempo::entradaSalida());
+    }
+
+private:
+    QPointer<QWidget> panel_;
+    Velo* velo_;
+    ValorSuave avance_;
 };
 
 } // namespace
@@ -168,13 +211,18 @@ void VentanaPestanas::actualizarPanel()
     Pestanero::PestanaPtr p = editando ? pestanero_->pestana(*editando) : nullptr;
     const bool hayMarco = p && pestanero_->marcos().contains(p->id());
     if (panel_ && (!hayMarco || panel_->pestana() != p)) {
-        panel_->deleteLater();
+        // It fades out where it stands; it takes no more input meanwhile.
+        panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (QWidget* foco = panel_->focusWidget())
+            foco->clearFocus();
+        new TransicionPanel(panel_, false);
         panel_ = nullptr;
     }
     if (hayMarco && !panel_) {
         panel_ = new PanelPestana(pestanero_, p, [this] { pestanero_->ponerEditando(std::nullopt); }, this);
         panel_->show();
         panel_->empezar();
+        new TransicionPanel(panel_, true);
     }
     capaPanel_->setVisible(panel_ != nullptr);
     colocar();

@@ -3,12 +3,15 @@
 #include "app/PortalTavro.h"
 #include "app/RegistroVentanas.h"
 #include "app/VentanaPestanas.h"
+#include "design/Animacion.h"
 #include "design/Fuentes.h"
+#include "design/Velo.h"
 #include "platform/Preferencias.h"
 #include "support/Capturas.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -212,6 +215,40 @@ private slots:
         QTest::keyClick(panel->campoNombre(), Qt::Key_Return);
         QCOMPARE(irA, QStringList{QStringLiteral("ixa")});
         QVERIFY(!v.modelo->editando());
+    }
+
+    // The panel fades and grows in; closed, it fades out where it stood, taking no clicks, then goes.
+    void panelEntraYSale()
+    {
+        double t = 5000;
+        Reloj::compartido().fijarFuente([&t] { return t; });
+        auto paso = [&t](double s) {
+            t += s;
+            Reloj::compartido().latir();
+        };
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowActive(v.vista.get()));
+        const auto p = v.modelo->pestanas()[2];
+        v.modelo->ponerEditando(p->id());
+        QPointer<PanelPestana> panel = v.vista->panel();
+        QVERIFY(panel);
+        Velo* entrada = panel->findChild<Velo*>();
+        QVERIFY(entrada && entrada->activo());
+        paso(0.1);
+        QVERIFY(entrada->activo());
+        capturarAmbos(v.vista.get(), QStringLiteral("panel-pestana-entrando"));
+        paso(0.3);
+        QVERIFY(!entrada->activo());
+
+        v.modelo->ponerEditando(std::nullopt);
+        QVERIFY(!v.vista->panel());
+        QVERIFY(panel);
+        QVERIFY(panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+        paso(0.1);
+        QVERIFY(panel);
+        paso(0.3);
+        QTRY_VERIFY(!panel);
+        Reloj::compartido().fijarFuente({});
     }
 
     void panelNombre_data()
