@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -44,8 +43,8 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tavro"));
     QApplication::setApplicationName(QStringLiteral("Tavro Console"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavro Console"));
-    // Qt's own texts (dialogs, network errors) in Spanish like the rest of the console.
-    QLocale::setDefault(QLocale(QStringLiteral("es_PR")));
+    // Qt's own texts (dialogs, network errors) in Spanish like the rest of the console; numbers
+    // keep the user's own locale (its decimal mark and grouping).
     QTranslator traduccionQt;
     if (traduccionQt.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduccionQt);
