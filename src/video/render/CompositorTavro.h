@@ -1,0 +1,43 @@
+#pragma once
+
+// Composes one output frame of the video composition from the source frames of its layers.
+// Preview and export each own one; it keeps no state between frames, so a frame depends only
+// on the instruction, the source frames and the time.
+
+#include "video/render/Composicion.h"
+
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QTransform>
+
+class CompositorTavro {
+public:
+    // `franjas`: how many horizontal slices a frame is composed in at once; 0 lets the frame's
+    // height and the number of cores decide. The result is the same for any number.
+    explicit CompositorTavro(const ComposicionVideo::VideoComposicion& video, int franjas = 0);
+
+    // The frame at composition time `tiempo`: the background, the layers bottom first, then the
+    // blur zones. `cuadros` holds the source frames by track id; a layer without its frame is
+    // left out. The image is Format_ARGB32_Premultiplied of `instruccion.tamano`.
+    QImage componerCuadro(const ComposicionVideo::InstruccionTavro& instruccion, const QHash<qint32, QImage>& cuadros,
+                          double tiempo) const;
+
+    // `desde` as it is when both are equal (no drift), otherwise each of the six affine
+    // components from `desde` towards `hasta` by t.
+    static QTransform interpolarTransformacion(const QTransform& desde, const QTransform& hasta, double t);
+
+    // How far into its ramps the instruction is at `tiempo`, from 0 to 1; 0 when it has no length.
+    static double progreso(const ComposicionVideo::InstruccionTavro& instruccion, double tiempo);
+
+    // The side in pixels of the square cells of a blur zone in a frame of that size.
+    static double ladoCelda(QSize tamano);
+
+private:
+    // The cut-out and the grade of a layer's frame before it is placed. Neither is drawn yet:
+    // the frame passes unchanged.
+    static QImage recortarYGraduar(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro);
+
+    bool propio = false;
+    int franjas = 0;
+};
