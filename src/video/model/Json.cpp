@@ -28,6 +28,18 @@ namespace {
                     QStringLiteral("«%1» no es un valor válido para «%2».").arg(texto, clave), clave);
 }
 
+// Qt leaves "[" and "]" plain in a path, which strict readers refuse.
+QUrl conCorchetesEscapados(const QUrl& u)
+{
+    QString camino = u.path(QUrl::FullyEncoded);
+    if (!camino.contains(QLatin1Char('[')) && !camino.contains(QLatin1Char(']')))
+        return u;
+    QUrl estricta = u;
+    camino.replace(QLatin1Char('['), QLatin1String("%5B")).replace(QLatin1Char(']'), QLatin1String("%5D"));
+    estricta.setPath(camino, QUrl::TolerantMode);
+    return estricta;
+}
+
 } // namespace
 
 QJsonValue requerido(const QJsonObject& objeto, const QString& clave)
@@ -86,10 +98,16 @@ QUrl url(const QJsonValue& valor, const QString& donde)
     const QUrl u(t, QUrl::StrictMode);
     if (t.isEmpty() || !u.isValid() || u.scheme().isEmpty())
         invalido(t, donde);
-    // "[" and "]" may come plain or escaped; a file address reads as the path it names.
-    if (u.isLocalFile())
-        return QUrl::fromLocalFile(u.toLocalFile());
-    return u;
+    // A file address reads as the path it names. One that names none ("file:?x") would be written
+    // back as an empty text, which no reader takes: the whole record would be lost on the next save.
+    if (u.isLocalFile()) {
+        const QString ruta = u.toLocalFile();
+        if (ruta.isEmpty())
+            invalido(t, donde);
+        return QUrl::fromLocalFile(ruta);
+    }
+    // "[" and "]" may come plain or escaped; read as the writer writes them, so a save changes nothing.
+    return conCorchetesEscapados(u);
 }
 
 double numero(const QJsonObject& o, const QString& clave) { return numero(requerido(o, clave), clave); }
@@ -184,14 +202,7 @@ QString escribirUuid(const QUuid& id)
 
 QString escribirUrl(const QUrl& u)
 {
-    // Qt leaves "[" and "]" plain in a path, which strict readers refuse.
-    QUrl estricta = u;
-    QString camino = u.path(QUrl::FullyEncoded);
-    if (camino.contains(QLatin1Char('[')) || camino.contains(QLatin1Char(']'))) {
-        camino.replace(QLatin1Char('['), QLatin1String("%5B")).replace(QLatin1Char(']'), QLatin1String("%5D"));
-        estricta.setPath(camino, QUrl::TolerantMode);
-    }
-    return QString::fromUtf8(estricta.toEncoded(QUrl::FullyEncoded));
+    return QString::fromUtf8(conCorchetesEscapados(u).toEncoded(QUrl::FullyEncoded));
 }
 
 double desdeFloat(float valor)

@@ -3,6 +3,9 @@
 #include "video/model/Json.h"
 #include "video/model/Recorte.h"
 
+#include <algorithm>
+#include <limits>
+
 QString Musica::obtenerNombre() const
 {
     return nombreSinExtension(url);
@@ -47,7 +50,9 @@ Musica Musica::fromJson(const QJsonValue& valor)
     m.entrada = Json::numero(o, QStringLiteral("entrada"));
     m.salida = Json::numero(o, QStringLiteral("salida"));
     for (const QJsonValue& v : Json::arreglo(o, QStringLiteral("niveles")))
-        m.niveles.append(float(Json::numero(v, QStringLiteral("niveles"))));
+        // A level out of a float's range would turn infinite, and the record could never be saved again.
+        m.niveles.append(float(std::clamp(Json::numero(v, QStringLiteral("niveles")), -100.0,
+                                          double(std::numeric_limits<float>::max()))));
     return m;
 }
 

@@ -6,9 +6,11 @@
 #include "video/model/Seleccion.h"
 #include "video/model/Superpuesto.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTest>
+#include <limits>
 
 using Pieza = EdicionVideoTipos::Pieza;
 
@@ -123,6 +125,13 @@ private slots:
         QCOMPARE(m.niveles, (QList<float>{-100.f, -42.5f, -18.25f, -6.1f, 0.f}));
         // The levels are 32-bit: written back as the short decimals they were read from.
         QCOMPARE(m.toJson(), fuente);
+
+        // Levels beyond a float or below the floor are held to them, so the record still saves.
+        QJsonObject raro = fuente;
+        raro[QStringLiteral("niveles")] = QJsonArray{1e39, -1e39, -250.0};
+        const Musica r = Musica::fromJson(raro);
+        QCOMPARE(r.niveles, (QList<float>{std::numeric_limits<float>::max(), -100.f, -100.f}));
+        QCOMPARE(Musica::fromJson(r.toJson()), r);
     }
 
     void ajustesIdaYVuelta()
@@ -226,6 +235,24 @@ private slots:
             QCOMPARE(Json::url(QJsonValue(forma), QStringLiteral("url")), url);
     }
 
+    // An address read from a record is written so that it reads back the same: a save changes nothing.
+    void direccionLeidaSeGuardaIgual_data()
+    {
+        QTest::addColumn<QString>("leida");
+        QTest::addColumn<QString>("escrita");
+        QTest::newRow("corchete en otro esquema") << "l:/]" << "l:/%5D";
+        QTest::newRow("corchetes en https") << "https://tavro.ai/a[1]" << "https://tavro.ai/a%5B1%5D";
+    }
+
+    void direccionLeidaSeGuardaIgual()
+    {
+        QFETCH(QString, leida);
+        QFETCH(QString, escrita);
+        const QUrl url = Json::url(QJsonValue(leida), QStringLiteral("url"));
+        QCOMPARE(Json::escribirUrl(url), escrita);
+        QCOMPARE(Json::url(QJsonValue(escrita), QStringLiteral("url")), url);
+    }
+
     void erroresDeLectura_data()
     {
         QTest::addColumn<QString>("registro");
@@ -260,6 +287,10 @@ private slots:
                                            << "La clave «giro» no tiene el tipo esperado.";
         QTest::newRow("musica sin niveles") << "musica" << "-niveles" << ausente << "Falta la clave «niveles».";
         QTest::newRow("url vacía") << "musica" << R"(url="")" << invalido << "«» no es un valor válido para «url».";
+        // It would be written as an empty text, and the creation holding it would no longer read.
+        QTest::newRow("dirección de archivo sin ruta")
+            << "superpuesto" << R"(tipo={"imagen":{"_0":"file:?//home/ana/Im%C3%A1genes/logo%20final.png"}})" << invalido
+            << "«file:?//home/ana/Im%C3%A1genes/logo%20final.png» no es un valor válido para «imagen».";
         QTest::newRow("ajustes sin fps") << "ajustes" << "-fps" << ausente << "Falta la clave «fps».";
         QTest::newRow("fps no entero") << "ajustes" << "fps=29.97" << tipo << "La clave «fps» no tiene el tipo esperado.";
         QTest::newRow("pincel desconocido") << "trazo" << R"(pincel="spray")" << invalido
