@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+
+class Medio;
+
+// Reads the frames of one source exactly, for one consumer. Synchronous and meant for a worker
+// thread; one reader belongs to one thread at a time and is never shared.
+class LectorFuente {
+public:
+    // Opens the file and its video decoder; throws `Medio::Falla`.
+    explicit LectorFuente(const Medio& medio);
+    ~LectorFuente();
+    LectorFuente(const LectorFuente&) = delete;
+    LectorFuente& operator=(const LectorFuente&) = delete;
+
+    // The frame shown at `t` seconds on the source clock (its pts ≤ t < the next frame's pts), in
+    // storage orientation (the preferred transform is not applied), scaled to `tamano` as
+    // premultiplied ARGB32. Before the first frame gives the first one, past the end the last one.
+    // Nothing without video or when nothing can be decoded.
+    std::optional<QImage> cuadroEn(double t, QSize tamano);
+
+    // The seconds on the source clock of the frame `cuadroEn` returned last.
+    std::optional<double> tiempoDevuelto() const;
+
+private:
+    struct Privado;
+    std::unique_ptr<Privado> d;
+};

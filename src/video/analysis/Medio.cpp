@@ -1,0 +1,144 @@
+#include "video/analysis/Medio.h"
+
+#include "video/analysis/EntradaMedio.h"
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+#include <QFuture>
+#include <QRectF>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// What the worker hands back: exceptions do not cross a QFuture as themselves.
+struct Intento {
+    std::optional<Medio> medio;
+    std::optional<Medio::Falla> falla;
+};
+
+// Rotations by quarter turns are stored in 16.16 fixed point with rounding; they are taken as exact.
+double entrada(int32_t valor)
+{
+    const double v = valor / 65536.0;
+    const double entero = std::round(v);
+    return std::abs(v - entero) < 1e-3 ? entero : v;
+}
+
+QTransform transformacionDe(const int32_t* matriz, QSizeF natural)
+{
+    // FFmpeg's display matrix maps (x, y) to (a x + c y, b x + d y), as QTransform(a, b, c, d) does.
+    const QTransform lineal(entrada(matriz[0]), entrada(matriz[1]), entrada(matriz[3]), entrada(matriz[4]), 0, 0);
+    if (!lineal.isInvertible())
+        return {};
+    // Its translation is often left at zero; the upright frame is put back at the origin instead.
+    const QRectF caja = lineal.mapRect(QRectF(QPointF(0, 0), natural));
+    return lineal * QTransform::fromTranslate(-caja.left(), -caja.top());
+}
+
+double segundos(int64_t valor, AVRational base) { return valor == AV_NOPTS_VALUE ? 0 : double(valor) * av_q2d(base); }
+
+Medio describir(const QString& ruta, const EntradaMedio& entrada)
+{
+    AVFormatContext* formato = entrada.formato();
+    Medio medio;
+    medio.ruta = ruta;
+    medio.tieneAudio = entrada.indiceAudio() >= 0;
+    medio.tieneVideo = entrada.indiceVideo() >= 0;
+
+    if (formato->duration != AV_NOPTS_VALUE && formato->duration > 0) {
+        medio.duracion = double(formato->duration) / AV_TIME_BASE;
+    } else {
+        for (int indice : {entrada.indiceVideo(), entrada.indiceAudio()}) {
+            if (indice >= 0) {
+                const AVStream* flujo = formato->streams[indice];
+                medio.duracion = std::max(medio.duracion, segundos(flujo->duration, flujo->time_base));
+            }
+        }
+    }
+
+    if (!medio.tieneVideo)
+        return medio;
+    AVStream* flujo = formato->streams[entrada.indiceVideo()];
+    const AVCodecParameters* parametros = flujo->codecpar;
+
+    AVRational ritmo = flujo->avg_frame_rate;
+    if (ritmo.num <= 0 || ritmo.den <= 0)
+        ritmo = flujo->r_frame_rate;
+    if (ritmo.num > 0 && ritmo.den > 0)
+        medio.cuadrosPorSegundo = av_q2d(ritmo);
+
+    int ancho = parametros->width;
+    const AVRational proporcion = av_guess_sample_aspect_ratio(formato, flujo, nullptr);
+    if (proporcion.num > 0 && proporcion.den > 0 && proporcion.num != proporcion.den)
+        ancho = std::max(1, int(std::lround(double(ancho) * proporcion.num / proporcion.den)));
+    medio.tamanoNatural = QSize(ancho, parametros->height);
+
+    size_t tamanoMatriz = 0;
+    const uint8_t* matriz = av_stream_get_side_data(flujo, AV_PKT_DATA_DISPLAYMATRIX, &tamanoMatriz);
+    if (matriz && tamanoMatriz >= 9 * sizeof(int32_t))
+        medio.transformacionPreferida = transformacionDe(reinterpret_cast<const int32_t*>(matriz), QSizeF(medio.tamanoNatural));
+    const QRectF mostrado = medio.transformacionPreferida.mapRect(QRectF(QPointF(0, 0), QSizeF(medio.tamanoNatural)));
+    medio.tamanoMostrado = QSize(int(std::lround(std::abs(mostrado.width()))), int(std::lround(std::abs(mostrado.height()))));
+
+    medio.color.espacio = parametros->color_space;
+    medio.color.rango = parametros->color_range;
+    medio.color.primarios = parametros->color_primaries;
+    medio.color.transferencia = parametros->color_trc;
+    return medio;
+}
+
+} // namespace
+
+Medio::Falla::Falla(Motivo motivo, int codigo)
+    : motivo_(motivo), codigo_(codigo), mensaje_(mensajeDe(motivo)), utf8_(mensaje_.toUtf8())
+{
+}
+
+QString Medio::Falla::mensajeDe(Motivo motivo)
+{
+    switch (motivo) {
+    case Motivo::noEncontrado:
+        return QStringLiteral("No se encontró el archivo.");
+    case Motivo::sinPermiso:
+        return QStringLiteral("No hay permiso para leer el archivo.");
+    case Motivo::noEsArchivo:
+        return QStringLiteral("No es un archivo que se pueda abrir.");
+    case Motivo::formatoDesconocido:
+        return QStringLiteral("El archivo no es un vídeo, un sonido ni una imagen que se pueda abrir.");
+    case Motivo::ilegible:
+        break;
+    }
+    return QStringLiteral("No se pudo leer el archivo.");
+}
+
+Medio Medio::sondear(const QString& ruta)
+{
+    const EntradaMedio entrada(ruta);
+    return describir(ruta, entrada);
+}
+
+QCoro::Task<Medio> Medio::abrir(QString ruta)
+{
+    auto futuro = QtConcurrent::run([ruta]() -> Intento {
+        Intento intento;
+        try {
+            intento.medio = sondear(ruta);
+        } catch (const Falla& falla) {
+            intento.falla = falla;
+        } catch (...) {
+            intento.falla = Falla(Falla::Motivo::ilegible);
+        }
+        return intento;
+    });
+    Intento intento = co_await futuro;
+    if (intento.falla)
+        throw *intento.falla;
+    co_return std::move(*intento.medio);
+}

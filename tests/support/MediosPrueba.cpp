@@ -1,0 +1,396 @@
+#include "support/MediosPrueba.h"
+
+#include "video/analysis/Ffmpeg.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
+#include <libavutil/opt.h>
+}
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using MedioPrueba::Variante;
+
+// Bumped whenever a recipe or the encoding changes, so old files in a build folder are not reused.
+constexpr int versionRecetas = 2;
+
+struct Receta {
+    const char* nombre;
+    const char* extension;
+    const char* contenedor;
+    double duracion;      // seconds of picture, or of sound without picture
+    AVRational ritmo;     // {0, 1} without picture
+    bool ritmoVariable;
+    int giroHorario;      // degrees
+    int frecuencia;       // Hz; 0 without sound
+    int canales;
+    double inicio;        // seconds added to every timestamp
+};
+
+constexpr int ancho = 320;
+constexpr int alto = 240;
+constexpr double segundosEntreClaves = 3;
+// The durations the variable-rate file's frames take in turn, in milliseconds.
+constexpr int duracionesVariables[] = {40, 40, 40, 80, 120, 40};
+// Ends on a run of equal durations: the frame muxed last (a B-frame) then lasts as long as the one
+// shown last, and the track's length comes out right.
+constexpr int cuadrosVariables = 99;
+
+Receta recetaDe(Variante variante)
+{
+    switch (variante) {
+    case Variante::sencillo:
+        return {"sencillo", "mp4", "mp4", 8, {25, 1}, false, 0, 48000, 2, 0};
+    case Variante::inicioTardio:
+        return {"inicio-tardio", "ts", "mpegts", 6, {25, 1}, false, 0, 48000, 2, 10};
+    case Variante::ntsc:
+        return {"ntsc", "mp4", "mp4", 6, {30000, 1001}, false, 0, 0, 0, 0};
+    case Variante::variable:
+        return {"variable", "mp4", "mp4", cuadrosVariables / 25.0, {25, 1}, true, 0, 0, 0, 0};
+    case Variante::girado:
+        return {"girado", "mp4", "mp4", 5, {25, 1}, false, 90, 48000, 2, 0};
+    case Variante::mono:
+        return {"mono", "mp4", "mp4", 5, {25, 1}, false, 0, 44100, 1, 0};
+    case Variante::soloSonido:
+        return {"solo-sonido", "m4a", "mp4", 4, {0, 1}, false, 0, 48000, 2, 0};
+    case Variante::dosSegundos:
+        return {"dos-segundos", "mp4", "mp4", 2, {25, 1}, false, 0, 0, 0, 0};
+    case Variante::unCuadro:
+        return {"un-cuadro", "mp4", "mp4", 0.05, {20, 1}, false, 0, 0, 0, 0};
+    }
+    return {};
+}
+
+[[noreturn]] void fallar(const QString& que, int codigo = 0)
+{
+    throw std::runtime_error((que + (codigo ? QStringLiteral(": ") + ffmpeg::textoError(codigo) : QString())).toStdString());
+}
+
+void comprobar(int codigo, const char* que)
+{
+    if (codigo < 0)
+        fallar(QString::fromUtf8(que), codigo);
+}
+
+const AVCodec* codificadorDeVideo()
+{
+    static const AVCodec* codec = [] {
+        if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264"))
+            return x264;
+        qWarning("Esta FFmpeg no tiene libx264: los medios de prueba se codifican con mpeg4 (con cuadros B).");
+        return avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    }();
+    return codec;
+}
+
+// One stream being made: a libavfilter source chain into a sink, an encoder and the muxer's stream.
+struct Pista {
+    ffmpeg::Grafo grafo;
+    AVFilterContext* sumidero = nullptr;
+    ffmpeg::Codec codificador;
+    AVStream* flujo = nullptr;
+    int64_t desplazamiento = 0;    // the start time, in the encoder's time base
+    int64_t siguiente = 0;         // the next frame's timestamp, for interleaving
+    int64_t cuadros = 0;
+    bool terminada = false;
+    std::map<int64_t, int64_t> duraciones; // pts → duration of the variable-rate frames
+};
+
+void armarGrafo(Pista& pista, const std::string& cadena, bool video)
+{
+    pista.grafo.reset(avfilter_graph_alloc());
+    if (!pista.grafo)
+        fallar(QStringLiteral("sin memoria para el grafo"));
+    pista.grafo->nb_threads = 1;
+    comprobar(avfilter_graph_create_filter(&pista.sumidero, avfilter_get_by_name(video ? "buffersink" : "abuffersink"), "salida", nullptr,
+                                           nullptr, pista.grafo.get()),
+              "sumidero");
+    ffmpeg::EntradasSalidas entradas(avfilter_inout_alloc());
+    if (!entradas)
+        fallar(QStringLiteral("sin memoria para el grafo"));
+    entradas->name = av_strdup("out");
+    entradas->filter_ctx = pista.sumidero;
+    entradas->pad_idx = 0;
+    AVFilterInOut* abiertas = entradas.release();
+    AVFilterInOut* salidas = nullptr;
+    const int analizado = avfilter_graph_parse_ptr(pista.grafo.get(), cadena.c_str(), &abiertas, &salidas, nullptr);
+    avfilter_inout_free(&abiertas);
+    avfilter_inout_free(&salidas);
+    comprobar(analizado, cadena.c_str());
+    comprobar(avfilter_graph_config(pista.grafo.get(), nullptr), "configurar el grafo");
+}
+
+void abrirCodificador(Pista& pista, AVFormatContext* salida, const AVCodec* codec, AVDictionary** opciones)
+{
+    if (salida->oformat->flags & AVFMT_GLOBALHEADER)
+        pista.codificador->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int abierto = avcodec_open2(pista.codificador.get(), codec, opciones);
+    av_dict_free(opciones);
+    comprobar(abierto, codec->name);
+    pista.flujo = avformat_new_stream(salida, nullptr);
+    if (!pista.flujo)
+        fallar(QStringLiteral("sin memoria para el flujo"));
+    pista.flujo->time_base = pista.codificador->time_base;
+    comprobar(avcodec_parameters_from_context(pista.flujo->codecpar, pista.codificador.get()), "parámetros");
+}
+
+void prepararVideo(Pista& pista, const Receta& receta, AVFormatContext* salida)
+{
+    const AVCodec* codec = codificadorDeVideo();
+    if (!codec)
+        fallar(QStringLiteral("no hay codificador de vídeo"));
+    pista.codificador.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = pista.codificador.get();
+    c->width = ancho;
+    c->height = alto;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->framerate = receta.ritmo;
+    c->time_base = receta.ritmoVariable ? AVRational{1, 1000} : av_inv_q(receta.ritmo);
+    c->gop_size = int(segundosEntreClaves * av_q2d(receta.ritmo));
+    c->keyint_min = c->gop_size;
+    c->max_b_frames = 3;
+    c->thread_count = 2;
+    c->colorspace = AVCOL_SPC_SMPTE170M;
+    c->color_primaries = AVCOL_PRI_SMPTE170M;
+    c->color_trc = AVCOL_TRC_SMPTE170M;
+    c->color_range = AVCOL_RANGE_MPEG;
+    AVDictionary* opciones = nullptr;
+    if (std::string(codec->name) == "libx264") {
+        av_dict_set(&opciones, "preset", "veryfast", 0);
+        // Keyframes only at the set interval, so the tests know where they are.
+        av_dict_set(&opciones, "x264-params", "scenecut=0", 0);
+    } else {
+        c->max_b_frames = 2;
+        c->bit_rate = 600000;
+    }
+    pista.desplazamiento = av_rescale_q(int64_t(receta.inicio * AV_TIME_BASE), AV_TIME_BASE_Q, c->time_base);
+    abrirCodificador(pista, salida, codec, &opciones);
+    if (receta.giroHorario) {
+        auto* matriz = reinterpret_cast<int32_t*>(av_stream_new_side_data(pista.flujo, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        if (!matriz)
+            fallar(QStringLiteral("sin memoria para la matriz"));
+        av_display_rotation_set(matriz, receta.giroHorario);
+    }
+    const int cuadros = receta.ritmoVariable ? cuadrosVariables : 0;
+    std::string cadena = "testsrc2=size=" + std::to_string(ancho) + "x" + std::to_string(alto) + ":rate=" + std::to_string(receta.ritmo.num)
+        + "/" + std::to_string(receta.ritmo.den);
+    cadena += cuadros ? ",trim=end_frame=" + std::to_string(cuadros) : ":duration=" + std::to_string(receta.duracion);
+    cadena += ",format=yuv420p";
+    armarGrafo(pista, cadena, true);
+}
+
+void prepararSonido(Pista& pista, const Receta& receta, AVFormatContext* salida)
+{
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec)
+        fallar(QStringLiteral("no hay codificador AAC"));
+    pista.codificador.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = pista.codificador.get();
+    c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    c->sample_rate = receta.frecuencia;
+    av_channel_layout_default(&c->ch_layout, receta.canales);
+    c->bit_rate = 64000 * receta.canales;
+    c->time_base = {1, receta.frecuencia};
+    pista.desplazamiento = av_rescale_q(int64_t(receta.inicio * AV_TIME_BASE), AV_TIME_BASE_Q, c->time_base);
+    AVDictionary* opciones = nullptr;
+    abrirCodificador(pista, salida, codec, &opciones);
+    const std::string cadena = "sine=frequency=440:sample_rate=" + std::to_string(receta.frecuencia) + ":duration="
+        + std::to_string(receta.duracion) + ",aformat=sample_fmts=fltp:channel_layouts=" + (receta.canales == 1 ? "mono" : "stereo");
+    armarGrafo(pista, cadena, false);
+    av_buffersink_set_frame_size(pista.sumidero, unsigned(c->frame_size));
+}
+
+void escribirPaquetes(Pista& pista, AVFormatContext* salida, AVPacket* paquete)
+{
+    for (;;) {
+        const int recibido = avcodec_receive_packet(pista.codificador.get(), paquete);
+        if (recibido == AVERROR(EAGAIN) || recibido == AVERROR_EOF)
+            return;
+        comprobar(recibido, "codificar");
+        if (auto d = pista.duraciones.find(paquete->pts); d != pista.duraciones.end())
+            paquete->duration = d->second;
+        else if (paquete->duration == 0 && pista.codificador->codec_type == AVMEDIA_TYPE_VIDEO)
+            paquete->duration = 1;
+        av_packet_rescale_ts(paquete, pista.codificador->time_base, pista.flujo->time_base);
+        paquete->stream_index = pista.flujo->index;
+        comprobar(av_interleaved_write_frame(salida, paquete), "escribir");
+    }
+}
+
+void avanzar(Pista& pista, const Receta& receta, AVFormatContext* salida, AVFrame* cuadro, AVPacket* paquete)
+{
+    const int obtenido = av_buffersink_get_frame(pista.sumidero, cuadro);
+    if (obtenido == AVERROR_EOF) {
+        comprobar(avcodec_send_frame(pista.codificador.get(), nullptr), "vaciar");
+        escribirPaquetes(pista, salida, paquete);
+        pista.terminada = true;
+        return;
+    }
+    comprobar(obtenido, "fuente");
+    const AVRational base = pista.codificador->time_base;
+    if (pista.codificador->codec_type == AVMEDIA_TYPE_VIDEO && receta.ritmoVariable) {
+        int64_t pts = 0;
+        for (int64_t i = 0; i < pista.cuadros; ++i)
+            pts += duracionesVariables[i % std::size(duracionesVariables)];
+        cuadro->pts = pts;
+        pista.duraciones[pts + pista.desplazamiento] = duracionesVariables[pista.cuadros % std::size(duracionesVariables)];
+    } else {
+        cuadro->pts = av_rescale_q(cuadro->pts, av_buffersink_get_time_base(pista.sumidero), base);
+    }
+    cuadro->pts += pista.desplazamiento;
+    cuadro->pict_type = AV_PICTURE_TYPE_NONE;
+    pista.siguiente = cuadro->pts;
+    ++pista.cuadros;
+    const int enviado = avcodec_send_frame(pista.codificador.get(), cuadro);
+    av_frame_unref(cuadro);
+    comprobar(enviado, "codificar");
+    escribirPaquetes(pista, salida, paquete);
+}
+
+void generar(const Receta& receta, const QString& destino)
+{
+    const QByteArray ruta = QFile::encodeName(destino);
+    AVFormatContext* crudo = nullptr;
+    comprobar(avformat_alloc_output_context2(&crudo, nullptr, receta.contenedor, ruta.constData()), "contenedor");
+    ffmpeg::FormatoSalida salida(crudo);
+
+    std::vector<std::unique_ptr<Pista>> pistas;
+    if (receta.ritmo.num > 0) {
+        pistas.push_back(std::make_unique<Pista>());
+        prepararVideo(*pistas.back(), receta, salida.get());
+    }
+    if (receta.frecuencia > 0) {
+        pistas.push_back(std::make_unique<Pista>());
+        prepararSonido(*pistas.back(), receta, salida.get());
+    }
+    comprobar(avio_open(&salida->pb, ruta.constData(), AVIO_FLAG_WRITE), "crear el archivo");
+    comprobar(avformat_write_header(salida.get(), nullptr), "cabecera");
+
+    ffmpeg::Cuadro cuadro = ffmpeg::nuevoCuadro();
+    ffmpeg::Paquete paquete = ffmpeg::nuevoPaquete();
+    for (;;) {
+        // The stream that is behind goes next, so the muxer interleaves without buffering much.
+        Pista* siguiente = nullptr;
+        for (auto& pista : pistas) {
+            if (!pista->terminada
+                && (!siguiente
+                    || av_compare_ts(pista->siguiente, pista->codificador->time_base, siguiente->siguiente, siguiente->codificador->time_base)
+                        < 0))
+                siguiente = pista.get();
+        }
+        if (!siguiente)
+            break;
+        avanzar(*siguiente, receta, salida.get(), cuadro.get(), paquete.get());
+    }
+    comprobar(av_write_trailer(salida.get()), "cierre");
+}
+
+// A file left by an earlier run is used when it opens with the streams its recipe makes.
+bool valido(const QString& ruta, const Receta& receta)
+{
+    if (!QFile::exists(ruta))
+        return false;
+    AVFormatContext* crudo = nullptr;
+    if (avformat_open_input(&crudo, QFile::encodeName(ruta).constData(), nullptr, nullptr) < 0)
+        return false;
+    ffmpeg::FormatoEntrada formato(crudo);
+    if (avformat_find_stream_info(formato.get(), nullptr) < 0)
+        return false;
+    const bool video = av_find_best_stream(formato.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
+    const bool sonido = av_find_best_stream(formato.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    return video == (receta.ritmo.num > 0) && sonido == (receta.frecuencia > 0) && formato->duration > 0;
+}
+
+QString hacer(Variante variante)
+{
+    const Receta receta = recetaDe(variante);
+    const QString carpeta = QStringLiteral(TAVRO_MEDIOS);
+    if (!QDir().mkpath(carpeta))
+        qFatal("No se pudo crear la carpeta de medios de prueba %s", qPrintable(carpeta));
+    // The name carries the encoder where there is a picture.
+    QString nombre = QStringLiteral("%1-v%2").arg(QString::fromUtf8(receta.nombre)).arg(versionRecetas);
+    if (receta.ritmo.num > 0 && codificadorDeVideo())
+        nombre += QLatin1Char('-') + QString::fromUtf8(codificadorDeVideo()->name);
+    const QString ruta = QStringLiteral("%1/%2.%3").arg(carpeta, nombre, QString::fromUtf8(receta.extension));
+    if (valido(ruta, receta))
+        return ruta;
+    // Written aside and renamed: a test running at the same time never sees half a file.
+    const QString temporal = QStringLiteral("%1.%2-%3.parcial")
+                                 .arg(ruta)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->generate());
+    try {
+        generar(receta, temporal);
+    } catch (const std::exception& e) {
+        QFile::remove(temporal);
+        qFatal("No se pudo hacer el medio de prueba %s: %s", receta.nombre, e.what());
+    }
+    if (std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(ruta).constData()) != 0) {
+        QFile::remove(temporal);
+        qFatal("No se pudo dejar el medio de prueba en %s", qPrintable(ruta));
+    }
+    // Files of older recipes or another encoder are of no use any more.
+    const QDir dir(carpeta);
+    for (const QString& viejo : dir.entryList({QString::fromUtf8(receta.nombre) + QStringLiteral("-v*")}, QDir::Files)) {
+        if (!viejo.startsWith(nombre))
+            QFile::remove(dir.filePath(viejo));
+    }
+    return ruta;
+}
+
+} // namespace
+
+namespace MedioPrueba {
+
+QList<Variante> todas()
+{
+    return {Variante::sencillo, Variante::inicioTardio, Variante::ntsc, Variante::variable, Variante::girado, Variante::mono, Variante::soloSonido};
+}
+
+QList<Variante> conVideo()
+{
+    QList<Variante> lista;
+    for (Variante v : todas()) {
+        if (recetaDe(v).ritmo.num > 0)
+            lista.append(v);
+    }
+    return lista;
+}
+
+QString nombre(Variante variante) { return QString::fromUtf8(recetaDe(variante).nombre); }
+
+QString codificadorVideo()
+{
+    const AVCodec* codec = codificadorDeVideo();
+    return codec ? QString::fromUtf8(codec->name) : QString();
+}
+
+} // namespace MedioPrueba
+
+const QString& medioPrueba(MedioPrueba::Variante variante)
+{
+    static QMutex cerrojo;
+    static std::map<Variante, QString> hechos;
+    QMutexLocker bloqueo(&cerrojo);
+    auto hecho = hechos.find(variante);
+    if (hecho == hechos.end())
+        hecho = hechos.emplace(variante, hacer(variante)).first;
+    return hecho->second;
+}

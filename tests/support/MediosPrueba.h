@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Small media files for the media tests, made in-process from libavfilter's test sources and
+// encoded with long keyframe intervals and B-frames. Each is made once per build folder (the
+// "medios" folder CMake names in TAVRO_MEDIOS) and reused while it opens.
+namespace MedioPrueba {
+
+enum class Variante {
+    sencillo,     // MP4, 320×240 at 25 fps, 8 s, keyframes every 3 s; AAC 48 kHz stereo sine
+    inicioTardio, // MPEG-TS whose timestamps start at 10 s; 320×240 at 25 fps, 6 s; AAC 48 kHz stereo
+    ntsc,         // MP4, 320×240 at 29.97 fps, 6 s; no sound
+    variable,     // MP4, 320×240, 99 frames lasting 40, 40, 40, 80, 120, 40 ms in turn (5.88 s); no sound
+    girado,       // MP4, 320×240 at 25 fps, 5 s, shown turned 90° clockwise; AAC 48 kHz stereo
+    mono,         // MP4, 320×240 at 25 fps, 5 s; AAC 44.1 kHz mono
+    soloSonido,   // M4A, AAC 48 kHz stereo, 4 s
+    // Short clips for the composition tests, not among todas(): a single keyframe each.
+    dosSegundos,  // MP4, 320×240 at 25 fps, 2 s; no sound
+    unCuadro,     // MP4, one 320×240 frame at 20 fps, 0.05 s; no sound
+};
+
+QList<Variante> todas();
+QList<Variante> conVideo();
+// A short name for test rows and files ("sencillo", "inicio-tardio" …).
+QString nombre(Variante variante);
+// The video encoder of the files: "libx264", or "mpeg4" (with B-frames) where FFmpeg lacks x264.
+QString codificadorVideo();
+
+} // namespace MedioPrueba
+
+// The file of a variant, made on first use. The test run stops when it cannot be made.
+const QString& medioPrueba(MedioPrueba::Variante variante);
