@@ -1,0 +1,68 @@
+#include "video/render/ProductorCuadros.h"
+
+#include "video/analysis/LectorFuente.h"
+#include "video/analysis/Medio.h"
+
+#include <algorithm>
+#include <optional>
+
+// A reader and what the layers' transforms expect of its frames: the file's natural size.
+struct ProductorCuadros::Lector {
+    std::unique_ptr<LectorFuente> lector;
+    QSize tamano;
+};
+
+ProductorCuadros::ProductorCuadros(ComposicionVideo::Composicion composicion, ComposicionVideo::VideoComposicion video)
+    : composicion_(std::move(composicion)), video_(std::move(video)), compositor_(video_)
+{
+}
+
+ProductorCuadros::~ProductorCuadros() = default;
+
+std::optional<std::pair<QString, double>> ProductorCuadros::fuenteEn(qint32 pista, double t) const
+{
+    const ComposicionVideo::Pista* p = composicion_.pista(pista);
+    if (!p)
+        return std::nullopt;
+    // Segments follow each other; a time on the boundary belongs to the one that starts there.
+    for (const ComposicionVideo::Tramo& tramo : p->tramos)
+        if (t >= tramo.inicio - 1e-9 && t < tramo.fin())
+            return std::pair(tramo.ruta, tramo.desde + std::max(0.0, t - tramo.inicio) * tramo.velocidad());
+    return std::nullopt;
+}
+
+ProductorCuadros::Lector* ProductorCuadros::lector(qint32 pista, const QString& ruta)
+{
+    auto& hueco = lectores_[{pista, ruta}];
+    if (!hueco) {
+        hueco = std::make_unique<Lector>();
+        try {
+            const Medio medio = Medio::sondear(ruta);
+            hueco->lector = std::make_unique<LectorFuente>(medio);
+            hueco->tamano = medio.tamanoNatural;
+        } catch (const Medio::Falla&) {
+            // A file that cannot be read drops only its layer, now and on later frames.
+            hueco->lector.reset();
+        }
+    }
+    return hueco->lector ? hueco.get() : nullptr;
+}
+
+QImage ProductorCuadros::cuadroEn(double t)
+{
+    const ComposicionVideo::InstruccionTavro* instruccion = video_.instruccionEn(t);
+    if (!instruccion)
+        return {};
+    QHash<qint32, QImage> cuadros;
+    for (const qint32 id : instruccion->pistasNecesarias()) {
+        const auto fuente = fuenteEn(id, t);
+        if (!fuente)
+            continue;
+        Lector* l = lector(id, fuente->first);
+        if (!l)
+            continue;
+        if (std::optional<QImage> cuadro = l->lector->cuadroEn(fuente->second, l->tamano))
+            cuadros.insert(id, std::move(*cuadro));
+    }
+    return compositor_.componerCuadro(*instruccion, cuadros, t);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// Produces the composed frames of a composition: for the instruction at a time, the source frame
+// of each of its tracks, read exactly, then the compositor. The player and each export own one
+// and use it from one worker thread; it opens a reader per track and file on first use.
+
+#include "video/render/Composicion.h"
+#include "video/render/CompositorTavro.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+class LectorFuente;
+class Medio;
+
+class ProductorCuadros {
+public:
+    ProductorCuadros(ComposicionVideo::Composicion composicion, ComposicionVideo::VideoComposicion video);
+    ~ProductorCuadros();
+    ProductorCuadros(const ProductorCuadros&) = delete;
+    ProductorCuadros& operator=(const ProductorCuadros&) = delete;
+
+    // The frame at `t` seconds of the edited timeline; the background alone where no
+    // instruction holds (a null image without any instruction).
+    QImage cuadroEn(double t);
+
+    // Where track `pista` is at `t`: the file and the second of it that plays (none between
+    // its segments).
+    std::optional<std::pair<QString, double>> fuenteEn(qint32 pista, double t) const;
+
+private:
+    struct Lector;
+    Lector* lector(qint32 pista, const QString& ruta);
+
+    ComposicionVideo::Composicion composicion_;
+    ComposicionVideo::VideoComposicion video_;
+    CompositorTavro compositor_;
+    std::map<std::pair<qint32, QString>, std::unique_ptr<Lector>> lectores_;
+};
