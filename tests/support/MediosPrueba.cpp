@@ -42,10 +42,10 @@ struct Receta {
     int frecuencia;       // Hz; 0 without sound
     int canales;
     double inicio;        // seconds added to every timestamp
+    int ancho = 320;
+    int alto = 240;
 };
 
-constexpr int ancho = 320;
-constexpr int alto = 240;
 constexpr double segundosEntreClaves = 3;
 // The durations the variable-rate file's frames take in turn, in milliseconds.
 constexpr int duracionesVariables[] = {40, 40, 40, 80, 120, 40};
@@ -74,6 +74,8 @@ Receta recetaDe(Variante variante)
         return {"dos-segundos", "mp4", "mp4", 2, {25, 1}, false, 0, 0, 0, 0};
     case Variante::unCuadro:
         return {"un-cuadro", "mp4", "mp4", 0.05, {20, 1}, false, 0, 0, 0, 0};
+    case Variante::altaDefinicion:
+        return {"alta-definicion", "mp4", "mp4", 8, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080};
     }
     return {};
 }
@@ -158,8 +160,8 @@ void prepararVideo(Pista& pista, const Receta& receta, AVFormatContext* salida)
         fallar(QStringLiteral("no hay codificador de vídeo"));
     pista.codificador.reset(avcodec_alloc_context3(codec));
     AVCodecContext* c = pista.codificador.get();
-    c->width = ancho;
-    c->height = alto;
+    c->width = receta.ancho;
+    c->height = receta.alto;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->framerate = receta.ritmo;
     c->time_base = receta.ritmoVariable ? AVRational{1, 1000} : av_inv_q(receta.ritmo);
@@ -189,7 +191,7 @@ void prepararVideo(Pista& pista, const Receta& receta, AVFormatContext* salida)
         av_display_rotation_set(matriz, receta.giroHorario);
     }
     const int cuadros = receta.ritmoVariable ? cuadrosVariables : 0;
-    std::string cadena = "testsrc2=size=" + std::to_string(ancho) + "x" + std::to_string(alto) + ":rate=" + std::to_string(receta.ritmo.num)
+    std::string cadena = "testsrc2=size=" + std::to_string(receta.ancho) + "x" + std::to_string(receta.alto) + ":rate=" + std::to_string(receta.ritmo.num)
         + "/" + std::to_string(receta.ritmo.den);
     cadena += cuadros ? ",trim=end_frame=" + std::to_string(cuadros) : ":duration=" + std::to_string(receta.duracion);
     cadena += ",format=yuv420p";

@@ -19,6 +19,8 @@ enum class Variante {
     // Short clips for the composition tests, not among todas(): a single keyframe each.
     dosSegundos,  // MP4, 320×240 at 25 fps, 2 s; no sound
     unCuadro,     // MP4, one 320×240 frame at 20 fps, 0.05 s; no sound
+    // For the benchmarks, not among todas(): a full-size source.
+    altaDefinicion, // MP4, 1920×1080 at 30 fps, 8 s, keyframes every 3 s; AAC 48 kHz stereo
 };
 
 QList<Variante> todas();

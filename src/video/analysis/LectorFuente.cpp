@@ -67,6 +67,7 @@ struct LectorFuente::Privado {
     void prepararFlujos();
     bool decodificarSiguiente();
     std::optional<QImage> convertir(const AVFrame* cuadro, QSize tamano);
+    QImage salida;
 
     QString ruta;
     Medio::Color colorDelMedio;
@@ -319,8 +320,10 @@ std::optional<QImage> LectorFuente::Privado::convertir(const AVFrame* cuadro, QS
 
     if (!escalador || escaladorAncho != cuadro->width || escaladorAlto != cuadro->height || escaladorFormato != formato
         || escaladorDestino != tamano) {
+        // swscale's plain flags keep its vector code: a full-size frame converts several times faster
+        // than with accurate rounding or full chroma interpolation, for differences of a level or so.
         escalador.reset(sws_getContext(cuadro->width, cuadro->height, formato, tamano.width(), tamano.height(), AV_PIX_FMT_RGB32,
-                                       SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+                                       SWS_BICUBIC, nullptr, nullptr, nullptr));
         if (!escalador)
             return std::nullopt;
         escaladorAncho = cuadro->width;
@@ -340,7 +343,12 @@ std::optional<QImage> LectorFuente::Privado::convertir(const AVFrame* cuadro, QS
     // With an alpha channel swscale writes it straight; Qt premultiplies afterwards.
     const AVPixFmtDescriptor* descripcion = av_pix_fmt_desc_get(formato);
     const bool conAlfa = descripcion && (descripcion->flags & AV_PIX_FMT_FLAG_ALPHA);
-    QImage imagen(tamano, conAlfa ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+    // The last frame is written over once its caller has let it go: a new full-size buffer for
+    // every frame costs more in page faults than the conversion itself.
+    const QImage::Format formatoSalida = conAlfa ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (salida.size() != tamano || salida.format() != formatoSalida || !salida.isDetached())
+        salida = QImage(tamano, formatoSalida);
+    QImage& imagen = salida;
     if (imagen.isNull())
         return std::nullopt;
     uint8_t* destino[4] = {imagen.bits(), nullptr, nullptr, nullptr};

@@ -117,10 +117,15 @@ CompositorTavro::CompositorTavro(const ComposicionVideo::VideoComposicion& video
 }
 
 QImage CompositorTavro::componerCuadro(const ComposicionVideo::InstruccionTavro& instruccion,
-                                       const QHash<qint32, QImage>& cuadros, double tiempo) const
+                                       const QHash<qint32, QImage>& cuadros, double tiempo, QImage* reutilizable) const
 {
     const QSize tamano = instruccion.tamano;
-    QImage lienzo(tamano, QImage::Format_ARGB32_Premultiplied);
+    QImage lienzo;
+    if (reutilizable && reutilizable->size() == tamano && reutilizable->format() == QImage::Format_ARGB32_Premultiplied
+        && reutilizable->isDetached())
+        lienzo = std::move(*reutilizable);
+    else
+        lienzo = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
     if (lienzo.isNull())
         return lienzo;
     const int W = tamano.width();
@@ -166,6 +171,8 @@ QImage CompositorTavro::componerCuadro(const ComposicionVideo::InstruccionTavro&
                 pixelar(lienzo, zona, lado);
         }
     }
+    if (reutilizable)
+        *reutilizable = lienzo;
     return lienzo;
 }
 

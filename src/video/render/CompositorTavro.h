@@ -20,8 +20,10 @@ public:
     // The frame at composition time `tiempo`: the background, the layers bottom first, then the
     // blur zones. `cuadros` holds the source frames by track id; a layer without its frame is
     // left out. The image is Format_ARGB32_Premultiplied of `instruccion.tamano`.
+    // `reutilizable`, when given, is a frame this compositor made before: once nobody else holds it,
+    // it is composed over instead of a new buffer, and it then shares the new frame.
     QImage componerCuadro(const ComposicionVideo::InstruccionTavro& instruccion, const QHash<qint32, QImage>& cuadros,
-                          double tiempo) const;
+                          double tiempo, QImage* reutilizable = nullptr) const;
 
     // `desde` as it is when both are equal (no drift), otherwise each of the six affine
     // components from `desde` towards `hasta` by t.

@@ -64,5 +64,5 @@ QImage ProductorCuadros::cuadroEn(double t)
         if (std::optional<QImage> cuadro = l->lector->cuadroEn(fuente->second, l->tamano))
             cuadros.insert(id, std::move(*cuadro));
     }
-    return compositor_.componerCuadro(*instruccion, cuadros, t);
+    return compositor_.componerCuadro(*instruccion, cuadros, t, &lienzo_);
 }

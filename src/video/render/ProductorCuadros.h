@@ -40,5 +40,6 @@ private:
     ComposicionVideo::Composicion composicion_;
     ComposicionVideo::VideoComposicion video_;
     CompositorTavro compositor_;
+    QImage lienzo_;
     std::map<std::pair<qint32, QString>, std::unique_ptr<Lector>> lectores_;
 };

@@ -92,6 +92,11 @@ private slots:
             QVERIFY2(compuesto == cuadroDirecto(e.ruta, segundo).convertToFormat(compuesto.format()),
                      qPrintable(QStringLiteral("t = %1").arg(t)));
         }
+        // Buffers are reused only once let go: a frame held by its caller never changes.
+        const QImage guardado = productor.cuadroEn(4.5);
+        productor.cuadroEn(0.52);
+        QVERIFY(guardado == cuadroDirecto(e.ruta, 7.0).convertToFormat(guardado.format()));
+
         // Between the pieces only the background shows.
         const QImage hueco = productor.cuadroEn(2.5);
         QCOMPARE(hueco.pixelColor(160, 120), QColor(Qt::black));
