@@ -6,6 +6,7 @@
 
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
+#include "support/Piezas.h"
 #include "video/analysis/Medio.h"
 #include "video/model/AjustesVideo.h"
 #include "video/model/EdicionVideoTipos.h"
@@ -23,15 +24,6 @@ using Pieza = EdicionVideoTipos::Pieza;
 
 namespace {
 
-Pieza pieza(double inicio, double fin, std::optional<Transicion> transicion = std::nullopt, double duracion = 0)
-{
-    Pieza p;
-    p.inicio = inicio;
-    p.fin = fin;
-    p.transicion = transicion;
-    p.duracionTransicion = duracion;
-    return p;
-}
 
 // Frames a second over the frames of [desde, hasta) of the edit, after one frame to open the readers.
 double medir(const Resultado& r, double desde, double hasta)

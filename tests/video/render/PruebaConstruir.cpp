@@ -1,5 +1,6 @@
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
+#include "support/Piezas.h"
 #include "video/analysis/Medio.h"
 #include "video/model/AjustesVideo.h"
 #include "video/model/ColorTramo.h"
@@ -120,15 +121,6 @@ Fuente sinVideo(const QString& ruta)
     return f;
 }
 
-Pieza pieza(double inicio, double fin, std::optional<Transicion> transicion = {}, double duracionTransicion = 1)
-{
-    Pieza p;
-    p.inicio = inicio;
-    p.fin = fin;
-    p.transicion = transicion;
-    p.duracionTransicion = duracionTransicion;
-    return p;
-}
 
 Pieza conVelocidad(Pieza p, double velocidad)
 {

@@ -1,3 +1,4 @@
+#include "support/Piezas.h"
 #include "video/model/EdicionVideoTipos.h"
 #include "video/model/Geometria.h"
 #include "video/model/Superpuesto.h"
@@ -32,18 +33,6 @@ struct Capa {
     int desplazamientoFin = 0;
 };
 
-Pieza pieza(double inicio, double fin, std::optional<Transicion> transicion = {}, double duracionTransicion = 1,
-            double velocidad = 1, double opacidad = 1)
-{
-    Pieza p;
-    p.inicio = inicio;
-    p.fin = fin;
-    p.transicion = transicion;
-    p.duracionTransicion = duracionTransicion;
-    p.velocidad = velocidad;
-    p.opacidad = opacidad;
-    return p;
-}
 
 // Distinct per piece and not a pure translation, so the order of a composed shift shows.
 QTransform colocacion(int k)
