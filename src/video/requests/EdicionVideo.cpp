@@ -1,0 +1,423 @@
+#include "video/requests/EdicionVideo.h"
+
+#include "service/RelojServicio.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Grouped changes closer than this make one undo step.
+constexpr qint64 ventanaGrupoMs = 2000;
+// A stream of inspector edits rebuilds the preview once, this long after the last.
+constexpr std::chrono::milliseconds esperaReconstruccion{250};
+
+std::function<std::optional<QString>(const QString&)>& nombresDeReglas()
+{
+    static std::function<std::optional<QString>(const QString&)> buscar;
+    return buscar;
+}
+
+template <class T>
+bool contiene(const QList<T>& lista, const QUuid& id)
+{
+    return std::any_of(lista.begin(), lista.end(), [&](const T& e) { return e.id == id; });
+}
+
+} // namespace
+
+EdicionVideo::Falla::Falla(std::optional<QString> mensaje)
+    : mensaje_(std::move(mensaje)), utf8_(mensaje_.value_or(QString()).toUtf8())
+{
+}
+
+EdicionVideo::EdicionVideo(QObject* padre, RelojServicio* reloj)
+    : QObject(padre), reloj_(reloj ? reloj : &RelojServicio::sistema())
+{
+}
+
+EdicionVideo::~EdicionVideo() = default;
+
+QString EdicionVideo::formatearDuracion(double segundos)
+{
+    if (segundos < 60) {
+        // printf rounding: a half goes to the even whole second.
+        char texto[64];
+        std::snprintf(texto, sizeof texto, "%.0f s", segundos);
+        return QString::fromLatin1(texto);
+    }
+    return formatearMinutosSegundos(segundos);
+}
+
+// Fields.
+
+template <class T>
+void EdicionVideo::poner(T& campo, const T& valor, void (EdicionVideo::*senal)())
+{
+    // An equal value is still stored: equality may leave out parts (a song's file).
+    const bool igual = campo == valor;
+    campo = valor;
+    if (igual)
+        return;
+    (this->*senal)();
+    emit cambio();
+}
+
+template <class T>
+void EdicionVideo::ponerSiempre(T& campo, const T& valor, void (EdicionVideo::*senal)())
+{
+    campo = valor;
+    (this->*senal)();
+    emit cambio();
+}
+
+void EdicionVideo::ponerEstado(const Estado& v) { poner(estado_, v, &EdicionVideo::estadoCambio); }
+void EdicionVideo::ponerVisible(bool v) { poner(visible_, v, &EdicionVideo::visibleCambio); }
+void EdicionVideo::ponerUrl(const std::optional<QUrl>& v) { poner(url_, v, &EdicionVideo::urlCambio); }
+void EdicionVideo::ponerDuracion(double v) { poner(duracion_, v, &EdicionVideo::duracionCambio); }
+void EdicionVideo::ponerPartes(const QList<Parte>& v) { poner(partes_, v, &EdicionVideo::partesCambio); }
+void EdicionVideo::ponerVoz(const QList<Palabra>& v) { poner(voz_, v, &EdicionVideo::vozCambio); }
+void EdicionVideo::ponerAjustes(const AjustesVideo& v) { poner(ajustes_, v, &EdicionVideo::ajustesCambio); }
+void EdicionVideo::ponerTamanoOriginal(QSizeF v) { poner(tamanoOriginal_, v, &EdicionVideo::tamanoOriginalCambio); }
+void EdicionVideo::ponerIdiomaVoz(const QString& v) { poner(idiomaVoz_, v, &EdicionVideo::idiomaVozCambio); }
+void EdicionVideo::ponerMiradas(const QList<Mirada>& v) { poner(miradas_, v, &EdicionVideo::miradasCambio); }
+void EdicionVideo::ponerNiveles(const QList<float>& v) { poner(niveles_, v, &EdicionVideo::nivelesCambio); }
+void EdicionVideo::ponerPiezas(const QList<Pieza>& v) { poner(piezas_, v, &EdicionVideo::piezasCambio); }
+void EdicionVideo::ponerSuperpuestos(const QList<Superpuesto>& v)
+{
+    poner(superpuestos_, v, &EdicionVideo::superpuestosCambio);
+}
+void EdicionVideo::ponerMusica(const QList<Musica>& v) { poner(musica_, v, &EdicionVideo::musicaCambio); }
+// Images are not compared pixel by pixel.
+void EdicionVideo::ponerMiniaturas(const QList<Miniatura>& v)
+{
+    ponerSiempre(miniaturas_, v, &EdicionVideo::miniaturasCambio);
+}
+void EdicionVideo::ponerSeleccion(const std::optional<Seleccion>& v)
+{
+    poner(seleccion_, v, &EdicionVideo::seleccionCambio);
+}
+void EdicionVideo::ponerHerramienta(Herramienta v) { poner(herramienta_, v, &EdicionVideo::herramientaCambio); }
+void EdicionVideo::ponerTamanoVideo(QSizeF v) { poner(tamanoVideo_, v, &EdicionVideo::tamanoVideoCambio); }
+// A step holds its choice handler, which has no equality.
+void EdicionVideo::ponerPasos(const QList<Paso>& v) { ponerSiempre(pasos_, v, &EdicionVideo::pasosCambio); }
+void EdicionVideo::ponerExportando(bool v) { poner(exportando_, v, &EdicionVideo::exportandoCambio); }
+void EdicionVideo::ponerLlave(const std::optional<QString>& v) { poner(llave_, v, &EdicionVideo::llaveCambio); }
+// A probed source has no equality of its own.
+void EdicionVideo::ponerFuentes(const QList<ComposicionVideo::Fuente>& v)
+{
+    ponerSiempre(fuentes_, v, &EdicionVideo::fuentesCambio);
+}
+void EdicionVideo::ponerTrabajando(const std::optional<QString>& v)
+{
+    poner(trabajando_, v, &EdicionVideo::trabajandoCambio);
+}
+void EdicionVideo::ponerConfirmado(const QSet<int>& v) { poner(confirmado_, v, &EdicionVideo::confirmadoCambio); }
+void EdicionVideo::ponerRegistros(const QHash<int, QUuid>& v) { poner(registros_, v, &EdicionVideo::registrosCambio); }
+void EdicionVideo::ponerOperacionDe(const QHash<int, QString>& v)
+{
+    poner(operacionDe_, v, &EdicionVideo::operacionDeCambio);
+}
+void EdicionVideo::ponerAdjuntosDe(const QHash<int, QList<QUrl>>& v)
+{
+    poner(adjuntosDe_, v, &EdicionVideo::adjuntosDeCambio);
+}
+void EdicionVideo::ponerUltimo(const std::optional<Ultimo>& v) { poner(ultimo_, v, &EdicionVideo::ultimoCambio); }
+void EdicionVideo::ponerCreacionID(const std::optional<QUuid>& v)
+{
+    poner(creacionID_, v, &EdicionVideo::creacionIDCambio);
+}
+void EdicionVideo::ponerNombre(const std::optional<QString>& v) { poner(nombre_, v, &EdicionVideo::nombreCambio); }
+void EdicionVideo::ponerEsImagen(bool v) { poner(esImagen_, v, &EdicionVideo::esImagenCambio); }
+void EdicionVideo::ponerPincel(Trazo::Pincel v) { poner(pincel_, v, &EdicionVideo::pincelCambio); }
+void EdicionVideo::ponerColorPincel(const ColorRGB& v) { poner(colorPincel_, v, &EdicionVideo::colorPincelCambio); }
+void EdicionVideo::ponerGrosorPincel(double v) { poner(grosorPincel_, v, &EdicionVideo::grosorPincelCambio); }
+void EdicionVideo::ponerComparando(bool v) { poner(comparando_, v, &EdicionVideo::comparandoCambio); }
+void EdicionVideo::ponerRecortando(bool v) { poner(recortando_, v, &EdicionVideo::recortandoCambio); }
+void EdicionVideo::ponerBorradorRecorte(const Geometria::Rect& v)
+{
+    poner(borradorRecorte_, v, &EdicionVideo::borradorRecorteCambio);
+}
+void EdicionVideo::ponerProporcionRecorte(const std::optional<double>& v)
+{
+    poner(proporcionRecorte_, v, &EdicionVideo::proporcionRecorteCambio);
+}
+void EdicionVideo::ponerMarcas(const QList<std::pair<double, double>>& v)
+{
+    poner(marcas_, v, &EdicionVideo::marcasCambio);
+}
+void EdicionVideo::ponerMarcadoEn(const std::optional<QDateTime>& v)
+{
+    poner(marcadoEn_, v, &EdicionVideo::marcadoEnCambio);
+}
+void EdicionVideo::ponerProgresoExportar(double v)
+{
+    poner(progresoExportar_, v, &EdicionVideo::progresoExportarCambio);
+}
+
+// Undo and redo.
+
+void EdicionVideo::notificarHistorial()
+{
+    emit historialCambio();
+    emit cambio();
+}
+
+EdicionVideo::Instantanea EdicionVideo::tomarInstantanea() const
+{
+    return {piezas_, superpuestos_, musica_, ajustes_};
+}
+
+void EdicionVideo::aplicar(const Instantanea& instantanea)
+{
+    ponerPiezas(instantanea.piezas);
+    ponerSuperpuestos(instantanea.superpuestos);
+    ponerMusica(instantanea.musica);
+    ponerAjustes(instantanea.ajustes);
+}
+
+void EdicionVideo::apilar(const QString& nombre)
+{
+    historial_.append(tomarInstantanea());
+    nombres_.append(nombre);
+    // A new change makes every undone step unreachable.
+    rehechos_.clear();
+    ultimoGuardado_.reset();
+}
+
+void EdicionVideo::recordar(const QString& nombre)
+{
+    apilar(nombre);
+    notificarHistorial();
+}
+
+void EdicionVideo::recordarAgrupando(const QString& nombre, const QString& clave)
+{
+    const QDateTime ahora = reloj_->ahora();
+    if (ultimoGuardado_ && ultimoGuardado_->clave == clave && ultimoGuardado_->cuando.msecsTo(ahora) < ventanaGrupoMs) {
+        // The window starts again: a drag that keeps moving stays one step however long it lasts.
+        ultimoGuardado_->cuando = ahora;
+        notificarHistorial();
+        return;
+    }
+    apilar(nombre);
+    ultimoGuardado_ = UltimoGuardado{clave, ahora};
+    notificarHistorial();
+}
+
+bool EdicionVideo::deshacer()
+{
+    if (historial_.isEmpty())
+        return false;
+    const Instantanea anterior = historial_.takeLast();
+    const QString nombre = nombres_.isEmpty() ? QString() : nombres_.takeLast();
+    rehechos_.append({tomarInstantanea(), nombre});
+    ultimoGuardado_.reset();
+    notificarHistorial();
+    aplicar(anterior);
+    // The cut that `ajustar` would refine is gone with the step.
+    ponerUltimo(std::nullopt);
+    revisarSeleccion();
+    empezarReconstruccion();
+    return true;
+}
+
+void EdicionVideo::rehacer()
+{
+    if (rehechos_.isEmpty())
+        return;
+    const auto [siguiente, nombre] = rehechos_.takeLast();
+    historial_.append(tomarInstantanea());
+    nombres_.append(nombre);
+    ultimoGuardado_.reset();
+    notificarHistorial();
+    aplicar(siguiente);
+    revisarSeleccion();
+    empezarReconstruccion();
+}
+
+std::optional<QString> EdicionVideo::obtenerNombreDeshacer() const
+{
+    if (nombres_.isEmpty())
+        return std::nullopt;
+    return nombres_.last();
+}
+
+std::optional<QString> EdicionVideo::obtenerNombreRehacer() const
+{
+    if (rehechos_.isEmpty())
+        return std::nullopt;
+    return rehechos_.last().second;
+}
+
+void EdicionVideo::vaciarHistorial()
+{
+    historial_.clear();
+    nombres_.clear();
+    rehechos_.clear();
+    ultimoGuardado_.reset();
+    notificarHistorial();
+}
+
+void EdicionVideo::revisarSeleccion()
+{
+    if (!seleccion_)
+        return;
+    bool existe = false;
+    switch (seleccion_->caso) {
+    case Seleccion::Caso::pieza:
+    case Seleccion::Caso::transicion:  // selected by the piece it leads into
+        existe = contiene(piezas_, seleccion_->id);
+        break;
+    case Seleccion::Caso::superpuesto:
+        existe = contiene(superpuestos_, seleccion_->id);
+        break;
+    case Seleccion::Caso::musica:
+        existe = contiene(musica_, seleccion_->id);
+        break;
+    }
+    if (!existe)
+        ponerSeleccion(std::nullopt);
+}
+
+// Preview.
+
+void EdicionVideo::empezarReconstruccion()
+{
+    // A turn of its own: the edit is restored when undo returns, the preview follows.
+    QMetaObject::invokeMethod(this, [this] { reconstruir(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> EdicionVideo::reconstruir(std::optional<double> tiempo)
+{
+    // Until the preview player lands there is no composition to rebuild; the selection upkeep
+    // that every rebuild ends with still runs.
+    revisarSeleccion();
+    if (alReconstruir_)
+        alReconstruir_(tiempo);
+    co_return;
+}
+
+void EdicionVideo::programarReconstruccion()
+{
+    delete reconstruccion_.data();
+    auto* turno = new QObject(this);
+    reconstruccion_ = turno;
+    reloj_->programar(esperaReconstruccion, turno, [this, turno] {
+        reconstruccion_.clear();
+        turno->deleteLater();
+        reconstruir();
+    });
+}
+
+void EdicionVideo::ponerAlReconstruir(std::function<void(std::optional<double>)> alReconstruir)
+{
+    alReconstruir_ = std::move(alReconstruir);
+}
+
+double EdicionVideo::obtenerTiempoReproductor() const
+{
+    return tiempoReproductor_ ? tiempoReproductor_() : 0;
+}
+
+void EdicionVideo::ponerReproductor(std::function<double()> tiempoActual)
+{
+    tiempoReproductor_ = std::move(tiempoActual);
+}
+
+void EdicionVideo::ponerExportacion(std::function<void()> cancelar)
+{
+    cancelarExportacion_ = std::move(cancelar);
+}
+
+void EdicionVideo::cancelarExportacion()
+{
+    if (cancelarExportacion_)
+        cancelarExportacion_();
+}
+
+// Services.
+
+double EdicionVideo::obtenerDuracionEditada() const
+{
+    return ComposicionVideo::calcularDuracion(ComposicionVideo::ubicarPiezas(piezas_));
+}
+
+std::optional<QImage> EdicionVideo::buscarMiniatura(double t) const
+{
+    if (miniaturas_.isEmpty())
+        return std::nullopt;
+    // The highest index whose time is at most x; the first when all are later.
+    const double x = t + 0.01;
+    qsizetype bajo = 0;
+    qsizetype alto = miniaturas_.size() - 1;
+    while (bajo < alto) {
+        const qsizetype medio = (bajo + alto + 1) / 2;
+        if (x >= miniaturas_[medio].t)
+            bajo = medio;
+        else
+            alto = medio - 1;
+    }
+    return miniaturas_[bajo].imagen;
+}
+
+QList<ComposicionVideo::Zona> EdicionVideo::calcularZonasDifuminadas() const
+{
+    return ComposicionVideo::zonasDifuminadas(superpuestos_);
+}
+
+// The operation table.
+
+QString darIcono(EdicionVideo::Operacion operacion)
+{
+    using O = EdicionVideo::Operacion;
+    switch (operacion) {
+    case O::quitar: return QStringLiteral("trash");
+    case O::dejar: return QStringLiteral("film");
+    case O::silenciar: return QStringLiteral("volume-mute");
+    case O::acelerar: return QStringLiteral("play-forward");
+    case O::dividir: return QStringLiteral("cut");
+    case O::silencios: return QStringLiteral("pause");
+    case O::deshacer: return QStringLiteral("arrow-undo");
+    case O::ajustar: return QStringLiteral("swap-horizontal");
+    case O::texto: return QStringLiteral("text");
+    case O::estampa: return QStringLiteral("happy");
+    case O::transicion: return QStringLiteral("layers");
+    case O::imagen: return QStringLiteral("image");
+    case O::musica: return QStringLiteral("musical-notes");
+    case O::clip: return QStringLiteral("film");
+    case O::formato: return QStringLiteral("crop");
+    case O::fondo: return QStringLiteral("person");
+    case O::efecto: return QStringLiteral("color-palette");
+    case O::dibujar: return QStringLiteral("pencil");
+    }
+    return {};
+}
+
+QString obtenerNombre(EdicionVideo::Operacion operacion)
+{
+    const QString crudo = valorCrudo(operacion);
+    if (const auto& buscar = nombresDeReglas()) {
+        if (std::optional<QString> nombre = buscar(crudo))
+            return *nombre;
+    }
+    return crudo;
+}
+
+void usarNombresDeReglas(std::function<std::optional<QString>(const QString&)> buscar)
+{
+    nombresDeReglas() = std::move(buscar);
+}
+
+QString formatearMinutosSegundos(double segundos)
+{
+    if (!std::isfinite(segundos) || segundos < 0)
+        return QStringLiteral("0:00");
+    // Far beyond any media length, and still inside the integer.
+    const auto s = static_cast<qint64>(std::floor(std::min(segundos, 1e15)));
+    return QString::asprintf("%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+}

@@ -1,0 +1,444 @@
+#pragma once
+
+#include "video/model/AjustesVideo.h"
+#include "video/model/Casos.h"
+#include "video/model/ColorRGB.h"
+#include "video/model/EdicionVideoTipos.h"
+#include "video/model/Geometria.h"
+#include "video/model/Herramienta.h"
+#include "video/model/Musica.h"
+#include "video/model/Seleccion.h"
+#include "video/model/Superpuesto.h"
+#include "video/model/Trazo.h"
+#include "video/render/ComposicionVideo.h"
+#include "video/render/ConstruirComposicion.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class RelojServicio;
+
+// What one sampled frame of the source shows. It belongs with the frame sampler of the media
+// analysis and moves to its header when that lands; the session only stores the samples.
+struct Mirada {
+    double t = 0;                                 // seconds of the source file
+    QHash<QString, float> etiquetas;              // scene labels above 0.1, with their confidence
+    QSet<QString> animales;                       // animal labels above 0.3
+    int personas = 0;
+    QHash<QString, QList<QRectF>> cajasAnimales;  // boxes by animal label, normalised
+    QList<QRectF> manos;                          // one box per hand, normalised
+
+    friend bool operator==(const Mirada&, const Mirada&) = default;
+};
+
+// The editing session of one video or photo tab: the source and what its analysis found, the edit
+// (cut list, overlays, songs, format), the request chat with its log bindings, the undo and redo
+// stacks, the drawing and crop tools and the export state. One per tab, main thread only.
+//
+// Every field has a getter of its own name and, unless it is bookkeeping of undo, a setter
+// `ponerX` and a signal `xCambio`. A setter always stores; it notifies only when the value differs,
+// except for the fields whose values cannot be compared cheaply (`miniaturas`, `pasos`,
+// `fuentes`), which notify on every write. The undo bookkeeping (`historial`, `nombres`,
+// `rehechos`, `ultimoGuardado`) changes only through `recordar`, `recordarAgrupando`, `deshacer`,
+// `rehacer` and `vaciarHistorial`, and notifies once per call with `historialCambio`.
+// `cambio()` follows every notification.
+//
+//   recordar(nombre)                 an undo step for the change about to be made
+//   recordarAgrupando(nombre, clave) the same, unless the last grouped step has that key and was
+//                                    touched less than 2 s ago on the session's clock
+//   deshacer() / rehacer()           swap the edit with the newest step; the preview is rebuilt
+//                                    in a later main-thread turn
+//   revisarSeleccion()               forgets a selection whose element is gone
+//   reconstruir(tiempo)              the preview rebuild (see `ponerAlReconstruir`)
+//   programarReconstruccion()        one rebuild 0.25 s after the last of a stream of calls
+class EdicionVideo : public QObject, public EdicionVideoTipos {
+    Q_OBJECT
+public:
+    // The eighteen request operations, in their fixed order; raw names are the case names.
+    enum class Operacion {
+        quitar, dejar, silenciar, acelerar, dividir, silencios, deshacer, ajustar, texto,
+        estampa, transicion, imagen, musica, clip, formato, fondo, efecto, dibujar
+    };
+
+    // One recognised word, on the source clock.
+    struct Palabra {
+        QString texto;
+        double inicio = 0;
+        double fin = 0;
+
+        friend bool operator==(const Palabra&, const Palabra&) = default;
+    };
+
+    // One step of the request chat; its index in `pasos` identifies it everywhere else.
+    // `id` and `pedido` never change once the step is made.
+    struct Paso {
+        enum class Tipo { pensando, hecho, pregunta, nada };
+
+        // An answer offered by a question: `valor` goes to the handler, `etiqueta` is shown.
+        struct Opcion {
+            QString valor;
+            QString etiqueta;
+
+            friend bool operator==(const Opcion&, const Opcion&) = default;
+        };
+
+        QUuid id = QUuid::createUuid();
+        QString pedido;  // the request as typed, trimmed
+        QList<QUrl> adjuntos;
+        Tipo tipo = Tipo::pensando;
+        QString texto;  // the reply or the question
+        std::optional<QString> icono;
+        QList<Opcion> opciones;
+        std::function<void(const QString&)> alElegir;
+    };
+
+    // The edit as one undo step holds it; nothing else of the session is restored.
+    struct Instantanea {
+        QList<Pieza> piezas;
+        QList<Superpuesto> superpuestos;
+        QList<Musica> musica;
+        AjustesVideo ajustes;
+
+        friend bool operator==(const Instantanea&, const Instantanea&) = default;
+    };
+
+    // The last time-range change (remove, keep or speed up), which `ajustar` refines.
+    struct Ultimo {
+        Operacion operacion = Operacion::quitar;
+        double inicio = 0;  // source seconds
+        double fin = 0;
+
+        friend bool operator==(const Ultimo&, const Ultimo&) = default;
+    };
+
+    // The group of the last grouped undo step and when it was last touched.
+    struct UltimoGuardado {
+        QString clave;
+        QDateTime cuando;
+
+        friend bool operator==(const UltimoGuardado&, const UltimoGuardado&) = default;
+    };
+
+    // A thumbnail of the source at `t` source seconds.
+    struct Miniatura {
+        double t = 0;
+        QImage imagen;
+    };
+
+    // The error of the session's own operations; `mensaje` is the finished Spanish sentence.
+    class Falla : public std::exception {
+    public:
+        explicit Falla(std::optional<QString> mensaje = std::nullopt);
+        const std::optional<QString>& mensaje() const { return mensaje_; }
+        const char* what() const noexcept override { return utf8_.constData(); }
+
+    private:
+        std::optional<QString> mensaje_;
+        QByteArray utf8_;
+    };
+
+    // An empty session: nothing is loaded until a source is opened. `reloj` times the grouping of
+    // undo steps and the rebuild delay; the system clock when none is given.
+    explicit EdicionVideo(QObject* padre = nullptr, RelojServicio* reloj = nullptr);
+    ~EdicionVideo() override;
+
+    // The duration text of replies: below 60 the whole seconds rounded ("59 s", also for negative
+    // values), otherwise minutes and two-digit seconds with the fraction dropped; "0:00" when not
+    // finite.
+    static QString formatearDuracion(double segundos);
+
+    // Fields, in the session's order.
+    const Estado& estado() const { return estado_; }
+    bool visible() const { return visible_; }
+    const std::optional<QUrl>& url() const { return url_; }
+    double duracion() const { return duracion_; }
+    const QList<Parte>& partes() const { return partes_; }
+    const QList<Palabra>& voz() const { return voz_; }
+    const AjustesVideo& ajustes() const { return ajustes_; }
+    QSizeF tamanoOriginal() const { return tamanoOriginal_; }
+    const QString& idiomaVoz() const { return idiomaVoz_; }
+    const QList<Mirada>& miradas() const { return miradas_; }
+    const QList<float>& niveles() const { return niveles_; }
+    const QList<Pieza>& piezas() const { return piezas_; }
+    const QList<Superpuesto>& superpuestos() const { return superpuestos_; }
+    const QList<Musica>& musica() const { return musica_; }
+    const QList<Miniatura>& miniaturas() const { return miniaturas_; }
+    const std::optional<Seleccion>& seleccion() const { return seleccion_; }
+    Herramienta herramienta() const { return herramienta_; }
+    QSizeF tamanoVideo() const { return tamanoVideo_; }
+    const QList<Paso>& pasos() const { return pasos_; }
+    bool exportando() const { return exportando_; }
+    const std::optional<QString>& llave() const { return llave_; }
+    const QList<ComposicionVideo::Fuente>& fuentes() const { return fuentes_; }
+    const std::optional<QString>& trabajando() const { return trabajando_; }
+    const QList<Instantanea>& historial() const { return historial_; }
+    const QStringList& nombres() const { return nombres_; }
+    const QList<std::pair<Instantanea, QString>>& rehechos() const { return rehechos_; }
+    const QSet<int>& confirmado() const { return confirmado_; }
+    const QHash<int, QUuid>& registros() const { return registros_; }
+    const QHash<int, QString>& operacionDe() const { return operacionDe_; }
+    const QHash<int, QList<QUrl>>& adjuntosDe() const { return adjuntosDe_; }
+    const std::optional<Ultimo>& ultimo() const { return ultimo_; }
+    const std::optional<QUuid>& creacionID() const { return creacionID_; }
+    const std::optional<QString>& nombre() const { return nombre_; }
+    bool esImagen() const { return esImagen_; }
+    const std::optional<UltimoGuardado>& ultimoGuardado() const { return ultimoGuardado_; }
+    Trazo::Pincel pincel() const { return pincel_; }
+    const ColorRGB& colorPincel() const { return colorPincel_; }
+    double grosorPincel() const { return grosorPincel_; }
+    bool comparando() const { return comparando_; }
+    bool recortando() const { return recortando_; }
+    const Geometria::Rect& borradorRecorte() const { return borradorRecorte_; }
+    const std::optional<double>& proporcionRecorte() const { return proporcionRecorte_; }
+    // A debounced rebuild is waiting for its turn.
+    bool reconstruccionPendiente() const { return !reconstruccion_.isNull(); }
+    const QList<std::pair<double, double>>& marcas() const { return marcas_; }  // edited seconds
+    const std::optional<QDateTime>& marcadoEn() const { return marcadoEn_; }
+    double progresoExportar() const { return progresoExportar_; }
+    // An export is running and can be cancelled.
+    bool hayExportacion() const { return bool(cancelarExportacion_); }
+
+    void ponerEstado(const Estado& v);
+    void ponerVisible(bool v);
+    void ponerUrl(const std::optional<QUrl>& v);
+    void ponerDuracion(double v);
+    void ponerPartes(const QList<Parte>& v);
+    void ponerVoz(const QList<Palabra>& v);
+    void ponerAjustes(const AjustesVideo& v);
+    void ponerTamanoOriginal(QSizeF v);
+    void ponerIdiomaVoz(const QString& v);
+    void ponerMiradas(const QList<Mirada>& v);
+    void ponerNiveles(const QList<float>& v);
+    void ponerPiezas(const QList<Pieza>& v);
+    void ponerSuperpuestos(const QList<Superpuesto>& v);
+    void ponerMusica(const QList<Musica>& v);
+    void ponerMiniaturas(const QList<Miniatura>& v);
+    void ponerSeleccion(const std::optional<Seleccion>& v);
+    void ponerHerramienta(Herramienta v);
+    void ponerTamanoVideo(QSizeF v);
+    void ponerPasos(const QList<Paso>& v);
+    void ponerExportando(bool v);
+    void ponerLlave(const std::optional<QString>& v);
+    void ponerFuentes(const QList<ComposicionVideo::Fuente>& v);
+    void ponerTrabajando(const std::optional<QString>& v);
+    void ponerConfirmado(const QSet<int>& v);
+    void ponerRegistros(const QHash<int, QUuid>& v);
+    void ponerOperacionDe(const QHash<int, QString>& v);
+    void ponerAdjuntosDe(const QHash<int, QList<QUrl>>& v);
+    void ponerUltimo(const std::optional<Ultimo>& v);
+    void ponerCreacionID(const std::optional<QUuid>& v);
+    void ponerNombre(const std::optional<QString>& v);
+    void ponerEsImagen(bool v);
+    void ponerPincel(Trazo::Pincel v);
+    void ponerColorPincel(const ColorRGB& v);
+    void ponerGrosorPincel(double v);
+    void ponerComparando(bool v);
+    void ponerRecortando(bool v);
+    void ponerBorradorRecorte(const Geometria::Rect& v);
+    void ponerProporcionRecorte(const std::optional<double>& v);
+    void ponerMarcas(const QList<std::pair<double, double>>& v);
+    void ponerMarcadoEn(const std::optional<QDateTime>& v);
+    void ponerProgresoExportar(double v);
+
+    // Undo and redo.
+    void recordar(const QString& nombre);
+    void recordarAgrupando(const QString& nombre, const QString& clave);
+    bool deshacer();
+    void rehacer();
+    std::optional<QString> obtenerNombreDeshacer() const;
+    std::optional<QString> obtenerNombreRehacer() const;
+    // Empties both stacks with their names and ends the current group: a new source was opened.
+    void vaciarHistorial();
+    void revisarSeleccion();
+
+    // The preview.
+    QCoro::Task<> reconstruir(std::optional<double> tiempo = std::nullopt);
+    void programarReconstruccion();
+    // The rebuild's place until the preview player lands: called with the time of every rebuild,
+    // after the selection upkeep. Tests watch the rebuilds through it.
+    void ponerAlReconstruir(std::function<void(std::optional<double> tiempo)> alReconstruir);
+
+    // The player's position in edited seconds, read through `ponerReproductor`; 0 without one.
+    double obtenerTiempoReproductor() const;
+    void ponerReproductor(std::function<double()> tiempoActual);
+
+    // The running export, held by what cancels it (empty: none). Cancelling without one does nothing.
+    void ponerExportacion(std::function<void()> cancelar);
+    void cancelarExportacion();
+
+    // Session services.
+    // The length of the edited timeline: where the last laid-out piece ends, 0 without pieces.
+    double obtenerDuracionEditada() const;
+    // The image of the last thumbnail at most 0.01 s after `t` (source seconds), else the first;
+    // none without thumbnails.
+    std::optional<QImage> buscarMiniatura(double t) const;
+    // The blur zones of the edit's blur strokes, on the edited timeline.
+    QList<ComposicionVideo::Zona> calcularZonasDifuminadas() const;
+
+signals:
+    void estadoCambio();
+    void visibleCambio();
+    void urlCambio();
+    void duracionCambio();
+    void partesCambio();
+    void vozCambio();
+    void ajustesCambio();
+    void tamanoOriginalCambio();
+    void idiomaVozCambio();
+    void miradasCambio();
+    void nivelesCambio();
+    void piezasCambio();
+    void superpuestosCambio();
+    void musicaCambio();
+    void miniaturasCambio();
+    void seleccionCambio();
+    void herramientaCambio();
+    void tamanoVideoCambio();
+    void pasosCambio();
+    void exportandoCambio();
+    void llaveCambio();
+    void fuentesCambio();
+    void trabajandoCambio();
+    void historialCambio();
+    void confirmadoCambio();
+    void registrosCambio();
+    void operacionDeCambio();
+    void adjuntosDeCambio();
+    void ultimoCambio();
+    void creacionIDCambio();
+    void nombreCambio();
+    void esImagenCambio();
+    void pincelCambio();
+    void colorPincelCambio();
+    void grosorPincelCambio();
+    void comparandoCambio();
+    void recortandoCambio();
+    void borradorRecorteCambio();
+    void proporcionRecorteCambio();
+    void marcasCambio();
+    void marcadoEnCambio();
+    void progresoExportarCambio();
+    void cambio();
+
+private:
+    template <class T>
+    void poner(T& campo, const T& valor, void (EdicionVideo::*senal)());
+    template <class T>
+    void ponerSiempre(T& campo, const T& valor, void (EdicionVideo::*senal)());
+    void notificarHistorial();
+
+    Instantanea tomarInstantanea() const;
+    void aplicar(const Instantanea& instantanea);
+    void apilar(const QString& nombre);
+    void empezarReconstruccion();
+
+    RelojServicio* reloj_;
+
+    Estado estado_;
+    bool visible_ = false;
+    std::optional<QUrl> url_;
+    double duracion_ = 0;
+    QList<Parte> partes_;
+    QList<Palabra> voz_;
+    AjustesVideo ajustes_;
+    QSizeF tamanoOriginal_{0, 0};
+    QString idiomaVoz_ = QStringLiteral("es-US");
+    QList<Mirada> miradas_;
+    QList<float> niveles_;
+    QList<Pieza> piezas_;
+    QList<Superpuesto> superpuestos_;
+    QList<Musica> musica_;
+    QList<Miniatura> miniaturas_;
+    std::optional<Seleccion> seleccion_;
+    Herramienta herramienta_ = Herramienta::tavro;
+    QSizeF tamanoVideo_{16, 9};
+    QList<Paso> pasos_;
+    bool exportando_ = false;
+    std::function<double()> tiempoReproductor_;
+    std::optional<QString> llave_;
+    QList<ComposicionVideo::Fuente> fuentes_;
+    std::optional<QString> trabajando_;
+    QList<Instantanea> historial_;
+    QStringList nombres_;
+    QList<std::pair<Instantanea, QString>> rehechos_;
+    QSet<int> confirmado_;
+    QHash<int, QUuid> registros_;
+    QHash<int, QString> operacionDe_;
+    QHash<int, QList<QUrl>> adjuntosDe_;
+    std::optional<Ultimo> ultimo_;
+    std::optional<QUuid> creacionID_;
+    std::optional<QString> nombre_;
+    bool esImagen_ = false;
+    std::optional<UltimoGuardado> ultimoGuardado_;
+    Trazo::Pincel pincel_ = Trazo::Pincel::lapiz;
+    ColorRGB colorPincel_{0.9, 0.22, 0.2};
+    double grosorPincel_ = 0.012;
+    bool comparando_ = false;
+    bool recortando_ = false;
+    Geometria::Rect borradorRecorte_;
+    std::optional<double> proporcionRecorte_;
+    // The pending debounced rebuild: deleting it cancels the turn it was scheduled with.
+    QPointer<QObject> reconstruccion_;
+    QList<std::pair<double, double>> marcas_;
+    std::optional<QDateTime> marcadoEn_;
+    double progresoExportar_ = 0;
+    std::function<void()> cancelarExportacion_;
+
+    std::function<void(std::optional<double>)> alReconstruir_;
+};
+
+template <>
+struct Casos<EdicionVideo::Operacion> {
+    using O = EdicionVideo::Operacion;
+    static constexpr std::array<std::pair<O, const char*>, 18> lista{{
+        {O::quitar, "quitar"}, {O::dejar, "dejar"}, {O::silenciar, "silenciar"}, {O::acelerar, "acelerar"},
+        {O::dividir, "dividir"}, {O::silencios, "silencios"}, {O::deshacer, "deshacer"}, {O::ajustar, "ajustar"},
+        {O::texto, "texto"}, {O::estampa, "estampa"}, {O::transicion, "transicion"}, {O::imagen, "imagen"},
+        {O::musica, "musica"}, {O::clip, "clip"}, {O::formato, "formato"}, {O::fondo, "fondo"},
+        {O::efecto, "efecto"}, {O::dibujar, "dibujar"},
+    }};
+};
+
+template <>
+struct Casos<EdicionVideo::Paso::Tipo> {
+    using T = EdicionVideo::Paso::Tipo;
+    static constexpr std::array<std::pair<T, const char*>, 4> lista{{
+        {T::pensando, "pensando"}, {T::hecho, "hecho"}, {T::pregunta, "pregunta"}, {T::nada, "nada"},
+    }};
+};
+
+// The icon name shown with the replies of the operation.
+QString darIcono(EdicionVideo::Operacion operacion);
+// The display name: the `nombre` of the operation's rule when it has one, else its raw name.
+QString obtenerNombre(EdicionVideo::Operacion operacion);
+// Where the rules' display names come from, by raw name: the rules store installs its lookup (the
+// user's rule, else the built-in one). Without one no operation has a rule.
+void usarNombresDeReglas(std::function<std::optional<QString>(const QString& crudo)> buscar);
+
+inline size_t qHash(EdicionVideo::Operacion o, size_t semilla = 0) noexcept
+{
+    return ::qHash(int(o), semilla);
+}
+
+// Seconds as minutes and two-digit seconds, the fraction dropped ("1:05", "62:05"); "0:00" for a
+// value that is not finite or below zero.
+QString formatearMinutosSegundos(double segundos);
