@@ -124,6 +124,13 @@ ServicioFalso::ServicioFalso(QObject* padre) : QAbstractHttpServer(padre)
     instalarPropios();
 }
 
+ServicioFalso::ServicioFalso(EnPuerto enPuerto, QObject* padre) : QAbstractHttpServer(padre)
+{
+    puerto_ = listen(QHostAddress::LocalHost, enPuerto.puerto);
+    Q_ASSERT(puerto_ != 0);
+    instalarPropios();
+}
+
 ServicioFalso::~ServicioFalso()
 {
     for (const auto& emision : std::as_const(emisiones_))

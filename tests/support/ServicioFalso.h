@@ -92,6 +92,15 @@ public:
     using ManejadorFlujo = std::function<void(const Peticion&, std::shared_ptr<Emision>)>;
 
     explicit ServicioFalso(QObject* padre = nullptr);
+
+    // A further fake on a port of its own (0: any free one) that leaves TAVRO_SERVICIO alone, to
+    // stand in for another server, such as the local decision server:
+    //     ServicioFalso local(ServicioFalso::EnPuerto{});
+    //     qputenv("TAVRO_SERVIDOR_PUERTO", QByteArray::number(local.url().port()));
+    struct EnPuerto {
+        quint16 puerto = 0;
+    };
+    explicit ServicioFalso(EnPuerto enPuerto, QObject* padre = nullptr);
     ~ServicioFalso() override;
 
     QUrl url() const;

@@ -1,7 +1,14 @@
 #include "video/requests/EdicionVideo.h"
 
+#include "platform/Caracteres.h"
+#include "service/API.h"
 #include "service/RelojServicio.h"
+#include "training/records/Servidor.h"
+#include "video/model/Json.h"
+#include "video/requests/ReglasVideo.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -368,6 +375,208 @@ std::optional<QImage> EdicionVideo::buscarMiniatura(double t) const
 QList<ComposicionVideo::Zona> EdicionVideo::calcularZonasDifuminadas() const
 {
     return ComposicionVideo::zonasDifuminadas(superpuestos_);
+}
+
+// Talking to the user and to the decision model.
+
+namespace {
+
+// The object under `clave`, when there is one.
+std::optional<QJsonObject> objetoEn(const QJsonObject& objeto, const QString& clave)
+{
+    const QJsonValue valor = objeto.value(clave);
+    if (!valor.isObject())
+        return std::nullopt;
+    return valor.toObject();
+}
+
+// How a key of the decision reads in the log.
+QString etiquetaDeClave(const QString& clave, const QList<EdicionVideo::Paso::Opcion>& opciones)
+{
+    if (const auto operacion = desdeValorCrudo<EdicionVideo::Operacion>(clave))
+        return obtenerNombre(*operacion);
+    if (const auto ajuste = desdeValorCrudo<EdicionVideo::Ajuste>(clave)) {
+        switch (*ajuste) {
+        case EdicionVideo::Ajuste::mas: return QStringLiteral("Un poco más");
+        case EdicionVideo::Ajuste::menos: return QStringLiteral("Un poco menos");
+        case EdicionVideo::Ajuste::antes: return QStringLiteral("Que empiece antes");
+        case EdicionVideo::Ajuste::despues: return QStringLiteral("Que empiece después");
+        }
+    }
+    QString texto = clave;
+    for (const auto& opcion : opciones) {
+        if (opcion.valor == clave) {
+            texto = opcion.etiqueta;
+            break;
+        }
+    }
+    // A spoken sentence offered as an option comes whole; the log keeps its beginning.
+    return primerosCaracteres(texto, 38);
+}
+
+QString dosDecimales(double valor)
+{
+    return QString::asprintf("%.2f", valor);
+}
+
+} // namespace
+
+std::optional<QUuid> EdicionVideo::idDePaso(int indice) const
+{
+    if (indice < 0 || indice >= pasos_.size())
+        return std::nullopt;
+    return pasos_[indice].id;
+}
+
+void EdicionVideo::anotarTraza(int indice, Bitacora::Traza::Tipo tipo, const QString& texto)
+{
+    const auto registro = registros_.constFind(indice);
+    Bitacora::compartida().agregarTraza(registro == registros_.cend() ? std::nullopt : std::optional(*registro),
+                                        tipo, texto);
+}
+
+QCoro::Task<EdicionVideo::Decision> EdicionVideo::consultarServicio(int indice, QString pedido, QString pregunta,
+                                                                     QList<Paso::Opcion> opciones)
+{
+    QJsonObject textos;
+    for (const Paso::Opcion& opcion : std::as_const(opciones)) {
+        if (!textos.contains(opcion.valor))
+            textos.insert(opcion.valor, opcion.etiqueta);
+    }
+    const QJsonObject cuestion{{QStringLiteral("type"), QStringLiteral("choice")},
+                               {QStringLiteral("ask"), pregunta},
+                               {QStringLiteral("options"), textos}};
+    const QJsonObject cuerpo{{QStringLiteral("state"), QStringLiteral("Quiero editar mi vídeo: ") + pedido},
+                             {QStringLiteral("questions"), QJsonObject{{QStringLiteral("q"), cuestion}}}};
+
+    // The reply may come after the session closed or after a new source replaced its steps.
+    const QPointer<EdicionVideo> yo(this);
+    const std::optional<QUuid> paso = idDePaso(indice);
+
+    QJsonObject respuesta;
+    if (llave_) {
+        // Named before it is awaited: GCC 12 mishandles temporaries inside co_await.
+        auto llamada = API::pedirAPI(API::unirRuta(API::baseAPI(), QStringLiteral("v1/decide")), QStringLiteral("POST"),
+                                     llave_, cuerpo, std::nullopt, API::clienteCompartido());
+        const QByteArray bytes = co_await llamada;
+        // JSON that is no object reads as an empty one.
+        respuesta = Json::leer(bytes).toObject();
+    } else {
+        auto llamada = Servidor::decidir(cuerpo);
+        respuesta = co_await llamada;
+    }
+
+    const auto respuestas = objetoEn(respuesta, QStringLiteral("answers"));
+    const auto q = respuestas ? objetoEn(*respuestas, QStringLiteral("q")) : std::nullopt;
+    const auto probabilidades = q ? objetoEn(*q, QStringLiteral("probabilities")) : std::nullopt;
+    if (!probabilidades)
+        throw Falla(QStringLiteral("Tavro no respondió."));
+
+    QList<std::pair<QString, double>> pares;
+    for (auto it = probabilidades->begin(); it != probabilidades->end(); ++it) {
+        if (it.value().isDouble())
+            pares.append({it.key(), it.value().toDouble()});
+    }
+    std::stable_sort(pares.begin(), pares.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    const QJsonValue valorConfianza = q->value(QStringLiteral("confidence"));
+    const double confianza = valorConfianza.isDouble() ? valorConfianza.toDouble() : 0;
+    // Read at every reply: a threshold changed in the monitor counts from the next one.
+    const ReglasVideo::Datos& reglas = ReglasVideo::compartida().datos();
+    const double umbral = pregunta.contains(QStringLiteral("parte")) ? reglas.seguroParte : reglas.seguroOperacion;
+    const QJsonValue abstencion = q->value(QStringLiteral("abstain"));
+    const bool abstiene = abstencion.isBool() && abstencion.toBool();
+
+    Decision decision;
+    for (const auto& par : std::as_const(pares))
+        decision.claves.append(par.first);
+    // Callers act on the first key: a sure reply without one is no answer.
+    decision.actuar = !abstiene && !pares.isEmpty() && confianza >= umbral;
+
+    QStringList entradas;
+    for (qsizetype i = 0; i < std::min<qsizetype>(pares.size(), 3); ++i)
+        entradas << etiquetaDeClave(pares[i].first, opciones) + QLatin1Char(' ') + dosDecimales(pares[i].second);
+    const QString linea = QStringLiteral("Tavro · ") + pregunta + QStringLiteral(" → ") + entradas.join(QStringLiteral(" · "))
+                          + QStringLiteral(" · confianza ") + dosDecimales(confianza)
+                          + (decision.actuar ? QStringLiteral(" → actúa")
+                                             : QStringLiteral(" → duda (pide ") + dosDecimales(umbral) + QLatin1Char(')'));
+    if (yo && yo->idDePaso(indice) == paso)
+        yo->anotarTraza(indice, Bitacora::Traza::Tipo::tavro, linea);
+    co_return decision;
+}
+
+void EdicionVideo::preguntarEnPaso(int indice, const QString& pregunta, const QList<Paso::Opcion>& opciones,
+                                   std::function<void(const QString&)> alElegir)
+{
+    if (indice < 0 || indice >= pasos_.size())
+        return;
+    QList<Paso> pasos = pasos_;
+    Paso& paso = pasos[indice];
+    paso.tipo = Paso::Tipo::pregunta;
+    paso.texto = pregunta;
+    paso.icono = QStringLiteral("help");
+    paso.opciones = opciones;
+
+    QStringList etiquetas;
+    for (const Paso::Opcion& opcion : opciones)
+        etiquetas << opcion.etiqueta;
+    anotarTraza(indice, Bitacora::Traza::Tipo::pregunta, pregunta + QLatin1Char(' ') + etiquetas.join(QStringLiteral(" · ")));
+
+    paso.alElegir = [yo = QPointer<EdicionVideo>(this), indice, id = paso.id, opciones,
+                     alElegir = std::move(alElegir)](const QString& clave) {
+        // A question left over from a closed session or from replaced steps answers nothing.
+        if (!yo || yo->idDePaso(indice) != id)
+            return;
+        // Changing the steps may release this very handler and the key it was given: nothing of
+        // either is touched afterwards.
+        EdicionVideo* sesion = yo;
+        const QString elegida = clave;
+        const auto seguir = alElegir;
+        const int i = indice;
+        QString etiqueta = elegida;
+        for (const Paso::Opcion& opcion : opciones) {
+            if (opcion.valor == elegida) {
+                etiqueta = opcion.etiqueta;
+                break;
+            }
+        }
+        sesion->anotarTraza(i, Bitacora::Traza::Tipo::eleccion, QStringLiteral("Elegiste: ") + etiqueta);
+        QList<Paso> pasos = sesion->pasos_;
+        pasos[i].opciones.clear();
+        pasos[i].tipo = Paso::Tipo::pensando;
+        sesion->ponerPasos(pasos);
+        if (seguir)
+            seguir(elegida);
+    };
+    ponerPasos(pasos);
+}
+
+void EdicionVideo::cerrarPaso(int indice, Paso::Tipo tipo, const QString& texto, const std::optional<QString>& icono)
+{
+    if (indice < 0 || indice >= pasos_.size())
+        return;
+    const auto registro = registros_.constFind(indice);
+    const auto operacion = operacionDe_.constFind(indice);
+    Bitacora::compartida().terminar(
+        registro == registros_.cend() ? std::nullopt : std::optional(*registro), texto,
+        tipo == Paso::Tipo::hecho && operacion != operacionDe_.cend() ? std::optional(*operacion) : std::nullopt);
+    QList<Paso> pasos = pasos_;
+    Paso& paso = pasos[indice];
+    paso.tipo = tipo;
+    paso.texto = texto;
+    paso.icono = icono;
+    paso.opciones.clear();
+    ponerPasos(pasos);
+}
+
+std::function<void(EdicionVideo::Paso::Tipo, const QString&, const std::optional<QString>&)>
+EdicionVideo::prepararCierre(int indice)
+{
+    return [yo = QPointer<EdicionVideo>(this), indice, id = idDePaso(indice)](
+               Paso::Tipo tipo, const QString& texto, const std::optional<QString>& icono) {
+        if (yo && id && yo->idDePaso(indice) == id)
+            yo->cerrarPaso(indice, tipo, texto, icono);
+    };
 }
 
 // The operation table.

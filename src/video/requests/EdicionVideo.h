@@ -12,6 +12,7 @@
 #include "video/model/Trazo.h"
 #include "video/render/ComposicionVideo.h"
 #include "video/render/ConstruirComposicion.h"
+#include "video/requests/Bitacora.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -294,6 +295,38 @@ public:
     // The blur zones of the edit's blur strokes, on the edited timeline.
     QList<ComposicionVideo::Zona> calcularZonasDifuminadas() const;
 
+    // Talking to the user and to the decision model.
+    // What the decision endpoint made of a question: the option keys, most likely first, and
+    // whether the first one is sure enough to act on.
+    struct Decision {
+        QStringList claves;
+        bool actuar = false;
+    };
+
+    // Adds a line to the log record of the step at `indice`; nothing when it has none.
+    void anotarTraza(int indice, Bitacora::Traza::Tipo tipo, const QString& texto);
+    // Asks v1/decide which option `pedido` means: the service when the session has a key (even an
+    // empty one), else the local decision server. Each option's `etiqueta` is the text that
+    // describes it to the model. Acting needs at least one key, no abstention and the confidence
+    // at the shared rules' threshold (`seguroParte` for a question about a "parte"). The exchange
+    // goes to the step's log record as one `tavro` line, unless the session or the step is gone
+    // by the reply. Throws Falla "Tavro no respondió." for a reply without the answer's
+    // probabilities; the call's own errors (API::Falla, API::ErrorRed, Servidor::Falla,
+    // ErrorJson) pass on.
+    QCoro::Task<Decision> consultarServicio(int indice, QString pedido, QString pregunta,
+                                            QList<Paso::Opcion> opciones);
+    // Turns the step at `indice` into a question with one button per option. Picking one notes
+    // the choice, takes the buttons away, shows the step thinking again and hands the key to
+    // `alElegir`; it does nothing once the session is gone or another step took the index.
+    void preguntarEnPaso(int indice, const QString& pregunta, const QList<Paso::Opcion>& opciones,
+                         std::function<void(const QString& clave)> alElegir);
+    // Ends the step at `indice` with its final kind, text and icon and finishes its log record,
+    // naming the step's operation only when it is `hecho`. Nothing for an index with no step.
+    void cerrarPaso(int indice, Paso::Tipo tipo, const QString& texto, const std::optional<QString>& icono);
+    // `cerrarPaso` for the step now at `indice`, for work that ends later: the closing does
+    // nothing once the session is gone or another step took the index.
+    std::function<void(Paso::Tipo, const QString&, const std::optional<QString>&)> prepararCierre(int indice);
+
 signals:
     void estadoCambio();
     void visibleCambio();
@@ -350,6 +383,8 @@ private:
     void aplicar(const Instantanea& instantanea);
     void apilar(const QString& nombre);
     void empezarReconstruccion();
+    // The id of the step at `indice`; none when there is no such step.
+    std::optional<QUuid> idDePaso(int indice) const;
 
     RelojServicio* reloj_;
 
