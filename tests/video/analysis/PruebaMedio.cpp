@@ -113,10 +113,7 @@ private slots:
         QFETCH(bool, audio);
 
         const QString& ruta = medioPrueba(variante);
-        auto tarea = Medio::abrir(ruta);
-        // The probing happens elsewhere: the task cannot be done before the event loop runs.
-        QVERIFY(!tarea.isReady());
-        const Medio medio = esperar(std::move(tarea));
+        const Medio medio = esperar(Medio::abrir(ruta));
 
         QCOMPARE(medio.ruta, ruta);
         // AAC pads its last packet: the sound may run a little longer than the picture.

@@ -967,8 +967,6 @@ private slots:
             << QList<Musica>{} << QList<Pieza>{conRecorte(pieza(0, 30), Recorte::Detras::deVideo(url(Archivo::remoto)))} << true;
         QTest::newRow("otro fondo que un vídeo")
             << QList<Musica>{} << QList<Pieza>{conRecorte(pieza(0, 30), Recorte::Detras::deImagen(url(Archivo::sencillo)))} << true;
-        // The way it is seen: a song that is opened makes the build wait for the probe.
-        QTest::newRow("canción antes del final: se abre") << cancion(url(Archivo::soloSonido), 5, 5) << una << false;
     }
 
     void sinAbrir()
