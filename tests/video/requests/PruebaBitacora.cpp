@@ -614,9 +614,9 @@ private slots:
         for (const Bitacora::Registro& r : b.registros())
             lineas.append(r.codificar());
         // The quit is what waits for the file (a fast disk may have finished anyway).
-        QVERIFY(QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, &b, &Bitacora::vaciar));
-        connect(qApp, &QCoreApplication::aboutToQuit, &b, &Bitacora::vaciar);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QVERIFY(QObject::disconnect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &b, &Bitacora::vaciar));
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &b, &Bitacora::vaciar);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         QCOMPARE(leer(b.ruta()), unir(lineas));
     }
