@@ -494,6 +494,16 @@ void PruebaConsultarServicio::preguntar()
     QCOMPARE(trazasDe(escena.primero), QStringList());
 }
 
+// A record for an index that has no step, so a line written there anyway would show.
+QUuid registroSinPaso(Escena& escena, int indice)
+{
+    const QUuid registro = Bitacora::compartida().empezar(pedido, QStringLiteral("playa.mp4"), 12);
+    QHash<int, QUuid> registros = escena.sesion->registros();
+    registros.insert(indice, registro);
+    escena.sesion->ponerRegistros(registros);
+    return registro;
+}
+
 void PruebaConsultarServicio::preguntarSinPaso_data()
 {
     QTest::addColumn<int>("indice");
@@ -505,11 +515,7 @@ void PruebaConsultarServicio::preguntarSinPaso()
 {
     QFETCH(int, indice);
     Escena escena;
-    // A record for the index, so a line written anyway would show.
-    const QUuid registro = Bitacora::compartida().empezar(pedido, QStringLiteral("playa.mp4"), 12);
-    QHash<int, QUuid> registros = escena.sesion->registros();
-    registros.insert(indice, registro);
-    escena.sesion->ponerRegistros(registros);
+    const QUuid registro = registroSinPaso(escena, indice);
     bool llamado = false;
     escena.sesion->preguntarEnPaso(indice, preguntaOperacion, opcionesComunes, [&](const QString&) { llamado = true; });
     for (const Paso& paso : escena.sesion->pasos()) {
@@ -694,10 +700,7 @@ void PruebaConsultarServicio::cerrarSinPaso()
 {
     QFETCH(int, indice);
     Escena escena;
-    const QUuid registro = Bitacora::compartida().empezar(pedido, QStringLiteral("playa.mp4"), 12);
-    QHash<int, QUuid> registros = escena.sesion->registros();
-    registros.insert(indice, registro);
-    escena.sesion->ponerRegistros(registros);
+    const QUuid registro = registroSinPaso(escena, indice);
     escena.sesion->cerrarPaso(indice, Tipo::hecho, QStringLiteral("Listo"), QStringLiteral("trash"));
     QVERIFY(!Bitacora::compartida().buscarRegistro(registro)->terminado);
     QCOMPARE(trazasDe(registro), QStringList());
