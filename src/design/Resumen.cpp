@@ -58,7 +58,7 @@ qreal Resumen::letra(qreal ancho, qreal alto)
 
 int Resumen::filasQueCaben(qreal altoOfrecido, qreal letra)
 {
-    return std::max(0, int(std::floor((altoOfrecido - letra - 120) / 26)));
+    return std::max(0, int(std::floor((altoOfrecido - letra - 120) / kAltoFila)));
 }
 
 QString Resumen::nombreTipo(const QString& nombre)
