@@ -295,6 +295,27 @@ public:
     // The blur zones of the edit's blur strokes, on the edited timeline.
     QList<ComposicionVideo::Zona> calcularZonasDifuminadas() const;
 
+    // Cut-list primitives: splitting, range edits, time mapping and export divisions. None of
+    // them records an undo step, replies or rebuilds the preview; the calling edit does that.
+    // Source times are on the common timeline of `fuentes`; edited times follow `ubicarPiezas`.
+    // A cut closer than 0.01 s to a piece's end leaves it whole; a range takes the pieces that
+    // lie within it widened by 0.01 s.
+    //   cortarEn(a, b)             splits every piece at a, b and the start of each later source
+    //   quitarRango(desde, hasta)  drops the pieces of the range
+    //   silenciarRango / acelerarRango   mutes them / plays them at speed 2
+    //   pasarATiempoEditado(t)     where source time t shows (a removed gap: the next kept start)
+    //   pasarATiempoFuente(t)      the source time shown at edited time t; 0 when not finite
+    //   agruparDivisiones()        the pieces grouped at each `corteAntes`
+    //   marcarTramosFuente(tramos) marks source ranges on the edited timeline
+    void cortarEn(double a, double b);
+    void quitarRango(double desde, double hasta);
+    void silenciarRango(double desde, double hasta);
+    void acelerarRango(double desde, double hasta);
+    double pasarATiempoEditado(double t) const;
+    double pasarATiempoFuente(double t) const;
+    QList<QList<Pieza>> agruparDivisiones() const;
+    void marcarTramosFuente(const QList<std::pair<double, double>>& tramos);
+
     // Talking to the user and to the decision model.
     // What the decision endpoint made of a question: the option keys, most likely first, and
     // whether the first one is sure enough to act on.

@@ -1,0 +1,231 @@
+#include "service/RelojServicio.h"
+#include "video/render/ComposicionVideo.h"
+#include "video/render/ConstruirComposicion.h"
+#include "video/requests/EdicionVideo.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pieza = EdicionVideo::Pieza;
+
+// Cuts this close to a piece's ends are taken as its ends, so no sliver pieces appear.
+constexpr double margen = 0.01;
+
+// The layout plays a speed it cannot use at 1; the mappings must agree with it.
+double velocidadValida(double velocidad)
+{
+    return std::isfinite(velocidad) && velocidad > 0 ? velocidad : 1;
+}
+
+bool dentroDe(const Pieza& p, double desde, double hasta)
+{
+    return p.inicio >= desde - margen && p.fin <= hasta + margen;
+}
+
+// The cut times of a split at a and b: those two and the start of every source after the first.
+std::vector<double> tiemposDeCorte(double a, double b, const QList<ComposicionVideo::Fuente>& fuentes)
+{
+    std::vector<double> cortes;
+    cortes.reserve(2 + std::size_t(std::max<qsizetype>(0, fuentes.size() - 1)));
+    for (double t : {a, b})
+        if (std::isfinite(t))
+            cortes.push_back(t);
+    for (qsizetype i = 1; i < fuentes.size(); ++i)
+        if (std::isfinite(fuentes[i].desde))
+            cortes.push_back(fuentes[i].desde);
+    std::sort(cortes.begin(), cortes.end());
+    cortes.erase(std::unique(cortes.begin(), cortes.end()), cortes.end());
+    return cortes;
+}
+
+// `p` from `inicio` to `fin`; a later sub-piece is a new piece that starts no division and has
+// no transition of its own.
+Pieza crearParte(const Pieza& p, double inicio, double fin, bool primera)
+{
+    Pieza parte = p;
+    parte.inicio = inicio;
+    parte.fin = fin;
+    if (!primera) {
+        parte.id = QUuid::createUuid();
+        parte.corteAntes = false;
+        parte.transicion.reset();
+    }
+    return parte;
+}
+
+// Splits the pieces of `lista` at `cortes`; false when no piece is split. A few splits are made in
+// place, so a long list that nothing else shares is neither copied nor reallocated.
+bool partir(QList<Pieza>& lista, const std::vector<double>& cortes)
+{
+    // The cut times strictly inside a piece, beyond the margin of its ends.
+    const auto interiores = [&cortes](const Pieza& p) {
+        // Most pieces lie clear of every cut: skip the searches for them.
+        if (cortes.empty() || !(p.fin - margen > cortes.front() && p.inicio + margen < cortes.back()))
+            return std::pair{cortes.end(), cortes.end()};
+        const auto primero = std::upper_bound(cortes.begin(), cortes.end(), p.inicio + margen);
+        return std::pair{primero, std::lower_bound(primero, cortes.end(), p.fin - margen)};
+    };
+
+    qsizetype nuevas = 0;
+    for (const Pieza& p : std::as_const(lista)) {
+        const auto [primero, ultimo] = interiores(p);
+        nuevas += ultimo - primero;
+    }
+    if (nuevas == 0)
+        return false;
+
+    if (nuevas > 8) {
+        // Many splits: one pass into a new list beats shifting the tail once per split.
+        QList<Pieza> resultado;
+        resultado.reserve(lista.size() + nuevas);
+        for (const Pieza& p : std::as_const(lista)) {
+            const auto [primero, ultimo] = interiores(p);
+            double inicio = p.inicio;
+            for (auto it = primero; it != ultimo; inicio = *it++)
+                resultado.append(crearParte(p, inicio, *it, it == primero));
+            resultado.append(crearParte(p, inicio, p.fin, primero == ultimo));
+        }
+        lista = std::move(resultado);
+        return true;
+    }
+
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        const auto [primero, ultimo] = interiores(std::as_const(lista)[i]);
+        if (primero == ultimo)
+            continue;
+        const Pieza p = lista.at(i);
+        lista[i].fin = *primero;
+        lista.insert(i + 1, ultimo - primero, p);
+        for (auto it = primero; it != ultimo; ++it)
+            lista[++i] = crearParte(p, *it, it + 1 == ultimo ? p.fin : *(it + 1), false);
+    }
+    return true;
+}
+
+// What `ponerPiezas` announces after a change, for the edits that change the list in place.
+void avisarPiezas(EdicionVideo& s)
+{
+    emit s.piezasCambio();
+    emit s.cambio();
+}
+
+// The layout of the last cut list laid out. The copy shares the list's data, so that buffer
+// stays alive and cannot be reused by another list: an equal data pointer means the same pieces.
+// Mapping many times between two edits then lays the list out once.
+const QList<ComposicionVideo::Ubicacion>& ubicar(const QList<Pieza>& piezas)
+{
+    thread_local QList<Pieza> ultimas;
+    thread_local QList<ComposicionVideo::Ubicacion> ubicaciones;
+    if (ultimas.size() != piezas.size() || ultimas.constData() != piezas.constData() || ultimas.isEmpty()) {
+        ubicaciones = ComposicionVideo::ubicarPiezas(piezas);
+        ultimas = piezas;
+    }
+    return ubicaciones;
+}
+
+} // namespace
+
+void EdicionVideo::cortarEn(double a, double b)
+{
+    if (partir(piezas_, tiemposDeCorte(a, b, fuentes_)))
+        avisarPiezas(*this);
+}
+
+void EdicionVideo::quitarRango(double desde, double hasta)
+{
+    const bool partida = partir(piezas_, tiemposDeCorte(desde, hasta, fuentes_));
+    const auto quitadas = piezas_.removeIf([desde, hasta](const Pieza& p) { return dentroDe(p, desde, hasta); });
+    if (partida || quitadas > 0)
+        avisarPiezas(*this);
+}
+
+void EdicionVideo::silenciarRango(double desde, double hasta)
+{
+    bool cambia = partir(piezas_, tiemposDeCorte(desde, hasta, fuentes_));
+    for (qsizetype i = 0; i < piezas_.size(); ++i) {
+        const Pieza& p = std::as_const(piezas_)[i];
+        if (dentroDe(p, desde, hasta) && !p.mudo) {
+            piezas_[i].mudo = true;
+            cambia = true;
+        }
+    }
+    if (cambia)
+        avisarPiezas(*this);
+}
+
+void EdicionVideo::acelerarRango(double desde, double hasta)
+{
+    bool cambia = partir(piezas_, tiemposDeCorte(desde, hasta, fuentes_));
+    for (qsizetype i = 0; i < piezas_.size(); ++i) {
+        const Pieza& p = std::as_const(piezas_)[i];
+        if (dentroDe(p, desde, hasta) && p.velocidad != 2) {
+            piezas_[i].velocidad = 2;
+            cambia = true;
+        }
+    }
+    if (cambia)
+        avisarPiezas(*this);
+}
+
+double EdicionVideo::pasarATiempoEditado(double t) const
+{
+    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    // Raw arrays: the scan runs on every playhead and mark update, also in debug builds.
+    const Pieza* piezas = piezas_.constData();
+    const ComposicionVideo::Ubicacion* lugares = ubicaciones.constData();
+    // List order, not source order: a clip placed first may start later on the source.
+    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
+        const Pieza& p = piezas[i];
+        if (p.inicio > t)
+            return lugares[i].inicio;
+        if (t <= p.fin)
+            return lugares[i].inicio + (t - p.inicio) / velocidadValida(p.velocidad);
+    }
+    return ComposicionVideo::calcularDuracion(ubicaciones);
+}
+
+double EdicionVideo::pasarATiempoFuente(double t) const
+{
+    if (!std::isfinite(t) || piezas_.isEmpty())
+        return 0;
+    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    const Pieza* piezas = piezas_.constData();
+    const ComposicionVideo::Ubicacion* lugares = ubicaciones.constData();
+    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
+        const ComposicionVideo::Ubicacion& u = lugares[i];
+        if (u.inicio + u.largo >= t)
+            return piezas[i].inicio + std::max(0.0, t - u.inicio) * velocidadValida(piezas[i].velocidad);
+    }
+    return piezas_.back().fin;
+}
+
+QList<QList<EdicionVideo::Pieza>> EdicionVideo::agruparDivisiones() const
+{
+    QList<QList<Pieza>> grupos;
+    for (const Pieza& p : piezas_) {
+        if (grupos.isEmpty() || p.corteAntes)
+            grupos.append(QList<Pieza>{});
+        grupos.back().append(p);
+    }
+    return grupos;
+}
+
+void EdicionVideo::marcarTramosFuente(const QList<std::pair<double, double>>& tramos)
+{
+    QList<std::pair<double, double>> marcas;
+    marcas.reserve(tramos.size());
+    for (const auto& [desde, hasta] : tramos) {
+        const double inicio = pasarATiempoEditado(desde);
+        // A mark never runs backwards, even when a clip placed first reorders the source.
+        marcas.append({inicio, std::max(inicio, pasarATiempoEditado(hasta))});
+    }
+    ponerMarcas(marcas);
+    ponerMarcadoEn(reloj_->ahora());
+}
