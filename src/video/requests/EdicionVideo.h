@@ -348,6 +348,39 @@ public:
     // nothing once the session is gone or another step took the index.
     std::function<void(Paso::Tipo, const QString&, const std::optional<QString>&)> prepararCierre(int indice);
 
+    // Range edits of a request: keep, remove, mute or speed up source ranges. Each records its
+    // undo step, awaits the preview rebuild and then closes the step at `paso` (hecho or nada);
+    // the closing is dropped when the step was replaced meanwhile. Ranges are source seconds.
+    //   recortarA             the spoken trim: `hasta` lowered to `duracion`, then recortarARango
+    //   recortarARango        keeps only the range; removed footage at its ends comes back
+    //   dejarMitad            keeps half "1" (0, mitad) or any other key (mitad, duracion)
+    //   aplicarATramo(s)      quitar, dejar, silenciar or acelerar on one range or several; removing
+    //                         more than 60 % of the source asks first, once per step
+    using Tramo = std::pair<double, double>;
+    QCoro::Task<> recortarA(int paso, double desde, double hasta);
+    QCoro::Task<> recortarARango(int paso, double desde, double hasta);
+    QCoro::Task<> dejarMitad(int paso, QString clave, double mitad);
+    QCoro::Task<> aplicarATramo(Operacion operacion, int paso, std::optional<QString> etiqueta, double desde,
+                                double hasta);
+    QCoro::Task<> aplicarAParte(Operacion operacion, int paso, Parte parte);
+    QCoro::Task<> aplicarATramos(Operacion operacion, QList<Tramo> tramos, int paso, QString etiqueta);
+    // Choice handlers for question steps: each does nothing once the session is gone or the step
+    // at `paso` was replaced, and runs its edit in a later main-thread turn.
+    std::function<void(const QString& clave)> elegirMitad(int paso, double mitad);
+    std::function<void(const QString& clave)> elegirTramo(Operacion operacion, int paso,
+                                                          QList<std::pair<QString, Tramo>> tramos);
+    std::function<void(const QString& clave)> elegirParte(Operacion operacion, int paso);
+    std::function<void(const QString& clave)> confirmarQuitar(Operacion operacion, int paso, QList<Tramo> tramos,
+                                                              QString etiqueta);
+    // Spoken parts as targets.
+    std::optional<Parte> buscarParte(const QString& id) const;
+    // A sentence still heard: some piece overlaps it by more than 0.05 s at each side.
+    bool conservaParte(const Parte& parte) const;
+    // The option label of a part or pause, prefixed when it lies near either end.
+    QString describirParte(const Parte& parte) const;
+    // Names the range from the start to a sentence, or from a sentence (alFinal) to the end.
+    static QString describirTramoHablado(const Parte& parte, bool alFinal);
+
 signals:
     void estadoCambio();
     void visibleCambio();

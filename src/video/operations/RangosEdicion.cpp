@@ -1,0 +1,360 @@
+#include "video/model/Casos.h"
+#include "video/requests/Bitacora.h"
+#include "video/requests/EdicionVideo.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace {
+
+using Pieza = EdicionVideo::Pieza;
+using Operacion = EdicionVideo::Operacion;
+using Tipo = EdicionVideo::Paso::Tipo;
+
+// Pieces this close to the ends of a trim range count as reaching them.
+constexpr double margen = 0.01;
+// A trim range this short or shorter is taken as a slip of the tongue.
+constexpr double recorteMinimo = 0.3;
+// Playback resumes this long before a change, so the change is seen.
+constexpr double antesDelCambio = 1.5;
+// Removing more than this share of the source is asked first.
+constexpr double limiteQuitar = 0.6;
+
+const QString iconoRecorte = QStringLiteral("film");
+
+QString escribirTramo(double desde, double hasta)
+{
+    return formatearMinutosSegundos(desde) + QChar(0x2013) + formatearMinutosSegundos(hasta);
+}
+
+// A new piece with the neutral look, for footage brought back by a trim.
+Pieza crearRelleno(double inicio, double fin)
+{
+    Pieza p;
+    p.inicio = inicio;
+    p.fin = fin;
+    return p;
+}
+
+QString verboDe(Operacion operacion)
+{
+    switch (operacion) {
+    case Operacion::dejar: return QStringLiteral("Dejé solo");
+    case Operacion::silenciar: return QStringLiteral("Silencié");
+    case Operacion::acelerar: return QStringLiteral("Aceleré");
+    default: return QStringLiteral("Quité");
+    }
+}
+
+} // namespace
+
+QCoro::Task<> EdicionVideo::recortarA(int paso, double desde, double hasta)
+{
+    auto tarea = recortarARango(paso, desde, std::min(hasta, duracion_));
+    co_await std::move(tarea);
+}
+
+QCoro::Task<> EdicionVideo::recortarARango(int paso, double desde, double hasta)
+{
+    const auto cerrar = prepararCierre(paso);
+    if (hasta - desde <= recorteMinimo) {
+        cerrar(Tipo::nada, QStringLiteral("Ese rango es muy corto."), iconoRecorte);
+        co_return;
+    }
+    recordar(QStringLiteral("Recortar"));
+    QHash<int, QString> operaciones = operacionDe_;
+    operaciones.insert(paso, valorCrudo(Operacion::dejar));
+    ponerOperacionDe(operaciones);
+
+    QList<Pieza> lista;
+    for (const Pieza& p : std::as_const(piezas_)) {
+        if (!(p.fin > desde + margen && p.inicio < hasta - margen))
+            continue;
+        Pieza q = p;
+        if (q.inicio < desde) {
+            q.inicio = desde;
+            q.corteAntes = false;
+        }
+        q.fin = std::min(q.fin, hasta);
+        lista.append(q);
+    }
+    if (lista.isEmpty()) {
+        lista.append(crearRelleno(desde, hasta));
+    } else {
+        // The ends of the range come back even when they were removed before.
+        if (lista.first().inicio > desde + margen)
+            lista.prepend(crearRelleno(desde, lista.first().inicio));
+        if (lista.last().fin < hasta - margen)
+            lista.append(crearRelleno(lista.last().fin, hasta));
+    }
+    lista.first().corteAntes = false;
+    ponerPiezas(lista);
+    ponerUltimo(Ultimo{Operacion::dejar, desde, hasta});
+
+    QPointer<EdicionVideo> yo(this);
+    auto reconstruccion = reconstruir(desde);
+    co_await std::move(reconstruccion);
+    if (!yo)
+        co_return;
+    marcarTramosFuente({{desde, hasta}});
+    cerrar(Tipo::hecho, QStringLiteral("Recorté el vídeo a ") + escribirTramo(desde, hasta) + u'.', iconoRecorte);
+}
+
+QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad)
+{
+    const auto cerrar = prepararCierre(paso);
+    const double desde = clave == u"1" ? 0 : mitad;
+    const double hasta = clave == u"1" ? mitad : duracion_;
+    if (hasta <= desde) {
+        cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), iconoRecorte);
+        co_return;
+    }
+    recordar(obtenerNombre(Operacion::dejar));
+    quitarRango(0, desde);
+    quitarRango(hasta, duracion_);
+    ponerUltimo(Ultimo{Operacion::dejar, desde, hasta});
+
+    QPointer<EdicionVideo> yo(this);
+    auto reconstruccion = reconstruir(0);
+    co_await std::move(reconstruccion);
+    if (!yo)
+        co_return;
+    marcarTramosFuente({{desde, hasta}});
+    cerrar(Tipo::hecho, QStringLiteral("Dejé solo ") + escribirTramo(desde, hasta) + u'.', iconoRecorte);
+}
+
+QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::optional<QString> etiqueta,
+                                          double desde, double hasta)
+{
+    const auto cerrar = prepararCierre(paso);
+    if (hasta <= desde) {
+        cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), darIcono(operacion));
+        co_return;
+    }
+    recordar(obtenerNombre(operacion));
+    switch (operacion) {
+    case Operacion::dejar:
+        quitarRango(0, desde);
+        quitarRango(hasta, duracion_);
+        break;
+    case Operacion::silenciar: silenciarRango(desde, hasta); break;
+    case Operacion::acelerar: acelerarRango(desde, hasta); break;
+    default: quitarRango(desde, hasta); break;
+    }
+    ponerUltimo(Ultimo{operacion, desde, hasta});
+
+    QPointer<EdicionVideo> yo(this);
+    auto reconstruccion = reconstruir(operacion == Operacion::dejar ? 0 : std::max(0.0, desde - antesDelCambio));
+    co_await std::move(reconstruccion);
+    if (!yo)
+        co_return;
+    marcarTramosFuente({{desde, hasta}});
+    QString respuesta = verboDe(operacion) + u' ' + escribirTramo(desde, hasta);
+    respuesta += operacion == Operacion::acelerar ? QStringLiteral(" al doble.") : QStringLiteral(".");
+    if (etiqueta) {
+        respuesta[0] = respuesta[0].toLower();
+        respuesta = *etiqueta + QStringLiteral(": ") + respuesta;
+    }
+    cerrar(Tipo::hecho, respuesta, darIcono(operacion));
+}
+
+QCoro::Task<> EdicionVideo::aplicarAParte(Operacion operacion, int paso, Parte parte)
+{
+    auto tarea = aplicarATramo(operacion, paso, std::nullopt, parte.inicio, parte.fin);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tramos, int paso, QString etiqueta)
+{
+    const auto cerrar = prepararCierre(paso);
+    // Callers never pass an empty list; one would have nothing to act on.
+    if (tramos.isEmpty()) {
+        cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), darIcono(operacion));
+        co_return;
+    }
+    double total = 0;
+    for (const auto& [desde, hasta] : std::as_const(tramos))
+        total += hasta - desde;
+    const double seVa = operacion == Operacion::quitar  ? total
+                        : operacion == Operacion::dejar ? duracion_ - total
+                                                        : 0;
+    if (seVa > limiteQuitar * duracion_ && !confirmado_.contains(paso)) {
+        anotarTraza(paso, Bitacora::Traza::Tipo::regla,
+                    QStringLiteral("Quitaría más del 60 % del vídeo → confirmar antes"));
+        preguntarEnPaso(paso,
+                        QStringLiteral("Eso quita ") + formatearDuracion(seVa) + QStringLiteral(" de ")
+                            + formatearDuracion(duracion_) + QStringLiteral(": casi todo el vídeo. ¿Lo hago igual?"),
+                        {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
+                        confirmarQuitar(operacion, paso, tramos, etiqueta));
+        co_return;
+    }
+    recordar(obtenerNombre(operacion));
+    switch (operacion) {
+    case Operacion::dejar: {
+        QList<Tramo> huecos;
+        double l = 0;
+        for (const auto& [desde, hasta] : std::as_const(tramos)) {
+            if (desde > l)
+                huecos.append({l, desde});
+            l = std::max(l, hasta);
+        }
+        if (duracion_ > l)
+            huecos.append({l, duracion_});
+        // From the last, so earlier gaps are not disturbed by the splits of later ones.
+        for (auto it = huecos.crbegin(); it != huecos.crend(); ++it)
+            quitarRango(it->first, it->second);
+        break;
+    }
+    case Operacion::silenciar:
+    case Operacion::acelerar:
+        for (const auto& [desde, hasta] : std::as_const(tramos)) {
+            if (operacion == Operacion::silenciar)
+                silenciarRango(desde, hasta);
+            else
+                acelerarRango(desde, hasta);
+        }
+        break;
+    default:
+        for (auto it = tramos.crbegin(); it != tramos.crend(); ++it)
+            quitarRango(it->first, it->second);
+        break;
+    }
+
+    QPointer<EdicionVideo> yo(this);
+    auto reconstruccion = reconstruir(tramos.first().first);
+    co_await std::move(reconstruccion);
+    if (!yo)
+        co_return;
+    marcarTramosFuente(tramos);
+    QStringList lista;
+    for (const auto& [desde, hasta] : std::as_const(tramos))
+        lista.append(escribirTramo(desde, hasta));
+    const QString cuenta = tramos.size() == 1 ? QStringLiteral("el tramo")
+                                              : QString::number(tramos.size()) + QStringLiteral(" tramos");
+    cerrar(Tipo::hecho,
+           verboDe(operacion) + u' ' + cuenta + u' ' + etiqueta + QStringLiteral(": ") + lista.join(QStringLiteral(", "))
+               + u'.',
+           darIcono(operacion));
+}
+
+namespace {
+
+// The handler of a choice: `accion` runs in a later main-thread turn, so the edit never runs inside
+// the button's action, and only while the session lives and the step is the one asked.
+std::function<void(const QString&)> crearManejador(EdicionVideo* sesion, int paso, std::optional<QUuid> id,
+                                                   std::function<void(EdicionVideo&, const QString&)> accion)
+{
+    return [yo = QPointer<EdicionVideo>(sesion), paso, id, accion = std::move(accion)](const QString& clave) {
+        const auto vigente = [yo, paso, id] {
+            return yo && id && paso >= 0 && paso < yo->pasos().size() && yo->pasos().at(paso).id == *id;
+        };
+        if (!vigente())
+            return;
+        QMetaObject::invokeMethod(
+            yo.data(),
+            [yo, vigente, accion, clave] {
+                if (vigente())
+                    accion(*yo, clave);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+} // namespace
+
+std::function<void(const QString&)> EdicionVideo::elegirMitad(int paso, double mitad)
+{
+    return crearManejador(this, paso, idDePaso(paso), [paso, mitad](EdicionVideo& sesion, const QString& clave) {
+        sesion.dejarMitad(paso, clave, mitad);
+    });
+}
+
+std::function<void(const QString&)> EdicionVideo::elegirTramo(Operacion operacion, int paso,
+                                                               QList<std::pair<QString, Tramo>> tramos)
+{
+    return crearManejador(this, paso, idDePaso(paso),
+                          [operacion, paso, tramos = std::move(tramos)](EdicionVideo& sesion, const QString& clave) {
+                              for (const auto& [valor, tramo] : tramos) {
+                                  if (valor == clave) {
+                                      sesion.aplicarATramo(operacion, paso, std::nullopt, tramo.first, tramo.second);
+                                      return;
+                                  }
+                              }
+                          });
+}
+
+std::function<void(const QString&)> EdicionVideo::elegirParte(Operacion operacion, int paso)
+{
+    return crearManejador(this, paso, idDePaso(paso), [operacion, paso](EdicionVideo& sesion, const QString& clave) {
+        if (const std::optional<Parte> parte = sesion.buscarParte(clave))
+            sesion.aplicarAParte(operacion, paso, *parte);
+    });
+}
+
+std::function<void(const QString&)> EdicionVideo::confirmarQuitar(Operacion operacion, int paso, QList<Tramo> tramos,
+                                                                  QString etiqueta)
+{
+    return crearManejador(
+        this, paso, idDePaso(paso),
+        [operacion, paso, tramos = std::move(tramos), etiqueta = std::move(etiqueta)](EdicionVideo& sesion,
+                                                                                      const QString& clave) {
+            if (clave != u"si") {
+                sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No quité nada."), darIcono(operacion));
+                return;
+            }
+            QSet<int> confirmado = sesion.confirmado();
+            confirmado.insert(paso);
+            sesion.ponerConfirmado(confirmado);
+            sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
+        });
+}
+
+std::optional<EdicionVideo::Parte> EdicionVideo::buscarParte(const QString& id) const
+{
+    for (const Parte& p : partes_)
+        if (p.id == id)
+            return p;
+    return std::nullopt;
+}
+
+bool EdicionVideo::conservaParte(const Parte& parte) const
+{
+    if (parte.pausa || parte.texto.isEmpty())
+        return false;
+    return std::any_of(piezas_.cbegin(), piezas_.cend(), [&parte](const Pieza& p) {
+        return p.fin > parte.inicio + 0.05 && p.inicio < parte.fin - 0.05;
+    });
+}
+
+QString EdicionVideo::describirParte(const Parte& parte) const
+{
+    QString texto;
+    if (parte.inicio < 0.15 * duracion_)
+        texto = QStringLiteral("Al principio: ");
+    else if (parte.fin > 0.85 * duracion_)
+        texto = QStringLiteral("Al final: ");
+    if (parte.pausa)
+        return texto + QStringLiteral("Pausa sin hablar (") + formatearMinutosSegundos(parte.inicio) + u')';
+    if (!parte.texto.isEmpty())
+        return texto + QChar(0x00AB) + parte.texto + QChar(0x00BB);
+    return texto + QStringLiteral("Del ") + formatearMinutosSegundos(parte.inicio) + QStringLiteral(" al ")
+         + formatearMinutosSegundos(parte.fin);
+}
+
+QString EdicionVideo::describirTramoHablado(const Parte& parte, bool alFinal)
+{
+    return QStringLiteral("lo ") + (alFinal ? QStringLiteral("último") : QStringLiteral("primero"))
+         + QStringLiteral(" que se dice (") + QChar(0x00AB) + parte.texto + QChar(0x00BB) + QStringLiteral(") ")
+         + (alFinal ? QStringLiteral("hasta el final") : QStringLiteral("desde el principio"));
+}
