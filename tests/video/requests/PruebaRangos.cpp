@@ -1,3 +1,4 @@
+#include "support/CortesEscritos.h"
 #include "support/Esperar.h"
 #include "support/RelojVirtual.h"
 #include "video/model/Casos.h"
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTest>
@@ -50,44 +50,6 @@ const QHash<QString, QString> nombresDeFabrica{
     {QStringLiteral("acelerar"), QStringLiteral("Acelerar")},
 };
 
-// A cut list written as "0-3 7-10x2m*": each piece as inicio-fin, then its speed (x), muted (m)
-// and a new division (*).
-QList<Pieza> leerPiezas(const QString& texto)
-{
-    static const QRegularExpression forma(QStringLiteral(R"(^([\d.]+)-([\d.]+)(?:x([\d.]+))?(m?)(\*?)$)"));
-    QList<Pieza> piezas;
-    for (const QString& parte : texto.split(u' ', Qt::SkipEmptyParts)) {
-        const auto m = forma.match(parte);
-        if (!m.hasMatch())
-            qFatal("bad piece %s", qPrintable(parte));
-        Pieza p;
-        p.inicio = m.captured(1).toDouble();
-        p.fin = m.captured(2).toDouble();
-        if (!m.captured(3).isEmpty())
-            p.velocidad = m.captured(3).toDouble();
-        p.mudo = !m.captured(4).isEmpty();
-        p.corteAntes = !m.captured(5).isEmpty();
-        piezas.append(p);
-    }
-    return piezas;
-}
-
-QString escribirPiezas(const QList<Pieza>& piezas)
-{
-    QStringList partes;
-    for (const Pieza& p : piezas) {
-        QString s = QString::number(p.inicio, 'g', 12) + u'-' + QString::number(p.fin, 'g', 12);
-        if (p.velocidad != 1)
-            s += u'x' + QString::number(p.velocidad, 'g', 12);
-        if (p.mudo)
-            s += u'm';
-        if (p.corteAntes)
-            s += u'*';
-        partes.append(s);
-    }
-    return partes.join(u' ');
-}
-
 QString escribirTramos(const Tramos& tramos)
 {
     QStringList partes;
@@ -112,19 +74,6 @@ QString escribirTiempos(const QList<std::optional<double>>& tiempos)
     return partes.join(u' ');
 }
 
-QList<ComposicionVideo::Fuente> crearFuentes(const QList<double>& duraciones)
-{
-    QList<ComposicionVideo::Fuente> fuentes;
-    double desde = 0;
-    for (double d : duraciones) {
-        ComposicionVideo::Fuente f;
-        f.desde = desde;
-        f.duracion = d;
-        fuentes.append(f);
-        desde += d;
-    }
-    return fuentes;
-}
 
 // Runs the queued turns: the tasks of the choice handlers and the rebuilds of undo and redo.
 void vaciarCola()
