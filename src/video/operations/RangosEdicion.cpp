@@ -1,4 +1,5 @@
 #include "video/model/Casos.h"
+#include "video/operations/Manejador.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/EdicionVideo.h"
 
@@ -101,6 +102,7 @@ QCoro::Task<> EdicionVideo::recortarARango(int paso, double desde, double hasta)
     lista.first().corteAntes = false;
     ponerPiezas(lista);
     ponerUltimo(Ultimo{Operacion::dejar, desde, hasta});
+    largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
     auto reconstruccion = reconstruir(desde);
@@ -124,6 +126,7 @@ QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad)
     quitarRango(0, desde);
     quitarRango(hasta, duracion_);
     ponerUltimo(Ultimo{Operacion::dejar, desde, hasta});
+    largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
     auto reconstruccion = reconstruir(0);
@@ -153,6 +156,7 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
     default: quitarRango(desde, hasta); break;
     }
     ponerUltimo(Ultimo{operacion, desde, hasta});
+    largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
     auto reconstruccion = reconstruir(operacion == Operacion::dejar ? 0 : std::max(0.0, desde - antesDelCambio));
@@ -247,31 +251,6 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
                + u'.',
            darIcono(operacion));
 }
-
-namespace {
-
-// The handler of a choice: `accion` runs in a later main-thread turn, so the edit never runs inside
-// the button's action, and only while the session lives and the step is the one asked.
-std::function<void(const QString&)> crearManejador(EdicionVideo* sesion, int paso, std::optional<QUuid> id,
-                                                   std::function<void(EdicionVideo&, const QString&)> accion)
-{
-    return [yo = QPointer<EdicionVideo>(sesion), paso, id, accion = std::move(accion)](const QString& clave) {
-        const auto vigente = [yo, paso, id] {
-            return yo && id && paso >= 0 && paso < yo->pasos().size() && yo->pasos().at(paso).id == *id;
-        };
-        if (!vigente())
-            return;
-        QMetaObject::invokeMethod(
-            yo.data(),
-            [yo, vigente, accion, clave] {
-                if (vigente())
-                    accion(*yo, clave);
-            },
-            Qt::QueuedConnection);
-    };
-}
-
-} // namespace
 
 std::function<void(const QString&)> EdicionVideo::elegirMitad(int paso, double mitad)
 {

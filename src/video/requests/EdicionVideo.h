@@ -381,6 +381,26 @@ public:
     // Names the range from the start to a sentence, or from a sentence (alFinal) to the end.
     static QString describirTramoHablado(const Parte& parte, bool alFinal);
 
+    // Follow-up edits: refining the last single-range edit, and export divisions.
+    //   ajustarUltimo     redoes the last range edit over desde–hasta in place of its undo step,
+    //                     so the history keeps one step for it; refused, changing nothing, when
+    //                     there is no current last edit or the new range has no length
+    //   dividirEn         splits at the source times inside kept footage and away from the ends,
+    //                     each starting a division; `reemplazar` drops the divisions made before
+    //   dividirEnMomento  dividirEn at one time, keeping earlier divisions
+    // The choice handlers behave like the ones above: elegirAjuste takes an `Ajuste` key and the
+    // last edit's operation and range, elegirCorte "mitad" or a spoken part's id.
+    // The option label of an adjustment and the range it makes of inicio–fin.
+    static QString etiquetaDe(Ajuste ajuste);
+    static Tramo calcularAjuste(Ajuste ajuste, double inicio, double fin);
+    // `ultimo` while no undo step came after its edit; none otherwise.
+    std::optional<Ultimo> ultimoVigente() const;
+    QCoro::Task<> ajustarUltimo(Operacion operacion, int paso, Ajuste ajuste, double desde, double hasta);
+    QCoro::Task<> dividirEn(QList<double> tiempos, int paso, bool reemplazar);
+    QCoro::Task<> dividirEnMomento(double t, int paso);
+    std::function<void(const QString& clave)> elegirAjuste(Operacion operacion, int paso, double inicio, double fin);
+    std::function<void(const QString& clave)> elegirCorte(int paso);
+
 signals:
     void estadoCambio();
     void visibleCambio();
@@ -474,6 +494,8 @@ private:
     QHash<int, QString> operacionDe_;
     QHash<int, QList<QUrl>> adjuntosDe_;
     std::optional<Ultimo> ultimo_;
+    // The length of `historial` the edit of `ultimo` left; another step makes `ultimo` stale.
+    std::optional<qsizetype> largoUltimo_;
     std::optional<QUuid> creacionID_;
     std::optional<QString> nombre_;
     bool esImagen_ = false;

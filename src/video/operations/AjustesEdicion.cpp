@@ -1,0 +1,177 @@
+#include "video/model/Casos.h"
+#include "video/operations/Manejador.h"
+#include "video/requests/EdicionVideo.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace {
+
+using Pieza = EdicionVideo::Pieza;
+using Operacion = EdicionVideo::Operacion;
+using Ajuste = EdicionVideo::Ajuste;
+using Tipo = EdicionVideo::Paso::Tipo;
+
+// A division this close to either end would leave a part too short to be worth a file.
+constexpr double margenExtremos = 0.3;
+// A time this close to kept footage still counts as inside it.
+constexpr double margenPieza = 0.02;
+// The piece that starts this close to a division point begins the new division.
+constexpr double margenInicio = 0.03;
+
+} // namespace
+
+QString EdicionVideo::etiquetaDe(Ajuste ajuste)
+{
+    switch (ajuste) {
+    case Ajuste::mas: return QStringLiteral("Un poco más");
+    case Ajuste::menos: return QStringLiteral("Un poco menos");
+    case Ajuste::antes: return QStringLiteral("Que empiece antes");
+    case Ajuste::despues: return QStringLiteral("Que empiece después");
+    }
+    return {};
+}
+
+EdicionVideo::Tramo EdicionVideo::calcularAjuste(Ajuste ajuste, double inicio, double fin)
+{
+    switch (ajuste) {
+    case Ajuste::mas: return {inicio - 0.5, fin + 0.5};
+    case Ajuste::menos: return {inicio + 0.5, fin - 0.5};
+    case Ajuste::antes: return {inicio - 1, fin};
+    case Ajuste::despues: return {inicio + 1, fin};
+    }
+    return {inicio, fin};
+}
+
+std::optional<EdicionVideo::Ultimo> EdicionVideo::ultimoVigente() const
+{
+    // Any step recorded or undone after the edit means its step is no longer the newest.
+    if (!ultimo_ || !largoUltimo_ || *largoUltimo_ != historial_.size())
+        return std::nullopt;
+    return ultimo_;
+}
+
+QCoro::Task<> EdicionVideo::ajustarUltimo(Operacion operacion, int paso, Ajuste ajuste, double desde, double hasta)
+{
+    const auto cerrar = prepararCierre(paso);
+    // Taking back a step that is not the last edit's would undo some other change for good.
+    if (!ultimoVigente()) {
+        cerrar(Tipo::nada, QStringLiteral("Todavía no hay un corte que ajustar."), darIcono(Operacion::ajustar));
+        co_return;
+    }
+    desde = std::max(0.0, desde);
+    hasta = std::min(hasta, duracion_);
+    // Checked before taking the edit back, so a refusal keeps the user's cut.
+    if (hasta <= desde) {
+        cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), darIcono(operacion));
+        co_return;
+    }
+    const Instantanea anterior = historial_.takeLast();
+    if (!nombres_.isEmpty())
+        nombres_.removeLast();
+    notificarHistorial();
+    ponerPiezas(anterior.piezas);
+    ponerSuperpuestos(anterior.superpuestos);
+    ponerMusica(anterior.musica);
+
+    auto tarea = aplicarATramo(operacion, paso, etiquetaDe(ajuste), desde, hasta);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reemplazar)
+{
+    const auto cerrar = prepararCierre(paso);
+    const QString icono = darIcono(Operacion::dividir);
+    QList<double> puntos;
+    for (double t : std::as_const(tiempos)) {
+        if (!(t > margenExtremos && t < duracion_ - margenExtremos))
+            continue;
+        const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [t](const Pieza& p) {
+            return p.inicio - margenPieza < t && t < p.fin + margenPieza;
+        });
+        if (dentro)
+            puntos.append(t);
+    }
+    if (puntos.isEmpty()) {
+        cerrar(Tipo::nada, QStringLiteral("Ahí no hay nada que dividir."), icono);
+        co_return;
+    }
+    recordar(QStringLiteral("Dividir"));
+    QHash<int, QString> operaciones = operacionDe_;
+    operaciones.insert(paso, valorCrudo(Operacion::dividir));
+    ponerOperacionDe(operaciones);
+
+    if (reemplazar) {
+        QList<Pieza> lista = piezas_;
+        for (Pieza& p : lista)
+            p.corteAntes = false;
+        ponerPiezas(lista);
+    }
+    for (double t : std::as_const(puntos)) {
+        cortarEn(t, t);
+        QList<Pieza> lista = piezas_;
+        const auto inicio = std::find_if(lista.begin(), lista.end(),
+                                         [t](const Pieza& p) { return std::abs(p.inicio - t) <= margenInicio; });
+        if (inicio == lista.end())
+            continue;
+        inicio->corteAntes = true;
+        ponerPiezas(lista);
+    }
+
+    QPointer<EdicionVideo> yo(this);
+    auto reconstruccion = reconstruir(puntos.first());
+    co_await std::move(reconstruccion);
+    if (!yo)
+        co_return;
+    QList<Tramo> marcas;
+    QStringList lugares;
+    for (double t : std::as_const(puntos)) {
+        marcas.append({t, t});
+        lugares.append(formatearMinutosSegundos(pasarATiempoEditado(t)));
+    }
+    marcarTramosFuente(marcas);
+    cerrar(Tipo::hecho,
+           QStringLiteral("Dividí el vídeo en ") + lugares.join(QStringLiteral(", ")) + QStringLiteral(": ahora son ")
+               + QString::number(agruparDivisiones().size())
+               + QStringLiteral(" partes. Al exportar, cada una sale en su archivo."),
+           icono);
+}
+
+QCoro::Task<> EdicionVideo::dividirEnMomento(double t, int paso)
+{
+    auto tarea = dividirEn({t}, paso, false);
+    co_await std::move(tarea);
+}
+
+std::function<void(const QString&)> EdicionVideo::elegirAjuste(Operacion operacion, int paso, double inicio, double fin)
+{
+    return crearManejador(this, paso, idDePaso(paso),
+                          [operacion, paso, inicio, fin](EdicionVideo& sesion, const QString& clave) {
+                              const std::optional<Ajuste> ajuste = desdeValorCrudo<Ajuste>(clave);
+                              if (!ajuste)
+                                  return;
+                              const auto [desde, hasta] = calcularAjuste(*ajuste, inicio, fin);
+                              sesion.ajustarUltimo(operacion, paso, *ajuste, desde, hasta);
+                          });
+}
+
+std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso)
+{
+    return crearManejador(this, paso, idDePaso(paso), [paso](EdicionVideo& sesion, const QString& clave) {
+        std::optional<Parte> parte;
+        if (clave != u"mitad")
+            parte = sesion.buscarParte(clave);
+        sesion.dividirEnMomento(parte ? parte->inicio : 0.5 * sesion.duracion(), paso);
+    });
+}
