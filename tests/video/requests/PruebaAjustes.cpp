@@ -1,3 +1,4 @@
+#include "SesionDePrueba.h"
 #include "support/CortesEscritos.h"
 #include "support/Esperar.h"
 #include "support/RelojVirtual.h"
@@ -51,66 +52,8 @@ const QHash<QString, QString> nombresDeFabrica{
 
 const QString finDivision = QStringLiteral(" partes. Al exportar, cada una sale en su archivo.");
 
-QString escribirTramos(const Tramos& tramos)
-{
-    QStringList partes;
-    for (const auto& [a, b] : tramos)
-        partes.append(QString::number(a, 'g', 12) + u'-' + QString::number(b, 'g', 12));
-    return partes.join(u' ');
-}
-
-QString escribirUltimo(const std::optional<EdicionVideo::Ultimo>& u)
-{
-    if (!u)
-        return QStringLiteral("-");
-    return valorCrudo(u->operacion) + u' ' + QString::number(u->inicio, 'g', 12) + u'-'
-         + QString::number(u->fin, 'g', 12);
-}
-
-QString escribirTiempos(const QList<std::optional<double>>& tiempos)
-{
-    QStringList partes;
-    for (const auto& t : tiempos)
-        partes.append(t ? QString::number(*t, 'g', 12) : QStringLiteral("actual"));
-    return partes.join(u' ');
-}
-
-// Runs the queued turns: the tasks of the choice handlers and the rebuilds of undo and redo.
-void vaciarCola()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::sendPostedEvents();
-}
-
-// A session with two requests on screen; the edits work on the second. Every rebuild is counted
-// through the seam.
-struct Escena {
-    RelojVirtual reloj;
-    std::unique_ptr<EdicionVideo> sesion = std::make_unique<EdicionVideo>(nullptr, &reloj);
-    std::shared_ptr<QList<std::optional<double>>> reconstrucciones = std::make_shared<QList<std::optional<double>>>();
-
-    Escena(const QList<double>& fuentes, const QString& piezas)
-    {
-        sesion->ponerFuentes(crearFuentes(fuentes));
-        double total = 0;
-        for (double d : fuentes)
-            total += d;
-        sesion->ponerDuracion(total);
-        sesion->ponerPiezas(leerPiezas(piezas));
-        EdicionVideo::Paso a;
-        a.pedido = QStringLiteral("primero");
-        a.tipo = Tipo::hecho;
-        a.texto = QStringLiteral("Listo.");
-        EdicionVideo::Paso b;
-        b.pedido = QStringLiteral("segundo");
-        sesion->ponerPasos({a, b});
-        sesion->ponerRegistros(
-            {{1, Bitacora::compartida().empezar(b.pedido, QStringLiteral("playa.mp4"), total)}});
-        sesion->ponerAlReconstruir([r = reconstrucciones](std::optional<double> t) { r->append(t); });
-    }
-
-    const EdicionVideo::Paso& paso() const { return sesion->pasos().at(1); }
-    QString piezas() const { return escribirPiezas(sesion->piezas()); }
+struct Escena : EscenaSesion {
+    using EscenaSesion::EscenaSesion;
 
     void editar(Operacion operacion, double desde, double hasta)
     {
