@@ -581,14 +581,20 @@ void PruebaConsultarServicio::elegir()
     QCOMPARE(trazasDe(escena.primero), QStringList());
 }
 
-void PruebaConsultarServicio::eleccionTardia_data()
+// What may happen between asking and answering: nothing, or the session or its steps going away.
+void filasDeCambio(const char* vigente)
 {
     QTest::addColumn<QString>("cambio");
-    QTest::addColumn<bool>("atendida");
+    QTest::addColumn<bool>(vigente);
     QTest::newRow("nada") << QStringLiteral("nada") << true;
     QTest::newRow("sesión cerrada") << QStringLiteral("sesion") << false;
     QTest::newRow("pasos reemplazados") << QStringLiteral("pasos") << false;
     QTest::newRow("pasos vaciados") << QStringLiteral("vaciar") << false;
+}
+
+void PruebaConsultarServicio::eleccionTardia_data()
+{
+    filasDeCambio("atendida");
 }
 
 void PruebaConsultarServicio::eleccionTardia()
@@ -710,12 +716,7 @@ void PruebaConsultarServicio::cerrarSinPaso()
 
 void PruebaConsultarServicio::cierreTardio_data()
 {
-    QTest::addColumn<QString>("cambio");
-    QTest::addColumn<bool>("cerrado");
-    QTest::newRow("nada") << QStringLiteral("nada") << true;
-    QTest::newRow("sesión cerrada") << QStringLiteral("sesion") << false;
-    QTest::newRow("pasos reemplazados") << QStringLiteral("pasos") << false;
-    QTest::newRow("pasos vaciados") << QStringLiteral("vaciar") << false;
+    filasDeCambio("cerrado");
 }
 
 void PruebaConsultarServicio::cierreTardio()
