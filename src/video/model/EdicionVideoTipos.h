@@ -6,6 +6,7 @@
 #include "video/model/Recorte.h"
 #include "video/model/Transicion.h"
 
+#include <QString>
 #include <QUuid>
 
 #include <optional>
@@ -42,6 +43,15 @@ struct EdicionVideoTipos {
 
     // How a request for a little more or a little less moves the last cut.
     enum class Ajuste { mas, menos, antes, despues };
+
+    // One recognised word, on the source clock.
+    struct Palabra {
+        QString texto;
+        double inicio = 0;
+        double fin = 0;
+
+        friend bool operator==(const Palabra&, const Palabra&) = default;
+    };
 
     // One spoken sentence or pause of the source.
     struct Parte {

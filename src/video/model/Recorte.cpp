@@ -2,6 +2,8 @@
 
 #include "video/model/Json.h"
 
+#include <QColor>
+
 QString nombreSinExtension(const QUrl& url)
 {
     QString nombre = url.path();
@@ -111,4 +113,9 @@ size_t qHash(const Recorte::Detras& d, size_t semilla) noexcept
 size_t qHash(const Recorte& r, size_t semilla) noexcept
 {
     return qHashMulti(semilla, int(r.modo), r.clave, r.intensidad, r.suavidad, r.quitarReflejo, r.detras);
+}
+
+void Recorte::ponerDetrasBlanco()
+{
+    detras = Detras::deColor(ColorRGB::desdeColor(QColor::fromRgbF(0.97f, 0.97f, 0.97f)));
 }

@@ -38,6 +38,9 @@ struct Recorte {
     bool quitarReflejo = true;
     Detras detras;
 
+    // A near-white backdrop behind the subject.
+    void ponerDetrasBlanco();
+
     QJsonObject toJson() const;
     static Recorte fromJson(const QJsonValue& valor);
     friend bool operator==(const Recorte&, const Recorte&) = default;

@@ -1,4 +1,3 @@
-#include "service/RelojServicio.h"
 #include "video/render/ComposicionVideo.h"
 #include "video/render/ConstruirComposicion.h"
 #include "video/requests/EdicionVideo.h"
@@ -221,11 +220,8 @@ void EdicionVideo::marcarTramosFuente(const QList<std::pair<double, double>>& tr
 {
     QList<std::pair<double, double>> marcas;
     marcas.reserve(tramos.size());
-    for (const auto& [desde, hasta] : tramos) {
-        const double inicio = pasarATiempoEditado(desde);
-        // A mark never runs backwards, even when a clip placed first reorders the source.
-        marcas.append({inicio, std::max(inicio, pasarATiempoEditado(hasta))});
-    }
-    ponerMarcas(marcas);
-    ponerMarcadoEn(reloj_->ahora());
+    for (const auto& [desde, hasta] : tramos)
+        marcas.append({pasarATiempoEditado(desde), pasarATiempoEditado(hasta)});
+    // A mark never runs backwards, even when a clip placed first reorders the source.
+    marcarTramos(marcas);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "video/analysis/Mirada.h"
 #include "video/model/AjustesVideo.h"
 #include "video/model/Casos.h"
 #include "video/model/ColorRGB.h"
+#include "video/model/ColorTexto.h"
+#include "video/model/ColorTramo.h"
 #include "video/model/EdicionVideoTipos.h"
 #include "video/model/Geometria.h"
 #include "video/model/Herramienta.h"
 #include "video/model/Musica.h"
+#include "video/model/Recorte.h"
 #include "video/model/Seleccion.h"
 #include "video/model/Superpuesto.h"
 #include "video/model/Trazo.h"
@@ -15,6 +19,7 @@
 #include "video/requests/Bitacora.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -37,19 +42,6 @@
 #include <utility>
 
 class RelojServicio;
-
-// What one sampled frame of the source shows. It belongs with the frame sampler of the media
-// analysis and moves to its header when that lands; the session only stores the samples.
-struct Mirada {
-    double t = 0;                                 // seconds of the source file
-    QHash<QString, float> etiquetas;              // scene labels above 0.1, with their confidence
-    QSet<QString> animales;                       // animal labels above 0.3
-    int personas = 0;
-    QHash<QString, QList<QRectF>> cajasAnimales;  // boxes by animal label, normalised
-    QList<QRectF> manos;                          // one box per hand, normalised
-
-    friend bool operator==(const Mirada&, const Mirada&) = default;
-};
 
 // The editing session of one video or photo tab: the source and what its analysis found, the edit
 // (cut list, overlays, songs, format), the request chat with its log bindings, the undo and redo
@@ -78,15 +70,6 @@ public:
     enum class Operacion {
         quitar, dejar, silenciar, acelerar, dividir, silencios, deshacer, ajustar, texto,
         estampa, transicion, imagen, musica, clip, formato, fondo, efecto, dibujar
-    };
-
-    // One recognised word, on the source clock.
-    struct Palabra {
-        QString texto;
-        double inicio = 0;
-        double fin = 0;
-
-        friend bool operator==(const Palabra&, const Palabra&) = default;
     };
 
     // One step of the request chat; its index in `pasos` identifies it everywhere else.
@@ -401,6 +384,89 @@ public:
     std::function<void(const QString& clave)> elegirAjuste(Operacion operacion, int paso, double inicio, double fin);
     std::function<void(const QString& clave)> elegirCorte(int paso);
 
+    // Overlays. Adding places the overlay at `inicio` (the playhead when none) for `largo` seconds
+    // within the edit, with the defaults of its kind, then `configurar`; a photo's overlays span
+    // the whole photo. It records "Añadir …", appends and selects the overlay, and rebuilds nothing.
+    // Editing goes through `cambio` and keeps the overlay at least 0.2 s long inside the edit;
+    // repeated edits of one overlay less than 2 s apart make one undo step.
+    QUuid agregarSuperpuesto(const Superpuesto::Tipo& tipo, std::optional<double> inicio, double largo);
+    QUuid agregarSuperpuestoConfigurado(const Superpuesto::Tipo& tipo, std::optional<double> inicio, double largo,
+                                        const std::function<void(Superpuesto&)>& configurar);
+    // The timeline's title: low on the frame and a little smaller.
+    QUuid agregarSuperpuestoVariante(const Superpuesto::Tipo& tipo, std::optional<double> inicio, double largo);
+    // A finished stroke, 3 s at the playhead without animations; nothing for a stroke without points.
+    void agregarTrazo(const Trazo& trazo);
+    // Where and how big a picture goes by the words of a request ("arriba", "esquina", "grande"…).
+    static void colocarSegunPalabras(Superpuesto& superpuesto, const QString& texto);
+    static ColorRGB convertirColorTexto(ColorTexto color);
+    // Marks ranges of the edited timeline as just changed.
+    void marcarTramos(const QList<std::pair<double, double>>& tramos);
+    // " de 1:05 a 1:15" for a reply; empty for a photo.
+    QString describirTramo(double inicio, double largo) const;
+
+    void editarSuperpuesto(const QUuid& id, const std::function<void(Superpuesto&)>& cambio);
+    void cambiarTextoSuperpuesto(const QUuid& id, const QString& texto);
+    void cambiarColorSuperpuesto(const QUuid& id, ColorTexto color);
+    void cambiarColorPropioSuperpuesto(const QUuid& id, const QColor& color);
+    void colocarSuperpuestoEnAltura(const QUuid& id, double altura);
+    void moverSuperpuestoEnTiempo(const QUuid& id, double deltaInicio, double deltaFin);
+    void borrarSuperpuesto(const QUuid& id);
+
+    // Lookups by id: a copy of the first element with it.
+    template <class T>
+    static std::optional<T> buscarPorId(const QUuid& id, const QList<T>& lista)
+    {
+        for (const T& elemento : lista)
+            if (elemento.id == id)
+                return elemento;
+        return std::nullopt;
+    }
+    std::optional<Pieza> buscarPieza(const QUuid& id) const { return buscarPorId(id, piezas_); }
+    std::optional<Superpuesto> buscarSuperpuesto(const QUuid& id) const { return buscarPorId(id, superpuestos_); }
+    std::optional<Musica> buscarMusica(const QUuid& id) const { return buscarPorId(id, musica_); }
+    // The index in `fuentes` of the source the piece is cut from.
+    int obtenerIndiceFuente(const Pieza& pieza) const;
+    // What an edit applies to: the selected piece when `soloElegida` and a piece is selected, else
+    // every piece; the selected song, else every song.
+    QSet<QUuid> elegirPiezasDestino(bool soloElegida) const;
+    QList<QUuid> elegirMusicasDestino() const;
+    bool hayPiezaElegida() const;
+
+    // Look edits of pieces: colour grade, framing and background removal of the target pieces
+    // (see `elegirPiezasDestino`). Each records an undo step grouped under the part's prefix and
+    // `nombre` ("colorBrillo"), changes the targets in place and schedules one rebuild.
+    void editarColor(const QString& nombre, bool soloElegida, const std::function<void(ColorTramo&)>& cambio);
+    void editarGeometria(const QString& nombre, bool soloElegida, const std::function<void(Geometria&)>& cambio);
+    // A piece without a removal gets the default one first.
+    void editarRecorte(const QString& nombre, bool soloElegida, const std::function<void(Recorte&)>& cambio);
+    void editarRecorteOpcional(const QString& nombre, bool soloElegida,
+                               const std::function<void(std::optional<Recorte>&)>& cambio);
+    // `ninguno` puts back the neutral grade; any other preset at full strength.
+    void ponerFiltro(const QString& nombre, bool soloElegida, ColorTramo::Filtro filtro);
+    void ponerFiltroElegido(const QString& nombre, bool soloElegida, ColorTramo::Filtro filtro);
+    void cambiarFiltro(const QString& nombre, bool soloElegida, ColorTramo::Filtro filtro);
+    void cambiarIntensidadFiltro(const QString& nombre, bool soloElegida, double intensidad);
+    void moverBrillo(const QString& nombre, bool soloElegida, double paso);
+    void moverContraste(const QString& nombre, bool soloElegida, double paso);
+    void moverSaturacion(const QString& nombre, bool soloElegida, double paso);
+    void moverCalidez(const QString& nombre, bool soloElegida, double paso);
+    void ponerVineta(const QString& nombre, bool soloElegida, bool quitar, const QString& texto);
+    void cambiarTonoSelectivo(const QString& nombre, bool soloElegida, int banda, double valor);
+    void cambiarSaturacionSelectiva(const QString& nombre, bool soloElegida, int banda, double valor);
+    void cambiarLuzSelectiva(const QString& nombre, bool soloElegida, int banda, double valor);
+    void restablecerColoresSelectivos(const QString& nombre, bool soloElegida);
+    void girar(const QString& nombre, bool soloElegida, bool izquierda);
+    void voltear(const QString& nombre, bool soloElegida, bool vertical);
+    void acercar(const QString& nombre, bool soloElegida, bool alejar, const QString& texto);
+    void quitarRecorteGeometria(const QString& nombre, bool soloElegida);
+    void fijarRecorteGeometria(const QString& nombre, bool soloElegida, const std::optional<Geometria::Rect>& rect);
+    void devolverFondo(const QString& nombre, bool soloElegida);
+    void cambiarColorClave(const QString& nombre, bool soloElegida, const ColorRGB& clave);
+    void ponerFondoBlanco(const QString& nombre, bool soloElegida);
+    // The answer to "¿Qué filtro le pongo?": a preset's raw name puts it on, opens the filters
+    // panel and closes the step; any other key changes nothing.
+    std::function<void(const QString& clave)> responderFiltro(bool soloElegida, int paso, Operacion operacion);
+
 signals:
     void estadoCambio();
     void visibleCambio();
@@ -457,6 +523,9 @@ private:
     void aplicar(const Instantanea& instantanea);
     void apilar(const QString& nombre);
     void empezarReconstruccion();
+    // The shared steps of the look edits: targets, grouped undo step, change, debounced rebuild.
+    void editarPiezas(const QString& prefijo, const QString& nombre, bool soloElegida,
+                      const std::function<void(Pieza&)>& cambio);
     // The id of the step at `indice`; none when there is no such step.
     std::optional<QUuid> idDePaso(int indice) const;
 
