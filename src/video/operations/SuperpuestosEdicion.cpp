@@ -61,7 +61,7 @@ QUuid EdicionVideo::agregarSuperpuestoConfigurado(const Superpuesto::Tipo& tipo,
                                                   double largo, const std::function<void(Superpuesto&)>& configurar)
 {
     const double total = obtenerDuracionEditada();
-    double t = inicio ? *inicio : obtenerTiempoReproductor();
+    double t = inicio ? *inicio : obtenerCabezal();
     if (!std::isfinite(t) || t < 0)
         t = 0;
 

@@ -293,10 +293,10 @@ void EdicionVideo::revisarSeleccion()
 
 // Preview.
 
-void EdicionVideo::empezarReconstruccion()
+void EdicionVideo::empezarReconstruccion(std::optional<double> tiempo)
 {
-    // A turn of its own: the edit is restored when undo returns, the preview follows.
-    QMetaObject::invokeMethod(this, [this] { reconstruir(); }, Qt::QueuedConnection);
+    // A turn of its own: the edit is in place when the caller returns, the preview follows.
+    QMetaObject::invokeMethod(this, [this, tiempo] { reconstruir(tiempo); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> EdicionVideo::reconstruir(std::optional<double> tiempo)
@@ -329,6 +329,12 @@ void EdicionVideo::ponerAlReconstruir(std::function<void(std::optional<double>)>
 double EdicionVideo::obtenerTiempoReproductor() const
 {
     return tiempoReproductor_ ? tiempoReproductor_() : 0;
+}
+
+double EdicionVideo::obtenerCabezal() const
+{
+    const double t = obtenerTiempoReproductor();
+    return std::isfinite(t) && t > 0 ? t : 0;
 }
 
 void EdicionVideo::ponerReproductor(std::function<double()> tiempoActual)

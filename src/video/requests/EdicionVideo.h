@@ -13,6 +13,7 @@
 #include "video/model/Recorte.h"
 #include "video/model/Seleccion.h"
 #include "video/model/Superpuesto.h"
+#include "video/model/Transicion.h"
 #include "video/model/Trazo.h"
 #include "video/render/ComposicionVideo.h"
 #include "video/render/ConstruirComposicion.h"
@@ -467,6 +468,73 @@ public:
     // panel and closes the step; any other key changes nothing.
     std::function<void(const QString& clave)> responderFiltro(bool soloElegida, int paso, Operacion operacion);
 
+    // Hand edits of the views. Each keeps the edit in its limits, records one named undo step
+    // (grouped for drags and sliders) only when something changes, and rebuilds the preview: at
+    // once for removals, the division at the playhead and the comparison, else 0.25 s after the
+    // last change.
+    //   recortarPieza       moves one or both edges, never past the piece's source or its
+    //                       touching neighbours, keeping at least 0.2 s where the bounds allow
+    //   cambiar…Pieza       one field of one piece, under the caller's name
+    //   quitarPieza         never the last piece; the playhead goes where the piece was
+    //   dividirEnCursor     splits the piece under the playhead and starts a division there
+    void recortarPieza(const QUuid& id, std::optional<double> inicio, std::optional<double> fin);
+    void cambiarTransicionPieza(const QUuid& id, const QString& nombre, std::optional<Transicion> transicion);
+    void cambiarDuracionTransicionPieza(const QUuid& id, const QString& nombre, double segundos);
+    void cambiarVelocidadPieza(const QUuid& id, const QString& nombre, double velocidad);
+    void cambiarTransparenciaPieza(const QUuid& id, const QString& nombre, double transparencia);
+    void silenciarPieza(const QUuid& id, const QString& nombre, bool mudo);
+    void cambiarVolumenPieza(const QUuid& id, const QString& nombre, double volumen);
+    void quitarTransicionPieza(const QUuid& id, const QString& nombre);
+    void quitarPieza(const QUuid& id);
+    void dividirEnCursor();
+    void cambiarDuracionTransiciones(double segundos);
+
+    // Songs stay inside the video and their file and play at least 0.2 s.
+    void editarMusica(const QUuid& id, const std::function<void(Musica&)>& cambio);
+    void cambiarVolumenMusica(const QUuid& id, double volumen);
+    void cambiarEntradaMusica(const QUuid& id, double segundos);
+    void cambiarSalidaMusica(const QUuid& id, double segundos);
+    void cambiarDesdeMusica(const QUuid& id, double segundos);
+    void moverMusicaAlCursor(const QUuid& id);
+    void quitarMusica(const QUuid& id);
+
+    // The eraser at a point (fractions of a frame of `ancho` × `alto` points) removes the strokes
+    // visible at the playhead that it touches.
+    void borrarConBorrador(double x, double y, double ancho, double alto);
+    void borrarUltimoTrazo();
+    void compararConOriginal(bool comparar);
+    void empezarRecorte();
+    // With a ratio, the pending crop becomes the largest centred rectangle of it.
+    void elegirProporcionRecorte(std::optional<double> proporcion, double proporcionCuadro);
+    // Applying crops every piece; a pending crop of nearly the whole frame removes the crops.
+    void terminarRecorte(bool aplicar);
+
+    // One numeric setting of the grade of the target pieces: set as given, or moved by
+    // paso × factor and kept within bajo–alto.
+    void fijarAjusteColor(const QString& nombre, bool soloElegida, double ColorTramo::*campo, double valor);
+    void moverAjusteColor(const QString& nombre, bool soloElegida, double ColorTramo::*campo, double paso, double bajo,
+                          double alto, double factor);
+
+    // Question options and the material an operation takes.
+    // "1:15 · Pausa", "0:03 · Sin voz", "0:07 · «text»" (a long text cut to 36 characters and "…").
+    static QString etiquetarParte(const Parte& parte);
+    static QList<Paso::Opcion> opcionesDePartes(const QList<Parte>& partes);
+    static QList<Paso::Opcion> opcionesAntesDePartes(const QList<Parte>& partes);
+    QList<Parte> buscarPartesPorId(const QStringList& ids) const;
+    // Times and parts more than 0.3 s away from both ends of the source timeline.
+    QList<double> filtrarTiemposInteriores(const QList<double>& tiempos) const;
+    QList<Parte> filtrarPartesInteriores(const QList<Parte>& partes) const;
+    QList<Parte> filtrarPausas() const;
+    // Texts for `texto`, stickers for any other operation.
+    static QList<Superpuesto> filtrarSuperpuestosDeTipo(const QList<Superpuesto>& superpuestos, Operacion operacion);
+    enum class TipoArchivo { imagen, audio, video };
+    static QList<QUrl> filtrarAdjuntosDeTipo(const QList<QUrl>& adjuntos, TipoArchivo tipo);
+    // The first palette colour, in palette order, named as a whole word in the folded request.
+    static std::optional<ColorTexto> buscarColorNombrado(const QString& textoPlegado);
+    // Longest label first, equal lengths in their order: a longer name is tried before one it contains.
+    static QList<Superpuesto> ordenarPorEtiqueta(QList<Superpuesto> superpuestos);
+    static void ordenarMiniaturas(QList<Miniatura>& miniaturas);
+
 signals:
     void estadoCambio();
     void visibleCambio();
@@ -522,7 +590,12 @@ private:
     Instantanea tomarInstantanea() const;
     void aplicar(const Instantanea& instantanea);
     void apilar(const QString& nombre);
-    void empezarReconstruccion();
+    // A rebuild in a turn of its own, seeking to `tiempo` (source seconds) when given.
+    void empezarReconstruccion(std::optional<double> tiempo = std::nullopt);
+    // The player's time, 0 when not finite or below 0.
+    double obtenerCabezal() const;
+    // One field of one piece under the caller's name, grouped per piece.
+    void editarPieza(const QUuid& id, const QString& nombre, const std::function<void(Pieza&)>& cambio);
     // The shared steps of the look edits: targets, grouped undo step, change, debounced rebuild.
     void editarPiezas(const QString& prefijo, const QString& nombre, bool soloElegida,
                       const std::function<void(Pieza&)>& cambio);
