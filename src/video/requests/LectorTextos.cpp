@@ -1,0 +1,175 @@
+#include "video/requests/LectorTextos.h"
+
+#include "video/model/Plegado.h"
+#include "video/requests/Bitacora.h"
+#include "video/requests/EdicionVideo.h"
+#include "video/requests/LectoresPiezas.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+constexpr auto sinMayusculas = QRegularExpression::UseUnicodePropertiesOption
+                             | QRegularExpression::CaseInsensitiveOption;
+
+const QString porDefecto = QStringLiteral("Título");
+
+bool esSalto(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n': case u'\r': case u'\v': case u'\f': case 0x85: case 0x2028: case 0x2029: return true;
+    default: return false;
+    }
+}
+
+// Trims white space but keeps line breaks: a quotation may hold several lines.
+QString recortarEspacios(const QString& texto)
+{
+    qsizetype desde = 0;
+    qsizetype hasta = texto.size();
+    while (desde < hasta && texto[desde].isSpace() && !esSalto(texto[desde]))
+        ++desde;
+    while (hasta > desde && texto[hasta - 1].isSpace() && !esSalto(texto[hasta - 1]))
+        --hasta;
+    return texto.mid(desde, hasta - desde);
+}
+
+QString recortar(const QString& texto, QStringView quitar)
+{
+    qsizetype desde = 0;
+    qsizetype hasta = texto.size();
+    while (desde < hasta && quitar.contains(texto[desde]))
+        ++desde;
+    while (hasta > desde && quitar.contains(texto[hasta - 1]))
+        --hasta;
+    return texto.mid(desde, hasta - desde);
+}
+
+// Cuts at the first occurrence, ignoring case, found in the text itself: an offset taken from a
+// lowercased copy can be off, since lowercasing may change the length ("İ" becomes two units).
+void cortarEnFrase(QString& texto, const QString& frase)
+{
+    const qsizetype i = texto.indexOf(frase, 0, Qt::CaseInsensitive);
+    if (i >= 0)
+        texto.truncate(i);
+}
+
+void cortarEnPatron(QString& texto, const QRegularExpression& patron)
+{
+    const auto m = patron.match(texto);
+    if (m.hasMatch())
+        texto.truncate(m.capturedStart());
+}
+
+const QStringList& colasTrasFrase()
+{
+    static const QStringList colas{
+        QStringLiteral(" al principio"), QStringLiteral(" al final"), QStringLiteral(" al inicio"),
+        QStringLiteral(" arriba"), QStringLiteral(" abajo"), QStringLiteral(" en el centro"),
+        QStringLiteral(" en el medio"), QStringLiteral(" del "), QStringLiteral(" desde "),
+    };
+    return colas;
+}
+
+const QStringList& colasTrasTitulo()
+{
+    static const QStringList colas = colasTrasFrase() + QStringList{QStringLiteral(" grande"), QStringLiteral(" pequeño")};
+    return colas;
+}
+
+// "durante 5 segundos", "por un rato": how long, not what it says.
+const QRegularExpression& patronDuracion()
+{
+    static const QRegularExpression patron(
+        QStringLiteral("\\s+(?:por|durante|de)\\s+(?:\\d|un\\b|una\\b|dos\\b|tres\\b|cuatro\\b|cinco\\b|diez\\b|medio\\b)"),
+        sinMayusculas);
+    return patron;
+}
+
+} // namespace
+
+QString leerTextoPedido(const QString& texto)
+{
+    static const QRegularExpression cita(QStringLiteral("[«\"“']([^»\"”']+)[»\"”']"));
+    static const QStringList entradas{
+        QStringLiteral("que diga"), QStringLiteral("que dice"), QStringLiteral("diciendo"), QStringLiteral("diga"),
+        QStringLiteral("escribe"), QStringLiteral("escribir"), QStringLiteral("título:"), QStringLiteral("titulo:"),
+        QStringLiteral("texto:"), QStringLiteral("con el texto"),
+    };
+    static const QRegularExpression pieza(
+        QStringLiteral("\\s+en\\s+(?:el|la)\\s+\\S+\\s+(?:parte|pedazo|trozo|clip|segmento)\\b"), sinMayusculas);
+    static const QRegularExpression titulo(
+        QStringLiteral("\\b(?:texto|t[ií]tulo|subt[ií]tulo|letrero|r[oó]tulo)\\b"
+                       "(?:\\s+(?:arriba|abajo|al centro|en el centro|en el medio|al medio|grande|peque[nñ]o"
+                       "|al principio|al inicio|al final))*"
+                       "\\s+(?:de|con|que\\s+ponga|que\\s+dice|diciendo|:)?\\s*(.+)$"),
+        sinMayusculas);
+    static const QRegularExpression soloLugar(
+        QStringLiteral("^(?:arriba|abajo|al centro|en el centro|en el medio|al medio|grande|peque[nñ]o"
+                       "|al principio|al inicio|al final)$"),
+        unicode);
+
+    if (const auto m = cita.match(texto); m.hasMatch())
+        return recortarEspacios(m.captured(1));
+
+    for (const QString& entrada : entradas) {
+        const qsizetype i = texto.indexOf(entrada, 0, Qt::CaseInsensitive);
+        if (i < 0)
+            continue;
+        QString resto = recortar(texto.mid(i + entrada.size()), u" :,.");
+        for (const QString& cola : colasTrasFrase())
+            cortarEnFrase(resto, cola);
+        cortarEnPatron(resto, patronDuracion());
+        cortarEnPatron(resto, pieza);
+        if (!resto.isEmpty())
+            return resto;
+    }
+
+    const auto m = titulo.match(texto);
+    if (!m.hasMatch())
+        return porDefecto;
+    QString resto = m.captured(1);
+    for (const QString& cola : colasTrasTitulo())
+        cortarEnFrase(resto, cola);
+    cortarEnPatron(resto, patronDuracion());
+    resto = recortar(resto, u" :,.«»\"“”");
+    if (resto.isEmpty() || soloLugar.match(resto.toLower()).hasMatch() || separarCaracteres(resto).size() > 120)
+        return porDefecto;
+    return resto;
+}
+
+bool mencionaSuperpuesto(const Superpuesto& superpuesto, const QString& pedido)
+{
+    if (superpuesto.tipo.caso == Superpuesto::Tipo::Caso::trazo)
+        return false;
+    const QString etiqueta = recortarEspacios(plegarTexto(superpuesto.obtenerEtiqueta()));
+    if (separarCaracteres(etiqueta).size() < 2)
+        return false;
+    const QRegularExpression palabra(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(etiqueta)
+                                         + QStringLiteral("(?![\\p{L}\\p{N}])"),
+                                     unicode);
+    return palabra.match(pedido).hasMatch();
+}
+
+std::optional<Superpuesto> obtenerSuperpuestoElegido(const EdicionVideo& sesion)
+{
+    const auto& seleccion = sesion.seleccion();
+    if (!seleccion || seleccion->caso != Seleccion::Caso::superpuesto)
+        return std::nullopt;
+    return sesion.buscarSuperpuesto(seleccion->id);
+}
+
+void anotarCambioDeTextoEncima(EdicionVideo& sesion, int indice, const Superpuesto& superpuesto, bool porTexto)
+{
+    // The log record then names the text operation when the step closes.
+    auto operaciones = sesion.operacionDe();
+    operaciones.insert(indice, QStringLiteral("texto"));
+    sesion.ponerOperacionDe(operaciones);
+    sesion.anotarTraza(indice, Bitacora::Traza::Tipo::regla,
+                       QStringLiteral("Lo que hay encima: «") + superpuesto.obtenerEtiqueta() + QStringLiteral("»")
+                           + (porTexto ? QString() : QStringLiteral(" (el elegido)"))
+                           + QStringLiteral(" → cambiarlo, sin preguntarle a Tavro"));
+}
