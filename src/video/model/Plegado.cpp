@@ -1,5 +1,6 @@
 #include "video/model/Plegado.h"
 
+#include <QStringList>
 #include <QTextBoundaryFinder>
 
 QString plegarTexto(const QString& texto)
@@ -16,24 +17,25 @@ QString plegarTexto(const QString& texto)
     return plegado.toLower();
 }
 
+QStringList separarCaracteres(const QString& texto)
+{
+    QStringList caracteres;
+    QTextBoundaryFinder buscador(QTextBoundaryFinder::Grapheme, texto);
+    qsizetype desde = 0;
+    for (qsizetype hasta = buscador.toNextBoundary(); hasta != -1; hasta = buscador.toNextBoundary()) {
+        if (hasta > desde)
+            caracteres.append(texto.mid(desde, hasta - desde));
+        desde = hasta;
+    }
+    return caracteres;
+}
+
 qsizetype contarCaracteres(const QString& texto)
 {
-    QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, texto);
-    qsizetype n = 0;
-    while (limites.toNextBoundary() != -1)
-        ++n;
-    return n;
+    return separarCaracteres(texto).size();
 }
 
 QString primerosCaracteres(const QString& texto, qsizetype n)
 {
-    QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, texto);
-    qsizetype fin = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype siguiente = limites.toNextBoundary();
-        if (siguiente == -1)
-            break;
-        fin = siguiente;
-    }
-    return texto.left(fin);
+    return separarCaracteres(texto).mid(0, n).join(QString());
 }

@@ -46,19 +46,6 @@ bool contieneAlguna(const QString& texto, const QStringList& trozos)
 
 } // namespace
 
-QStringList separarCaracteres(const QString& texto)
-{
-    QStringList caracteres;
-    QTextBoundaryFinder buscador(QTextBoundaryFinder::Grapheme, texto);
-    qsizetype desde = 0;
-    for (qsizetype hasta = buscador.toNextBoundary(); hasta != -1; hasta = buscador.toNextBoundary()) {
-        if (hasta > desde)
-            caracteres.append(texto.mid(desde, hasta - desde));
-        desde = hasta;
-    }
-    return caracteres;
-}
-
 std::optional<int> leerPedazoPorOrden(const QString& texto, int piezas)
 {
     static const QRegularExpression porOrdinal(

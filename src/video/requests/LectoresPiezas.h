@@ -1,5 +1,7 @@
 #pragma once
 
+#include "video/model/Plegado.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -12,8 +14,6 @@
 // translated. None keeps state; every length and distance counts user-perceived characters
 // (grapheme clusters), not code units.
 
-// The user-perceived characters of a text, in order.
-QStringList separarCaracteres(const QString& texto);
 
 // The piece a request names among `piezas` pieces, counted from 0: "el segundo trozo",
 // "la última parte", "el trozo número 3". Nothing when it names none or one past the end.
