@@ -1,0 +1,38 @@
+#pragma once
+
+#include "video/analysis/Mirada.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// A question asked of one sampled frame.
+using PruebaMirada = std::function<bool(const Mirada&)>;
+
+// What a request says is seen: the word shown back to the user, whether it asks for where the
+// thing is not seen (or not touched), and the test on a frame.
+struct PedidoVisual {
+    QString palabra;
+    bool negado = false;
+    PruebaMirada prueba;
+};
+
+// «donde sale el perro», «sin el gato», «lo que toca al perro»; nothing when the request names
+// nothing that can be seen.
+std::optional<PedidoVisual> interpretarPedidoVisual(const QString& pedido);
+
+// The stretches of source time, in order and apart, where the test holds (or, `negado`, where it
+// fails): one-frame gaps are bridged and each frame stands for `paso` around its time.
+QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaMirada& prueba,
+                                                      const QList<Mirada>& miradas, double duracion, double paso);
+
+// The tests the reader hands out. Animal ids are the recogniser's ("Cat", "Dog"), scene ids the
+// classifier's ("grass").
+PruebaMirada verAnimal(const QString& id);
+PruebaMirada verPersona();
+PruebaMirada verEscena(const QStringList& ids);
+PruebaMirada verToque(const QString& id);
