@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpressionMatch>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 

@@ -21,8 +21,10 @@ namespace Lexico {
 namespace {
 
 const QString espanol = QStringLiteral("es");
-const QString idiomasDetectados[] = {QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("pt"),
-                                     QStringLiteral("fr")};
+// The order of a tie: Spanish first and kept, then among the others the later wins, so English
+// (the likeliest of them) takes a tie, then Portuguese.
+const QString idiomasDetectados[] = {QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("pt"),
+                                     QStringLiteral("en")};
 
 constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
 constexpr auto sinMayusculas = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;

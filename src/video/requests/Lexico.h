@@ -78,7 +78,7 @@ QString normalizar(const QString& texto);
 QString detectarIdioma(const QString& texto, const QMap<QString, Traductor>& traductores,
                        const ReconocedorIdioma& reconocedor);
 // The code with the highest score; a tie with Spanish goes to Spanish, a tie between two others to
-// the later in the order es, en, pt, fr.
+// English, then Portuguese, then French.
 QString elegirIdioma(const QMap<QString, double>& puntos);
 QMap<QString, Traductor> crearTraductores(const QMap<QString, Datos::Idioma>& idiomas);
 // The pattern of one phrase: vowels, c and n with their accented forms, ' and ’ alike, spaces as \s+.

@@ -233,7 +233,8 @@ void PruebaLexico::elegirIdioma_data()
     QTest::newRow("empate con espanol") << "es:2 en:2" << "es";
     QTest::newRow("espanol empata al final") << "en:2 fr:2 es:2" << "es";
     QTest::newRow("gana el mayor") << "es:1 en:0.5 pt:0.2 fr:3.1" << "fr";
-    QTest::newRow("empate entre otros va al ultimo") << "es:1 en:2 pt:2" << "pt";
+    QTest::newRow("empate entre otros va al ingles") << "es:1 en:2 pt:2 fr:2" << "en";
+    QTest::newRow("empate sin ingles va al portugues") << "es:1 fr:2 pt:2" << "pt";
 }
 
 void PruebaLexico::elegirIdioma()
@@ -362,6 +363,7 @@ void PruebaLexico::recursoIncluido_data()
                                      << "La segunda mitad 30-60";
     QTest::newRow("en texto") << "Add a title that says Hello World at the top for 5 seconds" << "en"
                               << "pon un título que diga Hello World arriba durante 5 segundos" << "durante 5";
+    QTest::newRow("en empate con portugues") << "Remove the pauses" << "en" << "quita las pausas" << "";
     QTest::newRow("en donde sale") << "Remove where the dog appears" << "en" << "quita donde sale el perro" << "";
     QTest::newRow("pt ultimos") << "Remova os últimos 5 segundos" << "pt" << "quita los últimos 5 segundos"
                                 << "Los últimos 5 s 55-60 | durante 5";
