@@ -1,0 +1,369 @@
+#include "video/requests/Lexico.h"
+
+#include "video/model/ErrorJson.h"
+#include "video/model/Json.h"
+#include "video/model/Plegado.h"
+#include "video/requests/CarpetaVideo.h"
+#include "video/requests/ReconocedorIdioma.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpressionMatch>
+
+#include <algorithm>
+#include <utility>
+
+namespace Lexico {
+
+namespace {
+
+const QString espanol = QStringLiteral("es");
+// The order of a tie: Spanish first and kept, then among the others the later wins, so English
+// (the likeliest of them) takes a tie, then Portuguese.
+const QString idiomasDetectados[] = {QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("pt"),
+                                     QStringLiteral("en")};
+
+constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+constexpr auto sinMayusculas = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+
+QStringList textos(const QJsonValue& valor, const QString& donde)
+{
+    if (!valor.isArray())
+        throw ErrorJson(ErrorJson::Clase::tipoDistinto,
+                        QStringLiteral("«%1» no es una lista.").arg(donde), donde);
+    QStringList lista;
+    for (const QJsonValue& v : valor.toArray())
+        lista.append(Json::texto(v, donde));
+    return lista;
+}
+
+QList<QStringList> listasDeTextos(const QJsonObject& o, const QString& clave)
+{
+    QList<QStringList> listas;
+    for (const QJsonValue& v : Json::arreglo(o, clave))
+        listas.append(textos(v, clave));
+    return listas;
+}
+
+using Tramo = std::pair<qsizetype, qsizetype>;  // [inicio, fin) in UTF-16 units
+
+bool tocaAlguno(qsizetype inicio, qsizetype fin, const QList<Tramo>& tramos)
+{
+    return std::any_of(tramos.begin(), tramos.end(),
+                       [&](const Tramo& t) { return inicio < t.second && t.first < fin; });
+}
+
+// Quoted text and the words after «que diga» are shown as typed, so they are never rewritten.
+QList<Tramo> buscarProtegidos(const QString& texto, const Traductor& traductor)
+{
+    QList<Tramo> protegidos;
+    static const QRegularExpression comillas(QStringLiteral(u"[«\"“][^»\"”]*[»\"”]"));
+    for (auto it = comillas.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        protegidos.append({m.capturedStart(), m.capturedEnd()});
+    }
+
+    std::optional<qsizetype> inicio;
+    for (auto it = traductor.patron.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() == 0)
+            continue;
+        const auto hallada = traductor.mapa.constFind(normalizar(m.captured()));
+        if (hallada != traductor.mapa.constEnd() && *hallada == QStringLiteral("que diga")) {
+            inicio = m.capturedEnd();
+            break;
+        }
+    }
+    if (!inicio)
+        return protegidos;
+
+    qsizetype parada = texto.size();
+    QStringList palabras;
+    for (const QString& palabra : traductor.finTexto)
+        if (!normalizar(palabra).isEmpty())  // an empty word would stop at the first space
+            palabras.append(patronDeFrase(palabra));
+    if (!palabras.isEmpty()) {
+        const QRegularExpression fin(
+            QStringLiteral("\\s+(?:") + palabras.join(QLatin1Char('|')) + QStringLiteral(")(?![\\p{L}\\p{N}])"),
+            sinMayusculas);
+        if (fin.isValid())
+            if (const QRegularExpressionMatch m = fin.match(texto, *inicio); m.hasMatch())
+                parada = m.capturedStart();
+    }
+    if (*inicio < parada)
+        protegidos.append({*inicio, parada});
+    return protegidos;
+}
+
+QString reescribir(const QString& texto, const Traductor& traductor)
+{
+    const QList<Tramo> protegidos = buscarProtegidos(texto, traductor);
+    QString resultado;
+    qsizetype cursor = 0;
+    for (auto it = traductor.patron.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() == 0 || tocaAlguno(m.capturedStart(), m.capturedEnd(), protegidos))
+            continue;
+        resultado += QStringView(texto).mid(cursor, m.capturedStart() - cursor);
+        const QString hallado = m.captured();
+        resultado += traductor.mapa.value(normalizar(hallado), hallado);
+        cursor = m.capturedEnd();
+    }
+    resultado += QStringView(texto).mid(cursor);
+    return resultado;
+}
+
+// «donde el perro sale» -> «donde sale el perro», the order the visual reader expects. «sale»
+// must end there: «donde los perros salen» is left alone rather than torn into «… perrosn».
+QString reordenar(const QString& texto)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("donde\\s+(el|la|los|las|un|una)\\s+([\\p{L}]+)\\s+(no\\s+)?sale(?![\\p{L}\\p{N}])"),
+        sinMayusculas);
+    QString resultado;
+    qsizetype cursor = 0;
+    for (auto it = patron.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        resultado += QStringView(texto).mid(cursor, m.capturedStart() - cursor);
+        resultado += QStringLiteral("donde ") + m.captured(3) + QStringLiteral("sale ") + m.captured(1)
+            + QLatin1Char(' ') + m.captured(2);
+        cursor = m.capturedEnd();
+    }
+    resultado += QStringView(texto).mid(cursor);
+    return resultado;
+}
+
+QString juntarEspacios(const QString& texto)
+{
+    return texto.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+Datos::Idioma Datos::Idioma::fromJson(const QJsonValue& valor, const QString& donde)
+{
+    const QJsonObject o = Json::objeto(valor, donde);
+    Idioma idioma;
+    idioma.nombre = Json::texto(o, QStringLiteral("nombre"));
+    idioma.frases = listasDeTextos(o, QStringLiteral("frases"));
+    if (Json::presente(o, QStringLiteral("finTexto")))
+        idioma.finTexto = textos(o.value(QStringLiteral("finTexto")), QStringLiteral("finTexto"));
+    return idioma;
+}
+
+Datos::Habla Datos::Habla::fromJson(const QJsonValue& valor)
+{
+    const QJsonObject o = Json::objeto(valor, QStringLiteral("habla"));
+    Habla habla;
+    habla.muletillas = textos(Json::requerido(o, QStringLiteral("muletillas")), QStringLiteral("muletillas"));
+    habla.correcciones = textos(Json::requerido(o, QStringLiteral("correcciones")), QStringLiteral("correcciones"));
+    habla.corregirDiciendo = listasDeTextos(o, QStringLiteral("corregirDiciendo"));
+    habla.enfasis = textos(Json::requerido(o, QStringLiteral("enfasis")), QStringLiteral("enfasis"));
+    return habla;
+}
+
+Datos Datos::fromJson(const QJsonValue& valor)
+{
+    const QJsonObject o = Json::objeto(valor, QStringLiteral("lexico"));
+    Datos datos;
+    const QJsonObject idiomas = Json::objeto(o, QStringLiteral("idiomas"));
+    for (auto it = idiomas.constBegin(); it != idiomas.constEnd(); ++it)
+        datos.idiomas.insert(it.key(), Idioma::fromJson(it.value(), it.key()));
+    datos.habla = Habla::fromJson(Json::requerido(o, QStringLiteral("habla")));
+    return datos;
+}
+
+Datos Datos::decodificar(const QByteArray& bytes)
+{
+    return fromJson(Json::leer(bytes));
+}
+
+Traductor::Traductor(const Datos::Idioma& idioma)
+    : nombre(idioma.nombre)
+    , finTexto(idioma.finTexto.value_or(QStringList{}))
+{
+    for (const QStringList& par : idioma.frases) {
+        if (par.size() != 2 || par[0].isEmpty())
+            continue;
+        const QString clave = normalizar(par[0]);
+        // A phrase of nothing but spaces would match between any two words.
+        if (clave.isEmpty())
+            continue;
+        mapa.insert(clave, par[1]);
+    }
+    QStringList claves = mapa.keys();
+    std::sort(claves.begin(), claves.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    QStringList alternativas;
+    for (const QString& clave : claves)
+        alternativas.append(patronDeFrase(clave));
+    patron = QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{N}])(?:") + alternativas.join(QLatin1Char('|'))
+                                    + QStringLiteral(")(?![\\p{L}\\p{N}])"),
+                                sinMayusculas);
+}
+
+QString normalizar(const QString& texto)
+{
+    static const QRegularExpression espacios(QStringLiteral("\\s+"), unicode);
+    QString plegado = plegarTexto(texto);
+    plegado.replace(QChar(0x2019), QLatin1Char('\''));
+    return plegado.split(espacios, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+QString patronDeFrase(const QString& frase)
+{
+    QString patron;
+    for (const char32_t c : normalizar(frase).toUcs4()) {
+        switch (c) {
+        case U'a': patron += QStringLiteral(u"[aáàâãä]"); break;
+        case U'e': patron += QStringLiteral(u"[eéèêë]"); break;
+        case U'i': patron += QStringLiteral(u"[iíìîï]"); break;
+        case U'o': patron += QStringLiteral(u"[oóòôõö]"); break;
+        case U'u': patron += QStringLiteral(u"[uúùûü]"); break;
+        case U'c': patron += QStringLiteral(u"[cç]"); break;
+        case U'n': patron += QStringLiteral(u"[nñ]"); break;
+        case U'\'': patron += QStringLiteral(u"['’]"); break;
+        case U' ': patron += QStringLiteral("\\s+"); break;
+        default:
+            if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9'))
+                patron += QChar(char16_t(c));
+            else if (c < 0x80)
+                patron += QLatin1Char('\\') + QChar(char16_t(c));
+            else  // by code point, so a character outside the BMP stays whole
+                patron += QStringLiteral("\\x{") + QString::number(c, 16) + QLatin1Char('}');
+        }
+    }
+    return patron;
+}
+
+QMap<QString, Traductor> crearTraductores(const QMap<QString, Datos::Idioma>& idiomas)
+{
+    // Compiling a language's pattern costs a good part of a second (the regular-expression JIT over a
+    // few hundred phrases), too much for every request: the last translator made for each code is
+    // kept and used again while its entry reads the same, so an edited file still takes effect at once.
+    static QMutex cerrojo;
+    static QMap<QString, std::pair<Datos::Idioma, Traductor>> hechos;
+    QMutexLocker bloqueo(&cerrojo);
+    QMap<QString, Traductor> traductores;
+    for (auto it = idiomas.constBegin(); it != idiomas.constEnd(); ++it) {
+        auto hecho = hechos.find(it.key());
+        if (hecho == hechos.end() || hecho->first != it.value()) {
+            Traductor traductor(it.value());
+            traductor.patron.optimize();
+            hecho = hechos.insert(it.key(), {it.value(), traductor});
+        }
+        traductores.insert(it.key(), hecho->second);
+    }
+    return traductores;
+}
+
+QString elegirIdioma(const QMap<QString, double>& puntos)
+{
+    std::optional<std::pair<QString, double>> mejor;
+    for (const QString& codigo : idiomasDetectados) {
+        const auto it = puntos.constFind(codigo);
+        if (it == puntos.constEnd())
+            continue;
+        if (!mejor || *it > mejor->second || (*it == mejor->second && mejor->first != espanol))
+            mejor = std::pair{codigo, *it};
+    }
+    return mejor ? mejor->first : espanol;
+}
+
+QString detectarIdioma(const QString& texto, const QMap<QString, Traductor>& traductores,
+                       const ReconocedorIdioma& reconocedor)
+{
+    const QMap<QString, double> probabilidades = reconocedor.reconocer(texto);
+    QMap<QString, double> puntos;
+    for (const QString& codigo : idiomasDetectados) {
+        double frases = 0;
+        if (codigo == espanol) {
+            for (const QString& palabra : normalizar(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (palabrasEspanol().contains(palabra))
+                    ++frases;
+        } else if (const auto t = traductores.constFind(codigo); t != traductores.constEnd()) {
+            // Short matches («a», «de») say little about the language.
+            for (auto it = t->patron.globalMatch(texto); it.hasNext();)
+                if (it.next().capturedLength() >= 3)
+                    ++frases;
+        }
+        puntos.insert(codigo, 3 * probabilidades.value(codigo, 0) + frases);
+    }
+    return elegirIdioma(puntos);
+}
+
+Traduccion traducir(const QString& texto, const Datos& datos, const ReconocedorIdioma& reconocedor)
+{
+    const QMap<QString, Traductor> traductores = crearTraductores(datos.idiomas);
+    const QString codigo = detectarIdioma(texto, traductores, reconocedor);
+    const auto traductor = traductores.constFind(codigo);
+    if (codigo == espanol || traductor == traductores.constEnd())
+        return {espanol, QStringLiteral("Español"), texto};
+    return {codigo, traductor->nombre, juntarEspacios(reordenar(reescribir(texto, *traductor)))};
+}
+
+Traduccion traducir(const QString& texto)
+{
+    return traducir(texto, cargar(), reconocedorDelSistema());
+}
+
+const QString& rutaUsuario()
+{
+    static const QString ruta = carpetaVideo() + QStringLiteral("/lexico.json");
+    return ruta;
+}
+
+const Datos& porDefecto()
+{
+    static const Datos datos = [] {
+        QFile archivo(QStringLiteral(":/lexico-video.json"));
+        if (!archivo.open(QIODevice::ReadOnly))
+            return Datos{};
+        try {
+            return Datos::decodificar(archivo.readAll());
+        } catch (const ErrorJson&) {
+            return Datos{};
+        }
+    }();
+    return datos;
+}
+
+Datos cargar()
+{
+    QFile archivo(rutaUsuario());
+    if (archivo.open(QIODevice::ReadOnly)) {
+        try {
+            return Datos::decodificar(archivo.readAll());
+        } catch (const ErrorJson&) {
+            // A broken file of the user's is passed over silently.
+        }
+    }
+    return porDefecto();
+}
+
+const QSet<QString>& palabrasEspanol()
+{
+    static const QSet<QString> palabras{
+        QStringLiteral("quita"),    QStringLiteral("quitale"),   QStringLiteral("pon"),
+        QStringLiteral("ponle"),    QStringLiteral("divide"),    QStringLiteral("dividelo"),
+        QStringLiteral("silencia"), QStringLiteral("acelera"),   QStringLiteral("deshaz"),
+        QStringLiteral("el"),       QStringLiteral("los"),       QStringLiteral("las"),
+        QStringLiteral("del"),      QStringLiteral("que"),       QStringLiteral("una"),
+        QStringLiteral("donde"),    QStringLiteral("principio"), QStringLiteral("final"),
+        QStringLiteral("mitad"),    QStringLiteral("partes"),    QStringLiteral("segundos"),
+        QStringLiteral("texto"),    QStringLiteral("video"),     QStringLiteral("imagen"),
+        QStringLiteral("esta"),     QStringLiteral("este"),      QStringLiteral("al"),
+        QStringLiteral("y"),        QStringLiteral("hasta"),     QStringLiteral("desde"),
+        QStringLiteral("sale"),     QStringLiteral("gato"),      QStringLiteral("musica"),
+        QStringLiteral("cancion"),  QStringLiteral("subtitulos"), QStringLiteral("dice"),
+        QStringLiteral("dicen"),    QStringLiteral("equivoque"), QStringLiteral("borra"),
+        QStringLiteral("elimina"),
+    };
+    return palabras;
+}
+
+} // namespace Lexico
