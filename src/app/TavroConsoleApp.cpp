@@ -25,6 +25,7 @@
 #include "training/runs/Entreno.h"
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
+#include "video/requests/Lexico.h"
 
 #include <QAction>
 #include <QApplication>
@@ -230,6 +231,8 @@ TavroConsoleApp::TavroConsoleApp()
             if (p)
                 p->empezarTrabajo(true);
         };
+        // An idea typed in English, Portuguese or French is read through the video lexicon.
+        e.traducir = [](const QString& idea) { return Lexico::traducir(idea).texto; };
         e.portalTexto = [p] { return p ? p->portalTexto() : std::nullopt; };
         e.ponerPortalTexto = [p](std::optional<QString> texto) {
             if (p)
