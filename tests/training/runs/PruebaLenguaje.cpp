@@ -598,6 +598,9 @@ private slots:
             fondo->resize(tam);
             fondo->show();
             QApplication::processEvents();
+            // The window hands focus to its first button; the pictures show the resting look.
+            if (QWidget* foco = QApplication::focusWidget())
+                foco->clearFocus();
             return fondo;
         };
 
@@ -646,6 +649,8 @@ private slots:
         fondo->resize(360, 170);
         fondo->show();
         QApplication::processEvents();
+        if (QWidget* foco = QApplication::focusWidget())
+            foco->clearFocus();
         capturarAmbos(botones.get(), QStringLiteral("lenguaje-boton-modelo"));
     }
 };
