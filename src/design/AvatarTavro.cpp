@@ -231,21 +231,28 @@ void AvatarTavro::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int indice = indiceForma(id_);
-    const qreal t = tamano_;
-    const qreal g = grosor(t);
-    const QPointF o((width() - t) / 2, (height() - t) / 2);
+    pintarAvatar(p, id_, QRectF((width() - tamano_) / 2, (height() - tamano_) / 2, tamano_, tamano_));
+}
+
+void pintarAvatar(QPainter& p, const std::optional<QString>& id, const QRectF& cuadro)
+{
+    const int indice = indiceForma(id);
+    const qreal t = std::min(cuadro.width(), cuadro.height());
+    const qreal g = AvatarTavro::grosor(t);
+    const QPointF o(cuadro.center().x() - t / 2, cuadro.center().y() - t / 2);
+    p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(baseAzul().actual());
     p.drawEllipse(QRectF(o, QSizeF(t, t)));
     p.setBrush(azulMarca().actual());
     p.drawEllipse(QRectF(o.x() + g, o.y() + g, t - 2 * g, t - 3 * g));
     const qreal lado = 0.62 * t;
-    const QRectF cuadro(o.x() + (t - lado) / 2, o.y() + (t - g) / 2 - lado / 2, lado, lado);
-    QPainterPath figura = enLienzo(trazoDeForma(indice), cuadro);
+    const QRectF marco(o.x() + (t - lado) / 2, o.y() + (t - g) / 2 - lado / 2, lado, lado);
+    QPainterPath figura = enLienzo(trazoDeForma(indice), marco);
     figura.setFillRule(Qt::OddEvenFill);
     p.fillPath(figura, sobreAzul().actual());
-    QPainterPath ojos = enLienzo(trazoDeOjos(indice), cuadro);
+    QPainterPath ojos = enLienzo(trazoDeOjos(indice), marco);
     ojos.setFillRule(Qt::WindingFill);
     p.fillPath(ojos, colorOjos().actual());
+    p.restore();
 }

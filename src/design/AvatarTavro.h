@@ -9,11 +9,14 @@
 //   trazoDeOjo(x, y)                the path text of one eye whose box starts at (x, y)
 //   trazoDeOjos(indice)             both eyes of a figure
 //   enLienzo(trazo, rect)           the canvas scaled into the largest square centred in rect
+//   pintarAvatar(painter, id, cuadro)   the badge drawn into the largest square centred in cuadro
 //   AvatarTavro(id, tamano, padre), setId
 
 #include <QPainterPath>
 #include <QWidget>
 #include <optional>
+
+class QPainter;
 
 int indiceForma(const std::optional<QString>& id);
 QPainterPath trazoDeForma(int indice);
@@ -22,6 +25,7 @@ void aplicarComando(QList<double>& numeros, QChar& pendiente, QPointF& actual, Q
 QString trazoDeOjo(double x, double y);
 QPainterPath trazoDeOjos(int indice);
 QPainterPath enLienzo(const QPainterPath& trazo, const QRectF& r);
+void pintarAvatar(QPainter& p, const std::optional<QString>& id, const QRectF& cuadro);
 
 class AvatarTavro : public QWidget {
     Q_OBJECT

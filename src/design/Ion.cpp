@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -96,7 +97,8 @@ void pintarIon(QPainter& p, const QString& nombre, const QRectF& cuadro, const Q
     if (lado <= 0 || !existeIon(nombre))
         return;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const int px = qMax(1, qRound(lado * dpr * p.transform().m11()));
+    // A mirrored painter has a negative scale; the icon is rasterised at its size all the same.
+    const int px = qMax(1, qRound(lado * dpr * std::abs(p.transform().m11())));
     const QString clave = QStringLiteral("ion:%1:%2:%3").arg(nombre).arg(px).arg(color.rgba(), 0, 16);
     QPixmap pm;
     if (!QPixmapCache::find(clave, &pm)) {

@@ -1,5 +1,8 @@
 #include "training/runs/ResultadosLenguaje.h"
 
+#include "training/runs/NombreModelo.h"
+
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,4 +114,19 @@ std::optional<ResultadosLenguaje> ResultadosLenguaje::initDesdeDatos(const QByte
     if (error.error != QJsonParseError::NoError || !documento.isObject())
         return std::nullopt;
     return initDesdeValor(documento.object().value(QLatin1String("resultados")));
+}
+
+QString rotularClave(const QString& clave)
+{
+    static const QHash<QString, QString> tabla{
+        {QStringLiteral("todos"), QStringLiteral("Todos")},
+        {QStringLiteral("identidad"), QStringLiteral("Identidad")},
+        {QStringLiteral("tavro"), QStringLiteral("Tavro")},
+        {QStringLiteral("general"), QStringLiteral("General")},
+        {QStringLiteral("es"), QStringLiteral("Español")},
+        {QStringLiteral("en"), QStringLiteral("Inglés")},
+    };
+    if (const auto it = tabla.constFind(clave); it != tabla.constEnd())
+        return it.value();
+    return conInicialMayuscula(clave);
 }

@@ -44,3 +44,7 @@ struct ResultadosLenguaje {
     // From the bytes of a whole progress document.
     static std::optional<ResultadosLenguaje> initDesdeDatos(const QByteArray& datos);
 };
+
+// The label of a data-source, example-type or language key: "es" → "Español", "tavro" →
+// "Tavro"; a key outside the table gets its first character upper-cased.
+QString rotularClave(const QString& clave);
