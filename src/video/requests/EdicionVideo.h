@@ -39,6 +39,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -535,6 +536,30 @@ public:
     static QList<Superpuesto> ordenarPorEtiqueta(QList<Superpuesto> superpuestos);
     static void ordenarMiniaturas(QList<Miniatura>& miniaturas);
 
+    // Typed requests. `pedir` makes the request's step and log record (a request made while the
+    // media shows but is still analysed waits for the loading to end), reads it through the
+    // lexicon, and answers it with the overlay rule, a spoken trim shortcut, or the keyword
+    // decision, which runs the operation, asks the decision service, or asks the user.
+    void pedir(const QString& texto, const QList<QUrl>& adjuntos);
+    // A new source is being opened: requests still waiting for the old one are dropped.
+    void empezarApertura();
+    // «mueve el título arriba», «hazlo más grande», «quita la estampa»: true when it answered.
+    bool cambiarSuperpuestoPorPedido(const QString& texto, int paso);
+    // `soloAdjuntos`: the request was files alone, decided by their type.
+    QCoro::Task<> decidirOperacion(std::shared_ptr<QString> caja, int paso, QList<QUrl> adjuntos, bool soloAdjuntos);
+    // One of the operation's words is one typing error away from a word of the folded request.
+    static bool coincidirCasi(Operacion operacion, const QString& plegado);
+    static bool hayAdjuntoDeTipo(TipoArchivo tipo, const QList<QUrl>& adjuntos);
+    // The operation a key names cannot run now (nothing to undo, no cut to adjust, one piece).
+    bool noSePuedeAhora(const QString& clave) const;
+    std::function<void(const QString& clave)> ejecutarEleccion(std::shared_ptr<QString> caja, int paso);
+    // Carries out an operation for the request's step and ends the step with a reply or a question.
+    QCoro::Task<> ejecutar(Operacion operacion, QString texto, int paso);
+    // The answer to removing pauses or silences that are most of the video: "si" removes them.
+    std::function<void(const QString& clave)> confirmarSilencios(int paso, QString texto);
+    // "No pude preguntarle a Tavro: " and what went wrong.
+    static QString describirFallaServicio(std::exception_ptr falla);
+
 signals:
     void estadoCambio();
     void visibleCambio();
@@ -594,6 +619,17 @@ private:
     void empezarReconstruccion(std::optional<double> tiempo = std::nullopt);
     // The player's time, 0 when not finite or below 0.
     double obtenerCabezal() const;
+    void esperarCargaYPedir(QString texto, QList<QUrl> adjuntos, quint64 generacion);
+    QCoro::Task<> ejecutarRango(Operacion operacion, QString texto, int paso);
+    QCoro::Task<> preguntarParte(Operacion operacion, QString texto, int paso);
+    QCoro::Task<> ejecutarDividir(QString texto, int paso);
+    QCoro::Task<> ejecutarSilencios(QString texto, int paso);
+    QCoro::Task<> ejecutarAjustar(QString texto, int paso);
+    void ejecutarDeshacer(int paso);
+    // A question, or, with no option left, a reply saying how to ask.
+    void preguntarSinOpcionesVacias(int paso, const QString& pregunta, const QList<Paso::Opcion>& opciones,
+                                    std::function<void(const QString&)> alElegir, const QString& icono);
+    static std::optional<ColorTexto> buscarColorAlPrincipio(const QString& plegado);
     // One field of one piece under the caller's name, grouped per piece.
     void editarPieza(const QUuid& id, const QString& nombre, const std::function<void(Pieza&)>& cambio);
     // The shared steps of the look edits: targets, grouped undo step, change, debounced rebuild.
@@ -638,6 +674,8 @@ private:
     std::optional<Ultimo> ultimo_;
     // The length of `historial` the edit of `ultimo` left; another step makes `ultimo` stale.
     std::optional<qsizetype> largoUltimo_;
+    // Counts the openings of a source; a waiting request belongs to one.
+    quint64 generacionApertura_ = 0;
     std::optional<QUuid> creacionID_;
     std::optional<QString> nombre_;
     bool esImagen_ = false;

@@ -1,0 +1,551 @@
+// The executor of a request's operation: the shared frame, the range operations, dividing,
+// removing pauses or silences, undo and adjusting the last cut.
+
+#include "service/API.h"
+#include "video/analysis/Equivocaciones.h"
+#include "video/analysis/Niveles.h"
+#include "video/analysis/PedidoVisual.h"
+#include "video/model/Casos.h"
+#include "video/operations/Manejador.h"
+#include "video/requests/EdicionVideo.h"
+#include "video/requests/LectoresPiezas.h"
+#include "video/requests/LectoresTiempo.h"
+#include "video/requests/Lexico.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+using Operacion = EdicionVideo::Operacion;
+using Tipo = EdicionVideo::Paso::Tipo;
+using Traza = Bitacora::Traza::Tipo;
+
+const QString fotoSinTiempo = QStringLiteral(
+    "Esto es una imagen: no tiene tiempo ni sonido. Puedo ponerle textos, estampas, otras imágenes, filtros y color, "
+    "quitarle el fondo o cambiar su formato.");
+const QString sinRespuesta = QStringLiteral("No pude preguntarle a Tavro: ");
+const QString iconoFalla = QStringLiteral("alert-circle");
+const QString preguntaParte = QStringLiteral("¿De qué parte del vídeo habla?");
+// Measured silence: below this level for at least this long.
+constexpr float umbralSilencio = -42;
+constexpr double silencioMinimo = 0.7;
+constexpr double pasoMiradas = 0.5;
+constexpr double limiteConfirmar = 0.6;
+
+bool rechazadaEnFoto(Operacion o)
+{
+    switch (o) {
+    case Operacion::quitar:
+    case Operacion::dejar:
+    case Operacion::silenciar:
+    case Operacion::acelerar:
+    case Operacion::dividir:
+    case Operacion::silencios:
+    case Operacion::ajustar:
+    case Operacion::transicion:
+    case Operacion::musica:
+    case Operacion::clip:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString tramoEscrito(double desde, double hasta)
+{
+    return formatearMinutosSegundos(desde) + QChar(0x2013) + formatearMinutosSegundos(hasta);
+}
+
+QString tramosEscritos(const QList<std::pair<double, double>>& tramos)
+{
+    QStringList partes;
+    for (const auto& [a, b] : tramos)
+        partes.append(tramoEscrito(a, b));
+    return partes.join(QStringLiteral(", "));
+}
+
+QString capitalizarPalabras(const QString& texto)
+{
+    QStringList palabras = texto.split(u' ');
+    for (QString& p : palabras)
+        if (!p.isEmpty())
+            p = p.left(1).toUpper() + p.mid(1).toLower();
+    return palabras.join(u' ');
+}
+
+} // namespace
+
+QString EdicionVideo::describirFallaServicio(std::exception_ptr falla)
+{
+    return sinRespuesta + API::describir(falla);
+}
+
+QCoro::Task<> EdicionVideo::ejecutar(Operacion operacion, QString texto, int paso)
+{
+    if (paso < 0 || paso >= pasos_.size())
+        co_return;
+    QList<Paso> lista = pasos_;
+    lista[paso].tipo = Tipo::pensando;
+    ponerPasos(lista);
+    QHash<int, QString> operaciones = operacionDe_;
+    operaciones.insert(paso, valorCrudo(operacion));
+    ponerOperacionDe(operaciones);
+
+    if (esImagen_ && rechazadaEnFoto(operacion)) {
+        cerrarPaso(paso, Tipo::nada, fotoSinTiempo, darIcono(operacion));
+        co_return;
+    }
+    switch (operacion) {
+    case Operacion::quitar:
+    case Operacion::dejar:
+    case Operacion::silenciar:
+    case Operacion::acelerar: {
+        auto tarea = ejecutarRango(operacion, texto, paso);
+        co_await std::move(tarea);
+        break;
+    }
+    case Operacion::dividir: {
+        auto tarea = ejecutarDividir(texto, paso);
+        co_await std::move(tarea);
+        break;
+    }
+    case Operacion::silencios: {
+        auto tarea = ejecutarSilencios(texto, paso);
+        co_await std::move(tarea);
+        break;
+    }
+    case Operacion::deshacer: ejecutarDeshacer(paso); break;
+    case Operacion::ajustar: {
+        auto tarea = ejecutarAjustar(texto, paso);
+        co_await std::move(tarea);
+        break;
+    }
+    default:
+        // Overlays, music, clips, format, background, effects and drawings come with their own cases.
+        cerrarPaso(paso, Tipo::nada, QStringLiteral("Eso todavía no lo sé hacer."), darIcono(operacion));
+        break;
+    }
+}
+
+QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, int paso)
+{
+    const QPointer<EdicionVideo> yo(this);
+    const QString icono = darIcono(operacion);
+
+    if (const auto rango = leerRangoDeTiempo(texto, duracion_)) {
+        const double hasta = std::min(rango->second, duracion_);
+        anotarTraza(paso, Traza::lectura, QStringLiteral("Rango leído: ") + tramoEscrito(rango->first, hasta));
+        auto tarea = aplicarATramo(operacion, paso, std::nullopt, rango->first, hasta);
+        co_await std::move(tarea);
+        co_return;
+    }
+
+    if (detectarPedidoEquivocaciones(texto)) {
+        const Lexico::Datos::Habla habla = Lexico::cargar().habla;
+        const QList<Equivocacion> equivocaciones =
+            buscarEquivocaciones(voz_, habla.muletillas, habla.correcciones, habla.corregirDiciendo, habla.enfasis);
+        QStringList escritas;
+        QList<Tramo> tramos;
+        for (const Equivocacion& e : equivocaciones) {
+            escritas.append(e.motivo + u' ' + tramoEscrito(e.inicio, e.fin));
+            tramos.append({e.inicio, e.fin});
+        }
+        anotarTraza(paso, Traza::lectura,
+                    QStringLiteral("Equivocaciones al hablar: ")
+                        + (escritas.isEmpty() ? QStringLiteral("ninguna") : escritas.join(QStringLiteral(", "))));
+        if (tramos.isEmpty()) {
+            const QString inicio = voz_.isEmpty() ? QStringLiteral("No oí a nadie hablar en el vídeo")
+                                                  : QStringLiteral("No encontré equivocaciones en lo que se dice");
+            cerrarPaso(paso, Tipo::nada,
+                       inicio
+                           + QStringLiteral(": ni palabras repetidas, ni frases que se vuelven a empezar, ni muletillas "
+                                            "(«eh», «em»), ni «perdón» o «digo». Si me dices dónde (por ejemplo «quita "
+                                            "del 0:14 al 0:17»), lo hago."),
+                       icono);
+            co_return;
+        }
+        auto tarea = aplicarATramos(operacion, tramos, paso, QStringLiteral("donde te equivocaste"));
+        co_await std::move(tarea);
+        co_return;
+    }
+
+    if (const auto visual = interpretarPedidoVisual(texto)) {
+        const QList<Tramo> tramos = buscarTramosVisuales(visual->negado, visual->prueba, miradas_, duracion_, pasoMiradas);
+        const QString con = visual->negado ? QStringLiteral("sin") : QStringLiteral("con");
+        anotarTraza(paso, Traza::lectura,
+                    QStringLiteral("Lo que se ve: ") + con + QStringLiteral(" «") + visual->palabra + QStringLiteral("» → ")
+                        + (tramos.isEmpty() ? QStringLiteral("ningún momento") : tramosEscritos(tramos)));
+        if (tramos.isEmpty()) {
+            cerrarPaso(paso, Tipo::nada,
+                       QStringLiteral("No vi ningún momento ") + con + QStringLiteral(" «") + visual->palabra
+                           + QStringLiteral("»."),
+                       icono);
+            co_return;
+        }
+        const QString etiqueta =
+            visual->palabra.startsWith(QStringLiteral("toca"))
+                ? QStringLiteral("donde ") + (visual->negado ? QStringLiteral("no ") : QString()) + visual->palabra
+                : (visual->negado ? QStringLiteral("donde no sale") : QStringLiteral("donde sale")) + QStringLiteral(" «")
+                      + visual->palabra + u'»';
+        auto tarea = aplicarATramos(operacion, tramos, paso, etiqueta);
+        co_await std::move(tarea);
+        co_return;
+    }
+
+    const QList<QList<Pieza>> divisiones = agruparDivisiones();
+    if (divisiones.size() >= 2) {
+        if (const auto k = leerPedazoPorOrden(texto, int(divisiones.size()))) {
+            anotarTraza(paso, Traza::lectura,
+                        QStringLiteral("Parte %1 de %2 de la división").arg(*k + 1).arg(divisiones.size()));
+            const QList<Pieza>& division = divisiones.at(*k);
+            auto tarea = aplicarATramo(operacion, paso, std::nullopt, division.front().inicio, division.back().fin);
+            co_await std::move(tarea);
+            co_return;
+        }
+    }
+
+    if (const auto extremo = leerPrincipioOFinal(texto); extremo && !partes_.isEmpty()) {
+        const bool alFinal = *extremo == Extremo::final;
+        std::optional<Parte> hablada;
+        if (alFinal) {
+            for (auto it = partes_.crbegin(); it != partes_.crend() && !hablada; ++it)
+                if (!it->pausa)
+                    hablada = *it;
+        } else {
+            for (const Parte& p : partes_)
+                if (!p.pausa) {
+                    hablada = p;
+                    break;
+                }
+        }
+        double desde = 0, hasta = 0;
+        QString descripcion;
+        if (hablada) {
+            desde = alFinal ? hablada->inicio : 0;
+            hasta = alFinal ? duracion_ : hablada->fin;
+            descripcion = describirTramoHablado(*hablada, alFinal);
+        } else {
+            const Parte& p = alFinal ? partes_.back() : partes_.front();
+            desde = p.inicio;
+            hasta = p.fin;
+            descripcion = alFinal ? QStringLiteral("la última parte") : QStringLiteral("la primera parte");
+        }
+        anotarTraza(paso, Traza::lectura,
+                    QStringLiteral("Solo dice «") + (alFinal ? QStringLiteral("el final") : QStringLiteral("el principio"))
+                        + QStringLiteral("» → ") + descripcion);
+        auto tarea = aplicarATramo(operacion, paso, std::nullopt, desde, hasta);
+        co_await std::move(tarea);
+        co_return;
+    }
+
+    const QList<Porcion> porciones = leerPorcionesDelVideo(texto, duracion_);
+    if (porciones.size() == 1) {
+        anotarTraza(paso, Traza::lectura, QStringLiteral("Posición leída: ") + porciones.front().etiqueta);
+        auto tarea = aplicarATramo(operacion, paso, std::nullopt, porciones.front().inicio, porciones.front().fin);
+        co_await std::move(tarea);
+        co_return;
+    }
+    if (porciones.size() >= 2) {
+        QList<Paso::Opcion> opciones;
+        QList<std::pair<QString, Tramo>> tramos;
+        for (const Porcion& p : porciones) {
+            opciones.append({p.etiqueta, p.etiqueta + QStringLiteral(" (") + tramoEscrito(p.inicio, p.fin) + u')'});
+            tramos.append({p.etiqueta, {p.inicio, p.fin}});
+        }
+        preguntarEnPaso(paso, QStringLiteral("¿Cuál?"), opciones, elegirTramo(operacion, paso, tramos));
+        co_return;
+    }
+
+    auto tarea = preguntarParte(operacion, texto, paso);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<> EdicionVideo::preguntarParte(Operacion operacion, QString texto, int paso)
+{
+    QList<Paso::Opcion> opciones;
+    for (const Parte& p : std::as_const(partes_))
+        opciones.append({p.id, describirParte(p)});
+    const QPointer<EdicionVideo> yo(this);
+    Decision decision;
+    try {
+        auto consulta = consultarServicio(paso, texto, preguntaParte, opciones);
+        decision = co_await consulta;
+    } catch (...) {
+        if (yo)
+            cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), iconoFalla);
+        co_return;
+    }
+    if (!yo)
+        co_return;
+    if (decision.actuar && !decision.claves.isEmpty()) {
+        if (const auto parte = buscarParte(decision.claves.front())) {
+            auto tarea = aplicarATramo(operacion, paso, std::nullopt, parte->inicio, parte->fin);
+            co_await std::move(tarea);
+            co_return;
+        }
+    }
+    const QList<Parte> respondidas = buscarPartesPorId(decision.claves.mid(0, 3));
+    preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué parte?"), opcionesDePartes(respondidas),
+                               elegirParte(operacion, paso), darIcono(operacion));
+}
+
+void EdicionVideo::preguntarSinOpcionesVacias(int paso, const QString& pregunta, const QList<Paso::Opcion>& opciones,
+                                              std::function<void(const QString&)> alElegir, const QString& icono)
+{
+    // A question without buttons would never end: say how to ask instead.
+    if (opciones.isEmpty()) {
+        cerrarPaso(paso, Tipo::nada,
+                   QStringLiteral("No entendí qué cambio quieres. Dímelo de otra forma, por ejemplo «quita del 0:10 al "
+                                  "0:20»."),
+                   icono);
+        return;
+    }
+    preguntarEnPaso(paso, pregunta, opciones, std::move(alElegir));
+}
+
+QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
+{
+    const double largo = obtenerDuracionEditada();
+    const QString minusculas = texto.toLower();
+
+    if (const auto n = leerNumeroDePartes(texto); n && *n >= 2) {
+        anotarTraza(paso, Traza::lectura,
+                    QStringLiteral("«En %1 partes» → %2 cortes iguales (en lugar de las divisiones de antes)")
+                        .arg(*n)
+                        .arg(*n - 1));
+        QList<double> tiempos;
+        for (int i = 1; i < *n; ++i)
+            tiempos.append(pasarATiempoFuente(i * largo / *n));
+        auto tarea = dividirEn(tiempos, paso, true);
+        co_await std::move(tarea);
+        co_return;
+    }
+    std::optional<double> editado;
+    if (const auto f = leerFraccion(texto)) {
+        editado = *f * largo;
+        anotarTraza(paso, Traza::lectura,
+                    QStringLiteral("Fracción leída: ") + QString::number(*f, 'f', 2) + QStringLiteral(" del vídeo → ")
+                        + formatearMinutosSegundos(*editado));
+    } else if (minusculas.contains(QStringLiteral("mitad"))) {
+        editado = 0.5 * largo;
+        anotarTraza(paso, Traza::lectura, QStringLiteral("«Mitad» → ") + formatearMinutosSegundos(*editado));
+    } else if (const auto t = leerMomento(texto)) {
+        editado = *t;
+        anotarTraza(paso, Traza::lectura, QStringLiteral("Instante leído: ") + formatearMinutosSegundos(*t));
+    }
+    if (editado) {
+        auto tarea = dividirEn({pasarATiempoFuente(*editado)}, paso, false);
+        co_await std::move(tarea);
+        co_return;
+    }
+
+    if (const auto visual = interpretarPedidoVisual(texto)) {
+        const QList<Tramo> tramos = buscarTramosVisuales(visual->negado, visual->prueba, miradas_, duracion_, pasoMiradas);
+        const QString con = visual->negado ? QStringLiteral("sin") : QStringLiteral("con");
+        anotarTraza(paso, Traza::lectura,
+                    QStringLiteral("Lo que se ve: ") + con + QStringLiteral(" «") + visual->palabra + QStringLiteral("» → ")
+                        + (tramos.isEmpty() ? QStringLiteral("ningún momento") : tramosEscritos(tramos)));
+        const bool cadaVez = minusculas.contains(QStringLiteral("cada vez")) || minusculas.contains(QStringLiteral("cada que"))
+                          || minusculas.contains(QStringLiteral("siempre que"));
+        QList<double> candidatos;
+        for (const auto& [a, b] : tramos) {
+            candidatos.append(a);
+            if (!cadaVez)
+                candidatos.append(b);
+        }
+        const QList<double> tiempos = filtrarTiemposInteriores(candidatos);
+        if (tiempos.isEmpty()) {
+            const QString respuesta =
+                tramos.isEmpty()
+                    ? QStringLiteral("No vi ningún momento ") + con + QStringLiteral(" «") + visual->palabra + QStringLiteral("».")
+                    : u'«' + capitalizarPalabras(visual->palabra) + QStringLiteral("» ")
+                          + (visual->negado ? QStringLiteral("no sale en ningún momento") : QStringLiteral("sale todo el vídeo"))
+                          + QStringLiteral(": no hay dónde dividir.");
+            cerrarPaso(paso, Tipo::nada, respuesta, QStringLiteral("cut"));
+            co_return;
+        }
+        auto tarea = dividirEn(tiempos, paso, false);
+        co_await std::move(tarea);
+        co_return;
+    }
+
+    if (minusculas.contains(QStringLiteral("aquí")) || minusculas.contains(QStringLiteral("aqui"))
+        || minusculas.contains(QStringLiteral("donde voy")) || minusculas.contains(QStringLiteral("donde va"))) {
+        anotarTraza(paso, Traza::lectura, QStringLiteral("«Aquí» → donde está el reproductor"));
+        auto tarea = dividirEn({pasarATiempoFuente(obtenerCabezal())}, paso, false);
+        co_await std::move(tarea);
+        co_return;
+    }
+
+    QList<Paso::Opcion> opciones;
+    for (const Parte& p : std::as_const(partes_))
+        opciones.append({p.id, describirParte(p)});
+    const QPointer<EdicionVideo> yo(this);
+    Decision decision;
+    try {
+        auto consulta = consultarServicio(paso, texto, preguntaParte, opciones);
+        decision = co_await consulta;
+    } catch (...) {
+        if (yo)
+            cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), iconoFalla);
+        co_return;
+    }
+    if (!yo)
+        co_return;
+    if (decision.actuar && !decision.claves.isEmpty()) {
+        if (const auto parte = buscarParte(decision.claves.front()); parte && parte->inicio > 0.3) {
+            auto tarea = dividirEn({parte->inicio}, paso, false);
+            co_await std::move(tarea);
+            co_return;
+        }
+    }
+    QList<Paso::Opcion> elegibles{{QStringLiteral("mitad"),
+                                   QStringLiteral("A la mitad (") + formatearMinutosSegundos(0.5 * duracion_) + u')'}};
+    elegibles += opcionesAntesDePartes(filtrarPartesInteriores(buscarPartesPorId(decision.claves)).mid(0, 2));
+    preguntarEnPaso(paso, QStringLiteral("¿Dónde lo divido?"), elegibles, elegirCorte(paso));
+}
+
+QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
+{
+    const QString minusculas = texto.toLower();
+    const auto contiene = [&minusculas](std::initializer_list<const char16_t*> palabras) {
+        return std::any_of(palabras.begin(), palabras.end(),
+                           [&minusculas](const char16_t* p) { return minusculas.contains(QStringView(p)); });
+    };
+    const bool silencio = contiene({u"silencio", u"silencios", u"silenci", u"no se oye", u"no se escucha", u"callad",
+                                    u"sin ruido"})
+                       && !contiene({u"pausa", u"habla", u"sin voz", u"hablar"});
+    const QString icono = QStringLiteral("pause");
+
+    QList<Tramo> tramos;
+    if (silencio) {
+        tramos = buscarSilencios(niveles_, umbralSilencio, silencioMinimo);
+        anotarTraza(paso, Traza::lectura,
+                    QStringLiteral("Silencio medido (bajo −42 dB): ")
+                        + (tramos.isEmpty() ? QStringLiteral("ninguno") : tramosEscritos(tramos)));
+        if (tramos.isEmpty()) {
+            QString respuesta = QStringLiteral("No hay silencios: en todo el vídeo se oye algo");
+            if (!niveles_.isEmpty()) {
+                const float menor = *std::min_element(niveles_.cbegin(), niveles_.cend());
+                respuesta += QStringLiteral(" (el sonido nunca baja de ") + QString::number(int(std::trunc(menor)))
+                           + QStringLiteral(" dB)");
+            }
+            respuesta += QStringLiteral(". Si quieres quitar donde nadie habla, pide «quita donde nadie habla».");
+            cerrarPaso(paso, Tipo::nada, respuesta, icono);
+            co_return;
+        }
+    } else {
+        for (const Parte& p : filtrarPausas())
+            tramos.append({p.inicio, p.fin});
+        if (tramos.isEmpty()) {
+            cerrarPaso(paso, Tipo::nada, QStringLiteral("No encontré pausas que quitar."), icono);
+            co_return;
+        }
+    }
+    const QString palabra = silencio ? QStringLiteral("silencio") : QStringLiteral("pausa");
+    const QString pronombre = silencio ? QStringLiteral("los") : QStringLiteral("las");
+    double total = 0;
+    for (const auto& [a, b] : std::as_const(tramos))
+        total += b - a;
+
+    const Paso& actual = pasos_.at(paso);
+    if (total > limiteConfirmar * duracion_ && actual.opciones.isEmpty() && actual.tipo != Tipo::pregunta
+        && !confirmado_.contains(paso)) {
+        anotarTraza(paso, Traza::regla, QStringLiteral("Son más del 60 % del vídeo → confirmar antes"));
+        const QString pregunta = (silencio ? QStringLiteral("Los silencios") : QStringLiteral("Las partes donde nadie habla"))
+                               + QStringLiteral(" son casi todo el vídeo (") + formatearDuracion(total)
+                               + QStringLiteral(" de ") + formatearDuracion(duracion_) + QStringLiteral("). ¿")
+                               + pronombre.left(1).toUpper() + pronombre.mid(1) + QStringLiteral(" quito igual?");
+        preguntarEnPaso(paso, pregunta,
+                        {{QStringLiteral("si"), QStringLiteral("Sí, quíta") + pronombre}, {QStringLiteral("no"), QStringLiteral("No")}},
+                        confirmarSilencios(paso, texto));
+        co_return;
+    }
+
+    recordar(silencio ? QStringLiteral("Quitar los silencios") : QStringLiteral("Quitar las pausas"));
+    for (auto it = tramos.crbegin(); it != tramos.crend(); ++it)
+        quitarRango(it->first, it->second);
+    const auto cerrar = prepararCierre(paso);
+    const QPointer<EdicionVideo> yo(this);
+    auto reconstruccion = reconstruir();
+    co_await std::move(reconstruccion);
+    const qsizetype n = tramos.size();
+    cerrar(Tipo::hecho,
+           QStringLiteral("Quité ") + QString::number(n) + u' ' + (n == 1 ? palabra : palabra + u's') + QStringLiteral(" (")
+               + formatearDuracion(total) + QStringLiteral(")."),
+           icono);
+    if (yo)
+        marcarTramosFuente(tramos);
+}
+
+std::function<void(const QString&)> EdicionVideo::confirmarSilencios(int paso, QString texto)
+{
+    return crearManejador(this, paso, idDePaso(paso), [paso, texto](EdicionVideo& sesion, const QString& clave) {
+        if (clave != u"si") {
+            sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No quité nada."), darIcono(Operacion::silencios));
+            return;
+        }
+        QSet<int> confirmados = sesion.confirmado();
+        confirmados.insert(paso);
+        sesion.ponerConfirmado(confirmados);
+        sesion.ejecutar(Operacion::silencios, texto, paso);
+    });
+}
+
+void EdicionVideo::ejecutarDeshacer(int paso)
+{
+    const std::optional<QString> nombre = obtenerNombreDeshacer();
+    const QString icono = QStringLiteral("arrow-undo");
+    if (!deshacer()) {
+        cerrarPaso(paso, Tipo::nada, QStringLiteral("No hay nada que deshacer."), icono);
+        return;
+    }
+    if (nombre && !nombre->isEmpty())
+        cerrarPaso(paso, Tipo::hecho, QStringLiteral("Deshice: ") + nombre->toLower() + u'.', icono);
+    else
+        cerrarPaso(paso, Tipo::hecho, QStringLiteral("Deshice el último cambio."), icono);
+}
+
+QCoro::Task<> EdicionVideo::ejecutarAjustar(QString texto, int paso)
+{
+    const std::optional<Ultimo> u = ultimoVigente();
+    if (!u) {
+        cerrarPaso(paso, Tipo::nada, QStringLiteral("Todavía no hay un corte que ajustar."),
+                   QStringLiteral("swap-horizontal"));
+        co_return;
+    }
+    const QList<Paso::Opcion> paraTavro{
+        {QStringLiteral("mas"), QStringLiteral("Cortar un poco más: que el corte sea más largo")},
+        {QStringLiteral("menos"), QStringLiteral("Cortar un poco menos: que el corte sea más corto")},
+        {QStringLiteral("antes"), QStringLiteral("Que empiece antes")},
+        {QStringLiteral("despues"), QStringLiteral("Que empiece después")},
+    };
+    const QPointer<EdicionVideo> yo(this);
+    Decision decision;
+    try {
+        auto consulta = consultarServicio(paso, texto, QStringLiteral("¿Cómo quiere corregir el último corte?"), paraTavro);
+        decision = co_await consulta;
+    } catch (...) {
+        if (yo)
+            cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), iconoFalla);
+        co_return;
+    }
+    if (!yo)
+        co_return;
+    const auto manejar = elegirAjuste(u->operacion, paso, u->inicio, u->fin);
+    if (decision.actuar && !decision.claves.isEmpty()) {
+        manejar(decision.claves.front());
+        co_return;
+    }
+    QList<Paso::Opcion> opciones;
+    for (const QString& clave : decision.claves.mid(0, 3))
+        if (const auto ajuste = desdeValorCrudo<Ajuste>(clave))
+            opciones.append({clave, etiquetaDe(*ajuste)});
+    preguntarSinOpcionesVacias(paso, QStringLiteral("¿Cómo lo ajusto?"), opciones, manejar,
+                               QStringLiteral("swap-horizontal"));
+}
