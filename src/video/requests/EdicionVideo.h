@@ -15,6 +15,7 @@
 #include "video/model/Superpuesto.h"
 #include "video/model/Trazo.h"
 #include "video/render/ComposicionVideo.h"
+#include "video/player/ReproductorVideo.h"
 #include "video/render/ConstruirComposicion.h"
 #include "video/requests/Bitacora.h"
 
@@ -466,6 +467,23 @@ public:
     // The answer to "¿Qué filtro le pongo?": a preset's raw name puts it on, opens the filters
     // panel and closes the step; any other key changes nothing.
     std::function<void(const QString& clave)> responderFiltro(bool soloElegida, int paso, Operacion operacion);
+
+    // The preview player. Rebuilds replace its composition and read its playhead; it is held
+    // weakly. Without one a rebuild tidies the cut list and builds nothing.
+    void ponerReproductor(ReproductorVideo* reproductor);
+    ReproductorVideo* reproductor() const { return reproductor_; }
+    // The player's cut list: appends `pieza`, or lengthens the last piece of `lista` when `pieza`
+    // plays on from it (touching, same look, same source, no division mark, no transition).
+    void agregarPiezaUniendo(QList<Pieza>& lista, const Pieza& pieza) const;
+    // What the crop and compare views show: the plain project settings, and a piece's cuts and
+    // speed with every look taken off.
+    static AjustesVideo ajustesSinCambios();
+    static Pieza quitarAspecto(const Pieza& pieza);
+
+private:
+    QPointer<ReproductorVideo> reproductor_;
+    // Bumped by every rebuild: a build that a newer rebuild overtook shows nothing.
+    quint64 generacionReconstruccion_ = 0;
 
 signals:
     void estadoCambio();
