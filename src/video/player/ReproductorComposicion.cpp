@@ -155,6 +155,7 @@ quint64 ReproductorComposicion::preparar(const ComposicionVideo::Resultado& resu
     retirar(std::move(preparando_));
     preparando_ = std::move(nueva);
     destinoPreparando_ = t;
+    anclaPreparando_ = ahora();
     return serie;
 }
 
@@ -230,8 +231,10 @@ void ReproductorComposicion::revisar()
             retirar(std::move(actual_));
             actual_ = std::move(preparando_);
             actual_->video->tomarHasta(primero->pts);
+            // Playing, the new composition counts as started when it was asked for, so the time
+            // does not step back by how long it took to prepare.
             base_ = primero->pts;
-            ancla_ = ahora();
+            ancla_ = tasa_ > 0 ? anclaPreparando_ : ahora();
             if (salida_)
                 salida_->ponerFuente(actual_->audio);
             mostrar(primero->imagen, primero->pts, primero->serie);

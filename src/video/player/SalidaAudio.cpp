@@ -6,6 +6,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QMetaObject>
@@ -177,6 +178,12 @@ SalidaAudio::SalidaAudio() : estado_(std::make_shared<Estado>())
 
 std::unique_ptr<SalidaAudio> SalidaAudio::abrir()
 {
+    // Qt's sound backend here is PulseAudio (or PipeWire's stand-in for it): without its socket
+    // there is no device, and asking for one only prints the failed connection.
+    const QByteArray servidor = qgetenv("PULSE_SERVER");
+    const QByteArray tiempoReal = qgetenv("XDG_RUNTIME_DIR");
+    if (servidor.isEmpty() && (tiempoReal.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(tiempoReal) + QStringLiteral("/pulse/native"))))
+        return nullptr;
     const QAudioDevice dispositivo = QMediaDevices::defaultAudioOutput();
     if (dispositivo.isNull())
         return nullptr;

@@ -6,6 +6,7 @@
 #include "video/player/RelojReproductor.h"
 #include "video/player/RenderizadorVideo.h"
 #include "video/player/ReproductorComposicion.h"
+#include "video/player/SalidaAudio.h"
 #include "video/player/SuperficieVideo.h"
 #include "video/render/ConstruirComposicion.h"
 
@@ -13,6 +14,11 @@
 #include <QList>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <memory>
 #include <vector>
@@ -84,6 +90,7 @@ private slots:
     void tamanoCompuesto_data();
     void tamanoCompuesto();
     void superficie();
+    void sincronia();
 };
 
 void PruebaReproductor::reloj_data()
@@ -270,6 +277,90 @@ void PruebaReproductor::superficie()
     const QColor a(captura.pixel(captura.width() / 2, captura.height() / 2)), b(centro(r.cuadroActual()));
     QVERIFY2(qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 30,
              qPrintable(a.name() + u' ' + b.name()));
+}
+
+// The flash-and-beep video through two cuts and a doubled speed: each flash shows within a frame
+// of its beep, on the times the renderer gives its frames and the mixer its samples.
+void PruebaReproductor::sincronia()
+{
+    const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::destello));
+    QList<EdicionVideoTipos::Pieza> piezas(2);
+    piezas[0].inicio = 0.5;
+    piezas[0].fin = 2.5;
+    piezas[1].inicio = 3.5;
+    piezas[1].fin = 5.5;
+    piezas[1].velocidad = 2;
+    const Resultado r = esperar(construir({Fuente{medio, 0, medio.duracion}}, piezas, {}, AjustesVideo(), {}));
+    QCOMPARE(r.duracion, 3.0);
+    // Flashes at 1, 2, 4 and 5 s of the source: 0.5, 1.5, 2.25 and 2.75 s of the edit.
+    const QList<double> esperados{0.5, 1.5, 2.25, 2.75};
+    const double cuadro = 1.0 / r.video.fps;
+
+    QList<double> destellos;
+    {
+        std::mutex candado;
+        std::condition_variable hay;
+        bool nuevo = false;
+        RenderizadorVideo video(r.composicion, r.video, r.duracion, [&] {
+            std::lock_guard l(candado);
+            nuevo = true;
+            hay.notify_all();
+        });
+        video.empezar(0, 1);
+        bool antes = false;
+        double ultimo = -1;
+        while (ultimo < r.duracion - cuadro - 1e-9) {
+            std::optional<RenderizadorVideo::Cuadro> c;
+            // One frame at a time: the next one on the grid.
+            while (!(c = video.tomarHasta(ultimo < 0 ? 0 : ultimo + cuadro + 1e-6))) {
+                std::unique_lock l(candado);
+                hay.wait_for(l, std::chrono::milliseconds(50), [&] { return nuevo; });
+                nuevo = false;
+            }
+            QVERIFY(c->pts > ultimo);
+            ultimo = c->pts;
+            const bool blanco = qGray(centro(c->imagen)) > 128;
+            if (blanco && !antes)
+                destellos.append(c->pts);
+            antes = blanco;
+        }
+    }
+
+    QList<double> pitidos;
+    {
+        ProductorAudio audio(r.composicion, r.audio);
+        audio.empezar(0);
+        const qint64 total = qint64(r.duracion * ProductorAudio::frecuencia);
+        std::vector<float> muestras(2048);
+        qint64 silencio = ProductorAudio::frecuencia;
+        qint64 hecho = 0;
+        while (hecho < total) {
+            qint64 primera = -1;
+            const int n = audio.leer(muestras.data(), 1024, &primera);
+            if (n == 0) {
+                QThread::msleep(1);
+                continue;
+            }
+            QCOMPARE(primera, hecho);
+            for (int i = 0; i < n; ++i) {
+                // Half the beep's loudness: the time stretch smears its first milliseconds.
+                const bool suena = std::abs(muestras[std::size_t(2 * i)]) > 0.25f;
+                // A beep starts after at least 0.3 s of silence.
+                if (suena && silencio > ProductorAudio::frecuencia * 3 / 10)
+                    pitidos.append(double(primera + i) / ProductorAudio::frecuencia);
+                silencio = suena ? 0 : silencio + 1;
+            }
+            hecho += n;
+        }
+    }
+
+    QCOMPARE(destellos.size(), esperados.size());
+    QCOMPARE(pitidos.size(), esperados.size());
+    for (qsizetype i = 0; i < esperados.size(); ++i) {
+        QVERIFY2(std::abs(destellos[i] - pitidos[i]) <= cuadro + 1e-9,
+                 qPrintable(QStringLiteral("%1 / %2").arg(destellos[i]).arg(pitidos[i])));
+        QVERIFY(std::abs(pitidos[i] - esperados[i]) <= cuadro);
+    }
 }
 
 QTEST_MAIN(PruebaReproductor)
