@@ -79,9 +79,9 @@ double ReproductorComposicion::duracion() const
 
 double ReproductorComposicion::tiempoActual() const
 {
-    if (tasa_ <= 0)
+    if (tasa_ <= 0 || !actual_)
         return base_;
-    return std::min(duracion(), base_ + std::max(0.0, ahora() - ancla_) * tasa_);
+    return std::min(actual_->resultado.duracion, base_ + std::max(0.0, ahora() - ancla_) * tasa_);
 }
 
 void ReproductorComposicion::reproducir()
@@ -89,6 +89,8 @@ void ReproductorComposicion::reproducir()
     if (tasa_ > 0 || !actual_)
         return;
     ancla_ = ahora();
+    // A composition still being prepared starts playing now, not when it was asked for.
+    anclaPreparando_ = ancla_;
     tasa_ = 1;
     if (salida_)
         salida_->reanudar();
@@ -132,6 +134,7 @@ QCoro::Task<> ReproductorComposicion::buscar(double segundos)
         ancla_ = ahora();
     } else {
         destinoPreparando_ = t;
+        anclaPreparando_ = ahora();
     }
     ajustarTemporizador();
     co_await esperarSerie(serie);

@@ -202,16 +202,20 @@ std::unique_ptr<SalidaAudio> SalidaAudio::abrir()
     salida->hilo_ = new QThread();
     salida->hilo_->setObjectName(QStringLiteral("salida-audio"));
     salida->hilo_->start();
-    auto* sink = new QAudioSink(dispositivo, formato);
-    sink->setBufferSize(formato.bytesForDuration(100000));
-    sink->moveToThread(salida->hilo_);
+    // The sink and its device are made on the output thread, which owns them from then on.
+    auto* contexto = new QObject();
+    contexto->moveToThread(salida->hilo_);
     std::shared_ptr<Estado> estado = salida->estado_;
-    QMetaObject::invokeMethod(sink, [sink, estado] {
-        auto* dispositivo = new Dispositivo(estado, sink);
-        dispositivo->setParent(sink);
-        dispositivo->open(QIODevice::ReadOnly);
-        sink->start(dispositivo);
+    QAudioSink* sink = nullptr;
+    QMetaObject::invokeMethod(contexto, [&sink, dispositivo, formato, estado, contexto] {
+        sink = new QAudioSink(dispositivo, formato);
+        sink->setBufferSize(formato.bytesForDuration(100000));
+        auto* lector = new Dispositivo(estado, sink);
+        lector->setParent(sink);
+        lector->open(QIODevice::ReadOnly);
+        sink->start(lector);
         sink->suspend();
+        contexto->deleteLater();
     }, Qt::BlockingQueuedConnection);
     salida->sink_ = sink;
     return salida;
