@@ -89,8 +89,6 @@ void ReproductorComposicion::reproducir()
     if (tasa_ > 0 || !actual_)
         return;
     ancla_ = ahora();
-    // A composition still being prepared starts playing now, not when it was asked for.
-    anclaPreparando_ = ancla_;
     tasa_ = 1;
     if (salida_)
         salida_->reanudar();
@@ -134,7 +132,6 @@ QCoro::Task<> ReproductorComposicion::buscar(double segundos)
         ancla_ = ahora();
     } else {
         destinoPreparando_ = t;
-        anclaPreparando_ = ahora();
     }
     ajustarTemporizador();
     co_await esperarSerie(serie);
@@ -158,7 +155,6 @@ quint64 ReproductorComposicion::preparar(const ComposicionVideo::Resultado& resu
     retirar(std::move(preparando_));
     preparando_ = std::move(nueva);
     destinoPreparando_ = t;
-    anclaPreparando_ = ahora();
     return serie;
 }
 
@@ -236,8 +232,10 @@ void ReproductorComposicion::revisar()
             actual_->video->tomarHasta(primero->pts);
             // Playing, the new composition counts as started when it was asked for, so the time
             // does not step back by how long it took to prepare.
+            // Picture and sound go on from the asked time, mixed and composed ahead: like a
+            // replace followed by a seek to where the playhead was when it was asked for.
             base_ = primero->pts;
-            ancla_ = tasa_ > 0 ? anclaPreparando_ : ahora();
+            ancla_ = ahora();
             if (salida_)
                 salida_->ponerFuente(actual_->audio);
             mostrar(primero->imagen, primero->pts, primero->serie);

@@ -85,7 +85,6 @@ private:
     quint64 serieMostrada_ = 0;
     double tasa_ = 0;
     double destinoPreparando_ = 0;
-    double anclaPreparando_ = 0;
     double base_ = 0;   // edited seconds at `ancla_`
     double ancla_ = 0;  // clock seconds
     bool silenciado_ = false;

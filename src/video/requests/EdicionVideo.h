@@ -62,7 +62,9 @@ class RelojServicio;
 //   deshacer() / rehacer()           swap the edit with the newest step; the preview is rebuilt
 //                                    in a later main-thread turn
 //   revisarSeleccion()               forgets a selection whose element is gone
-//   reconstruir(tiempo)              the preview rebuild (see `ponerAlReconstruir`)
+//   reconstruir(tiempo)              the preview rebuild: joins the cut list, builds the composition
+//                                    and puts it in the player at `tiempo` (source seconds) or at
+//                                    the playhead; only the newest of overlapping rebuilds shows
 //   programarReconstruccion()        one rebuild 0.25 s after the last of a stream of calls
 class EdicionVideo : public QObject, public EdicionVideoTipos {
     Q_OBJECT
@@ -258,8 +260,8 @@ public:
     // The preview.
     QCoro::Task<> reconstruir(std::optional<double> tiempo = std::nullopt);
     void programarReconstruccion();
-    // The rebuild's place until the preview player lands: called with the time of every rebuild,
-    // after the selection upkeep. Tests watch the rebuilds through it.
+    // Called with the time of every rebuild once the cut list is tidied and the selection
+    // revised, before anything is built. Tests watch the rebuilds through it.
     void ponerAlReconstruir(std::function<void(std::optional<double> tiempo)> alReconstruir);
 
     // The player's position in edited seconds, read through `ponerReproductor`; 0 without one.

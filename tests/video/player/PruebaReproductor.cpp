@@ -9,6 +9,7 @@
 #include "video/player/SalidaAudio.h"
 #include "video/player/SuperficieVideo.h"
 #include "video/render/ConstruirComposicion.h"
+#include "video/requests/EdicionVideo.h"
 
 #include <QImage>
 #include <QList>
@@ -91,6 +92,7 @@ private slots:
     void tamanoCompuesto();
     void superficie();
     void sincronia();
+    void conSesion();
 };
 
 void PruebaReproductor::reloj_data()
@@ -361,6 +363,34 @@ void PruebaReproductor::sincronia()
                  qPrintable(QStringLiteral("%1 / %2").arg(destellos[i]).arg(pitidos[i])));
         QVERIFY(std::abs(pitidos[i] - esperados[i]) <= cuadro);
     }
+}
+
+// The session's rebuild through the real player: the opening shows its frame, and an edit that
+// removes what is behind the playhead keeps the playhead on the same edited second.
+void PruebaReproductor::conSesion()
+{
+    RelojManual reloj;
+    ReproductorComposicion r(nullptr, &reloj);
+    EdicionVideo sesion;
+    sesion.ponerReproductor(&r);
+    const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+    sesion.ponerFuentes({Fuente{medio, 0, medio.duracion}});
+    EdicionVideoTipos::Pieza entera;
+    entera.fin = medio.duracion;
+    sesion.ponerPiezas({entera});
+
+    esperar(sesion.reconstruir(3.0));
+    QCOMPARE(r.tiempoActual(), 3.0);
+    QCOMPARE(r.cuadroActual(), cuadroDelLector(3.0));
+    QCOMPARE(sesion.obtenerTiempoReproductor(), 3.0);
+
+    sesion.cortarEn(1, 2);
+    sesion.quitarRango(1, 2);
+    esperar(sesion.reconstruir());
+    QCOMPARE(r.tiempoActual(), 3.0);
+    QCOMPARE(r.duracion(), 7.0);
+    // Edited 3 s is now source 4 s.
+    QCOMPARE(r.cuadroActual(), cuadroDelLector(4.0));
 }
 
 QTEST_MAIN(PruebaReproductor)
