@@ -44,7 +44,17 @@ struct Receta {
     double inicio;        // seconds added to every timestamp
     int ancho = 320;
     int alto = 240;
+    // In place of the test pattern and the steady tone, when given.
+    const char* grafoVideo = nullptr;
+    const char* grafoSonido = nullptr;
 };
+
+// A white flash and a 1 kHz beep together, 0.12 s at the start of every second; black and silent
+// between them.
+constexpr const char* videoDestello = "color=c=black:size=320x240:rate=25:duration=6,"
+                                      "drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='lt(mod(t,1),0.12)'";
+constexpr const char* sonidoDestello = "aevalsrc=exprs='if(lt(mod(t,1),0.12),0.5*sin(2*PI*1000*t),0)':"
+                                       "sample_rate=48000:duration=6";
 
 constexpr double segundosEntreClaves = 3;
 // The durations the variable-rate file's frames take in turn, in milliseconds.
@@ -76,6 +86,8 @@ Receta recetaDe(Variante variante)
         return {"un-cuadro", "mp4", "mp4", 0.05, {20, 1}, false, 0, 0, 0, 0};
     case Variante::altaDefinicion:
         return {"alta-definicion", "mp4", "mp4", 8, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080};
+    case Variante::destello:
+        return {"destello", "mp4", "mp4", 6, {25, 1}, false, 0, 48000, 2, 0, 320, 240, videoDestello, sonidoDestello};
     }
     return {};
 }
@@ -191,6 +203,10 @@ void prepararVideo(Pista& pista, const Receta& receta, AVFormatContext* salida)
         av_display_rotation_set(matriz, receta.giroHorario);
     }
     const int cuadros = receta.ritmoVariable ? cuadrosVariables : 0;
+    if (receta.grafoVideo) {
+        armarGrafo(pista, std::string(receta.grafoVideo) + ",format=yuv420p", true);
+        return;
+    }
     std::string cadena = "testsrc2=size=" + std::to_string(receta.ancho) + "x" + std::to_string(receta.alto) + ":rate=" + std::to_string(receta.ritmo.num)
         + "/" + std::to_string(receta.ritmo.den);
     cadena += cuadros ? ",trim=end_frame=" + std::to_string(cuadros) : ":duration=" + std::to_string(receta.duracion);
@@ -213,8 +229,10 @@ void prepararSonido(Pista& pista, const Receta& receta, AVFormatContext* salida)
     pista.desplazamiento = av_rescale_q(int64_t(receta.inicio * AV_TIME_BASE), AV_TIME_BASE_Q, c->time_base);
     AVDictionary* opciones = nullptr;
     abrirCodificador(pista, salida, codec, &opciones);
-    const std::string cadena = "sine=frequency=440:sample_rate=" + std::to_string(receta.frecuencia) + ":duration="
-        + std::to_string(receta.duracion) + ",aformat=sample_fmts=fltp:channel_layouts=" + (receta.canales == 1 ? "mono" : "stereo");
+    const std::string fuente = receta.grafoSonido ? std::string(receta.grafoSonido)
+                                                  : "sine=frequency=440:sample_rate=" + std::to_string(receta.frecuencia)
+                                                        + ":duration=" + std::to_string(receta.duracion);
+    const std::string cadena = fuente + ",aformat=sample_fmts=fltp:channel_layouts=" + (receta.canales == 1 ? "mono" : "stereo");
     armarGrafo(pista, cadena, false);
     av_buffersink_set_frame_size(pista.sumidero, unsigned(c->frame_size));
 }

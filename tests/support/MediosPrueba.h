@@ -21,6 +21,9 @@ enum class Variante {
     unCuadro,     // MP4, one 320×240 frame at 20 fps, 0.05 s; no sound
     // For the benchmarks, not among todas(): a full-size source.
     altaDefinicion, // MP4, 1920×1080 at 30 fps, 8 s, keyframes every 3 s; AAC 48 kHz stereo
+    // For the sync tests, not among todas(): black and silent but for a white flash and a 1 kHz
+    // beep together during the first 0.12 s of every second. MP4, 320×240 at 25 fps, 6 s.
+    destello,
 };
 
 QList<Variante> todas();

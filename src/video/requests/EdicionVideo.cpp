@@ -301,12 +301,109 @@ void EdicionVideo::empezarReconstruccion(std::optional<double> tiempo)
 
 QCoro::Task<> EdicionVideo::reconstruir(std::optional<double> tiempo)
 {
-    // Until the preview player lands there is no composition to rebuild; the selection upkeep
-    // that every rebuild ends with still runs.
+    // The cut list as the player plays it: neighbours that play as one are joined, and the edited
+    // timeline never opens with a transition. Tidying is not an undo step.
+    QList<Pieza> unidas;
+    unidas.reserve(piezas_.size());
+    for (const Pieza& pieza : std::as_const(piezas_))
+        agregarPiezaUniendo(unidas, pieza);
+    if (!unidas.isEmpty())
+        unidas.first().transicion.reset();
+    ponerPiezas(unidas);
     revisarSeleccion();
+    const quint64 generacion = ++generacionReconstruccion_;
     if (alReconstruir_)
         alReconstruir_(tiempo);
-    co_return;
+
+    double destino = 0;
+    if (tiempo) {
+        destino = pasarATiempoEditado(*tiempo);
+    } else {
+        destino = obtenerTiempoReproductor();
+        if (!std::isfinite(destino) || destino < 0)
+            destino = 0;
+    }
+    if (fuentes_.isEmpty() || !reproductor_)
+        co_return;
+
+    QList<Pieza> mostradas;
+    mostradas.reserve(piezas_.size());
+    for (const Pieza& pieza : std::as_const(piezas_)) {
+        if (comparando_) {
+            mostradas.append(quitarAspecto(pieza));
+        } else {
+            Pieza copia = pieza;
+            // The crop tool drags its rectangle over the whole frame.
+            if (recortando_)
+                copia.geometria.recorte.reset();
+            mostradas.append(copia);
+        }
+    }
+    const AjustesVideo ajustes = comparando_ || recortando_ ? ajustesSinCambios() : ajustes_;
+    const QList<ComposicionVideo::Zona> zonas = comparando_ ? QList<ComposicionVideo::Zona>() : calcularZonasDifuminadas();
+
+    QPointer<EdicionVideo> yo(this);
+    ComposicionVideo::Resultado resultado;
+    try {
+        resultado = co_await ComposicionVideo::construir(fuentes_, mostradas, musica_, ajustes, zonas);
+    } catch (const std::exception&) {
+        // The previous item stays; the build's reasons are for the export to tell.
+        co_return;
+    }
+    if (!yo || generacion != generacionReconstruccion_ || !reproductor_)
+        co_return;
+
+    ponerTamanoVideo(QSizeF(resultado.tamano));
+    if (ajustes_.formato == AjustesVideo::Formato::original)
+        ponerTamanoOriginal(QSizeF(resultado.tamano));
+    const double segundos = std::max(0.0, ComposicionVideo::redondearTiempo(std::min(resultado.duracion, destino)));
+    QPointer<ReproductorVideo> reproductor = reproductor_;
+    co_await reproductor->reemplazar(std::move(resultado), segundos);
+}
+
+void EdicionVideo::agregarPiezaUniendo(QList<Pieza>& lista, const Pieza& pieza) const
+{
+    if (!lista.isEmpty()) {
+        Pieza& ultima = lista.last();
+        // Under 0.01 s apart; the margin keeps a gap written as 0.01 from joining by rounding.
+        const bool tocan = std::abs(ultima.fin - pieza.inicio) < 0.01 - 1e-9;
+        if (tocan && ultima.tenerMismoAspecto(pieza) && !pieza.corteAntes && !pieza.transicion
+            && obtenerIndiceFuente(ultima) == obtenerIndiceFuente(pieza)) {
+            ultima.fin = pieza.fin;
+            return;
+        }
+    }
+    lista.append(pieza);
+}
+
+AjustesVideo EdicionVideo::ajustesSinCambios()
+{
+    AjustesVideo ajustes;
+    ajustes.formato = AjustesVideo::Formato::original;
+    ajustes.encaje = AjustesVideo::Encaje::encajar;
+    ajustes.fondo = AjustesVideo::Fondo::negro;
+    ajustes.fps = 30;
+    ajustes.ladoMaximo.reset();
+    return ajustes;
+}
+
+EdicionVideo::Pieza EdicionVideo::quitarAspecto(const Pieza& pieza)
+{
+    Pieza neutra;
+    neutra.id = pieza.id;
+    neutra.inicio = pieza.inicio;
+    neutra.fin = pieza.fin;
+    neutra.velocidad = pieza.velocidad;
+    neutra.mudo = false;
+    neutra.corteAntes = false;
+    neutra.opacidad = 1;
+    neutra.volumen = 1;
+    neutra.transicion.reset();
+    neutra.duracionTransicion = 0.6;
+    neutra.recorte.reset();
+    neutra.color = ColorTramo();
+    neutra.geometria = Geometria();
+    return neutra;
 }
 
 void EdicionVideo::programarReconstruccion()
@@ -328,6 +425,8 @@ void EdicionVideo::ponerAlReconstruir(std::function<void(std::optional<double>)>
 
 double EdicionVideo::obtenerTiempoReproductor() const
 {
+    if (reproductor_)
+        return reproductor_->tiempoActual();
     return tiempoReproductor_ ? tiempoReproductor_() : 0;
 }
 
@@ -340,6 +439,11 @@ double EdicionVideo::obtenerCabezal() const
 void EdicionVideo::ponerReproductor(std::function<double()> tiempoActual)
 {
     tiempoReproductor_ = std::move(tiempoActual);
+}
+
+void EdicionVideo::ponerReproductor(ReproductorVideo* reproductor)
+{
+    reproductor_ = reproductor;
 }
 
 void EdicionVideo::ponerExportacion(std::function<void()> cancelar)

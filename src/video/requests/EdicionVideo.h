@@ -16,6 +16,7 @@
 #include "video/model/Transicion.h"
 #include "video/model/Trazo.h"
 #include "video/render/ComposicionVideo.h"
+#include "video/player/ReproductorVideo.h"
 #include "video/render/ConstruirComposicion.h"
 #include "video/requests/Bitacora.h"
 
@@ -63,7 +64,9 @@ class RelojServicio;
 //   deshacer() / rehacer()           swap the edit with the newest step; the preview is rebuilt
 //                                    in a later main-thread turn
 //   revisarSeleccion()               forgets a selection whose element is gone
-//   reconstruir(tiempo)              the preview rebuild (see `ponerAlReconstruir`)
+//   reconstruir(tiempo)              the preview rebuild: joins the cut list, builds the composition
+//                                    and puts it in the player at `tiempo` (source seconds) or at
+//                                    the playhead; only the newest of overlapping rebuilds shows
 //   programarReconstruccion()        one rebuild 0.25 s after the last of a stream of calls
 class EdicionVideo : public QObject, public EdicionVideoTipos {
     Q_OBJECT
@@ -259,8 +262,8 @@ public:
     // The preview.
     QCoro::Task<> reconstruir(std::optional<double> tiempo = std::nullopt);
     void programarReconstruccion();
-    // The rebuild's place until the preview player lands: called with the time of every rebuild,
-    // after the selection upkeep. Tests watch the rebuilds through it.
+    // Called with the time of every rebuild once the cut list is tidied and the selection
+    // revised, before anything is built. Tests watch the rebuilds through it.
     void ponerAlReconstruir(std::function<void(std::optional<double> tiempo)> alReconstruir);
 
     // The player's position in edited seconds, read through `ponerReproductor`; 0 without one.
@@ -559,6 +562,23 @@ public:
     std::function<void(const QString& clave)> confirmarSilencios(int paso, QString texto);
     // "No pude preguntarle a Tavro: " and what went wrong.
     static QString describirFallaServicio(std::exception_ptr falla);
+
+    // The preview player. Rebuilds replace its composition and read its playhead; it is held
+    // weakly. Without one a rebuild tidies the cut list and builds nothing.
+    void ponerReproductor(ReproductorVideo* reproductor);
+    ReproductorVideo* reproductor() const { return reproductor_; }
+    // The player's cut list: appends `pieza`, or lengthens the last piece of `lista` when `pieza`
+    // plays on from it (touching, same look, same source, no division mark, no transition).
+    void agregarPiezaUniendo(QList<Pieza>& lista, const Pieza& pieza) const;
+    // What the crop and compare views show: the plain project settings, and a piece's cuts and
+    // speed with every look taken off.
+    static AjustesVideo ajustesSinCambios();
+    static Pieza quitarAspecto(const Pieza& pieza);
+
+private:
+    QPointer<ReproductorVideo> reproductor_;
+    // Bumped by every rebuild: a build that a newer rebuild overtook shows nothing.
+    quint64 generacionReconstruccion_ = 0;
 
 signals:
     void estadoCambio();

@@ -362,8 +362,9 @@ void PruebaAjustes::dividir_data()
     QTest::newRow("se suma a las de antes") << treinta << "0-10 10-20* 20-30*" << QList<double>{15} << false
                                             << "0-10 10-15* 15-20* 20-30*"
                                             << "Dividí el vídeo en 0:15: ahora son 4" + finDivision << "15-15" << 15.0;
+    // Without their marks the old divisions join again at the rebuild.
     QTest::newRow("reemplaza las de antes") << treinta << "0-10 10-20* 20-30*" << QList<double>{15} << true
-                                            << "0-10 10-15 15-20* 20-30"
+                                            << "0-15 15-30*"
                                             << "Dividí el vídeo en 0:15: ahora son 2" + finDivision << "15-15" << 15.0;
     QTest::newRow("entre dos fuentes") << QList<double>{20, 20} << "0-20 20-40" << QList<double>{20} << false
                                        << "0-20 20-40*" << "Dividí el vídeo en 0:20: ahora son 2" + finDivision

@@ -755,6 +755,7 @@ void PruebaEdicionVideo::programarReconstruccion_data()
     QTest::newRow("al cumplirse, otra") << QList<int>{0, 250} << QList<int>{250, 500};
     QTest::newRow("separadas") << QList<int>{0, 300} << QList<int>{250, 550};
     QTest::newRow("ráfaga larga") << QList<int>{0, 200, 400, 600, 800, 1000} << QList<int>{1250};
+    QTest::newRow("cinco cada 0,1 s") << QList<int>{0, 100, 200, 300, 400} << QList<int>{650};
 }
 
 void PruebaEdicionVideo::programarReconstruccion()

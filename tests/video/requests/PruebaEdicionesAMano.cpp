@@ -123,9 +123,9 @@ private slots:
         QTest::newRow("inicio más allá del final deja 0,2 s")
             << una << "2-8" << 0.0 << recortarPieza(0, 9, {}) << "7.8-8" << recorte << luego;
         QTest::newRow("inicio se para en la pieza anterior")
-            << una << "0-5 6-10" << 0.0 << recortarPieza(1, 3, {}) << "0-5 5-10" << recorte << luego;
+            << una << "0-5 6-10m" << 0.0 << recortarPieza(1, 3, {}) << "0-5 5-10m" << recorte << luego;
         QTest::newRow("fin se para en la pieza siguiente")
-            << una << "0-4 6-10" << 0.0 << recortarPieza(0, {}, 8) << "0-6 6-10" << recorte << luego;
+            << una << "0-4 6-10m" << 0.0 << recortarPieza(0, {}, 8) << "0-6 6-10m" << recorte << luego;
         QTest::newRow("fuera de orden solo manda la fuente")
             << una << "7-9 2-6" << 0.0 << recortarPieza(1, -1, {}) << "7-9 0-6" << recorte << luego;
         QTest::newRow("los dos bordes dentro de la segunda fuente")
@@ -140,17 +140,17 @@ private slots:
             << ninguna;
         QTest::newRow("mitad corta en el borde de la fuente")
             << una << "9.9-10" << 0.0 << recortarPieza(0, {}, 10) << "9.9-10" << QStringList{} << ninguna;
-        QTest::newRow("velocidad") << una << "0-5 5-10" << 0.0
+        QTest::newRow("velocidad") << una << "0-5 6-10" << 0.0
                                    << Accion([](EdicionVideo& s) {
                                           s.cambiarVelocidadPieza(s.piezas().at(1).id, QStringLiteral("Velocidad"), 2);
                                       })
-                                   << "0-5 5-10x2" << QStringList{"Velocidad"} << luego;
-        QTest::newRow("misma velocidad: nada") << una << "0-5 5-10" << 0.0
+                                   << "0-5 6-10x2" << QStringList{"Velocidad"} << luego;
+        QTest::newRow("misma velocidad: nada") << una << "0-5 6-10" << 0.0
                                                << Accion([](EdicionVideo& s) {
                                                       s.cambiarVelocidadPieza(s.piezas().at(1).id,
                                                                               QStringLiteral("Velocidad"), 1);
                                                   })
-                                               << "0-5 5-10" << QStringList{} << ninguna;
+                                               << "0-5 6-10" << QStringList{} << ninguna;
         QTest::newRow("silenciar y quitar la transición")
             << una << "0-5 5-10~" << 0.0 << Accion([](EdicionVideo& s) {
                    s.silenciarPieza(s.piezas().at(1).id, QStringLiteral("Silenciar"), true);
@@ -222,7 +222,7 @@ private slots:
         QFETCH(QString, guion);
         QFETCH(QStringList, nombres);
 
-        Escena e({10}, QStringLiteral("0-4 5-10"));
+        Escena e({10}, QStringLiteral("0-4 5-10m"));
         double valor = 1;
         for (const QString& orden : guion.split(u' ')) {
             valor += 0.25;

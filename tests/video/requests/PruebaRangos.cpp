@@ -146,9 +146,10 @@ void PruebaRangos::recortar_data()
                                            << "Recorté el vídeo a 0:05–0:25." << "0-10";
     QTest::newRow("todo quitado") << dos << "0-10 20-30" << 12.0 << 18.0 << "12-18"
                                   << "Recorté el vídeo a 0:12–0:18." << "0-6";
-    QTest::newRow("vuelve el principio") << dos << "2-10" << 0.0 << 8.0 << "0-2 2-8"
+    // The piece that comes back touches the kept one: the rebuild plays them as one.
+    QTest::newRow("vuelve el principio") << dos << "2-10" << 0.0 << 8.0 << "0-8"
                                          << "Recorté el vídeo a 0:00–0:08." << "0-8";
-    QTest::newRow("vuelve el final") << dos << "0-40" << 30.0 << 50.0 << "30-40 40-50"
+    QTest::newRow("vuelve el final") << dos << "0-40" << 30.0 << 50.0 << "30-50"
                                      << "Recorté el vídeo a 0:30–0:50." << "0-20";
     QTest::newRow("corte conservado sin mover") << dos << "0-10 20-30* 40-50*" << 15.0 << 45.0
                                                 << "15-20 20-30* 40-45*" << "Recorté el vídeo a 0:15–0:45."
