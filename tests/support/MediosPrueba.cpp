@@ -44,6 +44,7 @@ struct Receta {
     double inicio;        // seconds added to every timestamp
     int ancho = 320;
     int alto = 240;
+    bool plano = false;   // a flat colour instead of the moving test picture: quick to make when long
 };
 
 constexpr double segundosEntreClaves = 3;
@@ -76,6 +77,10 @@ Receta recetaDe(Variante variante)
         return {"un-cuadro", "mp4", "mp4", 0.05, {20, 1}, false, 0, 0, 0, 0};
     case Variante::altaDefinicion:
         return {"alta-definicion", "mp4", "mp4", 8, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080};
+    case Variante::treintaYUno:
+        return {"treinta-y-uno", "m4a", "mp4", 31, {0, 1}, false, 0, 48000, 2, 0};
+    case Variante::diezMinutos:
+        return {"diez-minutos", "mp4", "mp4", 600, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080, true};
     }
     return {};
 }
@@ -175,7 +180,7 @@ void prepararVideo(Pista& pista, const Receta& receta, AVFormatContext* salida)
     c->color_range = AVCOL_RANGE_MPEG;
     AVDictionary* opciones = nullptr;
     if (std::string(codec->name) == "libx264") {
-        av_dict_set(&opciones, "preset", "veryfast", 0);
+        av_dict_set(&opciones, "preset", receta.plano ? "ultrafast" : "veryfast", 0);
         // Keyframes only at the set interval, so the tests know where they are.
         av_dict_set(&opciones, "x264-params", "scenecut=0", 0);
     } else {
@@ -191,7 +196,7 @@ void prepararVideo(Pista& pista, const Receta& receta, AVFormatContext* salida)
         av_display_rotation_set(matriz, receta.giroHorario);
     }
     const int cuadros = receta.ritmoVariable ? cuadrosVariables : 0;
-    std::string cadena = "testsrc2=size=" + std::to_string(receta.ancho) + "x" + std::to_string(receta.alto) + ":rate=" + std::to_string(receta.ritmo.num)
+    std::string cadena = std::string(receta.plano ? "color=c=0x336699:size=" : "testsrc2=size=") + std::to_string(receta.ancho) + "x" + std::to_string(receta.alto) + ":rate=" + std::to_string(receta.ritmo.num)
         + "/" + std::to_string(receta.ritmo.den);
     cadena += cuadros ? ",trim=end_frame=" + std::to_string(cuadros) : ":duration=" + std::to_string(receta.duracion);
     cadena += ",format=yuv420p";

@@ -21,6 +21,9 @@ enum class Variante {
     unCuadro,     // MP4, one 320×240 frame at 20 fps, 0.05 s; no sound
     // For the benchmarks, not among todas(): a full-size source.
     altaDefinicion, // MP4, 1920×1080 at 30 fps, 8 s, keyframes every 3 s; AAC 48 kHz stereo
+    diezMinutos,    // MP4, 1920×1080 at 30 fps of one flat colour, 600 s; AAC 48 kHz stereo
+    // For the speech tests, not among todas(): a sound longer than the language sample.
+    treintaYUno,    // M4A, AAC 48 kHz stereo, 31 s
 };
 
 QList<Variante> todas();
