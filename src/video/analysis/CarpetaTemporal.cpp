@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QUuid>
@@ -27,7 +28,10 @@ bool esPrivada(const QByteArray& ruta)
 
 QString carpetaTemporal()
 {
+    // Qt gives an empty path when TMPDIR names no folder: never fall back on the root.
     const QString base = QDir::tempPath();
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        return {};
     const QByteArray ruta = QFile::encodeName(QStringLiteral("%1/tavro-%2").arg(base).arg(::getuid()));
     if (::mkdir(ruta.constData(), 0700) == 0 || (errno == EEXIST && esPrivada(ruta)))
         return QFile::decodeName(ruta);

@@ -24,17 +24,27 @@
 
 namespace {
 
-// Runs `trabajo` on the shared pool and hands back its value, or rethrows its error, on the
-// calling thread.
+// What a worker's job gave: its value or its error, handed back on the waiting thread by `tomar`.
+template <class T>
+struct Salida {
+    std::optional<T> valor;
+    std::exception_ptr error;
+
+    T tomar()
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*valor);
+    }
+};
+
+// Runs `trabajo` on the shared pool. A plain function, not a coroutine: callers await the future
+// held in a variable of their own.
 template <class F, class T = std::invoke_result_t<F&>>
-QCoro::Task<T> enHilo(F trabajo)
+QFuture<Salida<T>> enHilo(F trabajo)
 {
-    struct Salida {
-        std::optional<T> valor;
-        std::exception_ptr error;
-    };
-    QFuture<Salida> futuro = QtConcurrent::run([trabajo = std::move(trabajo)]() mutable {
-        Salida salida;
+    return QtConcurrent::run([trabajo = std::move(trabajo)]() mutable {
+        Salida<T> salida;
         try {
             salida.valor.emplace(trabajo());
         } catch (...) {
@@ -42,10 +52,6 @@ QCoro::Task<T> enHilo(F trabajo)
         }
         return salida;
     });
-    Salida salida = co_await futuro;
-    if (salida.error)
-        std::rethrow_exception(salida.error);
-    co_return std::move(*salida.valor);
 }
 
 // Marks a temporary file unwanted when the task that owns it ends by any path, so a worker still
@@ -80,12 +86,15 @@ void EdicionVideo::ponerIdiomasPreferidos(std::function<QStringList()> idiomas) 
 QCoro::Task<MotorVoz::Transcripcion> EdicionVideo::transcribir(QString archivo, QString locale)
 {
     std::shared_ptr<MotorVoz> motor = motorVoz();
-    co_return co_await enHilo([motor, archivo, locale]() -> MotorVoz::Transcripcion {
+    auto futuro = enHilo([motor, archivo, locale]() -> MotorVoz::Transcripcion {
         const std::optional<QString> soportado = motor->buscarLocaleSoportado(locale);
         if (!soportado)
             return {};
         return motor->transcribir(archivo, *soportado);
     });
+    auto salida = co_await futuro;
+    MotorVoz::Transcripcion t = salida.tomar();
+    co_return t;
 }
 
 QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion)
@@ -94,8 +103,10 @@ QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion
     std::shared_ptr<MotorVoz> motor = motorVoz();
     const QStringList preferidos = idiomasPreferidos_ ? idiomasPreferidos_() : QLocale::system().uiLanguages();
     QStringList instalados;
+    auto lectura = enHilo([motor] { return motor->localesInstalados(); });
+    auto salidaInstalados = co_await lectura;
     try {
-        instalados = co_await enHilo([motor] { return motor->localesInstalados(); });
+        instalados = salidaInstalados.tomar();
     } catch (...) {
     }
     const QStringList candidatos = IdiomaVoz::elegirCandidatos(preferidos, instalados);
@@ -106,16 +117,15 @@ QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion
     SoltarAlSalir tramo;
     if (duracion > IdiomaVoz::largoMuestra) {
         tramo.archivo = std::make_shared<ArchivoTemporal>(QStringLiteral("tramo"), QStringLiteral("m4a"));
-        try {
-            co_await enHilo([archivo, tramo = tramo.archivo] {
-                EscritorAudio::escribir(archivo, tramo->ruta(), EscritorAudio::paraVoz(), 0, IdiomaVoz::largoMuestra,
-                                        &tramo->cancelar);
-                return true;
-            });
+        auto corte = enHilo([archivo, tramo = tramo.archivo] {
+            EscritorAudio::escribir(archivo, tramo->ruta(), EscritorAudio::paraVoz(), 0, IdiomaVoz::largoMuestra,
+                                    &tramo->cancelar);
+            return true;
+        });
+        auto salidaCorte = co_await corte;
+        // When the sample could not be cut, the whole file is judged.
+        if (!salidaCorte.error)
             muestra = tramo.archivo->ruta();
-        } catch (...) {
-            // The sample could not be cut: the whole file is judged.
-        }
         if (!yo)
             co_return IdiomaVoz::predeterminado();
     }
@@ -150,17 +160,21 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, doub
     const QString ruta = medio.ruta;
 
     // The file's sound as it is now; a file that cannot be read any more is the caller's error.
-    const bool conSonido = co_await enHilo([ruta] { return Medio::sondear(ruta).tieneAudio; });
+    auto sondeo = enHilo([ruta] { return Medio::sondear(ruta).tieneAudio; });
+    auto salidaSondeo = co_await sondeo;
+    const bool conSonido = salidaSondeo.tomar();
     if (!conSonido || !yo)
         co_return {};
 
     // One load of the engine's model serves the language choice and the transcription.
-    std::shared_ptr<void> reserva = co_await enHilo([motor] { return motor->reservar(); });
+    std::shared_ptr<void> reserva = motor->reservar();
     SoltarAlSalir audio{std::make_shared<ArchivoTemporal>(QStringLiteral("audio"), QStringLiteral("m4a"))};
-    co_await enHilo([ruta, archivo = audio.archivo] {
+    auto escritura = enHilo([ruta, archivo = audio.archivo] {
         EscritorAudio::escribir(ruta, archivo->ruta(), EscritorAudio::paraVoz(), 0, std::nullopt, &archivo->cancelar);
         return true;
     });
+    auto salidaEscritura = co_await escritura;
+    salidaEscritura.tomar();
     if (!yo)
         co_return {};
     const QString archivo = audio.archivo->ruta();
@@ -172,7 +186,8 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, doub
 
     QList<Palabra> palabras;
     try {
-        palabras = (co_await transcribir(archivo, idioma)).palabras;
+        const MotorVoz::Transcripcion t = co_await transcribir(archivo, idioma);
+        palabras = t.palabras;
     } catch (...) {
         // A failing engine hears nothing; the recogniser may still.
     }
@@ -211,8 +226,11 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, doub
         ponerVoz(nuevaVoz);
 
     // The model, when this was its last user, is freed off the window's thread too.
-    co_return co_await enHilo([palabras, duracion, reserva = std::move(reserva)]() mutable {
+    auto corteDePartes = enHilo([palabras, duracion, reserva = std::move(reserva)]() mutable {
         reserva.reset();
         return crearPartes(palabras, duracion);
     });
+    auto salidaPartes = co_await corteDePartes;
+    QList<Parte> partes = salidaPartes.tomar();
+    co_return partes;
 }

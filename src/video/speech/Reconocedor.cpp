@@ -44,7 +44,8 @@ QCoro::Task<QList<Palabra>> reconocer(std::shared_ptr<Reconocedor> reconocedor, 
             promesa->finish();
         }
     });
-    co_return co_await futuro;
+    QList<Palabra> palabras = co_await futuro;
+    co_return palabras;
 }
 
 QCoro::Task<ServicioReconocimiento::Permiso> permiso(std::shared_ptr<ServicioReconocimiento> servicio)
@@ -60,5 +61,6 @@ QCoro::Task<ServicioReconocimiento::Permiso> permiso(std::shared_ptr<ServicioRec
         promesa->addResult(estado);
         promesa->finish();
     });
-    co_return co_await futuro;
+    const Permiso estado = co_await futuro;
+    co_return estado;
 }
