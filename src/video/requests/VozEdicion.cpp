@@ -174,7 +174,15 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, doub
         return true;
     });
     auto salidaEscritura = co_await escritura;
-    salidaEscritura.tomar();
+    try {
+        salidaEscritura.tomar();
+    } catch (const EscritorAudio::Falla& falla) {
+        // Sound that cannot be decoded or encoded here is as good as none; a failed write is an error.
+        if (falla.motivo() == EscritorAudio::Falla::Motivo::sinSonido
+            || falla.motivo() == EscritorAudio::Falla::Motivo::sinCodificador)
+            co_return {};
+        throw;
+    }
     if (!yo)
         co_return {};
     const QString archivo = audio.archivo->ruta();
@@ -226,7 +234,7 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, doub
         ponerVoz(nuevaVoz);
 
     // The model, when this was its last user, is freed off the window's thread too.
-    auto corteDePartes = enHilo([palabras, duracion, reserva = std::move(reserva)]() mutable {
+    auto corteDePartes = enHilo([palabras, duracion, motor, reserva = std::move(reserva)]() mutable {
         reserva.reset();
         return crearPartes(palabras, duracion);
     });

@@ -126,12 +126,14 @@ void MotorWhisper::soltarSiLibre()
 
 std::shared_ptr<void> MotorWhisper::reservar()
 {
-    QMutexLocker bloqueo(&cerrojo_);
     ++reservas_;
     return std::shared_ptr<void>(nullptr, [this](void*) {
-        QMutexLocker bloqueo(&cerrojo_);
         --reservas_;
-        soltarSiLibre();
+        // While a call runs, it frees the model itself when it ends.
+        if (cerrojo_.tryLock()) {
+            soltarSiLibre();
+            cerrojo_.unlock();
+        }
     });
 }
 

@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+
 #include <memory>
 #include <optional>
 
@@ -40,11 +42,13 @@ public:
 private:
     // Loads the model when it is not loaded; false when it cannot be. Called under `cerrojo_`.
     bool cargar();
+    // Frees the model when no reservation holds it. Called under `cerrojo_` at the end of every call.
     void soltarSiLibre();
 
     QMutex cerrojo_;
     std::optional<QString> modelo_;
     whisper_context* contexto_ = nullptr;
     bool fallo_ = false;  // the last attempt to load failed
-    int reservas_ = 0;
+    // Counted without `cerrojo_`: taking or dropping a reservation never waits for a transcription.
+    std::atomic<int> reservas_{0};
 };
