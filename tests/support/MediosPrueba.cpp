@@ -47,6 +47,7 @@ struct Receta {
     // In place of the test pattern and the steady tone, when given.
     const char* grafoVideo = nullptr;
     const char* grafoSonido = nullptr;
+    bool plano = false;   // a flat colour instead of the moving test picture: quick to make when long
 };
 
 // A white flash and a 1 kHz beep together, 0.12 s at the start of every second; black and silent
@@ -88,6 +89,10 @@ Receta recetaDe(Variante variante)
         return {"alta-definicion", "mp4", "mp4", 8, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080};
     case Variante::destello:
         return {"destello", "mp4", "mp4", 6, {25, 1}, false, 0, 48000, 2, 0, 320, 240, videoDestello, sonidoDestello};
+    case Variante::treintaYUno:
+        return {"treinta-y-uno", "m4a", "mp4", 31, {0, 1}, false, 0, 48000, 2, 0};
+    case Variante::diezMinutos:
+        return {"diez-minutos", "mp4", "mp4", 600, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080, nullptr, nullptr, true};
     }
     return {};
 }
@@ -187,7 +192,7 @@ void prepararVideo(Pista& pista, const Receta& receta, AVFormatContext* salida)
     c->color_range = AVCOL_RANGE_MPEG;
     AVDictionary* opciones = nullptr;
     if (std::string(codec->name) == "libx264") {
-        av_dict_set(&opciones, "preset", "veryfast", 0);
+        av_dict_set(&opciones, "preset", receta.plano ? "ultrafast" : "veryfast", 0);
         // Keyframes only at the set interval, so the tests know where they are.
         av_dict_set(&opciones, "x264-params", "scenecut=0", 0);
     } else {
@@ -207,7 +212,7 @@ void prepararVideo(Pista& pista, const Receta& receta, AVFormatContext* salida)
         armarGrafo(pista, std::string(receta.grafoVideo) + ",format=yuv420p", true);
         return;
     }
-    std::string cadena = "testsrc2=size=" + std::to_string(receta.ancho) + "x" + std::to_string(receta.alto) + ":rate=" + std::to_string(receta.ritmo.num)
+    std::string cadena = std::string(receta.plano ? "color=c=0x336699:size=" : "testsrc2=size=") + std::to_string(receta.ancho) + "x" + std::to_string(receta.alto) + ":rate=" + std::to_string(receta.ritmo.num)
         + "/" + std::to_string(receta.ritmo.den);
     cadena += cuadros ? ",trim=end_frame=" + std::to_string(cuadros) : ":duration=" + std::to_string(receta.duracion);
     cadena += ",format=yuv420p";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "video/analysis/Medio.h"
 #include "video/analysis/Mirada.h"
 #include "video/model/AjustesVideo.h"
 #include "video/model/Casos.h"
@@ -19,6 +20,7 @@
 #include "video/player/ReproductorVideo.h"
 #include "video/render/ConstruirComposicion.h"
 #include "video/requests/Bitacora.h"
+#include "video/speech/MotorVoz.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -45,6 +47,7 @@
 #include <utility>
 
 class RelojServicio;
+class ServicioReconocimiento;
 
 // The editing session of one video or photo tab: the source and what its analysis found, the edit
 // (cut list, overlays, songs, format), the request chat with its log bindings, the undo and redo
@@ -580,6 +583,28 @@ private:
     // Bumped by every rebuild: a build that a newer rebuild overtook shows nothing.
     quint64 generacionReconstruccion_ = 0;
 
+public:
+    // Speech: the words of each source and the spoken language.
+    // `escuchar` writes the sound of `medio` to a private temporary file, picks the spoken language
+    // (`idiomaVoz`), transcribes it with the speech engine, else with the older recogniser, appends
+    // the words shifted by `desplazamiento` to `voz` and returns the spoken parts on the source's
+    // own clock (0 to `duracion`). Without sound: no parts, nothing changed. Throws when the file
+    // cannot be read or its sound not written; the engines' failures only mean no words. The
+    // temporary files are gone after every return, throw or cancellation.
+    QCoro::Task<QList<Parte>> escuchar(Medio medio, double duracion, double desplazamiento);
+    // The words of a sound file heard in `locale` and their mean confidence; none, without error,
+    // when the engine does not serve the locale. Throws what the engine throws.
+    QCoro::Task<MotorVoz::Transcripcion> transcribir(QString archivo, QString locale);
+    // The spoken language of a sound file of `duracion` seconds (see IdiomaVoz); never throws.
+    QCoro::Task<QString> elegirIdioma(QString archivo, double duracion);
+    // The engines, shared with the workers that call them. Without a speech engine the whisper one
+    // is made on first use; without a recogniser service (Linux has none) that path hears nothing.
+    void ponerMotorVoz(std::shared_ptr<MotorVoz> motor);
+    std::shared_ptr<MotorVoz> motorVoz();
+    void ponerReconocimiento(std::shared_ptr<ServicioReconocimiento> servicio);
+    // The user's preferred languages, most wanted first; the system's UI languages when not set.
+    void ponerIdiomasPreferidos(std::function<QStringList()> idiomas);
+
 signals:
     void estadoCambio();
     void visibleCambio();
@@ -715,6 +740,10 @@ private:
     std::function<void()> cancelarExportacion_;
 
     std::function<void(std::optional<double>)> alReconstruir_;
+
+    std::shared_ptr<MotorVoz> motorVoz_;
+    std::shared_ptr<ServicioReconocimiento> reconocimiento_;
+    std::function<QStringList()> idiomasPreferidos_;
 };
 
 template <>

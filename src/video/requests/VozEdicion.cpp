@@ -1,0 +1,244 @@
+// The speech of the session's sources: the sound written to a private temporary file, the spoken
+// language chosen, the words heard by the speech engine (else the older recogniser) and the
+// spoken parts cut from them. Only the changes of `voz` and `idiomaVoz` run on the window's
+// thread; decoding, encoding and the engines run on workers.
+
+#include "video/requests/EdicionVideo.h"
+
+#include "video/analysis/CarpetaTemporal.h"
+#include "video/analysis/EscritorAudio.h"
+#include "video/analysis/PartesHabladas.h"
+#include "video/speech/IdiomaVoz.h"
+#include "video/speech/MotorWhisper.h"
+#include "video/speech/Reconocedor.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// What a worker's job gave: its value or its error, handed back on the waiting thread by `tomar`.
+template <class T>
+struct Salida {
+    std::optional<T> valor;
+    std::exception_ptr error;
+
+    T tomar()
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*valor);
+    }
+};
+
+// Runs `trabajo` on the shared pool. A plain function, not a coroutine: callers await the future
+// held in a variable of their own.
+template <class F, class T = std::invoke_result_t<F&>>
+QFuture<Salida<T>> enHilo(F trabajo)
+{
+    return QtConcurrent::run([trabajo = std::move(trabajo)]() mutable {
+        Salida<T> salida;
+        try {
+            salida.valor.emplace(trabajo());
+        } catch (...) {
+            salida.error = std::current_exception();
+        }
+        return salida;
+    });
+}
+
+// Marks a temporary file unwanted when the task that owns it ends by any path, so a worker still
+// writing it stops early; the file goes with the last holder.
+struct SoltarAlSalir {
+    std::shared_ptr<ArchivoTemporal> archivo;
+    ~SoltarAlSalir()
+    {
+        if (archivo)
+            archivo->cancelar = true;
+    }
+};
+
+} // namespace
+
+void EdicionVideo::ponerMotorVoz(std::shared_ptr<MotorVoz> motor) { motorVoz_ = std::move(motor); }
+
+std::shared_ptr<MotorVoz> EdicionVideo::motorVoz()
+{
+    if (!motorVoz_)
+        motorVoz_ = std::make_shared<MotorWhisper>();
+    return motorVoz_;
+}
+
+void EdicionVideo::ponerReconocimiento(std::shared_ptr<ServicioReconocimiento> servicio)
+{
+    reconocimiento_ = std::move(servicio);
+}
+
+void EdicionVideo::ponerIdiomasPreferidos(std::function<QStringList()> idiomas) { idiomasPreferidos_ = std::move(idiomas); }
+
+QCoro::Task<MotorVoz::Transcripcion> EdicionVideo::transcribir(QString archivo, QString locale)
+{
+    std::shared_ptr<MotorVoz> motor = motorVoz();
+    auto futuro = enHilo([motor, archivo, locale]() -> MotorVoz::Transcripcion {
+        const std::optional<QString> soportado = motor->buscarLocaleSoportado(locale);
+        if (!soportado)
+            return {};
+        return motor->transcribir(archivo, *soportado);
+    });
+    auto salida = co_await futuro;
+    MotorVoz::Transcripcion t = salida.tomar();
+    co_return t;
+}
+
+QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion)
+{
+    QPointer<EdicionVideo> yo(this);
+    std::shared_ptr<MotorVoz> motor = motorVoz();
+    const QStringList preferidos = idiomasPreferidos_ ? idiomasPreferidos_() : QLocale::system().uiLanguages();
+    QStringList instalados;
+    auto lectura = enHilo([motor] { return motor->localesInstalados(); });
+    auto salidaInstalados = co_await lectura;
+    try {
+        instalados = salidaInstalados.tomar();
+    } catch (...) {
+    }
+    const QStringList candidatos = IdiomaVoz::elegirCandidatos(preferidos, instalados);
+    if (candidatos.size() < 2 || !yo)
+        co_return IdiomaVoz::predeterminado();
+
+    QString muestra = archivo;
+    SoltarAlSalir tramo;
+    if (duracion > IdiomaVoz::largoMuestra) {
+        tramo.archivo = std::make_shared<ArchivoTemporal>(QStringLiteral("tramo"), QStringLiteral("m4a"));
+        auto corte = enHilo([archivo, tramo = tramo.archivo] {
+            EscritorAudio::escribir(archivo, tramo->ruta(), EscritorAudio::paraVoz(), 0, IdiomaVoz::largoMuestra,
+                                    &tramo->cancelar);
+            return true;
+        });
+        auto salidaCorte = co_await corte;
+        // When the sample could not be cut, the whole file is judged.
+        if (!salidaCorte.error)
+            muestra = tramo.archivo->ruta();
+        if (!yo)
+            co_return IdiomaVoz::predeterminado();
+    }
+
+    QString mejor = IdiomaVoz::predeterminado();
+    double mejorPuntaje = -1;
+    for (const QString& candidato : candidatos) {
+        MotorVoz::Transcripcion t;
+        try {
+            t = co_await transcribir(muestra, candidato);
+        } catch (...) {
+            if (!yo)
+                co_return mejor;
+            continue;
+        }
+        if (!yo)
+            co_return mejor;
+        const double puntaje = IdiomaVoz::puntuar(t.palabras.size(), t.confianza);
+        if (puntaje > mejorPuntaje) {
+            mejor = candidato;
+            mejorPuntaje = puntaje;
+        }
+    }
+    co_return mejor;
+}
+
+QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, double duracion, double desplazamiento)
+{
+    QPointer<EdicionVideo> yo(this);
+    std::shared_ptr<MotorVoz> motor = motorVoz();
+    std::shared_ptr<ServicioReconocimiento> reconocimiento = reconocimiento_;
+    const QString ruta = medio.ruta;
+
+    // The file's sound as it is now; a file that cannot be read any more is the caller's error.
+    auto sondeo = enHilo([ruta] { return Medio::sondear(ruta).tieneAudio; });
+    auto salidaSondeo = co_await sondeo;
+    const bool conSonido = salidaSondeo.tomar();
+    if (!conSonido || !yo)
+        co_return {};
+
+    // One load of the engine's model serves the language choice and the transcription.
+    std::shared_ptr<void> reserva = motor->reservar();
+    SoltarAlSalir audio{std::make_shared<ArchivoTemporal>(QStringLiteral("audio"), QStringLiteral("m4a"))};
+    auto escritura = enHilo([ruta, archivo = audio.archivo] {
+        EscritorAudio::escribir(ruta, archivo->ruta(), EscritorAudio::paraVoz(), 0, std::nullopt, &archivo->cancelar);
+        return true;
+    });
+    auto salidaEscritura = co_await escritura;
+    try {
+        salidaEscritura.tomar();
+    } catch (const EscritorAudio::Falla& falla) {
+        // Sound that cannot be decoded or encoded here is as good as none; a failed write is an error.
+        if (falla.motivo() == EscritorAudio::Falla::Motivo::sinSonido
+            || falla.motivo() == EscritorAudio::Falla::Motivo::sinCodificador)
+            co_return {};
+        throw;
+    }
+    if (!yo)
+        co_return {};
+    const QString archivo = audio.archivo->ruta();
+
+    const QString idioma = co_await elegirIdioma(archivo, duracion);
+    if (!yo)
+        co_return {};
+    ponerIdiomaVoz(idioma);
+
+    QList<Palabra> palabras;
+    try {
+        const MotorVoz::Transcripcion t = co_await transcribir(archivo, idioma);
+        palabras = t.palabras;
+    } catch (...) {
+        // A failing engine hears nothing; the recogniser may still.
+    }
+    if (!yo)
+        co_return {};
+
+    if (palabras.isEmpty() && reconocimiento) {
+        const ServicioReconocimiento::Permiso estado = co_await permiso(reconocimiento);
+        if (!yo)
+            co_return {};
+        if (estado == ServicioReconocimiento::Permiso::autorizado) {
+            std::shared_ptr<Reconocedor> reconocedor = reconocimiento->crear(idioma);
+            if (!reconocedor)
+                reconocedor = reconocimiento->crearPredeterminado();
+            if (reconocedor && reconocedor->disponible()) {
+                Reconocedor::Solicitud solicitud;
+                solicitud.archivo = archivo;
+                solicitud.parciales = false;
+                solicitud.puntuacion = true;
+                solicitud.enDispositivo = reconocedor->reconoceEnDispositivo();
+                try {
+                    palabras = co_await reconocer(reconocedor, solicitud);
+                } catch (...) {
+                    palabras.clear();
+                }
+                if (!yo)
+                    co_return {};
+            }
+        }
+    }
+
+    QList<Palabra> nuevaVoz = voz_;
+    for (const Palabra& p : palabras)
+        nuevaVoz.append({p.texto, p.inicio + desplazamiento, p.fin + desplazamiento});
+    if (!palabras.isEmpty())
+        ponerVoz(nuevaVoz);
+
+    // The model, when this was its last user, is freed off the window's thread too.
+    auto corteDePartes = enHilo([palabras, duracion, motor, reserva = std::move(reserva)]() mutable {
+        reserva.reset();
+        return crearPartes(palabras, duracion);
+    });
+    auto salidaPartes = co_await corteDePartes;
+    QList<Parte> partes = salidaPartes.tomar();
+    co_return partes;
+}
