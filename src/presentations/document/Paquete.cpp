@@ -16,8 +16,8 @@ std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo)
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // The file may have grown since the check; read no more than allowed.
-    QByteArray bytes = archivo.read(maximo + 1);
+    // The file may have grown since the check.
+    QByteArray bytes = archivo.readAll();
     if (bytes.size() > maximo || archivo.error() != QFile::NoError)
         return std::nullopt;
     return bytes;
