@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -72,7 +71,7 @@ std::optional<QString> ObraEditable::elegirMedio(QWidget* padre)
 
 QCoro::Task<std::optional<QString>> ObraEditable::importarMedio(QString archivo)
 {
-    QPointer<ObraEditable> yo(this);
+    // Copies: nothing below touches the document after a wait.
     const std::optional<qint64> cuenta = cuentaId_;
     const QString carpeta = carpeta_;
     const QString nombreArchivo = QFileInfo(archivo).fileName();
