@@ -155,8 +155,12 @@ QString Galeria::calcularRaiz(const std::optional<QString>& variable)
     // An empty value would make the working folder the root, where deleting removes folders.
     if (variable && !variable->trimmed().isEmpty())
         return QDir(*variable).absolutePath();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Tavro Console/Creaciones");
+    return carpetaConsola() + QStringLiteral("/Creaciones");
+}
+
+QString Galeria::carpetaConsola()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tavro Console");
 }
 
 QString Galeria::raizDelProceso()

@@ -32,6 +32,8 @@ public:
     static QString raizDelProceso();
     // The root for a value of TAVRO_CREACIONES (absent or empty: the data folder's).
     static QString calcularRaiz(const std::optional<QString>& variable);
+    // "Tavro Console" in the user's data folder: the console's own files live under it.
+    static QString carpetaConsola();
 
     const QString& raiz() const { return raiz_; }
     QString carpeta(const QUuid& id) const;

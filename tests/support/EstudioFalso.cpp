@@ -19,8 +19,12 @@ void EstudioFalso::limpiar()
     items_.clear();
     bytes_.clear();
     tipos_.clear();
+    rotos_.clear();
     siguiente_ = 1;
     recursos_ = 0;
+    estadoGuardar.reset();
+    guardarSinVersion = false;
+    leerSinVersion = false;
     instalar();
 }
 
@@ -33,12 +37,23 @@ qint64 EstudioFalso::agregar(Item item)
     return item.id;
 }
 
-QJsonObject EstudioFalso::agregarRecurso(qint64 id, const QString& nombre, const QByteArray& bytes)
+QJsonObject EstudioFalso::agregarRecurso(qint64 id, const QString& nombre, const QByteArray& bytes,
+                                         std::optional<QString> ruta)
 {
     const QString url = QStringLiteral("/media/%1/%2").arg(id).arg(++recursos_);
-    const QJsonObject recurso{{QStringLiteral("ruta"), QStringLiteral("estudio/%1/%2").arg(id).arg(nombre)},
+    const QJsonObject recurso{{QStringLiteral("ruta"), ruta.value_or(QStringLiteral("estudio/%1/%2").arg(id).arg(nombre))},
                               {QStringLiteral("url"), url}};
     bytes_.insert(url, bytes);
+    if (items_.contains(id))
+        items_[id].recursos.append(recurso);
+    return recurso;
+}
+
+QJsonObject EstudioFalso::agregarRecursoRoto(qint64 id, const QString& ruta)
+{
+    const QString url = QStringLiteral("/media/%1/roto%2").arg(id).arg(++recursos_);
+    rotos_.insert(url);
+    const QJsonObject recurso{{QStringLiteral("ruta"), ruta}, {QStringLiteral("url"), url}};
     if (items_.contains(id))
         items_[id].recursos.append(recurso);
     return recurso;
@@ -101,6 +116,8 @@ void EstudioFalso::instalar()
         if (it == items_.constEnd())
             return detalle(QStringLiteral("No existe."), 404);
         QJsonObject o = resumen(*it);
+        if (leerSinVersion)
+            o.remove(QStringLiteral("version"));
         o.insert(QStringLiteral("contenido"), it->contenido);
         o.insert(QStringLiteral("recursos"), it->recursos);
         return ServicioFalso::json(o);
@@ -111,12 +128,16 @@ void EstudioFalso::instalar()
         const auto it = items_.find(idDe(p));
         if (it == items_.end())
             return detalle(QStringLiteral("No existe."), 404);
+        if (estadoGuardar)
+            return detalle(QStringLiteral("El estudio falló."), *estadoGuardar);
         const QJsonObject cuerpo = p.json();
         if (cuerpo.value(QStringLiteral("version")).toInteger() != it->version)
             return detalle(QStringLiteral("Otra versión llegó antes."), 409);
         it->contenido = cuerpo.value(QStringLiteral("contenido")).toObject();
         it->titulo = it->contenido.value(QStringLiteral("titulo")).toString(it->titulo);
         ++it->version;
+        if (guardarSinVersion)
+            return ServicioFalso::json(QJsonObject{{QStringLiteral("ok"), true}});
         return ServicioFalso::json(QJsonObject{{QStringLiteral("version"), it->version}});
     });
     servicio_.responder(QStringLiteral("DELETE"), QStringLiteral("/v1/estudio/*"), [this](const P& p) {
@@ -137,6 +158,8 @@ void EstudioFalso::instalar()
         return ServicioFalso::json(recurso, 201);
     });
     servicio_.responder(QStringLiteral("GET"), QStringLiteral("/media/*/*"), [this](const P& p) {
+        if (rotos_.contains(p.ruta))
+            return ServicioFalso::texto("<html>Error</html>", 500, "text/html");
         const auto it = bytes_.constFind(p.ruta);
         if (it == bytes_.constEnd())
             return ServicioFalso::texto("<html>No existe</html>", 404, "text/html");

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 
 #include <optional>
 
@@ -39,8 +40,17 @@ public:
 
     // Adds an item as if another device had made it; returns its id (the item's own when set).
     qint64 agregar(Item item);
-    // Stores a resource's bytes and names it on the item; returns its {"ruta", "url"}.
-    QJsonObject agregarRecurso(qint64 id, const QString& nombre, const QByteArray& bytes);
+    // Stores a resource's bytes and names it on the item; returns its {"ruta", "url"}. The ruta is
+    // "estudio/<id>/<nombre>" unless `ruta` gives another (a hostile one, "recursos/x.png").
+    QJsonObject agregarRecurso(qint64 id, const QString& nombre, const QByteArray& bytes,
+                               std::optional<QString> ruta = std::nullopt);
+    // Names a resource on the item whose url answers 500.
+    QJsonObject agregarRecursoRoto(qint64 id, const QString& ruta);
+
+    // Misbehaviour on demand; `limpiar` clears it.
+    std::optional<int> estadoGuardar;  // PUT v1/estudio/<id> answers this status
+    bool guardarSinVersion = false;    // PUT answers 200 with no "version"
+    bool leerSinVersion = false;       // GET v1/estudio/<id> answers with no "version"
     std::optional<Item> item(qint64 id) const;
     QList<Item> items() const { return items_.values(); }
     // The bytes stored under a resource's url path ("/media/3/1").
@@ -59,6 +69,7 @@ private:
     QMap<qint64, Item> items_;
     QHash<QString, QByteArray> bytes_;
     QHash<QString, QByteArray> tipos_;
+    QSet<QString> rotos_;
     qint64 siguiente_ = 1;
     int recursos_ = 0;
 };

@@ -1,0 +1,114 @@
+// Bringing a picture or a video into a presentation's package.
+#include "presentations/document/MiCuenta.h"
+#include "presentations/document/ObraEditable.h"
+
+#include "creations/Nube.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <limits>
+
+namespace {
+
+// Writes into imagenes/ under a name nothing in the package has yet; the relative path, or nothing.
+std::optional<QString> copiarAImagenes(const QString& carpeta, const QString& nombreArchivo, const QByteArray& bytes)
+{
+    const QString imagenes = carpeta + QStringLiteral("/imagenes");
+    QDir().mkpath(imagenes);
+    const QFileInfo info(nombreArchivo);
+    const QString base = info.completeBaseName();
+    const QString extension = info.suffix().toLower();
+    QString nombre = nombreArchivo;
+    for (int contador = 2;; ++contador) {
+        QFile archivo(imagenes + QLatin1Char('/') + nombre);
+        // NewOnly: a file that appeared meanwhile is never overwritten.
+        if (archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (archivo.write(bytes) != bytes.size()) {
+                archivo.close();
+                archivo.remove();
+                return std::nullopt;
+            }
+            return QStringLiteral("imagenes/") + nombre;
+        }
+        if (!QFileInfo::exists(archivo.fileName()) && !QFileInfo(archivo.fileName()).isSymLink())
+            return std::nullopt; // not taken, just not writable
+        nombre = extension.isEmpty() ? QStringLiteral("%1-%2").arg(base).arg(contador)
+                                     : QStringLiteral("%1-%2.%3").arg(base).arg(contador).arg(extension);
+    }
+}
+
+void escribirRecurso(const QString& destino, const QByteArray& bytes)
+{
+    QFile archivo(destino);
+    if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        archivo.write(bytes);
+}
+
+} // namespace
+
+std::optional<QString> ObraEditable::elegirMedio(QWidget* padre)
+{
+    QStringList patrones;
+    const QMimeDatabase tipos;
+    for (const QMimeType& t : tipos.allMimeTypes())
+        if (t.name().startsWith(QLatin1String("image/")) || t.name().startsWith(QLatin1String("video/")))
+            patrones.append(t.globPatterns());
+    patrones.removeDuplicates();
+    QFileDialog dialogo(padre, QStringLiteral("Elige una imagen o un vídeo"));
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(QStringLiteral("Imágenes y vídeos (%1)").arg(patrones.join(QLatin1Char(' '))));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialogo.selectedFiles().constFirst();
+}
+
+QCoro::Task<std::optional<QString>> ObraEditable::importarMedio(QString archivo)
+{
+    // Copies: nothing below touches the document after a wait.
+    const std::optional<qint64> cuenta = cuentaId_;
+    const QString carpeta = carpeta_;
+    const QString nombreArchivo = QFileInfo(archivo).fileName();
+
+    auto lectura = QtConcurrent::run([archivo] {
+        return leerArchivoRegular(archivo, std::numeric_limits<qint64>::max());
+    });
+    const std::optional<QByteArray> bytes = co_await lectura;
+    if (!bytes)
+        co_return std::nullopt;
+
+    if (!cuenta) {
+        auto copia = QtConcurrent::run([carpeta, nombreArchivo, datos = *bytes] {
+            return copiarAImagenes(carpeta, nombreArchivo, datos);
+        });
+        co_return co_await copia;
+    }
+
+    const auto tipo = tipoDeRecurso(QFileInfo(archivo).suffix().toLower());
+    if (!tipo)
+        co_return std::nullopt;
+    Nube::Recurso recurso;
+    try {
+        auto subida = Nube::subirRecurso(*cuenta, *bytes, *tipo, nombreArchivo);
+        recurso = co_await subida;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    // The service names the place; a path that would leave the package is refused.
+    auto escritura = QtConcurrent::run([carpeta, ruta = recurso.ruta, datos = *bytes]() -> bool {
+        const auto destino = destinoEnPaquete(carpeta, ruta, true);
+        if (!destino)
+            return false;
+        escribirRecurso(*destino, datos);
+        return true;
+    });
+    if (!co_await escritura)
+        co_return std::nullopt;
+    co_return recurso.ruta;
+}

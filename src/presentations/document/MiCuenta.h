@@ -1,0 +1,82 @@
+#pragma once
+
+#include "presentations/document/Paquete.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class RelojServicio;
+
+// The copies on this computer of the cloud studio's presentations: one package folder per id,
+// downloaded on opening, refreshed by a 4-second watcher while the presentation is open, and the
+// way an edited document goes back to the cloud. Main thread only.
+class MiCuenta : public QObject {
+    Q_OBJECT
+public:
+    struct Abierta {
+        qint64 id = 0;
+        qint64 version = 0;
+        friend bool operator==(const Abierta&, const Abierta&) = default;
+    };
+
+    // The outcome of a cloud save.
+    struct Guardado {
+        enum class Caso { guardado, fallo, conflicto };
+        Caso caso = Caso::guardado;
+        qint64 version = 0; // guardado
+        QString mensaje;    // fallo
+    };
+
+    explicit MiCuenta(RelojServicio* reloj = nullptr, QString carpeta = carpetaPresentaciones(), QObject* parent = nullptr);
+    ~MiCuenta() override;
+
+    static MiCuenta& compartida();
+    // "Presentaciones" in the console's data folder. Not created until the first download.
+    static QString carpetaPresentaciones();
+    // <presentations folder>/<id>.tavroshow
+    QString urlPaquete(qint64 id) const;
+
+    const std::optional<Abierta>& abierta() const { return abierta_; }
+    bool vigilando() const { return vigilando_; }
+
+    // Downloads the presentation, marks it open, starts the watcher and reads the package.
+    // Throws ErrorShow.
+    QCoro::Task<Paquete> abrir(qint64 id);
+    // Stops following `id` when it is the open presentation.
+    void cerrar(qint64 id);
+    // Never throws.
+    QCoro::Task<Guardado> guardarEnNube(qint64 id, QJsonObject contenido, qint64 version);
+    // The version downloaded, or nothing. Never throws.
+    QCoro::Task<std::optional<qint64>> volverADescargar(qint64 id);
+
+signals:
+    void abiertaCambio();
+
+private:
+    QCoro::Task<std::optional<qint64>> descargarPaquete(qint64 id);
+    void vigilar();
+    void dormir(quint64 vuelta);
+    QCoro::Task<> mirar(quint64 vuelta);
+    void ponerAbierta(std::optional<Abierta> nueva);
+
+    RelojServicio* reloj_;
+    QString carpeta_;
+    std::optional<Abierta> abierta_;
+    quint64 vigia_ = 0; // bumped to cancel the running watcher
+    bool vigilando_ = false;
+};
+
+// Content types of the files a cloud presentation takes, by lower-case extension.
+std::optional<QString> tipoDeRecurso(const QString& extension);
+const QList<std::pair<QString, QString>>& tiposDeRecurso();
+
+// Where a resource the service names by `ruta` may be written inside `carpeta`: a relative path
+// of plain segments whose folder, links resolved, stays inside the package. Nothing for any
+// other path, or for a target that is a link. With `crearCarpetas` missing folders are made on
+// the way (each checked before the next); without it a missing folder gives nothing.
+std::optional<QString> destinoEnPaquete(const QString& carpeta, const QString& ruta, bool crearCarpetas);

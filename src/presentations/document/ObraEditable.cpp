@@ -1,0 +1,465 @@
+#include "presentations/document/ObraEditable.h"
+
+#include "presentations/document/CatalogoDiapositivas.h"
+#include "presentations/document/MiCuenta.h"
+#include "service/RelojServicio.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 maximoShow = qint64(256) * 1024 * 1024;
+
+// The removal rule of the field edits.
+void ponerClave(Valor::Objeto& objeto, const QString& clave, const std::optional<Valor>& valor)
+{
+    if (!valor || valor->vacio())
+        objeto.remove(clave);
+    else
+        objeto.insert(clave, *valor);
+}
+
+Valor::Lista diapositivasDe(const Valor::Objeto& arbol) { return arbol.value(QStringLiteral("diapositivas")).lista(); }
+
+} // namespace
+
+ObraEditable::ObraEditable(const Paquete& paquete, std::optional<qint64> cuentaId, qint64 version, MiCuenta* cuenta,
+                           RelojServicio* reloj, QObject* parent)
+    : QObject(parent),
+      paquete_(paquete),
+      carpeta_(paquete.carpeta),
+      json_(paquete.json),
+      cuentaId_(cuentaId),
+      version_(version),
+      cuenta_(cuenta ? cuenta : &MiCuenta::compartida()),
+      reloj_(reloj ? reloj : &RelojServicio::sistema())
+{
+    const auto bytes = leerArchivoRegular(json_, maximoShow);
+    if (!bytes)
+        throw ErrorShow(QStringLiteral("No se pudo leer %1.").arg(json_));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ErrorShow(error.errorString());
+    if (!doc.isObject())
+        throw ErrorShow(QStringLiteral("show.json no es JSON válido."));
+    contenido_ = normalizarContenido(Valor::leerJSON(doc.object()).objeto());
+    revalidar();
+}
+
+ObraEditable::~ObraEditable() = default;
+
+void ObraEditable::ponerSeleccion(int seleccion)
+{
+    seleccion = std::max(0, seleccion);
+    if (seleccion == seleccion_)
+        return;
+    seleccion_ = seleccion;
+    emit cambio();
+}
+
+void ObraEditable::ponerModo(Modo modo)
+{
+    if (modo == modo_)
+        return;
+    modo_ = modo;
+    emit cambio();
+}
+
+void ObraEditable::ponerRepeticion(int repeticion)
+{
+    if (repeticion == repeticion_)
+        return;
+    repeticion_ = repeticion;
+    emit cambio();
+}
+
+void ObraEditable::ponerEstado(Estado estado)
+{
+    if (estado == estado_)
+        return;
+    estado_ = std::move(estado);
+    emit cambio();
+}
+
+void ObraEditable::ponerContenido(Valor::Objeto arbol)
+{
+    contenido_ = std::move(arbol);
+    emit cambio();
+}
+
+void ObraEditable::revalidar()
+{
+    std::optional<QString> aviso;
+    try {
+        Show show = decodificarShow(Valor::deObjeto(contenido_).convertirEnJSON());
+        show.normalizar();
+        paquete_ = Paquete{carpeta_, json_, std::move(show)};
+    } catch (const FallaShow& falla) {
+        aviso = describirErrorShow(falla);
+    } catch (const ErrorShow& e) {
+        aviso = e.mensaje;
+    } catch (const std::exception& e) {
+        aviso = QString::fromUtf8(e.what());
+    }
+    if (!aviso)
+        emit paqueteCambio();
+    if (aviso != aviso_) {
+        aviso_ = aviso;
+        emit cambio();
+    }
+}
+
+QString ObraEditable::leerTitulo() const
+{
+    const Valor t = contenido_.value(QStringLiteral("titulo"));
+    return t.esTexto() ? t.texto() : QString();
+}
+
+QList<Valor::Objeto> ObraEditable::listarDiapositivas() const
+{
+    QList<Valor::Objeto> salida;
+    for (const Valor& d : diapositivasDe(contenido_))
+        salida.append(d.objeto());
+    return salida;
+}
+
+Valor::Objeto ObraEditable::leerDiapositivaElegida() const
+{
+    const Valor::Lista lista = diapositivasDe(contenido_);
+    if (lista.isEmpty())
+        return {};
+    return lista.at(std::min<qsizetype>(seleccion_, lista.size() - 1)).objeto();
+}
+
+Valor::Objeto ObraEditable::leerMarca() const { return contenido_.value(QStringLiteral("marca")).objeto(); }
+Valor::Objeto ObraEditable::leerPublico() const { return contenido_.value(QStringLiteral("publico")).objeto(); }
+
+void ObraEditable::editar(const std::function<void(Valor::Objeto&)>& cambioArbol)
+{
+    Valor::Objeto copia = contenido_;
+    cambioArbol(copia);
+    copia = normalizarContenido(std::move(copia));
+    if (arbolesIguales(copia, contenido_))
+        return;
+    atras_.append(contenido_);
+    if (atras_.size() > maximoDeshacer)
+        atras_.removeFirst();
+    adelante_.clear();
+    confirmar(std::move(copia));
+}
+
+void ObraEditable::reemplazarContenido(Valor::Objeto nuevo)
+{
+    editar([&nuevo](Valor::Objeto& arbol) { arbol = std::move(nuevo); });
+}
+
+void ObraEditable::confirmar(Valor::Objeto arbol)
+{
+    contenido_ = std::move(arbol);
+    revalidar();
+    if (estado_.caso != Estado::Caso::conflicto)
+        ponerEstado(Estado{Estado::Caso::sinGuardar, {}});
+    programarGuardado();
+    emit cambio();
+}
+
+void ObraEditable::deshacer()
+{
+    if (atras_.isEmpty())
+        return;
+    Valor::Objeto previo = atras_.takeLast();
+    adelante_.append(contenido_);
+    confirmar(std::move(previo));
+}
+
+void ObraEditable::rehacer()
+{
+    if (adelante_.isEmpty())
+        return;
+    Valor::Objeto siguiente = adelante_.takeLast();
+    atras_.append(contenido_);
+    confirmar(std::move(siguiente));
+}
+
+void ObraEditable::cambiarCampoDiapositiva(int indice, const QString& clave, const std::optional<Valor>& valor)
+{
+    const Valor lista = contenido_.value(QStringLiteral("diapositivas"));
+    if (!lista.esLista() || indice < 0 || indice >= lista.lista().size() || !lista.lista().at(indice).esObjeto())
+        return;
+    editar([&](Valor::Objeto& arbol) {
+        Valor::Lista diapositivas = diapositivasDe(arbol);
+        Valor::Objeto diapositiva = diapositivas.at(indice).objeto();
+        ponerClave(diapositiva, clave, valor);
+        diapositivas[indice] = Valor::deObjeto(std::move(diapositiva));
+        arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
+    });
+}
+
+void ObraEditable::cambiarCampoDeGrupo(const QString& grupo, const QString& clave, const std::optional<Valor>& valor)
+{
+    editar([&](Valor::Objeto& arbol) {
+        Valor::Objeto objeto = arbol.value(grupo).objeto();
+        ponerClave(objeto, clave, valor);
+        arbol.insert(grupo, Valor::deObjeto(std::move(objeto)));
+    });
+}
+
+void ObraEditable::cambiarCampoGeneral(const QString& clave, const std::optional<Valor>& valor)
+{
+    editar([&](Valor::Objeto& arbol) { ponerClave(arbol, clave, valor); });
+}
+
+void ObraEditable::anadirDiapositiva(const QString& tipo)
+{
+    const qsizetype n = diapositivasDe(contenido_).size();
+    const int p = (n == 0 ? 0 : std::min<int>(seleccion_, int(n) - 1)) + 1;
+    editar([&](Valor::Objeto& arbol) {
+        Valor::Lista diapositivas = diapositivasDe(arbol);
+        diapositivas.insert(std::min<qsizetype>(p, n), Valor::deObjeto(crearPlantillaDiapositiva(tipo)));
+        arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
+    });
+    ponerSeleccion(p);
+    ponerModo(Modo::diapositiva);
+}
+
+void ObraEditable::duplicarDiapositivaElegida()
+{
+    const qsizetype n = diapositivasDe(contenido_).size();
+    const int i = n == 0 ? 0 : std::min<int>(seleccion_, int(n) - 1);
+    if (i <= 0)
+        return;
+    editar([&](Valor::Objeto& arbol) {
+        Valor::Lista diapositivas = diapositivasDe(arbol);
+        diapositivas.insert(i + 1, diapositivas.at(i));
+        arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
+    });
+    ponerSeleccion(i + 1);
+}
+
+void ObraEditable::borrarDiapositivaElegida()
+{
+    const qsizetype n = diapositivasDe(contenido_).size();
+    const int i = n == 0 ? 0 : std::min<int>(seleccion_, int(n) - 1);
+    if (i <= 0 || n < 3)
+        return;
+    editar([&](Valor::Objeto& arbol) {
+        Valor::Lista diapositivas = diapositivasDe(arbol);
+        diapositivas.removeAt(i);
+        arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
+    });
+    ponerSeleccion(i - 1);
+}
+
+void ObraEditable::moverDiapositiva(int desde, int hasta)
+{
+    const qsizetype n = diapositivasDe(contenido_).size();
+    if (desde < 1 || desde > n - 1 || hasta < 1 || hasta > n - 1 || desde == hasta)
+        return;
+    editar([&](Valor::Objeto& arbol) {
+        Valor::Lista diapositivas = diapositivasDe(arbol);
+        diapositivas.move(desde, hasta);
+        arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
+    });
+    ponerSeleccion(hasta);
+}
+
+std::optional<QString> ObraEditable::aplicarTextoJSON(const QString& texto)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return QStringLiteral("El JSON no es válido. ") + error.errorString();
+    const Valor leido = doc.isObject() ? Valor::leerJSON(doc.object()) : Valor();
+    const Valor diapositivas = leido.objeto().value(QStringLiteral("diapositivas"));
+    bool bien = leido.esObjeto() && diapositivas.esLista();
+    for (const Valor& d : diapositivas.lista())
+        bien = bien && d.esObjeto() && d.objeto().value(QStringLiteral("tipo")).esTexto();
+    if (!bien)
+        return QStringLiteral("Le falta la lista «diapositivas», y cada una necesita su «tipo».");
+    reemplazarContenido(leido.objeto());
+    ponerSeleccion(0);
+    return std::nullopt;
+}
+
+QString ObraEditable::exportarTextoJSON() const
+{
+    try {
+        return QString::fromUtf8(escribirArbol(contenido_));
+    } catch (const std::exception&) {
+        return QStringLiteral("{}");
+    }
+}
+
+void ObraEditable::programarGuardado()
+{
+    const quint64 turno = ++espera_;
+    esperando_ = true;
+    reloj_->programar(std::chrono::milliseconds(700), this, [this, turno] {
+        if (turno != espera_)
+            return;
+        esperando_ = false;
+        // A save under way ends by looking at the tree again and scheduling what is left.
+        if (!enCurso_)
+            lanzarGuardado();
+    });
+}
+
+void ObraEditable::lanzarGuardado() { guardar(); }
+
+bool ObraEditable::escribirLocal(const Valor::Objeto& arbol, QString* falla) const
+{
+    try {
+        const QByteArray bytes = escribirArbol(arbol);
+        QSaveFile archivo(json_);
+        if (archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size() && archivo.commit())
+            return true;
+        if (falla)
+            *falla = archivo.errorString();
+    } catch (const ErrorShow& e) {
+        if (falla)
+            *falla = e.mensaje;
+    }
+    return false;
+}
+
+QCoro::Task<> ObraEditable::guardar()
+{
+    QPointer<ObraEditable> yo(this);
+    // A PUT under way always completes: the service may have applied it, and cancelling it would
+    // leave the next save stale.
+    while (enCurso_) {
+        co_await qCoro(this, &ObraEditable::guardadoTerminado);
+        if (!yo)
+            co_return;
+    }
+    if (estado_.caso == Estado::Caso::guardado || estado_.caso == Estado::Caso::conflicto)
+        co_return;
+    // This save takes the whole current tree: a waiting one has nothing left to do.
+    ++espera_;
+    esperando_ = false;
+    enCurso_ = true;
+    ponerEstado(Estado{Estado::Caso::guardando, {}});
+    const Valor::Objeto foto = contenido_;
+    const auto terminar = [this] {
+        enCurso_ = false;
+        emit guardadoTerminado();
+    };
+
+    if (!cuentaId_) {
+        QString falla;
+        if (!escribirLocal(foto, &falla)) {
+            ponerEstado(Estado{Estado::Caso::error, falla});
+            terminar();
+            co_return;
+        }
+    } else {
+        auto llamada = cuenta_->guardarEnNube(*cuentaId_, Valor::deObjeto(foto).convertirEnJSON().toObject(), version_);
+        const MiCuenta::Guardado r = co_await llamada;
+        if (!yo)
+            co_return;
+        switch (r.caso) {
+        case MiCuenta::Guardado::Caso::guardado:
+            if (r.version != version_) {
+                version_ = r.version;
+                emit cambio();
+            }
+            escribirLocal(foto, nullptr); // the cloud holds it; the local copy is a convenience
+            break;
+        case MiCuenta::Guardado::Caso::fallo:
+            ponerEstado(Estado{Estado::Caso::error, r.mensaje});
+            terminar();
+            co_return;
+        case MiCuenta::Guardado::Caso::conflicto:
+            ponerEstado(Estado{Estado::Caso::conflicto, {}});
+            terminar();
+            co_return;
+        }
+    }
+    if (arbolesIguales(contenido_, foto)) {
+        ponerEstado(Estado{Estado::Caso::guardado, {}});
+    } else {
+        ponerEstado(Estado{Estado::Caso::sinGuardar, {}});
+        programarGuardado();
+    }
+    terminar();
+}
+
+QCoro::Task<> ObraEditable::guardarYa()
+{
+    ++espera_;
+    esperando_ = false;
+    auto tarea = guardar();
+    co_await tarea;
+}
+
+std::optional<Valor::Objeto> ObraEditable::leerDisco() const
+{
+    const auto bytes = leerArchivoRegular(json_, maximoShow);
+    if (!bytes)
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
+    if (!doc.isObject())
+        return std::nullopt;
+    return Valor::leerJSON(doc.object()).objeto();
+}
+
+QCoro::Task<> ObraEditable::recargar()
+{
+    QPointer<ObraEditable> yo(this);
+    ++espera_;
+    esperando_ = false;
+    // Let a save under way land first, so its reply cannot overwrite what the reload brings.
+    while (enCurso_) {
+        co_await qCoro(this, &ObraEditable::guardadoTerminado);
+        if (!yo)
+            co_return;
+    }
+    if (cuentaId_) {
+        auto bajada = cuenta_->volverADescargar(*cuentaId_);
+        const auto v = co_await bajada;
+        if (!yo)
+            co_return;
+        if (v && *v != version_) {
+            version_ = *v;
+            emit cambio();
+        }
+    }
+    auto arbol = leerDisco();
+    if (!arbol)
+        co_return;
+    ++espera_;
+    esperando_ = false;
+    ponerContenido(normalizarContenido(std::move(*arbol)));
+    atras_.clear();
+    adelante_.clear();
+    ponerEstado(Estado{Estado::Caso::guardado, {}});
+    revalidar();
+}
+
+void ObraEditable::recibirVersionNube(qint64 version, bool soloAdoptar)
+{
+    if (!cuentaId_ || version == version_)
+        return;
+    if (soloAdoptar) {
+        version_ = version;
+        emit cambio();
+        return;
+    }
+    if (estado_.caso != Estado::Caso::guardado || enCurso_)
+        return;
+    version_ = version;
+    if (auto arbol = leerDisco()) {
+        contenido_ = normalizarContenido(std::move(*arbol));
+        revalidar();
+    }
+    emit cambio();
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "presentations/document/Paquete.h"
+#include "presentations/document/Valor.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class MiCuenta;
+class QWidget;
+class RelojServicio;
+
+// The presentation being edited: show.json as a tree of Valor, checked after every change, with
+// whole-tree undo and a save 0.7 s after the last change, into show.json or into the cloud
+// studio. Main thread only; `cambio` is emitted only when something really changed.
+class ObraEditable : public QObject {
+    Q_OBJECT
+public:
+    enum class Modo { diapositiva, publico, notas, marca, sala, json };
+
+    struct Estado {
+        enum class Caso { error, guardado, guardando, sinGuardar, conflicto };
+        Caso caso = Caso::guardado;
+        QString mensaje; // error
+        friend bool operator==(const Estado&, const Estado&) = default;
+    };
+
+    static constexpr int maximoDeshacer = 100;
+
+    // Reads the package's show.json again as a tree. Throws the file's or the parser's error as
+    // ErrorShow, and ErrorShow "show.json no es JSON válido." for JSON that is not an object.
+    // `cuenta` and `reloj` default to the shared store and the system clock.
+    ObraEditable(const Paquete& paquete, std::optional<qint64> cuentaId, qint64 version, MiCuenta* cuenta = nullptr,
+                 RelojServicio* reloj = nullptr, QObject* parent = nullptr);
+    ~ObraEditable() override;
+
+    const Valor::Objeto& contenido() const { return contenido_; }
+    const Paquete& paquete() const { return paquete_; }
+    const std::optional<QString>& aviso() const { return aviso_; }
+    const QString& carpeta() const { return carpeta_; }
+    const QString& json() const { return json_; }
+    std::optional<qint64> cuentaId() const { return cuentaId_; }
+    qint64 version() const { return version_; }
+    const Estado& estado() const { return estado_; }
+    int seleccion() const { return seleccion_; }
+    Modo modo() const { return modo_; }
+    int repeticion() const { return repeticion_; }
+    const QList<Valor::Objeto>& atras() const { return atras_; }
+    const QList<Valor::Objeto>& adelante() const { return adelante_; }
+    // A save is waiting for its 0.7 s or running.
+    bool hayGuardadoPendiente() const { return esperando_ || enCurso_; }
+
+    void ponerSeleccion(int seleccion);
+    void ponerModo(Modo modo);
+    void ponerRepeticion(int repeticion);
+
+    void revalidar();
+
+    QString leerTitulo() const;
+    QList<Valor::Objeto> listarDiapositivas() const;
+    Valor::Objeto leerDiapositivaElegida() const;
+    Valor::Objeto leerMarca() const;
+    Valor::Objeto leerPublico() const;
+
+    // Edits: each one undoable step. An absent or empty value removes the key.
+    void cambiarCampoDiapositiva(int indice, const QString& clave, const std::optional<Valor>& valor);
+    void cambiarCampoDeGrupo(const QString& grupo, const QString& clave, const std::optional<Valor>& valor);
+    void cambiarCampoGeneral(const QString& clave, const std::optional<Valor>& valor);
+    void anadirDiapositiva(const QString& tipo);
+    void duplicarDiapositivaElegida();
+    void borrarDiapositivaElegida();
+    void moverDiapositiva(int desde, int hasta);
+    // The raw JSON editor's apply; a message when the text is refused.
+    std::optional<QString> aplicarTextoJSON(const QString& texto);
+    QString exportarTextoJSON() const;
+
+    void editar(const std::function<void(Valor::Objeto&)>& cambio);
+    void reemplazarContenido(Valor::Objeto nuevo);
+    void confirmar(Valor::Objeto arbol);
+    void deshacer();
+    void rehacer();
+
+    void programarGuardado();
+    // Saves now unless the state forbids it; waits for a save already running first, so two
+    // saves never overlap.
+    QCoro::Task<> guardar();
+    // Drops the waiting save and saves what is unsaved; returns when that save has ended.
+    QCoro::Task<> guardarYa();
+    // Discards local changes and reads the presentation again.
+    QCoro::Task<> recargar();
+    // A version the store's watcher saw in the cloud.
+    void recibirVersionNube(qint64 version, bool soloAdoptar);
+
+    // A picture or video picked by the user, or nothing.
+    static std::optional<QString> elegirMedio(QWidget* padre = nullptr);
+    // Brings the file into the package (cloud resource or imagenes/); the path to store in the
+    // slide, or nothing. Reading and copying run off the main thread.
+    QCoro::Task<std::optional<QString>> importarMedio(QString archivo);
+
+signals:
+    void cambio();
+    void paqueteCambio();
+    void guardadoTerminado();
+
+private:
+    void ponerEstado(Estado estado);
+    void ponerContenido(Valor::Objeto arbol);
+    std::optional<Valor::Objeto> leerDisco() const;
+    bool escribirLocal(const Valor::Objeto& arbol, QString* falla) const;
+    void lanzarGuardado();
+
+    Valor::Objeto contenido_;
+    Paquete paquete_;
+    std::optional<QString> aviso_;
+    QString carpeta_;
+    QString json_;
+    std::optional<qint64> cuentaId_;
+    qint64 version_ = 0;
+    Estado estado_;
+    int seleccion_ = 0;
+    Modo modo_ = Modo::diapositiva;
+    int repeticion_ = 0;
+    QList<Valor::Objeto> atras_;
+    QList<Valor::Objeto> adelante_;
+
+    MiCuenta* cuenta_;
+    RelojServicio* reloj_;
+    quint64 espera_ = 0;   // bumped to cancel the 0.7 s wait
+    bool esperando_ = false;
+    bool enCurso_ = false; // a save is writing or waiting for the cloud
+};
