@@ -252,7 +252,19 @@ ServicioFalso::Respuesta ServicioFalso::respuestaTarjetas(const Peticion& p) con
     return json(QJsonObject{{QStringLiteral("cards"), servidas}});
 }
 
-void ServicioFalso::ponerVotos(const QList<Respuesta>& respuestas) { votosGuion_ = respuestas; }
+QList<ServicioFalso::Peticion> ServicioFalso::tarjetasRetenidas() const
+{
+    QList<Peticion> lista;
+    for (const auto& par : esperando_)
+        lista << par.second;
+    return lista;
+}
+
+void ServicioFalso::ponerVotos(const QList<Respuesta>& respuestas, const QString& llave)
+{
+    for (const Respuesta& r : respuestas)
+        votosGuion_.append({llave, r});
+}
 
 ServicioFalso::Respuesta ServicioFalso::fallaVoto(int estado, const QString& tipo)
 {
@@ -354,8 +366,11 @@ void ServicioFalso::instalarPropios()
         return llaves_.contains(p.llave()) ? vacia() : noAutorizado();
     });
     responder(QStringLiteral("GET"), QStringLiteral("/v1/cards/next"), [this](const Peticion& p) { return respuestaTarjetas(p); });
-    responder(post, QStringLiteral("/v1/cards/*/vote"), [this](const Peticion&) {
-        return votosGuion_.isEmpty() ? vacia() : votosGuion_.takeFirst();
+    responder(post, QStringLiteral("/v1/cards/*/vote"), [this](const Peticion& p) {
+        for (qsizetype i = 0; i < votosGuion_.size(); ++i)
+            if (votosGuion_.at(i).first.isEmpty() || votosGuion_.at(i).first == p.llave())
+                return votosGuion_.takeAt(i).second;
+        return vacia();
     });
     responder(QStringLiteral("GET"), QStringLiteral("/v1/cards/me"), [this](const Peticion&) { return json(aportes_); });
 }

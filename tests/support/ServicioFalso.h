@@ -132,9 +132,11 @@ public:
     // While held, card requests wait for `soltarTarjetas` to be answered.
     void retenerTarjetas() { retenidas_ = true; }
     void soltarTarjetas();
-    int tarjetasRetenidas() const { return int(esperando_.size()); }
-    // The replies to the next votes, one each, in order; once used up, votes get 204.
-    void ponerVotos(const QList<Respuesta>& respuestas);
+    // The card requests held so far.
+    QList<Peticion> tarjetasRetenidas() const;
+    // The replies to the next votes sent with `llave` (with any key when empty), one each, in
+    // order; once used up, votes get 204.
+    void ponerVotos(const QList<Respuesta>& respuestas, const QString& llave = {});
     // A vote refused with a status and, when given, the error type of the service.
     static Respuesta fallaVoto(int estado, const QString& tipo = {});
     struct Voto {
@@ -202,7 +204,7 @@ private:
     QHash<QString, Respuesta> respuestasTarjetas_;
     bool retenidas_ = false;
     QList<QPair<QPointer<QTcpSocket>, Peticion>> esperando_;
-    QList<Respuesta> votosGuion_;
+    QList<QPair<QString, Respuesta>> votosGuion_;
     QJsonObject aportes_ = aportesIniciales();
     QJsonArray corridas_;
     QHash<QString, QList<QJsonObject>> eventos_;
