@@ -88,16 +88,16 @@ void sinClics(QWidget* w)
 
 } // namespace
 
-QString Bienvenida::resaltadaDe(int paso)
+std::optional<API::Respuesta> Bienvenida::resaltadaDe(int paso)
 {
     const API::Tarjeta& t = tarjetaDemo();
     if (paso == 0)
         return t.tavro;
     if (paso == 1) {
-        const QStringList otras = t.listarOtrasOpciones();
-        return otras.isEmpty() ? QString() : otras.first();
+        const QList<API::Respuesta> otras = t.listarOtrasOpciones();
+        return otras.isEmpty() ? std::nullopt : std::optional(otras.first());
     }
-    return QString();
+    return std::nullopt;
 }
 
 qreal Bienvenida::tamanoTitulo(qreal w, qreal h)
@@ -170,8 +170,7 @@ void Bienvenida::irAPaso(int paso)
     const bool ultimo = paso_ == titulos_.size() - 1;
     boton_->setEtiqueta(ultimo ? EtiquetaBoton{QStringLiteral("flash"), QStringLiteral("Empezar"), 22}
                                : EtiquetaBoton{QStringLiteral("arrow-forward"), QStringLiteral("Siguiente"), 22});
-    const QString r = resaltadaDe(paso_);
-    lista_->ponerResaltada(r.isEmpty() ? std::nullopt : std::optional(r));
+    lista_->ponerResaltada(resaltadaDe(paso_));
     veloNoSe_->ponerOpacidad(paso_ == 2 ? 1.0 : 0.4);
     if (pasoAnterior_ != paso_) {
         cambio_.fijar(0);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "design/Animacion.h"
+#include "training/cards/Tarjeta.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class BotonNoSe;
 class BotonTavro;
@@ -38,8 +40,8 @@ public:
     static qreal tamanoMarca(qreal h) { return compacto(h) ? 22 : 26; }
     static qreal rellenoArribaMarca(qreal h) { return compacto(h) ? 12 : 44; }
     static qreal rellenoAbajo(qreal h) { return compacto(h) ? 16 : 40; }
-    // The option the sample card shows as chosen on a step (empty for none).
-    static QString resaltadaDe(int paso);
+    // The option the sample card shows as chosen on a step, if any.
+    static std::optional<API::Respuesta> resaltadaDe(int paso);
 
 protected:
     void paintEvent(QPaintEvent*) override;

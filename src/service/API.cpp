@@ -209,7 +209,7 @@ void ponerAlExpirar(std::function<void()> accion) { alExpirarGuardado() = std::m
 std::optional<QString> llaveCompartida() { return llaveCompartidaGuardada(); }
 void ponerLlaveCompartida(const std::optional<QString>& llave) { llaveCompartidaGuardada() = llave; }
 
-QByteArray Respuesta::cabecera(const QByteArray& nombre) const
+QByteArray RespuestaHttp::cabecera(const QByteArray& nombre) const
 {
     QList<QByteArray> valores;
     for (const auto& [clave, valor] : cabeceras)
@@ -218,7 +218,7 @@ QByteArray Respuesta::cabecera(const QByteArray& nombre) const
     return valores.join(", ");
 }
 
-bool Respuesta::tiene(const QByteArray& nombre) const
+bool RespuestaHttp::tiene(const QByteArray& nombre) const
 {
     for (const auto& par : cabeceras)
         if (par.first.compare(nombre, Qt::CaseInsensitive) == 0)
@@ -258,7 +258,7 @@ Falla fallaDeRespuesta(int estado, const QByteArray& cuerpo)
 
 QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString> llave,
                                  std::optional<QJsonObject> cuerpo, std::optional<QString> cookie,
-                                 QNetworkAccessManager* cliente, std::function<void(const Respuesta&)> alResponder)
+                                 QNetworkAccessManager* cliente, std::function<void(const RespuestaHttp&)> alResponder)
 {
     QNetworkRequest peticion(url);
     peticion.setTransferTimeout(20000);
@@ -310,7 +310,7 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
     }
     const int estado = estadoHttp.toInt();
     if (alResponder)
-        alResponder(Respuesta{estado, cabeceras});
+        alResponder(RespuestaHttp{estado, cabeceras});
     if (estado >= 200 && estado <= 299)
         co_return cuerpoRespuesta;
     throw fallaDeRespuesta(estado, cuerpoRespuesta);

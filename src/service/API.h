@@ -100,7 +100,7 @@ std::optional<QString> llaveCompartida();
 void ponerLlaveCompartida(const std::optional<QString>& llave);
 
 // What `alResponder` sees of an HTTP reply before its status is judged.
-struct Respuesta {
+struct RespuestaHttp {
     int estado = 0;
     QList<QNetworkReply::RawHeaderPair> cabeceras;
     // The value of a header field (name compared without case); repeated fields joined as Qt
@@ -114,7 +114,7 @@ struct Respuesta {
 QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString> llave,
                                  std::optional<QJsonObject> cuerpo, std::optional<QString> cookie,
                                  QNetworkAccessManager* cliente,
-                                 std::function<void(const Respuesta&)> alResponder = {});
+                                 std::function<void(const RespuestaHttp&)> alResponder = {});
 
 // A call to the web site with the current web session. `ruta` is relative to the web base
 // ("/api/account/info"); a route that leaves the web origin is refused with "Ruta no válida".

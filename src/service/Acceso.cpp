@@ -65,7 +65,7 @@ QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::opti
     co_await pedirAPI(web(QString::fromUtf8("api/auth/signin")), QString::fromUtf8("POST"), std::nullopt,
                       cuerpoEntrada(identificador, clave),
                       std::nullopt, sesionSinCookies(),
-                      [sesion](const Respuesta& respuesta) { *sesion = sesionDeCookie(respuesta); });
+                      [sesion](const RespuestaHttp& respuesta) { *sesion = sesionDeCookie(respuesta); });
     if (!*sesion)
         throw Falla(QString::fromUtf8("No llegó la sesión"));
     const std::optional<QString> nueva = *sesion;
@@ -98,7 +98,7 @@ QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::opti
     co_return resultado;
 }
 
-std::optional<QString> sesionDeCookie(const Respuesta& respuesta)
+std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta)
 {
     if (!respuesta.tiene("Set-Cookie"))
         return std::nullopt;

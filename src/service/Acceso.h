@@ -26,7 +26,7 @@ QCoro::Task<bool> buscarCuenta(QString identificador);
 QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::optional<qint64> llaveIdAnterior);
 
 // The value of the cookie "tavro_sesion" in a reply's Set-Cookie, or nothing.
-std::optional<QString> sesionDeCookie(const Respuesta& respuesta);
+std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta);
 
 // Deletes the key and signs out on the service with the given session; never fails. Nothing is
 // sent without a session.

@@ -13,6 +13,8 @@ class RelojServicio {
 public:
     virtual ~RelojServicio() = default;
     virtual QDateTime ahora() const;
+    // A monotonic reading for measuring spans (never goes back, unlike `ahora`).
+    virtual std::chrono::milliseconds monotono() const;
     // Runs `paso` on the main thread after `espera`, only while `contexto` lives.
     virtual void programar(std::chrono::milliseconds espera, QObject* contexto, std::function<void()> paso);
 

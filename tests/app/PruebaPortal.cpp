@@ -159,7 +159,7 @@ private slots:
         b.resize(1100, 760);
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
-        QCOMPARE(b.lista()->resaltada(), std::optional(QStringLiteral("Salir ya")));
+        QCOMPARE(b.lista()->resaltada(), std::optional(API::Respuesta::nombre(QStringLiteral("Salir ya"))));
         capturarAmbos(&b, QStringLiteral("bienvenida-0"));
 
         b.terminarArrastre(80); // right on the first step: nothing
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(b.paso(), 0);
         QTest::mouseClick(b.boton(), Qt::LeftButton);
         QCOMPARE(b.paso(), 1);
-        QCOMPARE(b.lista()->resaltada(), std::optional(QStringLiteral("Desayunar primero")));
+        QCOMPARE(b.lista()->resaltada(), std::optional(API::Respuesta::nombre(QStringLiteral("Desayunar primero"))));
         avanzarReloj(1);
         capturarAmbos(&b, QStringLiteral("bienvenida-1"));
 

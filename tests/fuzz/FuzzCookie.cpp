@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(datos), qsizetype(largo));
-    API::Respuesta respuesta{200, {}};
+    API::RespuestaHttp respuesta{200, {}};
     for (const QByteArray& campo : bytes.split('\0')) {
         const qsizetype dos = campo.indexOf(": ");
         if (dos > 0)

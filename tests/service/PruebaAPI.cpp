@@ -149,7 +149,7 @@ private slots:
         int visto = 0;
         const auto falla = fallaDe(lanzado(API::pedirAPI(
             API::unirRuta(API::baseWeb(), QStringLiteral("api/auth/signin")), QStringLiteral("POST"), std::nullopt,
-            QJsonObject{}, std::nullopt, API::sesionSinCookies(), [&](const API::Respuesta& r) { visto = r.estado; })));
+            QJsonObject{}, std::nullopt, API::sesionSinCookies(), [&](const API::RespuestaHttp& r) { visto = r.estado; })));
         QCOMPARE(visto, 401);
         QVERIFY(falla && falla->estado == 401);
     }

@@ -58,7 +58,7 @@ private slots:
     {
         QFETCH(QList<QByteArray>, campos);
         QFETCH(QString, sesion);
-        API::Respuesta r{200, {{"Content-Type", "application/json"}}};
+        API::RespuestaHttp r{200, {{"Content-Type", "application/json"}}};
         for (const QByteArray& campo : campos)
             r.cabeceras.append({"set-cookie", campo});
         QCOMPARE(API::sesionDeCookie(r).value_or(QStringLiteral("-")), sesion);

@@ -14,6 +14,7 @@ public:
     explicit RelojVirtual(QDateTime inicio = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC)) : ahora_(inicio) {}
 
     QDateTime ahora() const override { return ahora_; }
+    std::chrono::milliseconds monotono() const override { return std::chrono::milliseconds(transcurrido_); }
     void programar(std::chrono::milliseconds espera, QObject* contexto, std::function<void()> paso) override
     {
         pendientes_.append({transcurrido_ + espera.count(), secuencia_++, contexto, std::move(paso)});

@@ -6,6 +6,9 @@
 #include <QTcpSocket>
 #include <QtHttpServer/QHttpServerRequest>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QByteArray frase(int estado)
@@ -21,6 +24,7 @@ QByteArray frase(int estado)
     case 404: return "Not Found";
     case 409: return "Conflict";
     case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
     default: return "Status";
@@ -210,7 +214,78 @@ void ServicioFalso::limpiar()
     llaves_.clear();
     corridas_ = {};
     eventos_.clear();
+    tarjetas_.clear();
+    respuestasTarjetas_.clear();
+    retenidas_ = false;
+    esperando_.clear();
+    votosGuion_.clear();
+    aportes_ = aportesIniciales();
     instalarPropios();
+}
+
+void ServicioFalso::ponerTarjetas(const QString& lang, const QJsonArray& tarjetas) { tarjetas_.insert(lang, tarjetas); }
+
+void ServicioFalso::ponerRespuestaTarjetas(const QString& lang, Respuesta respuesta)
+{
+    respuestasTarjetas_.insert(lang, std::move(respuesta));
+}
+
+void ServicioFalso::soltarTarjetas()
+{
+    retenidas_ = false;
+    const auto esperando = std::exchange(esperando_, {});
+    for (const auto& [socket, peticion] : esperando)
+        if (socket)
+            enviar(socket, respuestaTarjetas(peticion));
+}
+
+ServicioFalso::Respuesta ServicioFalso::respuestaTarjetas(const Peticion& p) const
+{
+    const QString lang = p.consulta.queryItemValue(QStringLiteral("lang"));
+    if (respuestasTarjetas_.contains(lang))
+        return respuestasTarjetas_.value(lang);
+    const QJsonArray todas = tarjetas_.value(lang);
+    const int n = p.consulta.queryItemValue(QStringLiteral("n")).toInt();
+    QJsonArray servidas;
+    for (qsizetype i = 0; i < std::min<qsizetype>(n, todas.size()); ++i)
+        servidas.append(todas.at(i));
+    return json(QJsonObject{{QStringLiteral("cards"), servidas}});
+}
+
+QList<ServicioFalso::Peticion> ServicioFalso::tarjetasRetenidas() const
+{
+    QList<Peticion> lista;
+    for (const auto& par : esperando_)
+        lista << par.second;
+    return lista;
+}
+
+void ServicioFalso::ponerVotos(const QList<Respuesta>& respuestas, const QString& llave)
+{
+    for (const Respuesta& r : respuestas)
+        votosGuion_.append({llave, r});
+}
+
+ServicioFalso::Respuesta ServicioFalso::fallaVoto(int estado, const QString& tipo)
+{
+    QJsonObject error{{QStringLiteral("message"), QStringLiteral("No se pudo votar.")}};
+    if (!tipo.isEmpty())
+        error.insert(QStringLiteral("type"), tipo);
+    return json(QJsonObject{{QStringLiteral("error"), error}}, estado);
+}
+
+QList<ServicioFalso::Voto> ServicioFalso::votos() const
+{
+    QList<Voto> lista;
+    for (const Peticion& p : peticiones(QStringLiteral("POST"), QStringLiteral("/v1/cards/*/vote")))
+        lista << Voto{QUrl::fromPercentEncoding(p.rutaCodificada.split('/').value(3)).toLongLong(), p.json(), p.llave()};
+    return lista;
+}
+
+QJsonObject ServicioFalso::aportesIniciales()
+{
+    return QJsonObject{{QStringLiteral("answered"), 0}, {QStringLiteral("today"), 0}, {QStringLiteral("streak_days"), 0},
+                       {QStringLiteral("contributed_to"), QJsonArray{}}};
 }
 
 bool ServicioFalso::encaja(const QString& patron, const QByteArray& rutaCodificada)
@@ -290,6 +365,14 @@ void ServicioFalso::instalarPropios()
     responder(QStringLiteral("DELETE"), QStringLiteral("/v1/devices/*"), [this](const Peticion& p) {
         return llaves_.contains(p.llave()) ? vacia() : noAutorizado();
     });
+    responder(QStringLiteral("GET"), QStringLiteral("/v1/cards/next"), [this](const Peticion& p) { return respuestaTarjetas(p); });
+    responder(post, QStringLiteral("/v1/cards/*/vote"), [this](const Peticion& p) {
+        for (qsizetype i = 0; i < votosGuion_.size(); ++i)
+            if (votosGuion_.at(i).first.isEmpty() || votosGuion_.at(i).first == p.llave())
+                return votosGuion_.takeAt(i).second;
+        return vacia();
+    });
+    responder(QStringLiteral("GET"), QStringLiteral("/v1/cards/me"), [this](const Peticion&) { return json(aportes_); });
 }
 
 bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocket* socket)
@@ -304,6 +387,11 @@ bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocke
     peticiones_.append(p);
     emit peticionRecibida(p.metodo, p.ruta);
 
+    // Held card requests get their reply later, on the same connection.
+    if (retenidas_ && p.metodo == u"GET" && p.ruta == u"/v1/cards/next") {
+        esperando_.append({QPointer<QTcpSocket>(socket), p});
+        return true;
+    }
     for (const Ruta& ruta : std::as_const(rutas_)) {
         if (ruta.metodo != p.metodo || !encaja(ruta.patron, p.rutaCodificada))
             continue;

@@ -24,7 +24,9 @@
 // Built-in endpoints: POST /api/auth/lookup, /api/auth/signin (sets "tavro_sesion"), /api/keys,
 // DELETE /api/keys/<id>, POST /api/auth/signout, GET /v1/me, /v1/training (see ponerCorridas),
 // GET /v1/training/<run>/stream (sends ponerEventos' events and stays open), POST /v1/devices,
-// DELETE /v1/devices/<token>.
+// DELETE /v1/devices/<token>; the training cards: GET /v1/cards/next (see ponerTarjetas),
+// POST /v1/cards/<id>/vote (see ponerVotos), GET /v1/cards/me (see ponerAportes). The card
+// endpoints take any bearer key and record it.
 
 #include <QHash>
 #include <QJsonArray>
@@ -123,6 +125,30 @@ public:
     // The events the built-in stream of a run sends when it opens.
     void ponerEventos(const QString& corrida, const QList<QJsonObject>& eventos);
 
+    // The cards GET v1/cards/next serves for a "lang": the first "n" of them, every time.
+    void ponerTarjetas(const QString& lang, const QJsonArray& tarjetas);
+    // A reply that stands in for the cards of one "lang" (an error, a body that is not JSON…).
+    void ponerRespuestaTarjetas(const QString& lang, Respuesta respuesta);
+    // While held, card requests wait for `soltarTarjetas` to be answered.
+    void retenerTarjetas() { retenidas_ = true; }
+    void soltarTarjetas();
+    // The card requests held so far.
+    QList<Peticion> tarjetasRetenidas() const;
+    // The replies to the next votes sent with `llave` (with any key when empty), one each, in
+    // order; once used up, votes get 204.
+    void ponerVotos(const QList<Respuesta>& respuestas, const QString& llave = {});
+    // A vote refused with a status and, when given, the error type of the service.
+    static Respuesta fallaVoto(int estado, const QString& tipo = {});
+    struct Voto {
+        qint64 id = 0;
+        QJsonObject cuerpo;
+        QString llave;
+    };
+    // Every vote received, in order, whatever it was answered.
+    QList<Voto> votos() const;
+    // The body of GET v1/cards/me (by default all counters 0 and no models).
+    void ponerAportes(const QJsonObject& aportes) { aportes_ = aportes; }
+
     // Sessions and keys the service has handed out and not yet revoked.
     QSet<QString> sesionesVivas() const { return sesiones_; }
     QSet<QString> llavesVivas() const { return llaves_; }
@@ -171,6 +197,15 @@ private:
     QHash<QString, QString> llavePorId_;
     QSet<QString> sesiones_;
     QSet<QString> llaves_;
+    Respuesta respuestaTarjetas(const Peticion& p) const;
+    static QJsonObject aportesIniciales();
+
+    QHash<QString, QJsonArray> tarjetas_;
+    QHash<QString, Respuesta> respuestasTarjetas_;
+    bool retenidas_ = false;
+    QList<QPair<QPointer<QTcpSocket>, Peticion>> esperando_;
+    QList<QPair<QString, Respuesta>> votosGuion_;
+    QJsonObject aportes_ = aportesIniciales();
     QJsonArray corridas_;
     QHash<QString, QList<QJsonObject>> eventos_;
     int siguiente_ = 1;

@@ -22,6 +22,7 @@ private:
     QFont fuentePregunta() const;
 
     API::Tarjeta t_;
+    QString situacion_;
     bool compacto_;
     bool grande_;
 };

@@ -15,7 +15,7 @@ constexpr qreal kRadio = 16;
 } // namespace
 
 ListaOpciones::ListaOpciones(const API::Tarjeta& t, bool compacto, bool numeros, bool, bool demo,
-                             std::optional<QString> resaltada, std::function<void(const QString&)> elegir, QWidget* padre)
+                             std::optional<API::Respuesta> resaltada, std::function<void(const API::Respuesta&)> elegir, QWidget* padre)
     : QWidget(padre), t_(t), compacto_(compacto), numeros_(numeros), demo_(demo), resaltada_(std::move(resaltada)),
       elegir_(std::move(elegir))
 {
@@ -24,7 +24,7 @@ ListaOpciones::ListaOpciones(const API::Tarjeta& t, bool compacto, bool numeros,
     repintarConTema(this);
 }
 
-void ListaOpciones::ponerResaltada(std::optional<QString> resaltada)
+void ListaOpciones::ponerResaltada(std::optional<API::Respuesta> resaltada)
 {
     if (resaltada == resaltada_)
         return;
@@ -51,6 +51,16 @@ QRectF ListaOpciones::fila(int i) const
     return QRectF(0, i * (alto + kEspacio), width(), alto);
 }
 
+QString ListaOpciones::etiqueta(const API::Respuesta& r, const QString& lang)
+{
+    switch (r.caso()) {
+    case API::Respuesta::Caso::si: return lang == u"en" ? QStringLiteral("Yes") : QStringLiteral("Sí");
+    case API::Respuesta::Caso::no: return QStringLiteral("No");
+    case API::Respuesta::Caso::nombre: break;
+    }
+    return r.texto();
+}
+
 void ListaOpciones::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -58,7 +68,7 @@ void ListaOpciones::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFont f = lexend(compacto_ ? 15 : 16, QFont::Medium);
     for (int i = 0; i < t_.opciones.size(); ++i) {
-        const QString& o = t_.opciones[i];
+        const API::Respuesta& o = t_.opciones[i];
         const bool elegida = resaltada_ == o;
         QRectF r = fila(i);
         if (elegida) {
@@ -70,7 +80,7 @@ void ListaOpciones::paintEvent(QPaintEvent*)
         }
         p.setFont(f);
         p.setPen(elegida ? sobreAzul().actual() : tintaPrincipal().actual());
-        const QString texto = numeros_ ? QStringLiteral("%1. %2").arg(i + 1).arg(o) : o;
+        const QString texto = numeros_ ? QStringLiteral("%1. %2").arg(i + 1).arg(etiqueta(o, t_.lang)) : etiqueta(o, t_.lang);
         p.drawText(r.adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, texto);
     }
 }

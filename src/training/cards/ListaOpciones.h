@@ -12,10 +12,10 @@ class ListaOpciones : public QWidget {
     Q_OBJECT
 public:
     ListaOpciones(const API::Tarjeta& t, bool compacto, bool numeros, bool desplazable, bool demo,
-                  std::optional<QString> resaltada, std::function<void(const QString&)> elegir, QWidget* padre = nullptr);
+                  std::optional<API::Respuesta> resaltada, std::function<void(const API::Respuesta&)> elegir, QWidget* padre = nullptr);
 
-    void ponerResaltada(std::optional<QString> resaltada);
-    std::optional<QString> resaltada() const { return resaltada_; }
+    void ponerResaltada(std::optional<API::Respuesta> resaltada);
+    std::optional<API::Respuesta> resaltada() const { return resaltada_; }
     void ponerLate(double late);
 
     QSize sizeHint() const override;
@@ -26,12 +26,14 @@ protected:
 
 private:
     QRectF fila(int i) const;
+    // What an answer reads: its name, or yes and no in the card's language.
+    static QString etiqueta(const API::Respuesta& r, const QString& lang);
 
     API::Tarjeta t_;
     bool compacto_;
     bool numeros_;
     bool demo_;
-    std::optional<QString> resaltada_;
+    std::optional<API::Respuesta> resaltada_;
     double late_ = 0;
-    std::function<void(const QString&)> elegir_;
+    std::function<void(const API::Respuesta&)> elegir_;
 };
