@@ -397,7 +397,8 @@ bool EdicionVideo::cambiarSuperpuestoPorPedido(const QString& texto, int paso)
             const QString palabras = m.captured(1).trimmed();
             const QString plegadas = plegarTexto(palabras);
             // "a rojo" names a colour, not new words.
-            const bool esColor = std::any_of(todosLosCasos<ColorTexto>().cbegin(), todosLosCasos<ColorTexto>().cend(),
+            const QList<ColorTexto> colores = todosLosCasos<ColorTexto>();
+            const bool esColor = std::any_of(colores.cbegin(), colores.cend(),
                                              [&plegadas](ColorTexto c) { return plegadas == plegarTexto(valorCrudo(c)); });
             if (!palabras.isEmpty() && plegadas != plegarTexto(etiqueta) && !esColor) {
                 copia.tipo = Superpuesto::Tipo::deTexto(palabras);

@@ -1,0 +1,271 @@
+#include "SesionDePrueba.h"
+#include "support/ServicioFalso.h"
+#include "video/model/Casos.h"
+#include "video/requests/Bitacora.h"
+#include "video/requests/EdicionVideo.h"
+#include "video/requests/ReglasVideo.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+using Tipo = EdicionVideo::Paso::Tipo;
+using Parte = EdicionVideo::Parte;
+
+Q_DECLARE_METATYPE(Tipo)
+
+namespace {
+
+QByteArray decision(const QJsonObject& probabilidades, double confianza)
+{
+    const QJsonObject q{{QStringLiteral("probabilities"), probabilidades}, {QStringLiteral("confidence"), confianza}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("answers"), QJsonObject{{QStringLiteral("q"), q}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A ready 30 s video of one piece, with speech, two pauses and one text overlay.
+struct Escena : EscenaSesion {
+    explicit Escena(double duracion = 30)
+        : EscenaSesion({duracion}, QStringLiteral("0-") + QString::number(duracion))
+    {
+        sesion->ponerPasos({});
+        sesion->ponerRegistros({});
+        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
+        sesion->ponerEstado(EdicionVideo::Estado::listo());
+        sesion->ponerVisible(true);
+        sesion->ponerLlave(QStringLiteral("tv_llave"));
+        sesion->ponerPartes({{"p1", 0, 4, "hola a todos", false},
+                             {"p2", 4, 6, {}, true},
+                             {"p3", 6, 12, "esto es la playa", false},
+                             {"p4", 12, 14, {}, true},
+                             {"p5", 14, duracion, "adiós", false}});
+        Superpuesto titulo;
+        titulo.tipo = Superpuesto::Tipo::deTexto(QStringLiteral("Título"));
+        titulo.inicio = 0;
+        titulo.fin = 3;
+        titulo.y = 0.8;
+        titulo.escala = 0.07;
+        sesion->ponerSuperpuestos({titulo});
+    }
+
+    const EdicionVideo::Paso& ultimo() const { return sesion->pasos().back(); }
+
+    QStringList trazas() const
+    {
+        QStringList lineas;
+        const auto* registro = Bitacora::compartida().buscarRegistro(sesion->registros().value(int(sesion->pasos().size()) - 1));
+        if (registro)
+            for (const auto& t : registro->trazas)
+                lineas.append(valorCrudo(t.tipo) + u' ' + t.texto);
+        return lineas;
+    }
+};
+
+} // namespace
+
+class PruebaPedir : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServicioFalso> servicio_;
+
+private slots:
+    void initTestCase()
+    {
+        servicio_ = std::make_unique<ServicioFalso>();
+        usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
+            const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
+            return regla ? std::optional(regla->nombre) : std::nullopt;
+        });
+    }
+    void cleanupTestCase() { usarNombresDeReglas({}); }
+    void init()
+    {
+        servicio_->limpiar();
+        ReglasVideo::compartida().ponerDatos(ReglasVideo::Datos::fabrica());
+    }
+
+    void pedir_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QStringList>("adjuntos");
+        QTest::addColumn<int>("estado");        // of the decision endpoint; 0: it must not be asked
+        QTest::addColumn<QByteArray>("respuesta");
+        QTest::addColumn<Tipo>("tipo");
+        QTest::addColumn<QString>("texto");     // the reply or the question
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<QStringList>("trazas");  // lines the record must hold, in order
+
+        const QStringList nada;
+        const QString entero = QStringLiteral("0-30");
+        const QString todavia = QStringLiteral("Eso todavía no lo sé hacer.");
+
+        QTest::newRow("un vídeo adjunto es un clip")
+            << "" << QStringList{"viaje.mov"} << 0 << QByteArray() << Tipo::nada << todavia << nada << entero
+            << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Clip"};
+        QTest::newRow("una canción adjunta es música")
+            << "" << QStringList{"tema.mp3"} << 0 << QByteArray() << Tipo::nada << todavia << nada << entero
+            << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Música"};
+        QTest::newRow("otro archivo es una imagen")
+            << "" << QStringList{"logo.png"} << 0 << QByteArray() << Tipo::nada << todavia << nada << entero
+            << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Imagen"};
+        QTest::newRow("recorta con un rango más allá del final")
+            << "recorta del 0:10 al 0:40" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "10-30"
+            << QStringList{"lectura «Recorta» con un rango dicho → recortar a 0:10–0:30, sin preguntar"};
+        QTest::newRow("recorta a la mitad sin decir cuál")
+            << "recorta a la mitad" << nada << 0 << QByteArray() << Tipo::pregunta << "¿Qué mitad dejo?"
+            << QStringList{"La primera (0:00–0:15)", "La segunda (0:15–0:30)"} << entero
+            << QStringList{"regla «Recorta a la mitad» sin decir cuál → preguntar qué mitad"};
+        QTest::newRow("quita un rango")
+            << "quita del 0:02 al 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-2 5-30"
+            << QStringList{"lectura Rango leído: 0:02–0:05"};
+        QTest::newRow("las pausas ganan a quitar")
+            << "quita las pausas" << nada << 0 << QByteArray() << Tipo::hecho << "Quité 2 pausas (4 s)." << nada
+            << "0-4 6-12 14-30"
+            << QStringList{"regla «Pausas / silencio» gana sobre «quita»", "regla Cambio: Quitar las pausas, sin preguntarle a Tavro"};
+        QTest::newRow("una errata de una letra")
+            << "qutia del 0:02 al 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-2 5-30"
+            << QStringList{"lectura Rango leído: 0:02–0:05"};
+        QTest::newRow("nada que deshacer")
+            << "deshaz eso" << nada << 0 << QByteArray() << Tipo::nada << "No hay nada que deshacer." << nada << entero
+            << QStringList{};
+        QTest::newRow("Tavro seguro de deshacer sin historial: pregunta lo siguiente")
+            << "haz magia" << nada << 200
+            << decision({{"deshacer", 0.6}, {"texto", 0.2}, {"efecto", 0.1}, {"formato", 0.05}}, 0.9) << Tipo::pregunta
+            << "¿Qué quieres hacer?" << QStringList{"Texto", "Filtro o color", "Formato"} << entero
+            << QStringList{"regla Ninguna palabra clara: decide Tavro",
+                           "regla Deshacer no se puede ahora → la siguiente opción"};
+        QTest::newRow("Tavro duda")
+            << "haz magia" << nada << 200 << decision({{"quitar", 0.4}, {"dejar", 0.3}}, 0.2) << Tipo::pregunta
+            << "¿Qué quieres hacer?" << QStringList{"Quitar", "Dejar solo eso"} << entero << QStringList{};
+        QTest::newRow("Tavro no contesta")
+            << "haz magia" << nada << 500 << QByteArray("{}") << Tipo::nada << "No pude preguntarle a Tavro: " << nada
+            << entero << QStringList{};
+        QTest::newRow("ninguna opción posible: no queda una pregunta sin botones")
+            << "haz magia" << nada << 200 << decision({{"deshacer", 0.6}, {"ajustar", 0.3}}, 0.2) << Tipo::nada
+            << "No entendí qué cambio quieres." << nada << entero << QStringList{};
+        QTest::newRow("mueve el título")
+            << "mueve el título arriba" << nada << 0 << QByteArray() << Tipo::hecho << "Moví «Título» arriba." << nada
+            << entero << QStringList{"regla Lo que hay encima: «Título» → cambiarlo, sin preguntarle a Tavro"};
+        QTest::newRow("cambia el texto a rojo es un color")
+            << "cambia el texto a rojo" << nada << 0 << QByteArray() << Tipo::hecho << "La puse en rojo." << nada
+            << entero << QStringList{};
+        QTest::newRow("divide en tres partes")
+            << "divide en 3 partes" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-10 10-20* 20-30*"
+            << QStringList{"lectura «En 3 partes» → 2 cortes iguales (en lugar de las divisiones de antes)"};
+    }
+
+    void pedir()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(QStringList, adjuntos);
+        QFETCH(int, estado);
+        QFETCH(QByteArray, respuesta);
+        QFETCH(Tipo, tipo);
+        QFETCH(QString, texto);
+        QFETCH(QStringList, opciones);
+        QFETCH(QString, piezas);
+        QFETCH(QStringList, trazas);
+
+        bool preguntado = false;
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [&](const ServicioFalso::Peticion&) {
+            preguntado = true;
+            return ServicioFalso::Respuesta{estado, respuesta, {}, std::nullopt};
+        });
+        Escena e;
+        QList<QUrl> urls;
+        for (const QString& a : adjuntos)
+            urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/") + a));
+        e.sesion->pedir(pedido, urls);
+
+        QCOMPARE(e.sesion->pasos().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.ultimo().tipo, tipo);
+        QVERIFY2(e.ultimo().texto.startsWith(texto), qPrintable(e.ultimo().texto));
+        QStringList etiquetas;
+        for (const auto& o : e.ultimo().opciones)
+            etiquetas.append(o.etiqueta);
+        QCOMPARE(etiquetas, opciones);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(preguntado, estado != 0);
+        const QStringList escritas = e.trazas();
+        qsizetype desde = 0;
+        for (const QString& linea : trazas) {
+            const qsizetype i = escritas.indexOf(linea, desde);
+            QVERIFY2(i >= 0, qPrintable(linea + QStringLiteral(" en ") + escritas.join(QStringLiteral(" | "))));
+            desde = i + 1;
+        }
+        QCOMPARE(Bitacora::compartida().buscarRegistro(e.sesion->registros().value(0))->pedido,
+                 pedido.isEmpty() ? QStringLiteral("Pon esta imagen") : pedido);
+    }
+
+    void sinEfecto()
+    {
+        Escena e;
+        e.sesion->pedir(QStringLiteral("  \n "), {});
+        QVERIFY(e.sesion->pasos().isEmpty());
+        e.sesion->ponerEstado(EdicionVideo::Estado::vacio());
+        e.sesion->pedir(QStringLiteral("quita el principio"), {});
+        QVERIFY(e.sesion->pasos().isEmpty());
+    }
+
+    void enFoto()
+    {
+        Escena e;
+        e.sesion->ponerEsImagen(true);
+        e.sesion->pedir(QStringLiteral("quita del 0:02 al 0:05"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.ultimo().tipo, Tipo::nada);
+        QVERIFY(e.ultimo().texto.startsWith(QStringLiteral("Esto es una imagen: no tiene tiempo ni sonido.")));
+        QCOMPARE(e.sesion->operacionDe().value(0), QStringLiteral("quitar"));
+    }
+
+    void pedidoRetenido_data()
+    {
+        QTest::addColumn<bool>("otraApertura");
+        QTest::newRow("al terminar la carga") << false;
+        QTest::newRow("otra apertura lo descarta") << true;
+    }
+
+    void pedidoRetenido()
+    {
+        QFETCH(bool, otraApertura);
+        Escena e;
+        e.sesion->ponerEstado(EdicionVideo::Estado::cargando(QStringLiteral("Escuchando…")));
+        e.sesion->pedir(QStringLiteral("quita del 0:02 al 0:05"), {});
+        e.reloj.avanzar(1s);
+        QVERIFY(e.sesion->pasos().isEmpty());
+        if (otraApertura)
+            e.sesion->empezarApertura();
+        e.sesion->ponerEstado(EdicionVideo::Estado::listo());
+        e.reloj.avanzar(200ms);
+        QCOMPARE(e.sesion->pasos().size(), otraApertura ? 0 : 1);
+    }
+
+    void confirmarPausas()
+    {
+        // Pauses that are most of the video are asked about once; "si" removes them on the same step.
+        Escena e;
+        e.sesion->ponerPartes({{"p1", 0, 1, "hola", false}, {"p2", 1, 25, {}, true}});
+        e.sesion->pedir(QStringLiteral("quita las pausas"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo == Tipo::pregunta, 20000);
+        QCOMPARE(e.ultimo().texto,
+                 QStringLiteral("Las partes donde nadie habla son casi todo el vídeo (24 s de 30 s). ¿Las quito igual?"));
+        e.ultimo().alElegir(QStringLiteral("si"));
+        vaciarCola();
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo == Tipo::hecho, 20000);
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Quité 1 pausa (24 s)."));
+        QCOMPARE(e.piezas(), QStringLiteral("0-1 25-30"));
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaPedir)
+#include "PruebaPedir.moc"
