@@ -70,6 +70,46 @@ QString rutaPng(const QTemporaryDir& dir, const QString& nombre, const QImage& i
     return ruta;
 }
 
+// A 160 × 90 green-screen card: key green with a skin-toned subject, a pale green patch
+// (spill) and a red bar.
+QImage tarjeta()
+{
+    QImage imagen = liso(QSize(160, 90), verdeClave);
+    QPainter pintor(&imagen);
+    pintor.fillRect(QRect(60, 20, 40, 70), QColor(224, 172, 140));
+    pintor.fillRect(QRect(105, 30, 30, 30), QColor::fromRgbF(0.5f, 0.8f, 0.5f));
+    pintor.fillRect(QRect(10, 60, 40, 20), rojo);
+    return imagen;
+}
+
+// Something to put behind: a diagonal ramp.
+QImage rampa(QSize tamano)
+{
+    QImage imagen(tamano, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tamano.height(); ++y)
+        for (int x = 0; x < tamano.width(); ++x)
+            imagen.setPixel(x, y, qRgb(x * 255 / tamano.width(), 80, y * 255 / tamano.height()));
+    return imagen;
+}
+
+// The card keyed and composed at 160 × 90 over the instruction's colour.
+QImage compuesta(const Recorte& recorte, const QImage& otra = {})
+{
+    CapaTavro capa;
+    capa.pista = pistaFrente;
+    capa.recorte = recorte;
+    if (!otra.isNull())
+        capa.pistaDetras = pistaOtra;
+    InstruccionTavro i;
+    i.duracion = 1;
+    i.capas = {capa};
+    i.tamano = QSize(160, 90);
+    i.fondo = fondoInstruccion;
+    ComposicionVideo::VideoComposicion v;
+    v.compositorPropio = true;
+    return CompositorTavro(v).componerCuadro(i, {{pistaFrente, tarjeta()}, {pistaOtra, otra}}, 0);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Recorte)
@@ -79,6 +119,24 @@ class PruebaQuitarFondo : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+
+    QImage imagenDeReferencia(const QByteArray& caso)
+    {
+        Recorte r;
+        if (caso == "croma con reflejo" || caso == "croma sin reflejo") {
+            r.quitarReflejo = caso == "croma con reflejo";
+            return aplicarCroma(tarjeta(), r);
+        }
+        if (caso == "detras color")
+            r.detras = Detras::deColor({0.95, 0.95, 0.9});
+        else if (caso == "detras imagen")
+            r.detras = Detras::deImagen(QUrl::fromLocalFile(rutaPng(dir, QStringLiteral("rampa.png"), rampa(QSize(90, 90)))));
+        else if (caso == "detras video")
+            r.detras = Detras::deVideo(QUrl::fromLocalFile(QStringLiteral("/v.mov")));
+        else if (caso == "detras desenfocado")
+            r.detras = Detras::desenfocado();
+        return compuesta(r, caso == "detras video" ? rampa(QSize(320, 100)) : QImage());
+    }
 
 private slots:
     void medidas_data()
@@ -276,6 +334,47 @@ private slots:
             return;
         }
         QVERIFY2(parecidos(hecho.pixel(5, 18), esperado.rgb(), 2), qPrintable(QColor(hecho.pixel(5, 18)).name()));
+    }
+
+    // Checksums made once from this code after the images were looked at on a contact sheet.
+    void referencias_data()
+    {
+        QTest::addColumn<QByteArray>("caso");
+        QTest::addColumn<QByteArray>("md5");
+        const QHash<QByteArray, QByteArray> sumas{
+            {"croma con reflejo", "68c6603b216a569de888862b56f1973a"},
+            {"croma sin reflejo", "e65603997ffd3020d1274894f83fa398"},
+            {"detras nada", "038860cfe1c734e399b26fbc5cf04973"},
+            {"detras color", "368b7baa0137a1fe70bb5066c89e7fe9"},
+            {"detras imagen", "a0420bcfc61bbbe35e319a78df20ec82"},
+            {"detras video", "580e8815d591fccb59531695c0a85fa2"},
+            {"detras desenfocado", "894f8b8ca8853031956476b1b47aff81"},
+        };
+        for (const char* caso : {"croma con reflejo", "croma sin reflejo", "detras nada", "detras color", "detras imagen",
+                                 "detras video", "detras desenfocado"})
+            QTest::newRow(caso) << QByteArray(caso) << sumas.value(caso);
+    }
+
+    void referencias()
+    {
+        QFETCH(QByteArray, caso);
+        QFETCH(QByteArray, md5);
+        const QByteArray real = suma(imagenDeReferencia(caso));
+        if (md5.isEmpty())
+            qInfo("{\"%s\", \"%s\"},", caso.constData(), real.constData());
+        QCOMPARE(real, md5);
+    }
+
+    // The five kinds of background side by side, for a person to look at.
+    void hojaDeFondos()
+    {
+        QImage hoja(160 * 5, 90, QImage::Format_ARGB32_Premultiplied);
+        QPainter pintor(&hoja);
+        int k = 0;
+        for (const char* caso : {"detras nada", "detras color", "detras imagen", "detras video", "detras desenfocado"})
+            pintor.drawImage(160 * k++, 0, imagenDeReferencia(caso));
+        pintor.end();
+        QVERIFY(hoja.save(QDir(QDir::tempPath()).filePath(QStringLiteral("tavro-hoja-fondos.png"))));
     }
 
     // A grade touches the subject only, never the background.
