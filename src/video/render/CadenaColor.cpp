@@ -513,17 +513,22 @@ void grano(Lamina& l, double k, double lado)
     const auto& ruido = texturaRuido();
     const double celda = std::max(lado / 900, 1.0);
     const float alfa = float(std::clamp(0.5 * k, 0.0, 1.0));
+    std::vector<int> columnas(size_t(l.w));
+    for (int x = 0; x < l.w; ++x)
+        columnas[x] = int(x / celda) % ladoRuido;
     repartirFilas(l.h, [&](int desde, int hasta) {
         for (int y = desde; y < hasta; ++y) {
-            const int ty = int(y / celda) % ladoRuido;
-            for (int x = 0; x < l.w; ++x) {
-                float* p = &l.p[(size_t(y) * l.w + x) * 4];
-                if (p[3] <= 0)
+            const float* fila = &ruido[size_t(int(y / celda) % ladoRuido) * ladoRuido];
+            float* p = &l.p[size_t(y) * l.w * 4];
+            for (int x = 0; x < l.w; ++x, p += 4) {
+                const float a = p[3];
+                if (a <= 0)
                     continue;
-                const float s = ruido[size_t(ty) * ladoRuido + int(x / celda) % ladoRuido];
+                const float s = fila[columnas[x]];
+                const float inv = a >= 1 ? 1.0f : 1 / a;
                 for (int c = 0; c < 3; ++c) {
-                    const float b = std::clamp(p[c] / p[3], 0.0f, 1.0f);
-                    p[c] = (b + (luzSuave(b, s) - b) * alfa) * p[3];
+                    const float b = std::clamp(p[c] * inv, 0.0f, 1.0f);
+                    p[c] = (b + (luzSuave(b, s) - b) * alfa) * a;
                 }
             }
         }
@@ -538,9 +543,10 @@ void aplicarPuntual(Lamina& l, const CuboColor& tabla)
             const float a = p[3];
             if (a <= 0)
                 continue;
+            const float inv = a >= 1 ? 1.0f : 1 / a;
             float s[4];
-            leerCubo(tabla, std::clamp(p[0] / a, 0.0f, 1.0f), std::clamp(p[1] / a, 0.0f, 1.0f),
-                     std::clamp(p[2] / a, 0.0f, 1.0f), s);
+            leerCubo(tabla, std::clamp(p[0] * inv, 0.0f, 1.0f), std::clamp(p[1] * inv, 0.0f, 1.0f),
+                     std::clamp(p[2] * inv, 0.0f, 1.0f), s);
             p[0] = s[0] * a;
             p[1] = s[1] * a;
             p[2] = s[2] * a;
@@ -717,13 +723,14 @@ void leerCubo(const CuboColor& cubo, float r, float g, float b, float salida[4])
     const float fr = r * 31, fg = g * 31, fb = b * 31;
     const int r0 = std::min(int(fr), 30), g0 = std::min(int(fg), 30), b0 = std::min(int(fb), 30);
     const float dr = fr - r0, dg = fg - g0, db = fb - b0;
-    const float* base = cubo.data();
-    const auto e = [&](int ri, int gi, int bi) { return base + ((size_t(bi) * ladoCubo + gi) * ladoCubo + ri) * 4; };
+    constexpr size_t pasoR = 4, pasoG = ladoCubo * 4, pasoB = ladoCubo * ladoCubo * 4;
+    const float* p = cubo.data() + ((size_t(b0) * ladoCubo + g0) * ladoCubo + r0) * 4;
     for (int c = 0; c < 4; ++c) {
-        const float c00 = e(r0, g0, b0)[c] + (e(r0 + 1, g0, b0)[c] - e(r0, g0, b0)[c]) * dr;
-        const float c10 = e(r0, g0 + 1, b0)[c] + (e(r0 + 1, g0 + 1, b0)[c] - e(r0, g0 + 1, b0)[c]) * dr;
-        const float c01_ = e(r0, g0, b0 + 1)[c] + (e(r0 + 1, g0, b0 + 1)[c] - e(r0, g0, b0 + 1)[c]) * dr;
-        const float c11 = e(r0, g0 + 1, b0 + 1)[c] + (e(r0 + 1, g0 + 1, b0 + 1)[c] - e(r0, g0 + 1, b0 + 1)[c]) * dr;
+        const float* q = p + c;
+        const float c00 = q[0] + (q[pasoR] - q[0]) * dr;
+        const float c10 = q[pasoG] + (q[pasoG + pasoR] - q[pasoG]) * dr;
+        const float c01_ = q[pasoB] + (q[pasoB + pasoR] - q[pasoB]) * dr;
+        const float c11 = q[pasoB + pasoG] + (q[pasoB + pasoG + pasoR] - q[pasoB + pasoG]) * dr;
         const float c0 = c00 + (c10 - c00) * dg;
         const float c1 = c01_ + (c11 - c01_) * dg;
         salida[c] = c0 + (c1 - c0) * db;
@@ -808,7 +815,9 @@ QImage aplicarColorTramo(const QImage& imagen, const ColorTramo& grado)
         return imagen;
     Lamina l = Lamina::desde(imagen);
     graduar(l, grado);
-    return l.aImagen();
+    QImage salida = l.aImagen();
+    Lamina::devolver(std::move(l));
+    return salida;
 }
 
 QImage aplicarFiltro(const QImage& imagen, ColorTramo::Filtro filtro)

@@ -48,7 +48,15 @@ void cajaLinea(const float* origen, float* destino, int n, qsizetype paso, int r
     }
 }
 
+thread_local Flotantes reserva;
+
 } // namespace
+
+void Lamina::devolver(Lamina&& l)
+{
+    if (l.p.capacity() > reserva.capacity())
+        reserva = std::move(l.p);
+}
 
 Lamina Lamina::desde(const QImage& imagen)
 {
@@ -58,6 +66,8 @@ Lamina Lamina::desde(const QImage& imagen)
     Lamina l;
     l.w = fuente.width();
     l.h = fuente.height();
+    l.p = std::move(reserva);
+    reserva = Flotantes();
     l.p.resize(size_t(l.w) * size_t(l.h) * 4);
     repartirFilas(l.h, [&](int desde, int hasta) {
         for (int y = desde; y < hasta; ++y) {
@@ -84,7 +94,7 @@ QImage Lamina::aImagen() const
             auto* fila = reinterpret_cast<QRgb*>(imagen.scanLine(y));
             const float* s = &p[size_t(y) * w * 4];
             for (int x = 0; x < w; ++x) {
-                const auto canal = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+                const auto canal = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
                 const int a = canal(s[x * 4 + 3]);
                 // Premultiplied colour never exceeds its alpha.
                 fila[x] = qRgba(std::min(canal(s[x * 4]), a), std::min(canal(s[x * 4 + 1]), a), std::min(canal(s[x * 4 + 2]), a), a);
@@ -111,7 +121,7 @@ void desenfocarGauss(Lamina& l, double sigma)
 {
     if (!(sigma > 0) || l.w == 0 || l.h == 0)
         return;
-    std::vector<float> tmp(l.p.size());
+    Flotantes tmp(l.p.size());
     for (const int ancho : cajas(sigma)) {
         const int radio = (ancho - 1) / 2;
         if (radio <= 0)

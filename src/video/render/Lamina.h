@@ -8,14 +8,40 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
+
+// Leaves new floats unset: every sheet is written in full right after it is sized.
+template <class T>
+struct SinIniciar : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = SinIniciar<U>;
+    };
+    SinIniciar() = default;
+    template <class U>
+    SinIniciar(const SinIniciar<U>&) noexcept {}
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        if constexpr (sizeof...(A) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using Flotantes = std::vector<float, SinIniciar<float>>;
 
 struct Lamina {
     int w = 0;
     int h = 0;
-    std::vector<float> p;  // r, g, b, a per pixel, premultiplied
+    Flotantes p;  // r, g, b, a per pixel, premultiplied
 
     static Lamina desde(const QImage& imagen);
+    // Keeps the sheet's memory for the next `desde` on this thread: a frame-sized block that is
+    // mapped afresh for every frame costs more in page faults than the work on it.
+    static void devolver(Lamina&& l);
     // Format_ARGB32_Premultiplied, each channel rounded to the nearest step.
     QImage aImagen() const;
 };

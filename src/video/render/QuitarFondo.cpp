@@ -122,7 +122,9 @@ QImage aplicarCroma(const QImage& imagen, const Recorte& recorte)
                 p[c] = s[c] * a;
         }
     });
-    return l.aImagen();
+    QImage salida = l.aImagen();
+    Lamina::devolver(std::move(l));
+    return salida;
 }
 
 SegmentadorPersona& SegmentadorPersona::predeterminado()
