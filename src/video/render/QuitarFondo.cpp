@@ -49,11 +49,6 @@ std::array<double, 2> croma(double r, double g, double b)
     return {-0.168736 * r - 0.331264 * g + 0.5 * b, 0.5 * r - 0.418688 * g - 0.081312 * b};
 }
 
-class SinSegmentador : public SegmentadorPersona {
-public:
-    std::optional<QImage> mascara(const QImage&) override { return std::nullopt; }
-};
-
 } // namespace
 
 MedidasCroma medidasCroma(const Recorte& recorte)
@@ -125,12 +120,6 @@ QImage aplicarCroma(const QImage& imagen, const Recorte& recorte)
     QImage salida = l.aImagen();
     Lamina::devolver(std::move(l));
     return salida;
-}
-
-SegmentadorPersona& SegmentadorPersona::predeterminado()
-{
-    static SinSegmentador ninguno;
-    return ninguno;
 }
 
 QImage recortarPersona(const QImage& cuadro, SegmentadorPersona& segmentador)

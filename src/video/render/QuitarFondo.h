@@ -40,7 +40,7 @@ public:
     // A mask of the frame's size (alpha 255 on people), or nothing when nobody is found or it fails.
     virtual std::optional<QImage> mascara(const QImage& cuadro) = 0;
 
-    // The one the compositors use: it finds nobody when the machine has no engine for it.
+    // The one the compositors use (OpenCV's); it finds nobody when the build has no engine for it.
     static SegmentadorPersona& predeterminado();
 };
 

@@ -1,5 +1,6 @@
 #include "video/render/CompositorTavro.h"
 #include "video/render/QuitarFondo.h"
+#include "video/render/SegmentadorOpenCV.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -375,6 +376,43 @@ private slots:
             pintor.drawImage(160 * k++, 0, imagenDeReferencia(caso));
         pintor.end();
         QVERIFY(hoja.save(QDir(QDir::tempPath()).filePath(QStringLiteral("tavro-hoja-fondos.png"))));
+    }
+
+    // Someone on a busy background, seeded by their face box as the face detector would give it.
+    void grabCutDesdeUnaCara()
+    {
+        QImage cuadro(640, 360, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 360; ++y)
+            for (int x = 0; x < 640; ++x)
+                cuadro.setPixel(x, y, ((x / 20 + y / 20) % 2) ? qRgb(70, 150, 90) : qRgb(110, 190, 130));
+        {
+            QPainter pintor(&cuadro);
+            pintor.setRenderHint(QPainter::Antialiasing);
+            pintor.setPen(Qt::NoPen);
+            pintor.setBrush(QColor(150, 30, 40));
+            pintor.drawRoundedRect(QRectF(240, 170, 160, 200), 30, 30);
+            pintor.setBrush(QColor(224, 172, 140));
+            pintor.drawEllipse(QPointF(320, 120), 40, 50);
+        }
+        const auto mascara = SegmentadorOpenCV::mascaraDesdeSemillas(cuadro, {}, {QRect(280, 70, 80, 100)});
+        if (!mascara)
+            QSKIP("sin OpenCV en esta compilación");
+        QCOMPARE(mascara->size(), cuadro.size());
+        const auto alfa = [&](int x, int y) { return qAlpha(mascara->pixel(x, y)); };
+        QVERIFY2(alfa(320, 120) > 200, "cara");
+        QVERIFY2(alfa(320, 290) > 200, "cuerpo");
+        QCOMPARE(alfa(20, 20), 0);
+        QCOMPARE(alfa(600, 330), 0);
+        QCOMPARE(alfa(200, 300), 0);
+        // A frame where nobody is: no mask, and the cut-out leaves the frame whole.
+        QVERIFY(!SegmentadorOpenCV::mascaraDesdeSemillas(cuadro, {}, {}));
+    }
+
+    void nadieEnElCuadro()
+    {
+        SegmentadorOpenCV segmentador;
+        QVERIFY(!segmentador.mascara(plato()));
+        QCOMPARE(suma(recortarPersona(plato(), segmentador)), suma(plato()));
     }
 
     // A grade touches the subject only, never the background.
