@@ -86,7 +86,12 @@ Lamina Lamina::desde(const QImage& imagen)
 
 QImage Lamina::aImagen() const
 {
-    QImage imagen(w, h, QImage::Format_ARGB32_Premultiplied);
+    // The image handed out for the previous frame is reused once its reader has let it go.
+    thread_local QImage anterior;
+    QImage imagen = std::move(anterior);
+    anterior = QImage();
+    if (imagen.size() != QSize(w, h) || !imagen.isDetached())
+        imagen = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     if (imagen.isNull())
         return imagen;
     repartirFilas(h, [&](int desde, int hasta) {
@@ -101,6 +106,7 @@ QImage Lamina::aImagen() const
             }
         }
     });
+    anterior = imagen;
     return imagen;
 }
 
