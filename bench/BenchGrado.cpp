@@ -5,6 +5,7 @@
 //     bench_grado
 
 #include "video/render/CompositorTavro.h"
+#include "video/render/SegmentadorOpenCV.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,9 +88,26 @@ int main(int argc, char** argv)
     persona.recorte = r;
 
     const double msGrado = medir(grado, cuadro, 20);
+    // The detectors find nobody in this drawing: the layer costs their search.
     const double msPersona = medir(persona, cuadro, 10);
+    // GrabCut itself, seeded by the drawn face as the face detector would box it, and the mask applied.
+    std::vector<double> tiempos;
+    for (int k = 0; k < 10; ++k) {
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto mascara = SegmentadorOpenCV::mascaraDesdeSemillas(cuadro, {}, {QRect(840, 180, 240, 300)});
+        if (mascara) {
+            QImage recortado = cuadro;
+            QPainter pintor(&recortado);
+            pintor.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            pintor.drawImage(0, 0, *mascara);
+        }
+        tiempos.push_back(reloj.nsecsElapsed() / 1e6);
+    }
+    std::sort(tiempos.begin(), tiempos.end());
+    const double msCorte = tiempos[tiempos.size() / 2];
     std::printf("núcleos: %d, cuadro 1920x1080\n", QThread::idealThreadCount());
     std::printf("grado:   %6.1f ms (objetivo 25)\n", msGrado);
-    std::printf("persona: %6.1f ms (objetivo 80)\n", msPersona);
-    return msGrado <= 25 && msPersona <= 80 ? 0 : 1;
+    std::printf("persona: %6.1f ms sin nadie, %6.1f ms con GrabCut (objetivo 80)\n", msPersona, msPersona + msCorte);
+    return msGrado <= 25 && msPersona + msCorte <= 80 ? 0 : 1;
 }

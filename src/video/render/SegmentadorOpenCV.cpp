@@ -60,7 +60,8 @@ cv::Mat cortar(const cv::Mat& bgr, const std::vector<cv::Rect>& personas, const 
     }
     try {
         cv::Mat fondo, frente;
-        cv::grabCut(bgr, mascara, cv::Rect(), fondo, frente, 3, cv::GC_INIT_WITH_MASK);
+        // One pass: the seeds already hold most of the answer, and each pass costs a frame's time.
+        cv::grabCut(bgr, mascara, cv::Rect(), fondo, frente, 1, cv::GC_INIT_WITH_MASK);
     } catch (const cv::Exception&) {
         return {};
     }
