@@ -1,5 +1,8 @@
 #include "video/render/CompositorTavro.h"
 
+#include "video/render/CadenaColor.h"
+#include "video/render/Lamina.h"
+#include "video/render/QuitarFondo.h"
 #include "video/render/Repartir.h"
 
 #include <QPainter>
@@ -113,9 +116,11 @@ QImage CompositorTavro::componerCuadro(const ComposicionVideo::InstruccionTavro&
         const float o = desde + (hasta - desde) * float(t);
         if (o <= 0)
             continue;
-        capas.push_back({propio ? recortarYGraduar(capa, *cuadro) : *cuadro,
-                         interpolarTransformacion(capa.transformacion.first, capa.transformacion.second, t),
-                         o < 0.999f ? qreal(o) : 1.0});
+        const QTransform T = interpolarTransformacion(capa.transformacion.first, capa.transformacion.second, t);
+        Preparada lista{*cuadro, T};
+        if (propio)
+            lista = recortarYGraduar(capa, *cuadro, cuadros, T, tamano);
+        capas.push_back({std::move(lista.cuadro), lista.transformacion, o < 0.999f ? qreal(o) : 1.0});
     }
 
     int n = franjas > 0 ? franjas : std::min(QThreadPool::globalInstance()->maxThreadCount(), H / filasPorFranja);
@@ -171,7 +176,85 @@ double CompositorTavro::ladoCelda(QSize tamano)
     return std::max(10.0, std::min(tamano.width(), tamano.height()) / 28.0);
 }
 
-QImage CompositorTavro::recortarYGraduar(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro)
+namespace {
+
+// The image drawn through `transformacion`, moved so that its bounds start at the origin.
+QImage colocadoEnOrigen(const QImage& imagen, const QTransform& transformacion)
 {
-    return cuadro;
+    const QRectF caja = transformacion.mapRect(QRectF(imagen.rect()));
+    const QSize tamano(int(std::ceil(caja.width() - 1e-6)), int(std::ceil(caja.height() - 1e-6)));
+    if (tamano.isEmpty())
+        return {};
+    QImage salida(tamano, QImage::Format_ARGB32_Premultiplied);
+    salida.fill(Qt::transparent);
+    QPainter pintor(&salida);
+    pintor.setRenderHint(QPainter::SmoothPixmapTransform);
+    pintor.setTransform(transformacion * QTransform::fromTranslate(-caja.left(), -caja.top()));
+    pintor.drawImage(QPointF(0, 0), imagen);
+    return salida;
+}
+
+// What lies behind the kept subject at the output size; nothing when there is none.
+QImage fondoDetras(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro, const QHash<qint32, QImage>& cuadros,
+                   const QTransform& transformacion, QSize tamano)
+{
+    const Recorte::Detras& detras = capa.recorte->detras;
+    switch (detras.caso) {
+    case Recorte::Detras::Caso::nada:
+        return {};
+    case Recorte::Detras::Caso::color: {
+        QImage fondo(tamano, QImage::Format_ARGB32_Premultiplied);
+        fondo.fill(detras.color.aColor());
+        return fondo;
+    }
+    case Recorte::Detras::Caso::imagen: {
+        const std::optional<QImage> imagen = cargarImagenFondo(detras.url);
+        return imagen ? llenarMarco(*imagen, tamano) : QImage();
+    }
+    case Recorte::Detras::Caso::video: {
+        if (!capa.pistaDetras)
+            return {};
+        const auto otro = cuadros.constFind(*capa.pistaDetras);
+        if (otro == cuadros.cend() || otro->isNull())
+            return {};
+        return llenarMarco(colocadoEnOrigen(*otro, capa.giroDetras), tamano);
+    }
+    case Recorte::Detras::Caso::desenfocado: {
+        QImage lleno = llenarMarco(colocadoEnOrigen(cuadro, transformacion), tamano);
+        if (lleno.isNull())
+            return {};
+        Lamina l = Lamina::desde(lleno);
+        desenfocarGauss(l, 28);
+        return l.aImagen();
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+CompositorTavro::Preparada CompositorTavro::recortarYGraduar(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro,
+                                                             const QHash<qint32, QImage>& cuadros,
+                                                             const QTransform& transformacion, QSize tamano)
+{
+    QImage frente = cuadro;
+    QImage fondo;
+    if (capa.recorte) {
+        frente = capa.recorte->modo == Recorte::Modo::color
+            ? aplicarCroma(cuadro, *capa.recorte)
+            : recortarPersona(cuadro, SegmentadorPersona::predeterminado());
+        fondo = fondoDetras(capa, cuadro, cuadros, transformacion, tamano);
+    }
+    // The grade touches the subject only, never what is put behind it.
+    if (!capa.color.esNeutro())
+        frente = aplicarColorTramo(frente, capa.color);
+    if (fondo.isNull())
+        return {frente, transformacion};
+    {
+        QPainter pintor(&fondo);
+        pintor.setRenderHint(QPainter::SmoothPixmapTransform);
+        pintor.setTransform(transformacion);
+        pintor.drawImage(QPointF(0, 0), frente);
+    }
+    return {fondo, QTransform()};
 }

@@ -36,9 +36,14 @@ public:
     static double ladoCelda(QSize tamano);
 
 private:
-    // The cut-out and the grade of a layer's frame before it is placed. Neither is drawn yet:
-    // the frame passes unchanged.
-    static QImage recortarYGraduar(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro);
+    // A layer's frame ready to be placed: cut out and graded, and, when something lies behind
+    // the subject, already stacked over it at the output size (then placed as it is).
+    struct Preparada {
+        QImage cuadro;
+        QTransform transformacion;
+    };
+    static Preparada recortarYGraduar(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro,
+                                      const QHash<qint32, QImage>& cuadros, const QTransform& transformacion, QSize tamano);
 
     bool propio = false;
     int franjas = 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+// The colour look of a piece: presets, the twenty sliders and the eight selective-colour bands,
+// turned into pixels. Works on Format_ARGB32_Premultiplied frames in sRGB.
+
+#include "video/model/ColorTramo.h"
+
+#include <QImage>
+#include <QList>
+
+#include <memory>
+#include <vector>
+
+// A 32 × 32 × 32 colour table: four floats per entry, entry (b·32 + g)·32 + r for the grid
+// colour (r, g, b)/31, red fastest.
+using CuboColor = std::vector<float>;
+constexpr int ladoCubo = 32;
+
+// The graded image, the same size as `imagen`. A neutral grade gives `imagen` back.
+QImage aplicarColorTramo(const QImage& imagen, const ColorTramo& grado);
+
+// The image with the preset applied at full strength.
+QImage aplicarFiltro(const QImage& imagen, ColorTramo::Filtro filtro);
+
+// The selective-colour table of a band list, built once per distinct list.
+std::shared_ptr<const CuboColor> crearCuboHSL(const QList<ColorTramo::HSL>& bandas);
+
+// What the selective-colour table holds for one colour (components 0…1), written in place.
+// Bands past the eighth are ignored; missing ones count as zero.
+void ajustarHSL(const QList<ColorTramo::HSL>& bandas, double& r, double& g, double& b);
+
+// Fixed grey noise blended in soft light, its cells max(lado/900, 1) pixels wide.
+QImage aplicarGrano(const QImage& imagen, double cantidad, double lado);
+
+// `cubo` read with trilinear interpolation at unpremultiplied (r, g, b), components 0…1.
+void leerCubo(const CuboColor& cubo, float r, float g, float b, float salida[4]);

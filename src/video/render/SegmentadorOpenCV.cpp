@@ -1,0 +1,165 @@
+#include "video/render/SegmentadorOpenCV.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef TAVRO_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+#endif
+
+namespace {
+
+#ifdef TAVRO_OPENCV
+
+// The frame reduced to a long side of `ladoReducido` as 8-bit BGR.
+cv::Mat reducir(const QImage& cuadro, double& escala)
+{
+    escala = std::min(1.0, double(SegmentadorOpenCV::ladoReducido) / std::max(cuadro.width(), cuadro.height()));
+    const QImage chica = (escala < 1 ? cuadro.scaled(std::max(1, int(std::lround(cuadro.width() * escala))),
+                                                     std::max(1, int(std::lround(cuadro.height() * escala))),
+                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     : cuadro)
+                             .convertToFormat(QImage::Format_ARGB32);
+    // ARGB32 is B, G, R, A in memory.
+    const cv::Mat bgra(chica.height(), chica.width(), CV_8UC4, const_cast<uchar*>(chica.constBits()), size_t(chica.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
+}
+
+cv::Rect aCv(const QRect& r, double escala)
+{
+    return cv::Rect(int(r.x() * escala), int(r.y() * escala), std::max(1, int(r.width() * escala)), std::max(1, int(r.height() * escala)));
+}
+
+// GrabCut on the reduced frame from boxes already reduced; a mask of 0 or 255, empty on failure.
+cv::Mat cortar(const cv::Mat& bgr, const std::vector<cv::Rect>& personas, const std::vector<cv::Rect>& caras)
+{
+    const cv::Rect todo(0, 0, bgr.cols, bgr.rows);
+    cv::Mat mascara(bgr.size(), CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
+    // A one-pixel frame border is surely background: it anchors the background model.
+    cv::rectangle(mascara, todo, cv::Scalar(cv::GC_BGD), 1);
+    for (const cv::Rect& p : personas) {
+        mascara(p & todo).setTo(cv::GC_PR_FGD);
+        // The middle third of a standing person is surely them.
+        const cv::Rect centro(p.x + p.width / 3, p.y + p.height / 5, std::max(1, p.width / 3), std::max(1, p.height * 3 / 5));
+        mascara(centro & todo).setTo(cv::GC_FGD);
+    }
+    for (const cv::Rect& c : caras) {
+        // Head and shoulders: three faces wide from just above the face down to the bottom edge.
+        const cv::Rect cuerpo(c.x - c.width, c.y - c.height / 2, c.width * 3, bgr.rows);
+        mascara(cuerpo & todo).setTo(cv::GC_PR_FGD);
+        const cv::Rect nucleo(c.x + c.width / 4, c.y + c.height / 4, std::max(1, c.width / 2), std::max(1, c.height / 2));
+        mascara(nucleo & todo).setTo(cv::GC_FGD);
+        const cv::Rect pecho(c.x + c.width / 4, c.y + c.height * 3 / 2, std::max(1, c.width / 2), c.height);
+        mascara(pecho & todo).setTo(cv::GC_FGD);
+    }
+    try {
+        cv::Mat fondo, frente;
+        // One pass: the seeds already hold most of the answer, and each pass costs a frame's time.
+        cv::grabCut(bgr, mascara, cv::Rect(), fondo, frente, 1, cv::GC_INIT_WITH_MASK);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    cv::Mat binaria = (mascara == cv::GC_FGD) | (mascara == cv::GC_PR_FGD);
+    return binaria;
+}
+
+// The mask scaled up to the frame, its edge feathered over about a reduced pixel.
+QImage agrandar(const cv::Mat& binaria, QSize tamano)
+{
+    cv::Mat suave;
+    cv::GaussianBlur(binaria, suave, cv::Size(0, 0), 1.0);
+    cv::Mat grande;
+    cv::resize(suave, grande, cv::Size(tamano.width(), tamano.height()), 0, 0, cv::INTER_LINEAR);
+    QImage mascara(tamano, QImage::Format_Alpha8);
+    for (int y = 0; y < tamano.height(); ++y)
+        std::copy_n(grande.ptr<uchar>(y), tamano.width(), mascara.scanLine(y));
+    return mascara;
+}
+
+const char* const cascadaCaras = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
+
+#endif
+
+} // namespace
+
+std::optional<QImage> SegmentadorOpenCV::mascaraDesdeSemillas(const QImage& cuadro, const QList<QRect>& personas,
+                                                              const QList<QRect>& caras)
+{
+#ifdef TAVRO_OPENCV
+    if (cuadro.isNull() || (personas.isEmpty() && caras.isEmpty()))
+        return std::nullopt;
+    double escala = 1;
+    const cv::Mat bgr = reducir(cuadro, escala);
+    std::vector<cv::Rect> p, c;
+    for (const QRect& r : personas)
+        p.push_back(aCv(r, escala));
+    for (const QRect& r : caras)
+        c.push_back(aCv(r, escala));
+    const cv::Mat binaria = cortar(bgr, p, c);
+    if (binaria.empty() || cv::countNonZero(binaria) == 0)
+        return std::nullopt;
+    return agrandar(binaria, cuadro.size());
+#else
+    Q_UNUSED(cuadro);
+    Q_UNUSED(personas);
+    Q_UNUSED(caras);
+    return std::nullopt;
+#endif
+}
+
+std::optional<QImage> SegmentadorOpenCV::mascara(const QImage& cuadro)
+{
+#ifdef TAVRO_OPENCV
+    if (cuadro.isNull())
+        return std::nullopt;
+    double escala = 1;
+    const cv::Mat bgr = reducir(cuadro, escala);
+    std::vector<cv::Rect> personas, caras;
+    try {
+        // Detectors keep working buffers: one of each per thread.
+        thread_local cv::HOGDescriptor hog = [] {
+            cv::HOGDescriptor h;
+            h.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
+            return h;
+        }();
+        thread_local cv::CascadeClassifier cascada;
+        thread_local bool cascadaLeida = false;
+        if (!cascadaLeida) {
+            cascadaLeida = true;
+            if (QFile::exists(QString::fromLatin1(cascadaCaras)))
+                cascada.load(cascadaCaras);
+        }
+        if (bgr.cols >= hog.winSize.width && bgr.rows >= hog.winSize.height)
+            hog.detectMultiScale(bgr, personas, 0, cv::Size(8, 8), cv::Size(), 1.05, 2);
+        if (!cascada.empty()) {
+            cv::Mat gris;
+            cv::cvtColor(bgr, gris, cv::COLOR_BGR2GRAY);
+            cv::equalizeHist(gris, gris);
+            cascada.detectMultiScale(gris, caras, 1.1, 4, 0, cv::Size(16, 16));
+        }
+    } catch (const cv::Exception&) {
+        return std::nullopt;
+    }
+    if (personas.empty() && caras.empty())
+        return std::nullopt;
+    const cv::Mat binaria = cortar(bgr, personas, caras);
+    if (binaria.empty() || cv::countNonZero(binaria) == 0)
+        return std::nullopt;
+    return agrandar(binaria, cuadro.size());
+#else
+    Q_UNUSED(cuadro);
+    return std::nullopt;
+#endif
+}
+
+SegmentadorPersona& SegmentadorPersona::predeterminado()
+{
+    static SegmentadorOpenCV segmentador;
+    return segmentador;
+}

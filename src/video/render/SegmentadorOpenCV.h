@@ -1,0 +1,22 @@
+#pragma once
+
+#include "video/render/QuitarFondo.h"
+
+#include <QList>
+#include <QRect>
+
+// People found by OpenCV: the HOG people detector and Haar frontal faces on a copy reduced to a
+// long side of about 320 pixels seed GrabCut, whose mask is scaled back up and feathered.
+// Without OpenCV in the build, or without the face cascades on the machine, it finds fewer or
+// no people. Holds no state: one instance serves every thread.
+class SegmentadorOpenCV : public SegmentadorPersona {
+public:
+    std::optional<QImage> mascara(const QImage& cuadro) override;
+
+    // GrabCut seeded from boxes of people and faces in `cuadro`'s pixels: the mask at the
+    // frame's size (Format_Alpha8), or nothing when there is no box or it fails.
+    static std::optional<QImage> mascaraDesdeSemillas(const QImage& cuadro, const QList<QRect>& personas, const QList<QRect>& caras);
+
+    // The long side, in pixels, of the copy the detectors and GrabCut work on.
+    static constexpr int ladoReducido = 320;
+};
