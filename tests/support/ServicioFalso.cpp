@@ -209,8 +209,17 @@ void ServicioFalso::limpiar()
     sesiones_.clear();
     llaves_.clear();
     corridas_ = {};
+    cuentaWeb_.reset();
+    sesionesWeb_ = QJsonArray();
     eventos_.clear();
     instalarPropios();
+}
+
+QString ServicioFalso::abrirSesionWeb()
+{
+    const QString sesion = QStringLiteral("ses-%1").arg(siguiente_++);
+    sesiones_.insert(sesion);
+    return sesion;
 }
 
 bool ServicioFalso::encaja(const QString& patron, const QByteArray& rutaCodificada)
@@ -289,6 +298,32 @@ void ServicioFalso::instalarPropios()
     });
     responder(QStringLiteral("DELETE"), QStringLiteral("/v1/devices/*"), [this](const Peticion& p) {
         return llaves_.contains(p.llave()) ? vacia() : noAutorizado();
+    });
+    responder(QStringLiteral("GET"), QStringLiteral("/api/account"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (!cuentaWeb_)
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa cuenta.")}}, 404);
+        return json(*cuentaWeb_);
+    });
+    responder(QStringLiteral("PATCH"), QStringLiteral("/api/account"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (!cuentaWeb_)
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa cuenta.")}}, 404);
+        const QJsonObject cambios = p.json();
+        for (auto it = cambios.begin(); it != cambios.end(); ++it)
+            cuentaWeb_->insert(it.key(), it.value());
+        return json(*cuentaWeb_);
+    });
+    responder(QStringLiteral("GET"), QStringLiteral("/api/account/sessions"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (sesionesWeb_.isArray())
+            return json(sesionesWeb_.toArray());
+        if (sesionesWeb_.isObject())
+            return json(sesionesWeb_.toObject());
+        return texto(sesionesWeb_.toString().toUtf8(), 200, "application/json");
     });
 }
 

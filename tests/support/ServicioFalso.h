@@ -24,7 +24,9 @@
 // Built-in endpoints: POST /api/auth/lookup, /api/auth/signin (sets "tavro_sesion"), /api/keys,
 // DELETE /api/keys/<id>, POST /api/auth/signout, GET /v1/me, /v1/training (see ponerCorridas),
 // GET /v1/training/<run>/stream (sends ponerEventos' events and stays open), POST /v1/devices,
-// DELETE /v1/devices/<token>.
+// DELETE /v1/devices/<token>. The web account (with a live web session, see abrirSesionWeb):
+// GET and PATCH /api/account (see ponerCuentaWeb; a PATCH merges its body into the account and
+// answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
 
 #include <QHash>
 #include <QJsonArray>
@@ -123,6 +125,15 @@ public:
     // The events the built-in stream of a run sends when it opens.
     void ponerEventos(const QString& corrida, const QList<QJsonObject>& eventos);
 
+    // A live web session, as sign-in would hand out, for tests that start signed in.
+    QString abrirSesionWeb();
+    // The account record of GET /api/account, as it is sent: camel-case or snake-case keys as the
+    // test writes them. Without one the endpoint answers 404.
+    void ponerCuentaWeb(const QJsonObject& cuenta) { cuentaWeb_ = cuenta; }
+    QJsonObject cuentaWeb() const { return cuentaWeb_.value_or(QJsonObject()); }
+    // The body of GET /api/account/sessions (an array of sessions by default, empty).
+    void ponerSesionesWeb(const QJsonValue& sesiones) { sesionesWeb_ = sesiones; }
+
     // Sessions and keys the service has handed out and not yet revoked.
     QSet<QString> sesionesVivas() const { return sesiones_; }
     QSet<QString> llavesVivas() const { return llaves_; }
@@ -172,6 +183,8 @@ private:
     QSet<QString> sesiones_;
     QSet<QString> llaves_;
     QJsonArray corridas_;
+    std::optional<QJsonObject> cuentaWeb_;
+    QJsonValue sesionesWeb_ = QJsonArray();
     QHash<QString, QList<QJsonObject>> eventos_;
     int siguiente_ = 1;
 };
