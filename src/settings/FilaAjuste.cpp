@@ -59,9 +59,8 @@ private:
 
 } // namespace
 
-FilaAjuste::FilaAjuste(const Datos& datos, QWidget* padre) : QWidget(padre), datos_(datos)
+FilaAjuste::FilaAjuste(const Datos& datos, QWidget* padre) : CuerpoFila(altoMinimo, padre), datos_(datos)
 {
-    setMinimumHeight(altoMinimo);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     setAccessibleName(datos_.titulo);
     auto* fila = new QHBoxLayout(this);

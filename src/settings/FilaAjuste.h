@@ -8,6 +8,8 @@
 //   FilaAjuste(datos, padre), datos(), setMarcada(optional<bool>)
 //   muestraValor(), muestraMarca(), muestraFlecha()   what the row shows now
 
+#include "settings/EstiloFila.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -15,7 +17,7 @@
 class IcoTactil;
 class TextoAjuste;
 
-class FilaAjuste : public QWidget {
+class FilaAjuste : public CuerpoFila {
     Q_OBJECT
 public:
     struct Datos {

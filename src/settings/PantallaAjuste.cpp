@@ -57,6 +57,8 @@ PantallaAjuste::PantallaAjuste(const QString& titulo, const std::optional<QStrin
     auto* columna = new Columna(anchoMaximo, lienzo);
     centro->addWidget(columna, 1, Qt::AlignTop | Qt::AlignHCenter);
     scroll_->setWidget(lienzo);
+    // The scroll area fills its widget with the palette; the screen paints its own background.
+    lienzo->setAutoFillBackground(false);
 
     auto* pila = new QVBoxLayout(columna);
     pila->setContentsMargins(kRellenoLados, kRellenoArriba, kRellenoLados, kRellenoAbajo);

@@ -88,6 +88,8 @@ RaizAjustes::RaizAjustes(Vigia* vigia, DatosCuenta* datos, FuenteEntrenar* fuent
     columna_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     centro->addWidget(columna_, 1, Qt::AlignTop | Qt::AlignHCenter);
     scroll_->setWidget(lienzo);
+    // The scroll area fills its widget with the palette; the screen paints its own background.
+    lienzo->setAutoFillBackground(false);
 
     // Header: the title and the close button, which also answers Escape.
     cabecera_ = new QWidget(columna_);
@@ -109,7 +111,7 @@ RaizAjustes::RaizAjustes(Vigia* vigia, DatosCuenta* datos, FuenteEntrenar* fuent
     connect(escape, &QShortcut::activated, cerrar, &BotonBase::pulsado);
 
     // The account card.
-    auto* etiqueta = new QWidget;
+    auto* etiqueta = new CuerpoFila;
     auto* filaCard = new QHBoxLayout(etiqueta);
     filaCard->setContentsMargins(16, 8, 16, 8);
     filaCard->setSpacing(16);
