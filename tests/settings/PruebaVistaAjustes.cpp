@@ -21,6 +21,7 @@
 #include "support/ServicioFalso.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -397,6 +398,7 @@ private slots:
         p->agregar(new Cargando(QStringLiteral("No pudimos cargar tus datos.")));
         QTest::qWait(1200);
         capturarAmbos(&hoja, QStringLiteral("ajustes-bloques"));
+        capturarAmbos(p->desplazable()->widget(), QStringLiteral("ajustes-bloques-todo"));
         QCOMPARE(hoja.ruta().size(), 1);
     }
 };
