@@ -2,81 +2,16 @@
 
 #include "app/EntornoApp.h"
 #include "design/AvatarTavro.h"
-#include "design/BotonTavro.h"
-#include "design/Dibujo.h"
-#include "design/Fuentes.h"
-#include "design/Ion.h"
 #include "design/Tokens.h"
 #include "design/Velo.h"
+#include "settings/VistaAjustes.h"
 
-#include <QDialog>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr qreal kOpacidadSinUsuario = 0.5;
-constexpr int kAnchoHoja = 480;
-constexpr int kRellenoHoja = 24;
-
-// Until the account settings exist: the sheet offers their place shortcuts and a close button.
-class HojaCuenta final : public QDialog {
-public:
-    HojaCuenta(const QList<MenuCuenta::Lugar>& lugares, std::function<void()> cerrar, QWidget* padre)
-        : QDialog(padre), cerrar_(std::move(cerrar))
-    {
-        setWindowTitle(QStringLiteral("Ajustes"));
-        setWindowModality(Qt::WindowModal);
-        setFixedWidth(kAnchoHoja);
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(kRellenoHoja, kRellenoHoja, kRellenoHoja, kRellenoHoja);
-        col->setSpacing(12);
-        auto* titulo = new Titulo(this);
-        col->addWidget(titulo);
-        for (const auto& l : lugares) {
-            auto* b = new BotonTavro({BotonTavro::Tipo::tonal, BotonTavro::Tamano::normal, false, false, true, 1.0},
-                                     EtiquetaBoton{l.icono, l.nombre, 18}, this);
-            b->setToolTip(l.detalle);
-            connect(b, &BotonBase::pulsado, this, [this, ir = l.ir] {
-                if (ir)
-                    ir();
-                cerrar_();
-            });
-            col->addWidget(b);
-        }
-        auto* cerrarBoton = new BotonTavro({BotonTavro::Tipo::texto, BotonTavro::Tamano::normal, false, false, false, 1.0},
-                                           EtiquetaBoton{QStringLiteral("close"), QStringLiteral("Cerrar"), 18}, this);
-        connect(cerrarBoton, &BotonBase::pulsado, this, [this] { cerrar_(); });
-        col->addWidget(cerrarBoton, 0, Qt::AlignRight);
-        repintarConTema(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), fondoVentana().actual());
-    }
-    void reject() override { cerrar_(); }
-
-private:
-    class Titulo final : public QWidget {
-    public:
-        explicit Titulo(QWidget* padre) : QWidget(padre) { setFixedHeight(40); }
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::TextAntialiasing);
-            const QFont f = lexend(22, QFont::DemiBold);
-            dibujarTexto(p, QPointF(0, QFontMetricsF(f).ascent() + 4), QStringLiteral("Ajustes"), f,
-                         tintaPrincipal().actual());
-        }
-    };
-    std::function<void()> cerrar_;
-};
 
 } // namespace
 
@@ -131,7 +66,8 @@ void MenuCuenta::abrir()
     if (hoja_)
         return;
     QPointer<MenuCuenta> yo(this);
-    auto* hoja = new HojaCuenta(lugares_, [yo] {
+    // A fresh sheet, with fresh account data and an empty path, at every opening.
+    auto* hoja = new VistaAjustes(entorno_ ? entorno_->vigia : nullptr, nullptr, lugares_, [yo] {
         if (yo)
             yo->cerrar();
     }, window());

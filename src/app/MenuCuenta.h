@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Ajuste.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -14,13 +16,7 @@ class MenuCuenta : public QWidget {
     Q_OBJECT
 public:
     // A place the account settings offer as a shortcut.
-    struct Lugar {
-        QString id;
-        QString icono;
-        QString nombre;
-        QString detalle;
-        std::function<void()> ir;
-    };
+    using Lugar = LugarCuenta;
 
     explicit MenuCuenta(qreal tamano, QWidget* padre = nullptr);
 

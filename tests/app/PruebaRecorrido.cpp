@@ -1,6 +1,7 @@
 #include "app/Bienvenida.h"
 #include "app/Comandos.h"
 #include "app/EntornoApp.h"
+#include "app/MenuCuenta.h"
 #include "app/Principal.h"
 #include "app/TavroConsoleApp.h"
 #include "app/VentanaPestanas.h"
@@ -9,10 +10,13 @@
 #include "service/API.h"
 #include "service/Entrar.h"
 #include "service/Llavero.h"
+#include "settings/RaizAjustes.h"
+#include "settings/VistaAjustes.h"
 #include "support/Capturas.h"
 #include "support/ServicioFalso.h"
 
 #include <QAction>
+#include <QJsonObject>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -146,6 +150,34 @@ private slots:
                 QTRY_COMPARE(modeloDe(ventana)->pestanaDelante()->titulo(), nombre);
                 mirar(ventana, QStringLiteral("recorrido-5-lugar-%1").arg(i + 1));
             }
+
+            // The account sheet: it loads the account, pushes a screen, and Escape walks back and closes it.
+            servicio->ponerCuentaWeb(QJsonObject{
+                {QStringLiteral("id"), 1}, {QStringLiteral("usuario"), QStringLiteral("ana")},
+                {QStringLiteral("correo"), QStringLiteral("ana@tavro.ai")}, {QStringLiteral("nombre"), QStringLiteral("Ana Ruiz")},
+                {QStringLiteral("admin"), false}, {QStringLiteral("creada"), QStringLiteral("2025-03-05T10:20:30Z")},
+                {QStringLiteral("soporte"), false}, {QStringLiteral("region"), QStringLiteral("us")}});
+            MenuCuenta* cuenta = nullptr;
+            for (MenuCuenta* m : ventana->findChildren<MenuCuenta*>())
+                if (m->isVisible())
+                    cuenta = m;
+            QVERIFY(cuenta);
+            cuenta->abrir();
+            QPointer<VistaAjustes> hoja = qobject_cast<VistaAjustes*>(cuenta->hoja());
+            QVERIFY(hoja && QTest::qWaitForWindowExposed(hoja));
+            QTRY_COMPARE(hoja->raiz()->nombreTarjeta(), QStringLiteral("Ana Ruiz"));
+            QVERIFY(hoja->raiz()->ancho());
+            mirar(hoja, QStringLiteral("recorrido-6-cuenta"));
+            QWidget* general = hoja->raiz()->fila(QStringLiteral("General"));
+            QTest::mouseClick(general, Qt::LeftButton, {}, general->rect().center());
+            QCOMPARE(hoja->ruta().size(), 1);
+            mirar(hoja, QStringLiteral("recorrido-6-cuenta-general"));
+            QTest::keyClick(hoja, Qt::Key_Escape);
+            QVERIFY(hoja->ruta().isEmpty());
+            QVERIFY(cuenta->abierta());
+            QTest::keyClick(hoja, Qt::Key_Escape);
+            QVERIFY(!cuenta->abierta());
+            QTRY_VERIFY(!hoja);
 
             // The settings window and the monitor window.
             QPointer<QWidget> ajustes = app.abrirAjustes();

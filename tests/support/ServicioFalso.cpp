@@ -213,6 +213,8 @@ void ServicioFalso::limpiar()
     sesiones_.clear();
     llaves_.clear();
     corridas_ = {};
+    cuentaWeb_.reset();
+    sesionesWeb_ = QJsonArray();
     eventos_.clear();
     tarjetas_.clear();
     respuestasTarjetas_.clear();
@@ -286,6 +288,11 @@ QJsonObject ServicioFalso::aportesIniciales()
 {
     return QJsonObject{{QStringLiteral("answered"), 0}, {QStringLiteral("today"), 0}, {QStringLiteral("streak_days"), 0},
                        {QStringLiteral("contributed_to"), QJsonArray{}}};
+QString ServicioFalso::abrirSesionWeb()
+{
+    const QString sesion = QStringLiteral("ses-%1").arg(siguiente_++);
+    sesiones_.insert(sesion);
+    return sesion;
 }
 
 bool ServicioFalso::encaja(const QString& patron, const QByteArray& rutaCodificada)
@@ -373,6 +380,32 @@ void ServicioFalso::instalarPropios()
         return vacia();
     });
     responder(QStringLiteral("GET"), QStringLiteral("/v1/cards/me"), [this](const Peticion&) { return json(aportes_); });
+    responder(QStringLiteral("GET"), QStringLiteral("/api/account"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (!cuentaWeb_)
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa cuenta.")}}, 404);
+        return json(*cuentaWeb_);
+    });
+    responder(QStringLiteral("PATCH"), QStringLiteral("/api/account"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (!cuentaWeb_)
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa cuenta.")}}, 404);
+        const QJsonObject cambios = p.json();
+        for (auto it = cambios.begin(); it != cambios.end(); ++it)
+            cuentaWeb_->insert(it.key(), it.value());
+        return json(*cuentaWeb_);
+    });
+    responder(QStringLiteral("GET"), QStringLiteral("/api/account/sessions"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (sesionesWeb_.isArray())
+            return json(sesionesWeb_.toArray());
+        if (sesionesWeb_.isObject())
+            return json(sesionesWeb_.toObject());
+        return texto(sesionesWeb_.toString().toUtf8(), 200, "application/json");
+    });
 }
 
 bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocket* socket)

@@ -26,7 +26,9 @@
 // GET /v1/training/<run>/stream (sends ponerEventos' events and stays open), POST /v1/devices,
 // DELETE /v1/devices/<token>; the training cards: GET /v1/cards/next (see ponerTarjetas),
 // POST /v1/cards/<id>/vote (see ponerVotos), GET /v1/cards/me (see ponerAportes). The card
-// endpoints take any bearer key and record it.
+// endpoints take any bearer key and record it. The web account (with a live web session, see
+// abrirSesionWeb): GET and PATCH /api/account (see ponerCuentaWeb; a PATCH merges its body into the account and
+// answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
 
 #include <QHash>
 #include <QJsonArray>
@@ -148,6 +150,14 @@ public:
     QList<Voto> votos() const;
     // The body of GET v1/cards/me (by default all counters 0 and no models).
     void ponerAportes(const QJsonObject& aportes) { aportes_ = aportes; }
+    // A live web session, as sign-in would hand out, for tests that start signed in.
+    QString abrirSesionWeb();
+    // The account record of GET /api/account, as it is sent: camel-case or snake-case keys as the
+    // test writes them. Without one the endpoint answers 404.
+    void ponerCuentaWeb(const QJsonObject& cuenta) { cuentaWeb_ = cuenta; }
+    QJsonObject cuentaWeb() const { return cuentaWeb_.value_or(QJsonObject()); }
+    // The body of GET /api/account/sessions (an array of sessions by default, empty).
+    void ponerSesionesWeb(const QJsonValue& sesiones) { sesionesWeb_ = sesiones; }
 
     // Sessions and keys the service has handed out and not yet revoked.
     QSet<QString> sesionesVivas() const { return sesiones_; }
@@ -207,6 +217,8 @@ private:
     QList<QPair<QString, Respuesta>> votosGuion_;
     QJsonObject aportes_ = aportesIniciales();
     QJsonArray corridas_;
+    std::optional<QJsonObject> cuentaWeb_;
+    QJsonValue sesionesWeb_ = QJsonArray();
     QHash<QString, QList<QJsonObject>> eventos_;
     int siguiente_ = 1;
 };

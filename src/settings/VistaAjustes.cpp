@@ -1,0 +1,163 @@
+#include "settings/VistaAjustes.h"
+
+#include "design/Tokens.h"
+#include "service/Vigia.h"
+#include "settings/DatosCuenta.h"
+#include "settings/PantallaAjuste.h"
+#include "settings/RaizAjustes.h"
+#include "settings/base/Refrescar.h"
+
+#include <QCoro/QCoroTask>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+VistaAjustes::VistaAjustes(Vigia* vigia, FuenteEntrenar* fuente, const QList<LugarCuenta>& lugares,
+                           std::function<void()> cerrar, QWidget* padre)
+    : QDialog(padre), vigia_(vigia), cerrar_(std::move(cerrar))
+{
+    setWindowTitle(QStringLiteral("Ajustes"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(ancho, alto);
+    datos_ = new DatosCuenta(this);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    pila_ = new QStackedWidget(this);
+    col->addWidget(pila_);
+
+    RaizAjustes::Acciones acciones;
+    acciones.empujar = [this](const Ajuste& a) { empujar(a); };
+    acciones.cerrar = [this] { cerrarAjustes(); };
+    acciones.abrir = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    acciones.salir = [v = QPointer<Vigia>(vigia)] {
+        if (v)
+            v->cerrarSesion();
+    };
+    raiz_ = new RaizAjustes(vigia, datos_, fuente, lugares, std::move(acciones), pila_);
+    pila_->addWidget(raiz_);
+    instalarRefresco(raiz_, [this] { cargar(); });
+    repintarConTema(this);
+}
+
+void VistaAjustes::cargar()
+{
+    QCoro::connect(datos_->cargar(), this, [] {});
+}
+
+void VistaAjustes::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!cargada_) {
+        cargada_ = true;
+        cargar();
+    }
+}
+
+QWidget* VistaAjustes::pantallaActual() const
+{
+    return pila_->currentWidget();
+}
+
+void VistaAjustes::empujar(const Ajuste& ajuste)
+{
+    Contexto c;
+    c.datos = datos_;
+    c.vigia = vigia_;
+    c.atras = [yo = QPointer<VistaAjustes>(this)] {
+        if (yo)
+            yo->atrasAjustes();
+    };
+    c.empujar = [yo = QPointer<VistaAjustes>(this)](const Ajuste& a) {
+        if (yo)
+            yo->empujar(a);
+    };
+    QWidget* pantalla = construirPantalla(ajuste, c);
+    ruta_.append(ajuste);
+    pila_->addWidget(pantalla);
+    pila_->setCurrentWidget(pantalla);
+    emit rutaCambio();
+}
+
+void VistaAjustes::atrasAjustes()
+{
+    if (ruta_.isEmpty())
+        return;
+    ruta_.removeLast();
+    QWidget* arriba = pila_->widget(pila_->count() - 1);
+    pila_->setCurrentIndex(pila_->count() - 2);
+    pila_->removeWidget(arriba);
+    arriba->deleteLater();
+    emit rutaCambio();
+}
+
+void VistaAjustes::cerrarAjustes()
+{
+    reject();
+}
+
+void VistaAjustes::reject()
+{
+    // The presenter's close action first (once), then the sheet's own dismissal if still shown.
+    if (!cerrando_) {
+        cerrando_ = true;
+        if (cerrar_)
+            cerrar_();
+    }
+    if (isVisible())
+        QDialog::reject();
+}
+
+void VistaAjustes::keyPressEvent(QKeyEvent* e)
+{
+    // The dialog's own Escape must not take the whole sheet away from a pushed screen.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && !ruta_.isEmpty()) {
+        atrasAjustes();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void VistaAjustes::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), fondoVentana().actual());
+}
+
+QWidget* VistaAjustes::construirPantalla(const Ajuste& ajuste, const Contexto& c)
+{
+    using C = Ajuste::Caso;
+    // Every case has its screen here; the ones not built yet are their bare frame with the title.
+    switch (ajuste.caso) {
+    case C::cuenta:
+    case C::avatar:
+    case C::personal:
+    case C::acceso:
+    case C::correo:
+    case C::clave:
+    case C::eliminar:
+    case C::general:
+    case C::informacion:
+    case C::almacenamiento:
+    case C::soporte:
+    case C::compartir:
+    case C::region:
+    case C::dispositivos:
+    case C::accesibilidad:
+    case C::aspecto:
+    case C::idioma:
+    case C::busqueda:
+    case C::notificaciones:
+    case C::tiempo:
+    case C::seguridad:
+    case C::equipos:
+    case C::equipo:
+    case C::nuevoEquipo:
+    case C::conectadas:
+    case C::pagos:
+        break;
+    }
+    return new PantallaAjuste(tituloAjuste(ajuste), std::nullopt, c.atras);
+}
