@@ -288,6 +288,8 @@ QJsonObject ServicioFalso::aportesIniciales()
 {
     return QJsonObject{{QStringLiteral("answered"), 0}, {QStringLiteral("today"), 0}, {QStringLiteral("streak_days"), 0},
                        {QStringLiteral("contributed_to"), QJsonArray{}}};
+}
+
 QString ServicioFalso::abrirSesionWeb()
 {
     const QString sesion = QStringLiteral("ses-%1").arg(siguiente_++);
