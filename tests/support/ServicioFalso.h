@@ -24,7 +24,10 @@
 // Built-in endpoints: POST /api/auth/lookup, /api/auth/signin (sets "tavro_sesion"), /api/keys,
 // DELETE /api/keys/<id>, POST /api/auth/signout, GET /v1/me, /v1/training (see ponerCorridas),
 // GET /v1/training/<run>/stream (sends ponerEventos' events and stays open), POST /v1/devices,
-// DELETE /v1/devices/<token>.
+// DELETE /v1/devices/<token>; Ixa in the cloud: GET and POST /v1/ixa/conversations, GET, PATCH and
+// DELETE /v1/ixa/conversations/<id> (they keep the conversations of ponerConversaciones), and the
+// streamed POST /v1/ixa/conversations/<id>/messages (see ponerRespuestaIxa). The Ixa routes take
+// any bearer key and answer 401 without one.
 
 #include <QHash>
 #include <QJsonArray>
@@ -123,6 +126,22 @@ public:
     // The events the built-in stream of a run sends when it opens.
     void ponerEventos(const QString& corrida, const QList<QJsonObject>& eventos);
 
+    // Ixa's conversations, newest first: objects {"id", "title", "updated"}; and one's messages
+    // {"role", "content"}.
+    void ponerConversaciones(const QJsonArray& conversaciones);
+    void ponerMensajes(qint64 id, const QJsonArray& mensajes);
+    QJsonArray conversaciones() const { return conversacionesIxa_; }
+    QJsonArray mensajes(qint64 id) const { return mensajesIxa_.value(id); }
+    // What a message stream answers: each piece as its own "data:" event, then "data: [DONE]" and
+    // the end; the exchange is kept in the conversation. With `aMano` the stream stays open and
+    // silent, for the test to write through emisiones().last().
+    void ponerRespuestaIxa(const QStringList& piezas);
+    void ponerIxaAMano(bool aMano) { ixaAMano_ = aMano; }
+    // The title the service gives an untitled conversation after an exchange (none: it stays untitled).
+    void ponerTituloTrasRespuesta(const std::optional<QString>& titulo) { tituloTrasRespuesta_ = titulo; }
+    // One "data:" line of a reply stream carrying `texto`, and its line end.
+    static QByteArray piezaIxa(const QString& texto, const QByteArray& fin = "\n\n");
+
     // Sessions and keys the service has handed out and not yet revoked.
     QSet<QString> sesionesVivas() const { return sesiones_; }
     QSet<QString> llavesVivas() const { return llaves_; }
@@ -158,6 +177,7 @@ private:
 
     static bool encaja(const QString& patron, const QByteArray& rutaCodificada);
     void instalarPropios();
+    void instalarIxa();
     void enviar(QTcpSocket* socket, const Respuesta& respuesta);
     void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
 
@@ -174,4 +194,10 @@ private:
     QJsonArray corridas_;
     QHash<QString, QList<QJsonObject>> eventos_;
     int siguiente_ = 1;
+    QJsonArray conversacionesIxa_;
+    QHash<qint64, QJsonArray> mensajesIxa_;
+    QStringList respuestaIxa_;
+    bool ixaAMano_ = false;
+    std::optional<QString> tituloTrasRespuesta_;
+    qint64 siguienteConversacion_ = 100;
 };
