@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
@@ -36,29 +37,62 @@ Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre)
 
 void Burbuja::ponerMensaje(const ChatIxaNube::Mensaje& m)
 {
-    const bool igual = m.texto == m_.texto && m.deIxa == m_.deIxa;
-    m_ = m;
-    if (igual)
+    if (m.texto == m_.texto && m.deIxa == m_.deIxa) {
+        m_ = m;
         return;
-    componer();
+    }
+    const bool crece = m.deIxa && m_.deIxa && !crudo_ && m.texto.startsWith(m_.texto)
+                       && MarkdownIxa::leer(m.texto.mid(inicioUltimo_)).has_value();
+    m_ = m;
+    if (crece) {
+        // Earlier paragraphs read the same whatever follows: only the last one is read again.
+        QTextCursor cursor(&doc_);
+        cursor.setPosition(docUltimo_);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        anadir(m_.texto.mid(inicioUltimo_));
+    } else {
+        componer();
+    }
+    anchoMedido_ = -1;
     updateGeometry();
     update();
 }
 
 void Burbuja::componer()
 {
-    const QColor tinta = m_.deIxa ? tintaPrincipal().actual() : sobreAzul().actual();
     doc_.clear();
     QTextCursor cursor(&doc_);
+    QTextBlockFormat linea;
+    linea.setLineHeight(interlineado, QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(linea);
+    inicioUltimo_ = 0;
+    docUltimo_ = 0;
+    // The user's text is never read as Markdown; Ixa's falls back to plain when it cannot be read.
+    crudo_ = !m_.deIxa || !MarkdownIxa::leer(m_.texto);
+    anadir(m_.texto);
+    anchoMedido_ = -1;
+}
+
+void Burbuja::anadir(const QString& fuente)
+{
+    const QColor tinta = m_.deIxa ? tintaPrincipal().actual() : sobreAzul().actual();
+    QTextCursor cursor(&doc_);
+    cursor.movePosition(QTextCursor::End);
     QTextCharFormat base;
     base.setForeground(tinta);
     base.setFont(lexend(letra));
-    // The user's text is never read as Markdown; Ixa's falls back to plain when it cannot be read.
-    const auto tramos = m_.deIxa ? MarkdownIxa::leer(m_.texto) : std::nullopt;
-    if (!tramos) {
-        cursor.insertText(m_.texto, base);
-    } else {
-        for (const MarkdownIxa::Tramo& t : *tramos) {
+    if (crudo_) {
+        cursor.insertText(fuente, base);
+        return;
+    }
+    const qsizetype inicioFuente = m_.texto.size() - fuente.size();
+    const qsizetype corte = inicioFuente + MarkdownIxa::inicioUltimoParrafo(fuente);
+    // Paragraphs before the last one are fixed from now on.
+    const QString fijo = m_.texto.mid(inicioFuente, corte - inicioFuente);
+    const QString ultimo = m_.texto.mid(corte);
+    auto insertar = [&](const QString& trozo) {
+        for (const MarkdownIxa::Tramo& t : MarkdownIxa::leer(trozo).value_or(QList<MarkdownIxa::Tramo>{})) {
             QTextCharFormat f = base;
             if (t.fuerte)
                 f.setFontWeight(QFont::DemiBold);
@@ -74,12 +108,11 @@ void Burbuja::componer()
             }
             cursor.insertText(t.texto, f);
         }
-    }
-    QTextBlockFormat linea;
-    linea.setLineHeight(interlineado, QTextBlockFormat::LineDistanceHeight);
-    cursor.select(QTextCursor::Document);
-    cursor.mergeBlockFormat(linea);
-    anchoMedido_ = -1;
+    };
+    insertar(fijo);
+    inicioUltimo_ = corte;
+    docUltimo_ = cursor.position();
+    insertar(ultimo);
 }
 
 void Burbuja::medir(qreal ancho) const
@@ -114,7 +147,7 @@ QRectF Burbuja::globo() const
 
 void Burbuja::resizeEvent(QResizeEvent*) { medir(width()); }
 
-void Burbuja::paintEvent(QPaintEvent*)
+void Burbuja::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -124,6 +157,8 @@ void Burbuja::paintEvent(QPaintEvent*)
     p.drawRoundedRect(g, radio, radio);
     p.translate(g.topLeft() + QPointF(margenX, margenY));
     QAbstractTextDocumentLayout::PaintContext contexto;
+    // Only the part in view is drawn: a long reply stays cheap to repaint.
+    contexto.clip = QRectF(e->rect()).translated(-(g.topLeft() + QPointF(margenX, margenY)));
     contexto.palette.setColor(QPalette::Text, m_.deIxa ? tintaPrincipal().actual() : sobreAzul().actual());
     doc_.documentLayout()->draw(&p, contexto);
 }

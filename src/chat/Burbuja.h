@@ -40,10 +40,17 @@ protected:
 
 private:
     void componer();
+    // Adds `fuente` (a run of whole paragraphs of the text) at the end of the document.
+    void anadir(const QString& fuente);
     void medir(qreal ancho) const;
     QString enlaceEn(const QPointF& punto) const;
 
     ChatIxaNube::Mensaje m_;
     mutable QTextDocument doc_;
     mutable qreal anchoMedido_ = -1;
+    // Where the text's last paragraph begins, in the text and in the document: a reply that grows
+    // is read and laid out again from there only.
+    qsizetype inicioUltimo_ = 0;
+    int docUltimo_ = 0;
+    bool crudo_ = false; // shown as raw text
 };

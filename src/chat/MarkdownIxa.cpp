@@ -238,8 +238,22 @@ std::optional<QList<Tramo>> leer(const QString& texto)
         }
     }
     Lector lector(texto);
-    lector.leer(0, texto.size(), Tramo{});
+    qsizetype desde = 0;
+    for (;;) {
+        const qsizetype corte = texto.indexOf(QLatin1String("\n\n"), desde);
+        if (corte < 0)
+            break;
+        lector.leer(desde, corte + 2, Tramo{});
+        desde = corte + 2;
+    }
+    lector.leer(desde, texto.size(), Tramo{});
     return lector.tramos;
+}
+
+qsizetype inicioUltimoParrafo(const QString& texto)
+{
+    const qsizetype corte = texto.lastIndexOf(QLatin1String("\n\n"));
+    return corte < 0 ? 0 : corte + 2;
 }
 
 bool enlaceAbrible(const QString& enlace)

@@ -21,9 +21,14 @@ struct Tramo {
     bool operator==(const Tramo&) const = default;
 };
 
+// Spans never cross a paragraph break (a blank line, "\n\n"): a paragraph reads the same on its
+// own as inside the whole text, which lets a growing text be read again from its last paragraph.
 // The runs of `texto`, neighbours of the same style joined. Nothing when the text cannot be read
 // (it holds a broken UTF-16 sequence): the caller shows it raw.
 std::optional<QList<Tramo>> leer(const QString& texto);
+
+// Where the last paragraph of `texto` begins.
+qsizetype inicioUltimoParrafo(const QString& texto);
 
 // Whether a link may be opened: http and https only.
 bool enlaceAbrible(const QString& enlace);

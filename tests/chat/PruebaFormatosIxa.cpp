@@ -70,6 +70,8 @@ private slots:
         QTest::newRow("bloques no") << QStringLiteral("# Título\n- punto\n1. uno")
                                     << Tramos{llano("# Título\n- punto\n1. uno")};
         QTest::newRow("enlace roto") << QStringLiteral("[a](b c)") << Tramos{llano("[a](b c)")};
+        QTest::newRow("no cruza párrafos") << QStringLiteral("*a\n\nb* y **c\nd**")
+                                           << Tramos{llano("*a\n\nb* y "), fuerte("c\nd")};
         QTest::newRow("vacío") << QString() << Tramos{};
     }
     void markdown()

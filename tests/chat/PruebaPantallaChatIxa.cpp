@@ -101,6 +101,29 @@ private slots:
         QCOMPARE(a.center().y(), 30.0);
     }
 
+    // A reply grown piece by piece reads exactly as the same text composed at once.
+    void burbujaQueCrece_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("pieza");
+        QTest::newRow("párrafos") << QStringLiteral("Uno **dos** tres.\n\nCuatro *cinco*\n\n`seis` [siete](https://a.b) ~~ocho~~") << 3;
+        QTest::newRow("cierre tardío") << QStringLiteral("abre **y cierra mucho después** fin\n\notro *párrafo*") << 1;
+        QTest::newRow("roto") << QStringLiteral("a **b** ") + QChar(0xD83D) + QStringLiteral(" c\n\n*d*") << 2;
+    }
+    void burbujaQueCrece()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, pieza);
+        ChatIxaNube::Mensaje m{QUuid::createUuid(), true, QString()};
+        Burbuja creciente(m);
+        for (qsizetype i = 0; i < texto.size(); i += pieza) {
+            m.texto = texto.left(i + pieza);
+            creciente.ponerMensaje(m);
+        }
+        Burbuja entera(m);
+        QCOMPARE(creciente.documento().toHtml(), entera.documento().toHtml());
+    }
+
     void saludo()
     {
         mostrar();
