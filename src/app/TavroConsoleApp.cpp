@@ -2,12 +2,15 @@
 
 #include "app/Ajustes.h"
 #include "app/Comandos.h"
+#include "app/Emerger.h"
 #include "app/EntornoApp.h"
 #include "app/Principal.h"
 #include "app/RegistroVentanas.h"
 #include "app/base/CarpetaModelo.h"
 #include "app/base/FondoVentana.h"
+#include "chat/PantallaChatIxa.h"
 #include "chat/ServidorIxa.h"
+#include "design/Panel.h"
 #include "creations/Galeria.h"
 #include "creations/GaleriaInicio.h"
 #include "design/Catalogo.h"
@@ -254,6 +257,13 @@ TavroConsoleApp::TavroConsoleApp()
         return galeria;
     });
 
+    // The chat with Ixa in the cloud; its sidebar comes in first, its pane after.
+    Principal::registrarPantalla(Principal::Pantalla::chat, [](Principal& tab) -> QWidget* {
+        auto* chat = new PantallaChatIxa(tab.entorno() ? tab.entorno()->vigia : nullptr);
+        new Emerger(chat->lateral(), 0);
+        new Emerger(chat->panel(), 2);
+        return chat;
+    });
 }
 
 void TavroConsoleApp::ponerBandeja()

@@ -1,6 +1,6 @@
 #include "creations/GenerarPresentacion.h"
 
-#include "creations/LectorLineas.h"
+#include "service/LectorLineas.h"
 #include "platform/Caracteres.h"
 #include "service/API.h"
 

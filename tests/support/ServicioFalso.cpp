@@ -1,5 +1,6 @@
 #include "support/ServicioFalso.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -180,6 +181,19 @@ void ServicioFalso::ponerCuenta(const QString& identificador, const QString& cla
 
 void ServicioFalso::ponerCorridas(const QJsonArray& corridas) { corridas_ = corridas; }
 
+void ServicioFalso::ponerConversaciones(const QJsonArray& conversaciones) { conversacionesIxa_ = conversaciones; }
+
+void ServicioFalso::ponerMensajes(qint64 id, const QJsonArray& mensajes) { mensajesIxa_.insert(id, mensajes); }
+
+void ServicioFalso::ponerRespuestaIxa(const QStringList& piezas) { respuestaIxa_ = piezas; }
+
+QByteArray ServicioFalso::piezaIxa(const QString& texto, const QByteArray& fin)
+{
+    const QJsonObject delta{{QStringLiteral("content"), texto}};
+    const QJsonObject evento{{QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("delta"), delta}}}}};
+    return "data: " + QJsonDocument(evento).toJson(QJsonDocument::Compact) + fin;
+}
+
 void ServicioFalso::ponerEventos(const QString& corrida, const QList<QJsonObject>& eventos) { eventos_.insert(corrida, eventos); }
 
 QList<ServicioFalso::Peticion> ServicioFalso::peticiones(const QString& metodo, const QString& ruta) const
@@ -222,6 +236,11 @@ void ServicioFalso::limpiar()
     esperando_.clear();
     votosGuion_.clear();
     aportes_ = aportesIniciales();
+    conversacionesIxa_ = {};
+    mensajesIxa_.clear();
+    respuestaIxa_.clear();
+    ixaAMano_ = false;
+    tituloTrasRespuesta_.reset();
     instalarPropios();
 }
 
@@ -408,6 +427,86 @@ void ServicioFalso::instalarPropios()
             return json(sesionesWeb_.toObject());
         return texto(sesionesWeb_.toString().toUtf8(), 200, "application/json");
     });
+    instalarIxa();
+}
+
+void ServicioFalso::instalarIxa()
+{
+    const QString lista = QStringLiteral("/v1/ixa/conversations");
+    const QString una = QStringLiteral("/v1/ixa/conversations/*");
+    auto idDe = [](const Peticion& p) { return p.rutaCodificada.split('/').value(4).toLongLong(); };
+    auto indiceDe = [this](qint64 id) {
+        for (qsizetype i = 0; i < conversacionesIxa_.size(); ++i)
+            if (conversacionesIxa_.at(i).toObject().value(QLatin1String("id")).toInteger() == id)
+                return i;
+        return qsizetype(-1);
+    };
+    auto ahora = [] { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); };
+    responder(QStringLiteral("GET"), lista, [this](const Peticion& p) {
+        if (p.llave().isEmpty())
+            return noAutorizado();
+        return json(QJsonObject{{QStringLiteral("conversations"), conversacionesIxa_}});
+    });
+    responder(QStringLiteral("POST"), lista, [this, ahora](const Peticion& p) {
+        if (p.llave().isEmpty())
+            return noAutorizado();
+        const QJsonObject c{{QStringLiteral("id"), siguienteConversacion_++}, {QStringLiteral("title"), QJsonValue::Null},
+                            {QStringLiteral("updated"), ahora()}};
+        conversacionesIxa_.prepend(c);
+        return json(c, 201);
+    });
+    responder(QStringLiteral("GET"), una, [this, idDe, indiceDe](const Peticion& p) {
+        if (p.llave().isEmpty())
+            return noAutorizado();
+        const qint64 id = idDe(p);
+        if (indiceDe(id) < 0)
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe.")}}, 404);
+        return json(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("messages"), mensajesIxa_.value(id)}});
+    });
+    responder(QStringLiteral("PATCH"), una, [this, idDe, indiceDe, ahora](const Peticion& p) {
+        if (p.llave().isEmpty())
+            return noAutorizado();
+        const qsizetype i = indiceDe(idDe(p));
+        if (i < 0)
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe.")}}, 404);
+        QJsonObject c = conversacionesIxa_.at(i).toObject();
+        c.insert(QStringLiteral("title"), p.json().value(QLatin1String("title")));
+        c.insert(QStringLiteral("updated"), ahora());
+        conversacionesIxa_.replace(i, c);
+        return json(c);
+    });
+    responder(QStringLiteral("DELETE"), una, [this, idDe, indiceDe](const Peticion& p) {
+        if (p.llave().isEmpty())
+            return noAutorizado();
+        const qsizetype i = indiceDe(idDe(p));
+        if (i < 0)
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe.")}}, 404);
+        conversacionesIxa_.removeAt(i);
+        mensajesIxa_.remove(idDe(p));
+        return vacia();
+    });
+    transmitir(QStringLiteral("/v1/ixa/conversations/*/messages"), [this, idDe, indiceDe](const Peticion& p, std::shared_ptr<Emision> emision) {
+        const qint64 id = idDe(p);
+        QJsonArray& mensajes = mensajesIxa_[id];
+        mensajes.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                    {QStringLiteral("content"), p.json().value(QLatin1String("content"))}});
+        if (ixaAMano_)
+            return;
+        for (const QString& pieza : std::as_const(respuestaIxa_))
+            emision->enviar(piezaIxa(pieza));
+        mensajes.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                    {QStringLiteral("content"), respuestaIxa_.join(QString())}});
+        const qsizetype i = indiceDe(id);
+        if (i >= 0 && tituloTrasRespuesta_) {
+            QJsonObject c = conversacionesIxa_.at(i).toObject();
+            if (c.value(QLatin1String("title")).toString().isEmpty()) {
+                c.insert(QStringLiteral("title"), *tituloTrasRespuesta_);
+                conversacionesIxa_.replace(i, c);
+            }
+        }
+        emision->enviar("data: [DONE]\n\n");
+        emision->terminar();
+    }, QStringLiteral("POST"));
 }
 
 bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocket* socket)

@@ -27,8 +27,12 @@
 // DELETE /v1/devices/<token>; the training cards: GET /v1/cards/next (see ponerTarjetas),
 // POST /v1/cards/<id>/vote (see ponerVotos), GET /v1/cards/me (see ponerAportes). The card
 // endpoints take any bearer key and record it. The web account (with a live web session, see
-// abrirSesionWeb): GET and PATCH /api/account (see ponerCuentaWeb; a PATCH merges its body into the account and
-// answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
+// abrirSesionWeb): GET and PATCH /api/account (see ponerCuentaWeb; a PATCH merges its body into
+// the account and answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
+// Ixa in the cloud: GET and POST /v1/ixa/conversations, GET, PATCH and DELETE
+// /v1/ixa/conversations/<id> (they keep the conversations of ponerConversaciones), and the
+// streamed POST /v1/ixa/conversations/<id>/messages (see ponerRespuestaIxa). The Ixa routes take
+// any bearer key and answer 401 without one.
 
 #include <QHash>
 #include <QJsonArray>
@@ -158,6 +162,21 @@ public:
     QJsonObject cuentaWeb() const { return cuentaWeb_.value_or(QJsonObject()); }
     // The body of GET /api/account/sessions (an array of sessions by default, empty).
     void ponerSesionesWeb(const QJsonValue& sesiones) { sesionesWeb_ = sesiones; }
+    // Ixa's conversations, newest first: objects {"id", "title", "updated"}; and one's messages
+    // {"role", "content"}.
+    void ponerConversaciones(const QJsonArray& conversaciones);
+    void ponerMensajes(qint64 id, const QJsonArray& mensajes);
+    QJsonArray conversaciones() const { return conversacionesIxa_; }
+    QJsonArray mensajes(qint64 id) const { return mensajesIxa_.value(id); }
+    // What a message stream answers: each piece as its own "data:" event, then "data: [DONE]" and
+    // the end; the exchange is kept in the conversation. With `aMano` the stream stays open and
+    // silent, for the test to write through emisiones().last().
+    void ponerRespuestaIxa(const QStringList& piezas);
+    void ponerIxaAMano(bool aMano) { ixaAMano_ = aMano; }
+    // The title the service gives an untitled conversation after an exchange (none: it stays untitled).
+    void ponerTituloTrasRespuesta(const std::optional<QString>& titulo) { tituloTrasRespuesta_ = titulo; }
+    // One "data:" line of a reply stream carrying `texto`, and its line end.
+    static QByteArray piezaIxa(const QString& texto, const QByteArray& fin = "\n\n");
 
     // Sessions and keys the service has handed out and not yet revoked.
     QSet<QString> sesionesVivas() const { return sesiones_; }
@@ -194,6 +213,7 @@ private:
 
     static bool encaja(const QString& patron, const QByteArray& rutaCodificada);
     void instalarPropios();
+    void instalarIxa();
     void enviar(QTcpSocket* socket, const Respuesta& respuesta);
     void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
 
@@ -221,4 +241,10 @@ private:
     QJsonValue sesionesWeb_ = QJsonArray();
     QHash<QString, QList<QJsonObject>> eventos_;
     int siguiente_ = 1;
+    QJsonArray conversacionesIxa_;
+    QHash<qint64, QJsonArray> mensajesIxa_;
+    QStringList respuestaIxa_;
+    bool ixaAMano_ = false;
+    std::optional<QString> tituloTrasRespuesta_;
+    qint64 siguienteConversacion_ = 100;
 };

@@ -1,4 +1,4 @@
-#include "creations/LectorLineas.h"
+#include "service/LectorLineas.h"
 
 #include <QNetworkReply>
 
@@ -10,7 +10,7 @@ LectorLineas::LectorLineas(QNetworkReply* respuesta, QObject* padre) : QObject(p
         avisar();
     });
     connect(respuesta, &QNetworkReply::finished, this, [this] {
-        leer();
+        leer(true);
         if (!pendiente_.isEmpty())
             lineas.push_back(std::exchange(pendiente_, {}));
         terminada = true;
@@ -33,7 +33,7 @@ void LectorLineas::avisar()
     }, Qt::QueuedConnection);
 }
 
-void LectorLineas::leer()
+void LectorLineas::leer(bool fin)
 {
     if (!respuesta_)
         return;
@@ -43,6 +43,9 @@ void LectorLineas::leer()
         const char c = pendiente_.at(i);
         if (c != '\n' && c != '\r')
             continue;
+        // A "\r" that ends the bytes so far may be the first half of a "\r\n" still on its way.
+        if (c == '\r' && i + 1 == pendiente_.size() && !fin)
+            break;
         lineas.push_back(pendiente_.mid(inicio, i - inicio));
         if (c == '\r' && i + 1 < pendiente_.size() && pendiente_.at(i + 1) == '\n')
             ++i;

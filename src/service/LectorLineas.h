@@ -9,7 +9,8 @@
 
 class QNetworkReply;
 
-// Splits a streamed reply into lines ("\n", "\r" or "\r\n") as its bytes arrive, for a coroutine
+// Splits a streamed reply into lines ("\n", "\r" or "\r\n", also when the two halves of "\r\n" arrive
+// apart) as its bytes arrive, for a coroutine
 // that awaits `esperar()` and then takes what is queued. The last unterminated line counts at the end.
 // The waiting coroutine is woken once, from the event loop, and never after the reader is gone
 // (several signals can arrive before it runs again).
@@ -35,7 +36,7 @@ signals:
     void hay();
 
 private:
-    void leer();
+    void leer(bool fin = false);
     void avisar();
 
     std::coroutine_handle<> espera_;

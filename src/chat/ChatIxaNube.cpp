@@ -1,0 +1,497 @@
+#include "chat/ChatIxaNube.h"
+
+#include "chat/FechaRelativa.h"
+#include "service/API.h"
+#include "service/LectorLineas.h"
+#include "service/Vigia.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <memory>
+
+namespace {
+
+const QString kRuta = QStringLiteral("v1/ixa/conversations");
+
+// The reply stream waits this long for data before it gives up; a long reply is not cut by it.
+constexpr int kEsperaSinDatosMs = 180'000;
+
+struct BorrarRespuesta {
+    void operator()(QNetworkReply* r) const
+    {
+        if (!r)
+            return;
+        r->disconnect();
+        if (r->isRunning())
+            r->abort();
+        r->deleteLater();
+    }
+};
+
+API::ErrorRed errorDeRed(QNetworkReply* r)
+{
+    // Nothing else cancels the stream: a cancel is the idle time-out.
+    const auto codigo = r->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : r->error();
+    return API::ErrorRed(codigo, API::mensajeDeRed(codigo, QStringLiteral("Se cortó la conexión con Ixa.")));
+}
+
+QString recortarEspacios(const QString& s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && (s.at(a) == u' ' || s.at(a) == u'\t'))
+        ++a;
+    while (b > a && (s.at(b - 1) == u' ' || s.at(b - 1) == u'\t'))
+        --b;
+    return s.mid(a, b - a);
+}
+
+QUrl urlDe(qint64 id, const QString& cola = {})
+{
+    return API::unirRuta(API::baseAPI(), kRuta + u'/' + QString::number(id) + cola);
+}
+
+} // namespace
+
+ChatIxaNube::Conversacion ChatIxaNube::leerConversacion(const QJsonValue& valor)
+{
+    if (!valor.isObject())
+        throw API::ErrorLectura();
+    const QJsonObject o = valor.toObject();
+    const QJsonValue id = o.value(QLatin1String("id"));
+    const QJsonValue updated = o.value(QLatin1String("updated"));
+    const QJsonValue title = o.value(QLatin1String("title"));
+    // An integer id only: 3.5 or "3" does not name a conversation.
+    if (!id.isDouble() || id.toDouble() != double(qint64(id.toDouble())) || !updated.isString())
+        throw API::ErrorLectura();
+    if (!title.isUndefined() && !title.isNull() && !title.isString())
+        throw API::ErrorLectura();
+    Conversacion c;
+    c.id = qint64(id.toDouble());
+    c.updated = updated.toString();
+    if (title.isString())
+        c.title = title.toString();
+    return c;
+}
+
+QList<ChatIxaNube::Conversacion> ChatIxaNube::leerLista(const QByteArray& cuerpo)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(cuerpo, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw API::ErrorLectura();
+    const QJsonValue lista = doc.object().value(QLatin1String("conversations"));
+    if (!lista.isArray())
+        throw API::ErrorLectura();
+    QList<Conversacion> conversaciones;
+    for (const QJsonValue& v : lista.toArray())
+        conversaciones << leerConversacion(v);
+    return conversaciones;
+}
+
+QList<ChatIxaNube::Mensaje> ChatIxaNube::leerMensajes(const QJsonObject& objeto)
+{
+    QList<Mensaje> mensajes;
+    const QJsonValue lista = objeto.value(QLatin1String("messages"));
+    if (!lista.isArray())
+        return mensajes;
+    const QJsonArray arreglo = lista.toArray();
+    // An array with anything but objects in it counts as no messages at all.
+    for (const QJsonValue& v : arreglo)
+        if (!v.isObject())
+            return mensajes;
+    for (const QJsonValue& v : arreglo) {
+        const QJsonObject m = v.toObject();
+        const QJsonValue contenido = m.value(QLatin1String("content"));
+        const QJsonValue rol = m.value(QLatin1String("role"));
+        if (!contenido.isString() || !rol.isString() || rol.toString() == u"system")
+            continue;
+        mensajes << Mensaje{QUuid::createUuid(), rol.toString() == u"assistant", contenido.toString()};
+    }
+    return mensajes;
+}
+
+QStringList ChatIxaNube::leerLinea(const QByteArray& linea)
+{
+    QStringList piezas;
+    if (!linea.startsWith("data:"))
+        return piezas;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(linea.mid(5), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return piezas;
+    const QJsonValue elecciones = doc.object().value(QLatin1String("choices"));
+    if (!elecciones.isArray())
+        return piezas;
+    const QJsonArray arreglo = elecciones.toArray();
+    for (const QJsonValue& e : arreglo)
+        if (!e.isObject())
+            return piezas;
+    for (const QJsonValue& e : arreglo) {
+        const QJsonValue delta = e.toObject().value(QLatin1String("delta"));
+        if (!delta.isObject())
+            continue;
+        const QJsonValue contenido = delta.toObject().value(QLatin1String("content"));
+        if (contenido.isString())
+            piezas << contenido.toString();
+    }
+    return piezas;
+}
+
+QString ChatIxaNube::textoEstado(int estado)
+{
+    if (estado == 409)
+        return QStringLiteral("Esta conversación está llena: empieza una nueva.");
+    if (estado == 429)
+        return QStringLiteral("Se acabaron tus tokens de este mes.");
+    return QStringLiteral("Ixa no está disponible ahora.");
+}
+
+QString ChatIxaNube::tituloDe(const Conversacion& c)
+{
+    return c.title && !c.title->isEmpty() ? *c.title : QStringLiteral("Conversación nueva");
+}
+
+QString ChatIxaNube::horaDe(const Conversacion& c, const QDateTime& ahora)
+{
+    const auto fecha = FechaRelativa::leerFechaInternet(c.updated);
+    return fecha ? FechaRelativa::formatear(*fecha, ahora) : QString();
+}
+
+ChatIxaNube::ChatIxaNube(Vigia* vigia, QObject* padre) : QObject(padre), vigia_(vigia) {}
+
+std::optional<QString> ChatIxaNube::llave() const { return vigia_ ? vigia_->llave() : std::nullopt; }
+
+qsizetype ChatIxaNube::indiceDe(const QUuid& id) const
+{
+    for (qsizetype i = mensajes_.size() - 1; i >= 0; --i)
+        if (mensajes_.at(i).id == id)
+            return i;
+    return -1;
+}
+
+bool ChatIxaNube::puedeEnviar() const
+{
+    return !escribiendo_ && !creando_ && !recortarEspacios(escrito_).isEmpty();
+}
+
+void ChatIxaNube::ponerEscrito(const QString& texto)
+{
+    if (texto == escrito_)
+        return;
+    escrito_ = texto;
+    emit cambio();
+}
+
+void ChatIxaNube::ponerFoco(bool foco)
+{
+    if (foco == foco_)
+        return;
+    foco_ = foco;
+    emit cambio();
+}
+
+void ChatIxaNube::ponerNombreNuevo(const QString& nombre)
+{
+    if (nombre == nombreNuevo_)
+        return;
+    nombreNuevo_ = nombre;
+    emit cambio();
+}
+
+void ChatIxaNube::empezarRenombrar(const Conversacion& c)
+{
+    nombreNuevo_ = c.title.value_or(QString());
+    renombrando_ = c;
+    emit cambio();
+}
+
+void ChatIxaNube::cancelarRenombrar()
+{
+    if (!renombrando_)
+        return;
+    renombrando_.reset();
+    emit cambio();
+}
+
+void ChatIxaNube::nuevaConversacion()
+{
+    abierta_.reset();
+    mensajes_.clear();
+    falla_.reset();
+    foco_ = true;
+    emit cambio();
+}
+
+QCoro::Task<> ChatIxaNube::cargar()
+{
+    QPointer<ChatIxaNube> yo(this);
+    const quint64 carga = ++carga_;
+    const auto llave = this->llave();
+    API::ponerLlaveCompartida(llave);
+    if (!llave) {
+        falla_ = QStringLiteral("Entra con tu TAVRO ID para hablar con Ixa.");
+        emit cambio();
+        co_return;
+    }
+    QList<Conversacion> lista;
+    try {
+        auto pedido = API::pedirAPI(API::unirRuta(API::baseAPI(), kRuta), QStringLiteral("GET"), llave, std::nullopt,
+                                    std::nullopt, API::clienteCompartido());
+        const QByteArray cuerpo = co_await std::move(pedido);
+        if (!yo || carga != carga_)
+            co_return;
+        lista = leerLista(cuerpo);
+    } catch (...) {
+        if (!yo || carga != carga_)
+            co_return;
+        falla_ = QStringLiteral("Sin conexión con Ixa ahora mismo.");
+        emit cambio();
+        co_return;
+    }
+    conversaciones_ = lista;
+    falla_.reset();
+    emit cambio();
+    if (!abierta_ && mensajes_.isEmpty() && !conversaciones_.isEmpty()) {
+        auto abrirPrimera = abrir(conversaciones_.first().id);
+        co_await std::move(abrirPrimera);
+    }
+}
+
+QCoro::Task<> ChatIxaNube::abrir(qint64 id)
+{
+    QPointer<ChatIxaNube> yo(this);
+    const auto llave = this->llave();
+    if (!llave)
+        co_return;
+    if (abierta_ == id && !mensajes_.isEmpty())
+        co_return;
+    abierta_ = id;
+    mensajes_.clear();
+    emit cambio();
+    QByteArray cuerpo;
+    try {
+        auto pedido = API::pedirAPI(urlDe(id), QStringLiteral("GET"), llave, std::nullopt, std::nullopt,
+                                    API::clienteCompartido());
+        cuerpo = co_await std::move(pedido);
+    } catch (...) {
+        co_return;
+    }
+    // A late reply for a conversation the user has left is dropped.
+    if (!yo || abierta_ != id)
+        co_return;
+    const QJsonDocument doc = QJsonDocument::fromJson(cuerpo);
+    if (!doc.isObject())
+        co_return;
+    mensajes_ = leerMensajes(doc.object());
+    emit cambio();
+}
+
+QCoro::Task<> ChatIxaNube::renombrar(Conversacion c)
+{
+    QPointer<ChatIxaNube> yo(this);
+    renombrando_.reset();
+    emit cambio();
+    const auto llave = this->llave();
+    if (!llave)
+        co_return;
+    // The name is sent as typed; the trim only decides whether to send.
+    const QString nombre = nombreNuevo_;
+    if (recortarEspacios(nombre).isEmpty())
+        co_return;
+    try {
+        auto pedido = API::pedirAPI(urlDe(c.id), QStringLiteral("PATCH"), llave,
+                                    QJsonObject{{QStringLiteral("title"), nombre}}, std::nullopt, API::clienteCompartido());
+        co_await std::move(pedido);
+    } catch (...) {
+    }
+    if (!yo)
+        co_return;
+    for (Conversacion& e : conversaciones_)
+        if (e.id == c.id) {
+            e.title = nombre;
+            break;
+        }
+    emit cambio();
+}
+
+QCoro::Task<> ChatIxaNube::borrar(Conversacion c)
+{
+    QPointer<ChatIxaNube> yo(this);
+    const auto llave = this->llave();
+    if (!llave)
+        co_return;
+    try {
+        auto pedido = API::pedirAPI(urlDe(c.id), QStringLiteral("DELETE"), llave, std::nullopt, std::nullopt,
+                                    API::clienteCompartido());
+        co_await std::move(pedido);
+    } catch (...) {
+    }
+    if (!yo)
+        co_return;
+    conversaciones_.removeIf([&](const Conversacion& e) { return e.id == c.id; });
+    if (abierta_ == c.id) {
+        abierta_.reset();
+        mensajes_.clear();
+    }
+    emit cambio();
+}
+
+QCoro::Task<> ChatIxaNube::crearConversacion()
+{
+    QPointer<ChatIxaNube> yo(this);
+    const auto llave = this->llave();
+    if (!llave)
+        co_return;
+    Conversacion c;
+    try {
+        auto pedido = API::pedirAPI(API::unirRuta(API::baseAPI(), kRuta), QStringLiteral("POST"), llave, std::nullopt,
+                                    std::nullopt, API::clienteCompartido());
+        const QByteArray cuerpo = co_await std::move(pedido);
+        c = leerConversacion(QJsonDocument::fromJson(cuerpo).object());
+    } catch (...) {
+        co_return;
+    }
+    if (!yo)
+        co_return;
+    conversaciones_.prepend(c);
+    abierta_ = c.id;
+    mensajes_.clear();
+    foco_ = true;
+    emit cambio();
+}
+
+QCoro::Task<> ChatIxaNube::recargarLista()
+{
+    QPointer<ChatIxaNube> yo(this);
+    const auto llave = this->llave();
+    QList<Conversacion> lista;
+    try {
+        auto pedido = API::pedirAPI(API::unirRuta(API::baseAPI(), kRuta), QStringLiteral("GET"), llave, std::nullopt,
+                                    std::nullopt, API::clienteCompartido());
+        const QByteArray cuerpo = co_await std::move(pedido);
+        lista = leerLista(cuerpo);
+    } catch (...) {
+        co_return;
+    }
+    if (!yo)
+        co_return;
+    conversaciones_ = lista;
+    emit cambio();
+}
+
+QCoro::Task<> ChatIxaNube::enviar(QString texto)
+{
+    QPointer<ChatIxaNube> yo(this);
+    const QString limpio = texto.trimmed();
+    if (limpio.isEmpty() || escribiendo_ || creando_)
+        co_return;
+    const auto llave = this->llave();
+    if (!llave)
+        co_return;
+    if (!abierta_) {
+        // A second send while this one creates the conversation is refused, as during a reply.
+        creando_ = true;
+        emit cambio();
+        auto crear = crearConversacion();
+        co_await std::move(crear);
+        if (!yo)
+            co_return;
+        creando_ = false;
+        if (!abierta_) {
+            falla_ = QStringLiteral("No pude empezar la conversación.");
+            emit cambio();
+            co_return;
+        }
+    }
+    const qint64 id = *abierta_;
+    escrito_.clear();
+    falla_.reset();
+    escribiendo_ = true;
+    const Mensaje respuestaIxa{QUuid::createUuid(), true, QString()};
+    mensajes_ << Mensaje{QUuid::createUuid(), false, limpio} << respuestaIxa;
+    emit cambio();
+
+    try {
+        QNetworkRequest peticion(urlDe(id, QStringLiteral("/messages")));
+        peticion.setTransferTimeout(kEsperaSinDatosMs);
+        peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        peticion.setRawHeader("Content-Type", "application/json");
+        peticion.setRawHeader("Authorization", "Bearer " + llave->toUtf8());
+        const QByteArray cuerpo = QJsonDocument(QJsonObject{{QStringLiteral("content"), limpio},
+                                                            {QStringLiteral("stream"), true}})
+                                      .toJson(QJsonDocument::Compact);
+        std::unique_ptr<QNetworkReply, BorrarRespuesta> respuesta(API::clienteCompartido()->post(peticion, cuerpo));
+        auto lector = std::make_unique<LectorLineas>(respuesta.get());
+
+        // Awaitables are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
+        while (!lector->terminada && !respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            auto algo = lector->esperar();
+            co_await algo;
+            if (!yo)
+                co_return;
+        }
+        const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!estadoHttp.isValid()) {
+            if (respuesta->error() != QNetworkReply::NoError)
+                throw errorDeRed(respuesta.get());
+            throw API::Falla(textoEstado(0), 0);
+        }
+        const int estado = estadoHttp.toInt();
+        if (estado < 200 || estado > 299)
+            throw API::Falla(textoEstado(estado), estado);
+
+        for (;;) {
+            while (!lector->lineas.empty()) {
+                const QByteArray linea = std::move(lector->lineas.front());
+                lector->lineas.pop_front();
+                for (const QString& pieza : leerLinea(linea)) {
+                    // Text goes only to this reply's own bubble, and only while it is shown.
+                    const qsizetype i = indiceDe(respuestaIxa.id);
+                    if (i < 0)
+                        break;
+                    mensajes_[i].texto += pieza;
+                    emit respuestaCrecio(i);
+                }
+            }
+            if (lector->terminada)
+                break;
+            auto algo = lector->esperar();
+            co_await algo;
+            if (!yo)
+                co_return;
+        }
+        if (respuesta->error() != QNetworkReply::NoError)
+            throw errorDeRed(respuesta.get());
+    } catch (...) {
+        if (!yo)
+            co_return;
+        const qsizetype i = indiceDe(respuestaIxa.id);
+        if (i >= 0 && mensajes_.at(i).texto.isEmpty())
+            mensajes_.removeAt(i);
+        falla_ = API::describir(std::current_exception());
+        escribiendo_ = false;
+        emit cambio();
+        co_return;
+    }
+
+    bool recargar = true;
+    for (const Conversacion& c : std::as_const(conversaciones_))
+        if (c.id == id) {
+            recargar = !(c.title && !c.title->isEmpty() && mensajes_.size() > 2);
+            break;
+        }
+    if (recargar) {
+        auto recarga = recargarLista();
+        co_await std::move(recarga);
+        if (!yo)
+            co_return;
+    }
+    escribiendo_ = false;
+    emit cambio();
+}

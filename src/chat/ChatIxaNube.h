@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class Vigia;
+
+// The chat with Ixa in the cloud: the user's conversations, the open one's messages, the message
+// field and the reply being written. Main thread only; every change emits `cambio()`, except a
+// piece of text appended to a reply, which emits `respuestaCrecio()` alone (it comes many times
+// a second and only touches the last bubble).
+//
+//   cargar()              lists the conversations; opens the first when nothing is open
+//   abrir(id)             shows one conversation's messages
+//   renombrar(c)          closes the rename sheet and renames `c` to `nombreNuevo`
+//   borrar(c)             deletes `c`; the pane empties when it was the open one
+//   enviar(texto)         sends a message (creating a conversation first when none is open) and
+//                         shows the reply as it streams in
+//   nuevaConversacion()   empties the pane; the next message creates the conversation
+//
+// None of them throws: problems show only through `falla`.
+class ChatIxaNube : public QObject {
+    Q_OBJECT
+public:
+    struct Conversacion {
+        qint64 id = 0;
+        std::optional<QString> title;
+        QString updated;
+        bool operator==(const Conversacion&) const = default;
+    };
+
+    struct Mensaje {
+        QUuid id;
+        bool deIxa = false;
+        QString texto;
+    };
+
+    // One conversation object; throws `API::ErrorLectura` when "id" or "updated" is missing or mistyped.
+    static Conversacion leerConversacion(const QJsonValue& valor);
+    // The list reply {"conversations": [...]}; one bad conversation fails the whole reply.
+    static QList<Conversacion> leerLista(const QByteArray& cuerpo);
+    // The messages of one conversation's reply; elements that do not fit are left out.
+    static QList<Mensaje> leerMensajes(const QJsonObject& objeto);
+    // The pieces of reply text that one line of the stream carries, in order.
+    static QStringList leerLinea(const QByteArray& linea);
+
+    // Texts shown for a failed message request, by status.
+    static QString textoEstado(int estado);
+
+    explicit ChatIxaNube(Vigia* vigia, QObject* padre = nullptr);
+
+    const QList<Conversacion>& conversaciones() const { return conversaciones_; }
+    std::optional<qint64> abierta() const { return abierta_; }
+    const QList<Mensaje>& mensajes() const { return mensajes_; }
+    const QString& escrito() const { return escrito_; }
+    bool escribiendo() const { return escribiendo_; }
+    // A conversation is being created for a send.
+    bool creando() const { return creando_; }
+    const std::optional<QString>& falla() const { return falla_; }
+    const std::optional<Conversacion>& renombrando() const { return renombrando_; }
+    const QString& nombreNuevo() const { return nombreNuevo_; }
+    bool foco() const { return foco_; }
+    // Whether the send button is enabled: not while a reply or a creation is under way, nor while
+    // the field holds only spaces and tabs (line breaks count here; the send trims them).
+    bool puedeEnviar() const;
+
+    void ponerEscrito(const QString& texto);
+    void ponerFoco(bool foco);
+    void ponerNombreNuevo(const QString& nombre);
+    // Opens the rename sheet for `c`, its field holding the current title.
+    void empezarRenombrar(const Conversacion& c);
+    void cancelarRenombrar();
+    void nuevaConversacion();
+
+    QCoro::Task<> cargar();
+    QCoro::Task<> abrir(qint64 id);
+    QCoro::Task<> renombrar(Conversacion c);
+    QCoro::Task<> borrar(Conversacion c);
+    QCoro::Task<> enviar(QString texto);
+
+    // The title of a row and its second line, relative to `ahora`.
+    static QString tituloDe(const Conversacion& c);
+    static QString horaDe(const Conversacion& c, const QDateTime& ahora);
+
+signals:
+    void cambio();
+    // The text of message `indice` grew by a piece.
+    void respuestaCrecio(qsizetype indice);
+
+private:
+    QCoro::Task<> crearConversacion();
+    QCoro::Task<> recargarLista();
+    std::optional<QString> llave() const;
+    qsizetype indiceDe(const QUuid& id) const;
+
+    QPointer<Vigia> vigia_;
+    QList<Conversacion> conversaciones_;
+    std::optional<qint64> abierta_;
+    QList<Mensaje> mensajes_;
+    QString escrito_;
+    bool escribiendo_ = false;
+    bool creando_ = false;
+    std::optional<QString> falla_;
+    std::optional<Conversacion> renombrando_;
+    QString nombreNuevo_;
+    bool foco_ = false;
+    // Bumped by each list load: an older load that answers late is dropped.
+    quint64 carga_ = 0;
+};

@@ -1,0 +1,303 @@
+#include "chat/Burbuja.h"
+#include "chat/ChatIxaNube.h"
+#include "chat/IconoIxa.h"
+#include "chat/PantallaChatIxa.h"
+#include "creations/HojaRenombrar.h"
+#include "design/Aviso.h"
+#include "design/BotonTavro.h"
+#include "design/Fuentes.h"
+#include "service/API.h"
+#include "service/Acceso.h"
+#include "service/Llavero.h"
+#include "service/Vigia.h"
+#include "support/Capturas.h"
+#include "support/Esperar.h"
+#include "support/RelojVirtual.h"
+#include "support/ServicioFalso.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QJsonObject conversacion(qint64 id, const QJsonValue& titulo, const QString& updated)
+{
+    return QJsonObject{{"id", id}, {"title", titulo}, {"updated", updated}};
+}
+
+QString haceMinutos(int m) { return QDateTime::currentDateTimeUtc().addSecs(-60 * m).toString(Qt::ISODate); }
+
+} // namespace
+
+class PruebaPantallaChatIxa : public QObject {
+    Q_OBJECT
+    ServicioFalso* servicio = nullptr;
+    std::unique_ptr<RelojVirtual> reloj;
+    std::unique_ptr<Vigia> vigia;
+    std::unique_ptr<PantallaChatIxa> pantalla;
+
+    std::shared_ptr<ServicioFalso::Emision> esperarEmision(qsizetype cuantas)
+    {
+        if (!QTest::qWaitFor([&] { return servicio->emisiones().size() >= cuantas; }))
+            return nullptr;
+        return servicio->emisiones().at(cuantas - 1);
+    }
+
+    void mostrar()
+    {
+        pantalla = std::make_unique<PantallaChatIxa>(vigia.get());
+        pantalla->resize(1180, 760);
+        pantalla->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pantalla.get()));
+    }
+
+    void conversaciones()
+    {
+        servicio->ponerConversaciones(QJsonArray{conversacion(7, "Ideas para la charla", haceMinutos(5)),
+                                                 conversacion(6, QJsonValue::Null, haceMinutos(60 * 26)),
+                                                 conversacion(5, "Correo de agradecimiento", haceMinutos(60 * 24 * 9))});
+        servicio->ponerMensajes(7, QJsonArray{
+            QJsonObject{{"role", "user"}, {"content", "¿Cómo empiezo una charla para estudiantes? *sin* nervios"}},
+            QJsonObject{{"role", "assistant"},
+                        {"content", "Empieza con **una pregunta** que les toque de cerca, luego cuenta una historia "
+                                    "_corta_.\n\n1. Saluda.\n2. Usa `ejemplos` reales.\n\nMás en [tavro.ai](https://tavro.ai)."}},
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+        servicio = new ServicioFalso(this);
+    }
+
+    void init()
+    {
+        pantalla.reset();
+        vigia.reset();
+        servicio->limpiar();
+        servicio->ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        Llavero::usar(std::make_unique<LlaveroMemoria>());
+        reloj = std::make_unique<RelojVirtual>();
+        vigia = std::make_unique<Vigia>(nullptr, reloj.get());
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+    }
+
+    void cleanup() { pantalla.reset(); }
+
+    void icono()
+    {
+        // Side 60: two capsules 7.8 by 15.6, 8.4 apart, centred.
+        const QRectF a = IconoIxa::ojo(60, 0), b = IconoIxa::ojo(60, 1);
+        QCOMPARE(a.size(), QSizeF(7.8, 15.6));
+        QCOMPARE(b.left() - a.right(), 8.4);
+        QCOMPARE(a.left() + b.right(), 60.0);
+        QCOMPARE(a.center().y(), 30.0);
+    }
+
+    // A reply grown piece by piece reads exactly as the same text composed at once.
+    void burbujaQueCrece_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("pieza");
+        QTest::newRow("párrafos") << QStringLiteral("Uno **dos** tres.\n\nCuatro *cinco*\n\n`seis` [siete](https://a.b) ~~ocho~~") << 3;
+        QTest::newRow("cierre tardío") << QStringLiteral("abre **y cierra mucho después** fin\n\notro *párrafo*") << 1;
+        QTest::newRow("roto") << QStringLiteral("a **b** ") + QChar(0xD83D) + QStringLiteral(" c\n\n*d*") << 2;
+    }
+    void burbujaQueCrece()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, pieza);
+        ChatIxaNube::Mensaje m{QUuid::createUuid(), true, QString()};
+        Burbuja creciente(m);
+        for (qsizetype i = 0; i < texto.size(); i += pieza) {
+            m.texto = texto.left(i + pieza);
+            creciente.ponerMensaje(m);
+        }
+        Burbuja entera(m);
+        QCOMPARE(creciente.documento().toHtml(), entera.documento().toHtml());
+    }
+
+    void saludo()
+    {
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return servicio->ultima("GET", "/v1/ixa/conversations").has_value(); }));
+        QTest::qWait(0);
+        QVERIFY(pantalla->saludo()->isVisible());
+        QCOMPARE(pantalla->sugerencias().size(), 4);
+        QVERIFY(!pantalla->aviso()->isVisible());
+        QVERIFY(!pantalla->botonEnviar()->isEnabled());
+        capturarAmbos(pantalla.get(), QStringLiteral("ixa-saludo"));
+
+        // A suggestion is sent at once: a conversation is made and the greeting goes.
+        servicio->ponerRespuestaIxa({"¡Claro! ", "Puedo **ayudarte**."});
+        QTest::mouseClick(pantalla->sugerencias().first(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo() && pantalla->burbujas().size() == 2; }));
+        QVERIFY(!pantalla->saludo()->isVisible());
+        QCOMPARE(pantalla->burbujas().first()->mensaje().texto, QStringLiteral("¿Qué puedes hacer por mí?"));
+        QCOMPARE(pantalla->filas().size(), 1);
+    }
+
+    void conversacionAbierta()
+    {
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().size() == 2; }));
+        QCOMPARE(pantalla->filas().size(), 3);
+        QCOMPARE(pantalla->chat()->abierta(), std::optional<qint64>(7));
+        QVERIFY(!pantalla->saludo()->isVisible());
+        // Markdown for Ixa only: the user's asterisks stay.
+        QVERIFY(pantalla->burbujas().at(0)->documento().toPlainText().contains(u"*sin*"));
+        QVERIFY(!pantalla->burbujas().at(1)->documento().toPlainText().contains(u"**"));
+        QVERIFY(pantalla->burbujas().at(1)->globo().left() < 1);
+        QVERIFY(pantalla->burbujas().at(0)->globo().right() > pantalla->burbujas().at(0)->width() - 1);
+        capturarAmbos(pantalla.get(), QStringLiteral("ixa-conversacion"));
+
+        // "Nueva conversación" empties the pane and puts the cursor in the field.
+        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
+        QVERIFY(pantalla->saludo()->isVisible());
+        QCOMPARE(pantalla->chat()->abierta(), std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }));
+    }
+
+    void respuestaEnCurso()
+    {
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().size() == 2; }));
+        servicio->ponerIxaAMano(true);
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Dame tres ideas"));
+        QVERIFY(pantalla->botonEnviar()->isEnabled());
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        auto emision = esperarEmision(1);
+        QVERIFY(emision);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().size() == 4; }));
+        QVERIFY(pantalla->pensando()->isVisible());
+        QVERIFY(!pantalla->botonEnviar()->isEnabled());
+        QCOMPARE(pantalla->campo()->toPlainText(), QString());
+        QString largo;
+        for (int i = 0; i < 30; ++i)
+            largo += QStringLiteral("Idea %1: **algo** que *enseñar*.\n").arg(i + 1);
+        emision->enviar(ServicioFalso::piezaIxa(largo));
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->mensajes().last().texto.isEmpty(); }));
+        QTest::qWait(0);
+        QVERIFY(!pantalla->pensando()->isVisible());
+        // The end of the growing bubble is in view.
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->area()->verticalScrollBar()->maximum() > 0; }));
+        QCOMPARE(pantalla->area()->verticalScrollBar()->value(), pantalla->area()->verticalScrollBar()->maximum());
+        capturarAmbos(pantalla.get(), QStringLiteral("ixa-escribiendo"));
+        emision->terminar();
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
+    }
+
+    void falla()
+    {
+        conversaciones();
+        servicio->responder("POST", "/v1/ixa/conversations/*/messages", ServicioFalso::json(QJsonObject{{"detail", "x"}}, 409));
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().size() == 2; }));
+        pantalla->campo()->setPlainText(QStringLiteral("Una más"));
+        QTest::mouseClick(pantalla->botonEnviar(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
+        QCOMPARE(pantalla->aviso()->texto(), QStringLiteral("Esta conversación está llena: empieza una nueva."));
+        QCOMPARE(pantalla->burbujas().size(), 3);
+        capturarAmbos(pantalla.get(), QStringLiteral("ixa-falla"));
+    }
+
+    void renombrar_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<bool>("pide");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    }
+    void renombrar()
+    {
+        QFETCH(int, tecla);
+        QFETCH(bool, pide);
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3; }));
+        pantalla->renombrarFila(6);
+        QVERIFY(pantalla->hoja());
+        QCOMPARE(pantalla->hoja()->campo()->text(), QString());
+        pantalla->hoja()->campo()->setText(QStringLiteral("Notas"));
+        if (tecla == Qt::Key_Return)
+            capturarAmbos(pantalla->hoja(), QStringLiteral("ixa-renombrar"));
+        QTest::keyClick(pantalla->hoja()->campo(), Qt::Key(tecla));
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->renombrando() && !pantalla->hoja(); }));
+        const QString titulo = pide ? QStringLiteral("Notas") : QStringLiteral("Conversación nueva");
+        QVERIFY(QTest::qWaitFor([&] { return ChatIxaNube::tituloDe(pantalla->chat()->conversaciones().at(1)) == titulo; }));
+        QCOMPARE(servicio->peticiones("PATCH", "/v1/ixa/conversations/6").size(), pide ? 1 : 0);
+    }
+
+    void campoCrece()
+    {
+        mostrar();
+        QPlainTextEdit* campo = pantalla->campo();
+        const int uno = campo->height();
+        QCOMPARE(uno, pantalla->altoCampo(1));
+        campo->setPlainText(QStringLiteral("a\nb\nc"));
+        QCOMPARE(campo->height(), pantalla->altoCampo(3));
+        campo->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
+        QCOMPARE(campo->height(), pantalla->altoCampo(5));
+        QVERIFY(pantalla->altoCampo(5) > uno);
+    }
+
+    void botonEnviar_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("activo");
+        QTest::newRow("vacío") << QString() << false;
+        QTest::newRow("espacios") << QStringLiteral(" \t ") << false;
+        QTest::newRow("saltos") << QStringLiteral("\n\n") << true;
+        QTest::newRow("texto") << QStringLiteral(" hola ") << true;
+    }
+    void botonEnviar()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, activo);
+        mostrar();
+        pantalla->campo()->setPlainText(texto);
+        QCOMPARE(pantalla->botonEnviar()->isEnabled(), activo);
+        // Line breaks alone enable the button and send nothing.
+        const auto antes = servicio->peticiones().size();
+        pantalla->enviarEscrito();
+        QTest::qWait(0);
+        if (texto.trimmed().isEmpty()) {
+            for (const auto& p : servicio->peticiones().mid(antes))
+                QVERIFY(!p.ruta.startsWith("/v1/ixa/conversations/"));
+            QCOMPARE(pantalla->campo()->toPlainText(), texto);
+        }
+    }
+
+    void mayusculasReturn()
+    {
+        mostrar();
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("uno"));
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("dos"));
+        QCOMPARE(pantalla->chat()->escrito(), QStringLiteral("uno\ndos"));
+        QVERIFY(pantalla->burbujas().isEmpty());
+    }
+
+    void sinLlave()
+    {
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3; }));
+        vigia->cerrarSesion();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
+        QCOMPARE(pantalla->aviso()->texto(), QStringLiteral("Entra con tu TAVRO ID para hablar con Ixa."));
+        QCOMPARE(pantalla->filas().size(), 3);
+    }
+};
+
+QTEST_MAIN(PruebaPantallaChatIxa)
+#include "PruebaPantallaChatIxa.moc"
