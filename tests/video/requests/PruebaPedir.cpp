@@ -158,6 +158,14 @@ private slots:
         QTest::newRow("cambia el texto a rojo es un color")
             << "cambia el texto a rojo" << nada << 0 << QByteArray() << Tipo::hecho << "La puse en rojo." << nada
             << entero << QStringList{};
+        QTest::newRow("en inglés")
+            << "remove from 0:02 to 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-2 5-30"
+            << QStringList{"lectura Idioma: …", "lectura Rango leído: 0:02–0:05"};
+        QTest::newRow("silencios sin niveles medidos")
+            << "quita los silencios" << nada << 0 << QByteArray() << Tipo::nada
+            << "No hay silencios: en todo el vídeo se oye algo. Si quieres quitar donde nadie habla, pide «quita donde "
+               "nadie habla»."
+            << nada << entero << QStringList{"lectura Silencio medido (bajo −42 dB): ninguno"};
         QTest::newRow("divide en tres partes")
             << "divide en 3 partes" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-10 10-20* 20-30*"
             << QStringList{"lectura «En 3 partes» → 2 cortes iguales (en lugar de las divisiones de antes)"};
@@ -199,7 +207,11 @@ private slots:
         const QStringList escritas = e.trazas();
         qsizetype desde = 0;
         for (const QString& linea : trazas) {
-            const qsizetype i = escritas.indexOf(linea, desde);
+            // A line ending in "…" is matched by its beginning.
+            qsizetype i = -1;
+            for (qsizetype k = desde; k < escritas.size() && i < 0; ++k)
+                if (linea.endsWith(u'…') ? escritas.at(k).startsWith(linea.chopped(1)) : escritas.at(k) == linea)
+                    i = k;
             QVERIFY2(i >= 0, qPrintable(linea + QStringLiteral(" en ") + escritas.join(QStringLiteral(" | "))));
             desde = i + 1;
         }

@@ -74,6 +74,7 @@ private slots:
     void sinFuentes();
     void construccionFallida();
     void reconstruccionAdelantada();
+    void compararYSoltar();
     void sesionCerradaDuranteLaConstruccion();
 };
 
@@ -320,6 +321,25 @@ void PruebaReconstruir::reconstruccionAdelantada()
     QCOMPARE(e.reproductor.reemplazos.front().segundos, 3.0);
     QCOMPARE(e.reproductor.reemplazos.front().resultado.tamano, QSize(320, 320));
     QCOMPARE(e.sesion.tamanoVideo(), QSizeF(320, 320));
+}
+
+// Pressing and releasing the compare button at once starts two rebuilds: the released look stays.
+void PruebaReconstruir::compararYSoltar()
+{
+    Escena e({8}, QStringLiteral("0-8"));
+    QList<Pieza> piezas = e.sesion.piezas();
+    piezas[0].color.filtro = ColorTramo::Filtro::noir;
+    e.sesion.ponerPiezas(piezas);
+    e.sesion.compararConOriginal(true);
+    e.sesion.compararConOriginal(false);
+    const auto conAspecto = [&e] {
+        return !e.reproductor.reemplazos.isEmpty() && e.reproductor.reemplazos.back().resultado.video.compositorPropio;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(conAspecto(), 20000);
+    // A comparing build that ends late must not come back over it.
+    QTest::qWait(300);
+    QVERIFY(conAspecto());
+    QVERIFY(!e.sesion.comparando());
 }
 
 void PruebaReconstruir::sesionCerradaDuranteLaConstruccion()
