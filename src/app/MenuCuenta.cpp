@@ -1,6 +1,7 @@
 #include "app/MenuCuenta.h"
 
 #include "app/EntornoApp.h"
+#include "app/FuenteMazo.h"
 #include "design/AvatarTavro.h"
 #include "design/Tokens.h"
 #include "design/Velo.h"
@@ -67,7 +68,9 @@ void MenuCuenta::abrir()
         return;
     QPointer<MenuCuenta> yo(this);
     // A fresh sheet, with fresh account data and an empty path, at every opening.
-    auto* hoja = new VistaAjustes(entorno_ ? entorno_->vigia : nullptr, nullptr, lugares_, [yo] {
+    if (!fuente_ && entorno_ && entorno_->mazo)
+        fuente_ = new FuenteMazo(entorno_->mazo, this);
+    auto* hoja = new VistaAjustes(entorno_ ? entorno_->vigia : nullptr, fuente_, lugares_, [yo] {
         if (yo)
             yo->cerrar();
     }, window());

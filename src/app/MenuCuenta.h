@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class FuenteMazo;
 class AvatarTavro;
 class EntornoApp;
 class Velo;
@@ -47,5 +48,7 @@ private:
     QList<Lugar> lugares_;
     QPointer<EntornoApp> entorno_;
     QPointer<QWidget> hoja_;
+    // The training block's view of the app's card deck, made at the first opening.
+    QPointer<FuenteMazo> fuente_;
     bool apretado_ = false;
 };
