@@ -1,5 +1,7 @@
 #include "chat/FechaRelativa.h"
 
+#include "settings/base/Fechas.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -8,23 +10,7 @@ namespace FechaRelativa {
 
 std::optional<QDateTime> leerFechaInternet(const QString& texto)
 {
-    static const QRegularExpression forma(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:(Z)|([+-])(\d{2}):(\d{2}))$)"));
-    const auto m = forma.match(texto);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate dia(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime hora(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!dia.isValid() || !hora.isValid())
-        return std::nullopt;
-    int desfase = 0;
-    if (m.captured(7).isEmpty()) {
-        const int h = m.captured(9).toInt(), min = m.captured(10).toInt();
-        if (h > 23 || min > 59)
-            return std::nullopt;
-        desfase = (h * 3600 + min * 60) * (m.captured(8) == u"-" ? -1 : 1);
-    }
-    return QDateTime(dia, hora, QTimeZone(desfase)).toUTC();
+    return ::leerFechaInternet(texto);
 }
 
 namespace {

@@ -85,6 +85,33 @@ QString EdicionVideo::describirFallaServicio(std::exception_ptr falla)
     return sinRespuesta + API::describir(falla);
 }
 
+QCoro::Task<std::optional<EdicionVideo::Decision>> EdicionVideo::consultarOCerrar(int paso, QString texto, QString pregunta,
+                                                                                  QList<Paso::Opcion> opciones)
+{
+    const QPointer<EdicionVideo> yo(this);
+    try {
+        auto consulta = consultarServicio(paso, texto, pregunta, opciones);
+        Decision decision = co_await consulta;
+        if (!yo)
+            co_return std::nullopt;
+        co_return decision;
+    } catch (...) {
+        if (yo)
+            cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), iconoFalla);
+    }
+    co_return std::nullopt;
+}
+
+QList<EdicionVideo::Tramo> EdicionVideo::leerTramosVisuales(const PedidoVisual& visual, int paso)
+{
+    const QList<Tramo> tramos = buscarTramosVisuales(visual.negado, visual.prueba, miradas_, duracion_, pasoMiradas);
+    anotarTraza(paso, Traza::lectura,
+                QStringLiteral("Lo que se ve: ") + (visual.negado ? QStringLiteral("sin") : QStringLiteral("con"))
+                    + QStringLiteral(" «") + visual.palabra + QStringLiteral("» → ")
+                    + (tramos.isEmpty() ? QStringLiteral("ningún momento") : tramosEscritos(tramos)));
+    return tramos;
+}
+
 QCoro::Task<> EdicionVideo::ejecutar(Operacion operacion, QString texto, int paso)
 {
     if (paso < 0 || paso >= pasos_.size())
@@ -134,7 +161,6 @@ QCoro::Task<> EdicionVideo::ejecutar(Operacion operacion, QString texto, int pas
 
 QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, int paso)
 {
-    const QPointer<EdicionVideo> yo(this);
     const QString icono = darIcono(operacion);
 
     if (const auto rango = leerRangoDeTiempo(texto, duracion_)) {
@@ -175,11 +201,8 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
     }
 
     if (const auto visual = interpretarPedidoVisual(texto)) {
-        const QList<Tramo> tramos = buscarTramosVisuales(visual->negado, visual->prueba, miradas_, duracion_, pasoMiradas);
+        const QList<Tramo> tramos = leerTramosVisuales(*visual, paso);
         const QString con = visual->negado ? QStringLiteral("sin") : QStringLiteral("con");
-        anotarTraza(paso, Traza::lectura,
-                    QStringLiteral("Lo que se ve: ") + con + QStringLiteral(" «") + visual->palabra + QStringLiteral("» → ")
-                        + (tramos.isEmpty() ? QStringLiteral("ningún momento") : tramosEscritos(tramos)));
         if (tramos.isEmpty()) {
             cerrarPaso(paso, Tipo::nada,
                        QStringLiteral("No vi ningún momento ") + con + QStringLiteral(" «") + visual->palabra
@@ -270,18 +293,11 @@ QCoro::Task<> EdicionVideo::preguntarParte(Operacion operacion, QString texto, i
     QList<Paso::Opcion> opciones;
     for (const Parte& p : std::as_const(partes_))
         opciones.append({p.id, describirParte(p)});
-    const QPointer<EdicionVideo> yo(this);
-    Decision decision;
-    try {
-        auto consulta = consultarServicio(paso, texto, preguntaParte, opciones);
-        decision = co_await consulta;
-    } catch (...) {
-        if (yo)
-            cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), iconoFalla);
+    auto consulta = consultarOCerrar(paso, texto, preguntaParte, opciones);
+    const std::optional<Decision> respuesta = co_await consulta;
+    if (!respuesta)
         co_return;
-    }
-    if (!yo)
-        co_return;
+    const Decision& decision = *respuesta;
     if (decision.actuar && !decision.claves.isEmpty()) {
         if (const auto parte = buscarParte(decision.claves.front())) {
             auto tarea = aplicarATramo(operacion, paso, std::nullopt, parte->inicio, parte->fin);
@@ -345,11 +361,8 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
     }
 
     if (const auto visual = interpretarPedidoVisual(texto)) {
-        const QList<Tramo> tramos = buscarTramosVisuales(visual->negado, visual->prueba, miradas_, duracion_, pasoMiradas);
+        const QList<Tramo> tramos = leerTramosVisuales(*visual, paso);
         const QString con = visual->negado ? QStringLiteral("sin") : QStringLiteral("con");
-        anotarTraza(paso, Traza::lectura,
-                    QStringLiteral("Lo que se ve: ") + con + QStringLiteral(" «") + visual->palabra + QStringLiteral("» → ")
-                        + (tramos.isEmpty() ? QStringLiteral("ningún momento") : tramosEscritos(tramos)));
         const bool cadaVez = minusculas.contains(QStringLiteral("cada vez")) || minusculas.contains(QStringLiteral("cada que"))
                           || minusculas.contains(QStringLiteral("siempre que"));
         QList<double> candidatos;
@@ -385,18 +398,11 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
     QList<Paso::Opcion> opciones;
     for (const Parte& p : std::as_const(partes_))
         opciones.append({p.id, describirParte(p)});
-    const QPointer<EdicionVideo> yo(this);
-    Decision decision;
-    try {
-        auto consulta = consultarServicio(paso, texto, preguntaParte, opciones);
-        decision = co_await consulta;
-    } catch (...) {
-        if (yo)
-            cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), iconoFalla);
+    auto consulta = consultarOCerrar(paso, texto, preguntaParte, opciones);
+    const std::optional<Decision> respuesta = co_await consulta;
+    if (!respuesta)
         co_return;
-    }
-    if (!yo)
-        co_return;
+    const Decision& decision = *respuesta;
     if (decision.actuar && !decision.claves.isEmpty()) {
         if (const auto parte = buscarParte(decision.claves.front()); parte && parte->inicio > 0.3) {
             auto tarea = dividirEn({parte->inicio}, paso, false);
@@ -525,18 +531,11 @@ QCoro::Task<> EdicionVideo::ejecutarAjustar(QString texto, int paso)
         {QStringLiteral("antes"), QStringLiteral("Que empiece antes")},
         {QStringLiteral("despues"), QStringLiteral("Que empiece después")},
     };
-    const QPointer<EdicionVideo> yo(this);
-    Decision decision;
-    try {
-        auto consulta = consultarServicio(paso, texto, QStringLiteral("¿Cómo quiere corregir el último corte?"), paraTavro);
-        decision = co_await consulta;
-    } catch (...) {
-        if (yo)
-            cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), iconoFalla);
+    auto consulta = consultarOCerrar(paso, texto, QStringLiteral("¿Cómo quiere corregir el último corte?"), paraTavro);
+    const std::optional<Decision> respuesta = co_await consulta;
+    if (!respuesta)
         co_return;
-    }
-    if (!yo)
-        co_return;
+    const Decision& decision = *respuesta;
     const auto manejar = elegirAjuste(u->operacion, paso, u->inicio, u->fin);
     if (decision.actuar && !decision.claves.isEmpty()) {
         manejar(decision.claves.front());

@@ -2,6 +2,7 @@
 
 #include "video/analysis/Medio.h"
 #include "video/analysis/Mirada.h"
+#include "video/analysis/PedidoVisual.h"
 #include "video/model/AjustesVideo.h"
 #include "video/model/Casos.h"
 #include "video/model/ColorRGB.h"
@@ -671,6 +672,12 @@ private:
     QCoro::Task<> ejecutarSilencios(QString texto, int paso);
     QCoro::Task<> ejecutarAjustar(QString texto, int paso);
     void ejecutarDeshacer(int paso);
+    // The decision service's answer; none, with the step closed, when the call failed, and none
+    // when the session went away meanwhile.
+    QCoro::Task<std::optional<Decision>> consultarOCerrar(int paso, QString texto, QString pregunta,
+                                                          QList<Paso::Opcion> opciones);
+    // The source ranges where a visual request holds, written to the step's log.
+    QList<Tramo> leerTramosVisuales(const PedidoVisual& visual, int paso);
     // A question, or, with no option left, a reply saying how to ask.
     void preguntarSinOpcionesVacias(int paso, const QString& pregunta, const QList<Paso::Opcion>& opciones,
                                     std::function<void(const QString&)> alElegir, const QString& icono);

@@ -183,7 +183,6 @@ std::function<void(const QString&)> EdicionVideo::ejecutarEleccion(std::shared_p
 QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int paso, QList<QUrl> adjuntos,
                                              bool soloAdjuntos)
 {
-    const QPointer<EdicionVideo> yo(this);
     const QString t = plegarTexto(*caja);
     const QList<Operacion> todas = todosLosCasos<Operacion>();
 
@@ -282,17 +281,11 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
         const auto regla = reglaDe(o);
         opciones.append({valorCrudo(o), regla ? regla->paraTavro : valorCrudo(o)});
     }
-    Decision decision;
-    try {
-        auto consulta = consultarServicio(paso, *caja, QStringLiteral("¿Qué cambio quiere hacer en el vídeo?"), opciones);
-        decision = co_await consulta;
-    } catch (...) {
-        if (yo)
-            cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), QStringLiteral("alert-circle"));
+    auto consulta = consultarOCerrar(paso, *caja, QStringLiteral("¿Qué cambio quiere hacer en el vídeo?"), opciones);
+    const std::optional<Decision> respuesta = co_await consulta;
+    if (!respuesta)
         co_return;
-    }
-    if (!yo)
-        co_return;
+    const Decision& decision = *respuesta;
 
     const QStringList& r = decision.claves;
     QStringList posibles;
