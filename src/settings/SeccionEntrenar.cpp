@@ -8,6 +8,7 @@
 #include "design/Tokens.h"
 #include "settings/GrupoAjustes.h"
 #include "settings/base/TextoAjuste.h"
+#include "training/runs/NombreModelo.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -167,16 +168,6 @@ QString SeccionEntrenar::textoPrecision(const std::optional<FuenteEntrenar::Apor
     return l.toString(qRound(*aportes->accuracyOnGold * 100)) + l.percent();
 }
 
-QString SeccionEntrenar::nombreModelo(const QString& nombre)
-{
-    QString t = nombre;
-    t.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
-    QStringList piezas = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (QString& pieza : piezas)
-        pieza[0] = pieza.at(0).toUpper();
-    return piezas.join(QLatin1Char(' '));
-}
-
 SeccionEntrenar::SeccionEntrenar(FuenteEntrenar* fuente, std::function<std::optional<QString>()> llave, QWidget* padre)
     : QWidget(padre), fuente_(fuente), llave_(std::move(llave))
 {
@@ -261,7 +252,7 @@ void SeccionEntrenar::seguir()
                                            tintaSecundaria(), modelos_));
             auto* envoltura = new Envoltura(kEspacio, modelos_);
             for (const QString& m : chips_)
-                new Chip(nombreModelo(m), false, envoltura);
+                new Chip(formatearNombreModelo(m), false, envoltura);
             col->addWidget(envoltura);
             panel_->insertWidget(1, modelos_);
         }

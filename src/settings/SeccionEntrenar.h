@@ -7,7 +7,7 @@
 //   FuenteEntrenar                      what the block reads of the deck (hoy, aportes, idioma,
 //                                       calcularRacha) and asks of it (setIdioma, usarLlave)
 //   SeccionEntrenar(fuente, llave, padre)   `llave` gives the session's API key when shown
-//   SeccionEntrenar::calcularTotal(hoy, aportes), textoPrecision(aportes), nombreModelo(nombre)
+//   SeccionEntrenar::calcularTotal(hoy, aportes), textoPrecision(aportes)
 //   valores()       the four figures' texts as shown now; chips() the models shown; pestanas()
 
 #include <QObject>
@@ -54,8 +54,6 @@ public:
 
     static int calcularTotal(int hoy, const std::optional<FuenteEntrenar::Aportes>& aportes);
     static QString textoPrecision(const std::optional<FuenteEntrenar::Aportes>& aportes);
-    // "red_de-prueba" -> "Red De Prueba".
-    static QString nombreModelo(const QString& nombre);
 
     QStringList valores() const;
     QStringList chips() const { return chips_; }

@@ -19,6 +19,7 @@
 #include "support/Capturas.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
+#include "training/runs/NombreModelo.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -277,8 +278,8 @@ private slots:
     }
     void nombreModelo()
     {
-        QCOMPARE(SeccionEntrenar::nombreModelo(QStringLiteral("red_de-prueba")), QStringLiteral("Red De Prueba"));
-        QCOMPARE(SeccionEntrenar::nombreModelo(QStringLiteral("__a--b ")), QStringLiteral("A B"));
+        QCOMPARE(formatearNombreModelo(QStringLiteral("red_de-prueba")), QStringLiteral("Red De Prueba"));
+        QCOMPARE(formatearNombreModelo(QStringLiteral("__a--b ")), QStringLiteral("A B"));
     }
 
     // Shown, the block hands the key to the deck; the tabs change the deck's language.
