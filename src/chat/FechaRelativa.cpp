@@ -3,8 +3,6 @@
 #include "settings/base/Fechas.h"
 
 #include <QLocale>
-#include <QRegularExpression>
-#include <QTimeZone>
 
 namespace FechaRelativa {
 

@@ -119,16 +119,19 @@ QList<QUrl> EdicionVideo::filtrarAdjuntosDeTipo(const QList<QUrl>& adjuntos, Tip
     return elegidos;
 }
 
-std::optional<ColorTexto> EdicionVideo::buscarColorNombrado(const QString& textoPlegado)
+std::optional<ColorTexto> EdicionVideo::buscarColorNombrado(const QString& textoPlegado, bool palabraEntera)
 {
-    static const auto patrones = [] {
+    const auto crear = [](bool entera) {
         QList<std::pair<ColorTexto, QRegularExpression>> lista;
         for (ColorTexto c : todosLosCasos<ColorTexto>())
-            lista.append({c, QRegularExpression(QStringLiteral("\\b") + plegarTexto(valorCrudo(c)) + QStringLiteral("\\b"),
+            lista.append({c, QRegularExpression(QStringLiteral("\\b") + plegarTexto(valorCrudo(c))
+                                                    + (entera ? QStringLiteral("\\b") : QString()),
                                                 QRegularExpression::UseUnicodePropertiesOption)});
         return lista;
-    }();
-    for (const auto& [color, patron] : patrones)
+    };
+    static const auto enteras = crear(true);
+    static const auto alPrincipio = crear(false);
+    for (const auto& [color, patron] : palabraEntera ? enteras : alPrincipio)
         if (patron.match(textoPlegado).hasMatch())
             return color;
     return std::nullopt;

@@ -537,8 +537,9 @@ public:
     static QList<Superpuesto> filtrarSuperpuestosDeTipo(const QList<Superpuesto>& superpuestos, Operacion operacion);
     enum class TipoArchivo { imagen, audio, video };
     static QList<QUrl> filtrarAdjuntosDeTipo(const QList<QUrl>& adjuntos, TipoArchivo tipo);
-    // The first palette colour, in palette order, named as a whole word in the folded request.
-    static std::optional<ColorTexto> buscarColorNombrado(const QString& textoPlegado);
+    // The first palette colour, in palette order, named in the folded request as a whole word, or
+    // (`palabraEntera` false, as the overlay rule reads it) as a word's beginning: "rojizo" is red.
+    static std::optional<ColorTexto> buscarColorNombrado(const QString& textoPlegado, bool palabraEntera = true);
     // Longest label first, equal lengths in their order: a longer name is tried before one it contains.
     static QList<Superpuesto> ordenarPorEtiqueta(QList<Superpuesto> superpuestos);
     static void ordenarMiniaturas(QList<Miniatura>& miniaturas);
@@ -681,7 +682,6 @@ private:
     // A question, or, with no option left, a reply saying how to ask.
     void preguntarSinOpcionesVacias(int paso, const QString& pregunta, const QList<Paso::Opcion>& opciones,
                                     std::function<void(const QString&)> alElegir, const QString& icono);
-    static std::optional<ColorTexto> buscarColorAlPrincipio(const QString& plegado);
     // One field of one piece under the caller's name, grouped per piece.
     void editarPieza(const QUuid& id, const QString& nombre, const std::function<void(Pieza&)>& cambio);
     // The shared steps of the look edits: targets, grouped undo step, change, debounced rebuild.

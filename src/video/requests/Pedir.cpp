@@ -424,7 +424,7 @@ bool EdicionVideo::cambiarSuperpuestoPorPedido(const QString& texto, int paso)
         cambios.append(QStringLiteral("la hice más pequeña"));
     }
     if (esTexto) {
-        if (const auto color = buscarColorAlPrincipio(t)) {
+        if (const auto color = buscarColorNombrado(t, false)) {
             copia.color = *color;
             copia.colorPropio.reset();
             cambios.append(QStringLiteral("la puse en ") + obtenerNombre(*color).toLower());
@@ -452,20 +452,4 @@ bool EdicionVideo::cambiarSuperpuestoPorPedido(const QString& texto, int paso)
     respuesta[0] = respuesta[0].toUpper();
     cerrarPaso(paso, Tipo::hecho, respuesta + u'.', QStringLiteral("move"));
     return true;
-}
-
-std::optional<ColorTexto> EdicionVideo::buscarColorAlPrincipio(const QString& plegado)
-{
-    // A boundary before the name only: "rojizo" still reads as red here.
-    static const auto patrones = [] {
-        QList<std::pair<ColorTexto, QRegularExpression>> lista;
-        for (ColorTexto c : todosLosCasos<ColorTexto>())
-            lista.append({c, QRegularExpression(QStringLiteral("\\b") + plegarTexto(valorCrudo(c)),
-                                                QRegularExpression::UseUnicodePropertiesOption)});
-        return lista;
-    }();
-    for (const auto& [color, patron] : patrones)
-        if (patron.match(plegado).hasMatch())
-            return color;
-    return std::nullopt;
 }
