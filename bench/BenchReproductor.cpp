@@ -1,7 +1,7 @@
-// The preview player in real time. Without arguments: a 63 s edit of the 1080p source (cuts and
-// a dissolve) plays composed at 1920×1080 on the monotonic clock; it prints the frames shown, the
-// frames dropped and the resident memory, and fails when more than 1 % of the frames were dropped
-// or the memory went over 400 MB. Run on two cores by bench/medir_reproductor.
+// The preview player in real time. Without arguments: a 63 s edit of the 1080p source (cuts, a
+// dissolve and a graded piece) plays composed at 1920×1080 on the monotonic clock; it prints the
+// frames shown, the frames dropped and the resident memory, and fails when more than 1 % of the
+// frames were dropped or the memory went over 400 MB. Run on two cores by bench/medir_reproductor.
 //
 //     bench_reproductor
 //     bench_reproductor --ventana <captura.png> [segundos]
@@ -85,6 +85,9 @@ int medir()
         piezas.append(i % 2 ? pieza(1, 8) : pieza(0, 7));
     piezas[5].transicion = Transicion::disolver;
     piezas[5].duracionTransicion = 1;
+    // One graded piece, so the look's colour chain is on the real-time path too.
+    piezas[2].color.filtro = ColorTramo::Filtro::cine;
+    piezas[2].color.vineta = 0.5;
     AjustesVideo ajustes;
     ajustes.fps = 30;
     const Resultado r = esperar(construir({Fuente{medio, 0, medio.duracion}}, piezas, {}, ajustes, {}));
