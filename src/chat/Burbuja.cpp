@@ -16,6 +16,8 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
+
 Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre), m_(m)
 {
     QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -28,6 +30,7 @@ Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre)
     opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc_.setDefaultTextOption(opcion);
     componer();
+    entrada_.alCambiar([this] { update(); });
     // The text's colours are set in its formats: a change of appearance composes it again.
     connect(&Apariencia::actual(), &Apariencia::cambio, this, [this] {
         componer();
@@ -147,11 +150,22 @@ QRectF Burbuja::globo() const
 
 void Burbuja::resizeEvent(QResizeEvent*) { medir(width()); }
 
+void Burbuja::entrar()
+{
+    if (quieto())
+        return;
+    entrada_.fijar(0);
+    entrada_.ir(1, 0.5, 1);
+}
+
 void Burbuja::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF g = globo();
+    const double v = std::clamp(entrada_.valor(), 0.0, 1.0);
+    const QRectF g = globo().translated(0, (1 - v) * height());
+    if (v < 1)
+        p.setOpacity(v);
     p.setPen(Qt::NoPen);
     p.setBrush(m_.deIxa ? rellenoNeutro().actual(0.6) : azulMarca().actual());
     p.drawRoundedRect(g, radio, radio);

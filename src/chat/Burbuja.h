@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ChatIxaNube.h"
+#include "design/Animacion.h"
 
 #include <QTextDocument>
 #include <QWidget>
@@ -24,6 +25,10 @@ public:
     const ChatIxaNube::Mensaje& mensaje() const { return m_; }
     // Shows `m`'s text (the same message, grown or replaced).
     void ponerMensaje(const ChatIxaNube::Mensaje& m);
+    // Comes in fading and rising from its bottom edge (at once under `quieto()`).
+    void entrar();
+    // How far the entrance has come, 0 to 1.
+    double entrada() const { return entrada_.valor(); }
     // The bubble's rectangle in the widget.
     QRectF globo() const;
     const QTextDocument& documento() const { return doc_; }
@@ -53,4 +58,5 @@ private:
     qsizetype inicioUltimo_ = 0;
     int docUltimo_ = 0;
     bool crudo_ = false; // shown as raw text
+    Resorte entrada_{1};
 };

@@ -12,6 +12,7 @@
 #include "design/ColorDinamico.h"
 #include "design/Fuentes.h"
 #include "design/Panel.h"
+#include "design/Rastro.h"
 #include "design/Tokens.h"
 #include "service/Vigia.h"
 
@@ -31,6 +32,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -465,6 +467,13 @@ void PantallaChatIxa::sincronizarFilas()
         return;
     filasVistas_ = chat_->conversaciones();
     abiertaVista_ = chat_->abierta();
+    // A conversation that went away leaves fading; the others are simply made again.
+    for (QWidget* w : std::as_const(filas_)) {
+        auto* f = static_cast<FilaConversacion*>(w);
+        const qint64 id = f->conversacion().id;
+        if (std::none_of(filasVistas_.cbegin(), filasVistas_.cend(), [id](const auto& c) { return c.id == id; }))
+            dejarRastro(f);
+    }
     qDeleteAll(filas_);
     filas_.clear();
     for (const auto& c : filasVistas_) {
@@ -499,12 +508,18 @@ void PantallaChatIxa::sincronizarBurbujas()
                 b = viejas.takeAt(j);
                 break;
             }
-        if (b)
+        if (b) {
             b->ponerMensaje(m);
-        else
+        } else {
             b = new Burbuja(m);
+            // Messages that come while the pane is on screen come in; the first filling does not.
+            if (isVisible())
+                b->entrar();
+        }
         nuevas << b;
     }
+    for (Burbuja* b : std::as_const(viejas))
+        dejarRastro(b);
     qDeleteAll(viejas);
     burbujas_ = nuevas;
     // After the greeting (index 0), in order.

@@ -3,9 +3,11 @@
 #include "chat/IconoIxa.h"
 #include "chat/PantallaChatIxa.h"
 #include "creations/HojaRenombrar.h"
+#include "design/Animacion.h"
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
+#include "platform/Preferencias.h"
 #include "service/API.h"
 #include "service/Acceso.h"
 #include "service/Llavero.h"
@@ -41,6 +43,25 @@ class PruebaPantallaChatIxa : public QObject {
     std::unique_ptr<RelojVirtual> reloj;
     std::unique_ptr<Vigia> vigia;
     std::unique_ptr<PantallaChatIxa> pantalla;
+    double t_ = 1000;
+
+    // Moves the design clock on by `segundos` and runs one frame of every animation.
+    void avanzar(double segundos)
+    {
+        t_ += segundos;
+        Reloj::compartido().latir();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Pictures are taken with every entrance and exit finished.
+    void capturar(QWidget* vista, const QString& nombre)
+    {
+        avanzar(5);
+        capturarAmbos(vista, nombre);
+    }
+
+    // The fading pictures left by rows and bubbles that went away.
+    qsizetype rastros() const { return pantalla->findChildren<QWidget*>(QStringLiteral("rastro")).size(); }
 
     std::shared_ptr<ServicioFalso::Emision> esperarEmision(qsizetype cuantas)
     {
@@ -75,7 +96,10 @@ private slots:
     {
         registrarFuentes();
         servicio = new ServicioFalso(this);
+        Reloj::compartido().fijarFuente([this] { return t_; });
     }
+
+    void cleanupTestCase() { Reloj::compartido().fijarFuente({}); }
 
     void init()
     {
@@ -89,7 +113,11 @@ private slots:
         vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
     }
 
-    void cleanup() { pantalla.reset(); }
+    void cleanup()
+    {
+        pantalla.reset();
+        Preferencias::compartidas().quitar(QStringLiteral("menosMovimiento"));
+    }
 
     void icono()
     {
@@ -133,7 +161,7 @@ private slots:
         QCOMPARE(pantalla->sugerencias().size(), 4);
         QVERIFY(!pantalla->aviso()->isVisible());
         QVERIFY(!pantalla->botonEnviar()->isEnabled());
-        capturarAmbos(pantalla.get(), QStringLiteral("ixa-saludo"));
+        capturar(pantalla.get(), QStringLiteral("ixa-saludo"));
 
         // A suggestion is sent at once: a conversation is made and the greeting goes.
         servicio->ponerRespuestaIxa({"¡Claro! ", "Puedo **ayudarte**."});
@@ -157,7 +185,7 @@ private slots:
         QVERIFY(!pantalla->burbujas().at(1)->documento().toPlainText().contains(u"**"));
         QVERIFY(pantalla->burbujas().at(1)->globo().left() < 1);
         QVERIFY(pantalla->burbujas().at(0)->globo().right() > pantalla->burbujas().at(0)->width() - 1);
-        capturarAmbos(pantalla.get(), QStringLiteral("ixa-conversacion"));
+        capturar(pantalla.get(), QStringLiteral("ixa-conversacion"));
 
         // "Nueva conversación" empties the pane and puts the cursor in the field.
         QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
@@ -191,7 +219,7 @@ private slots:
         // The end of the growing bubble is in view.
         QVERIFY(QTest::qWaitFor([&] { return pantalla->area()->verticalScrollBar()->maximum() > 0; }));
         QCOMPARE(pantalla->area()->verticalScrollBar()->value(), pantalla->area()->verticalScrollBar()->maximum());
-        capturarAmbos(pantalla.get(), QStringLiteral("ixa-escribiendo"));
+        capturar(pantalla.get(), QStringLiteral("ixa-escribiendo"));
         emision->terminar();
         QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
     }
@@ -207,7 +235,37 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
         QCOMPARE(pantalla->aviso()->texto(), QStringLiteral("Esta conversación está llena: empieza una nueva."));
         QCOMPARE(pantalla->burbujas().size(), 3);
-        capturarAmbos(pantalla.get(), QStringLiteral("ixa-falla"));
+        capturar(pantalla.get(), QStringLiteral("ixa-falla"));
+    }
+
+    void entradaYSalida_data()
+    {
+        QTest::addColumn<bool>("menosMovimiento");
+        QTest::newRow("con movimiento") << false;
+        QTest::newRow("menos movimiento") << true;
+    }
+    void entradaYSalida()
+    {
+        QFETCH(bool, menosMovimiento);
+        Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), menosMovimiento);
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().size() == 2; }));
+        // Opened on screen, the messages come in on a 0.5 s spring; with less motion, at once.
+        const Burbuja* b = pantalla->burbujas().first();
+        QCOMPARE(b->entrada(), menosMovimiento ? 1.0 : 0.0);
+        avanzar(0.15);
+        QVERIFY(menosMovimiento ? b->entrada() == 1.0 : b->entrada() > 0.1 && b->entrada() < 0.99);
+        avanzar(2);
+        QCOMPARE(b->entrada(), 1.0);
+
+        // Deleting the open conversation: its bubbles and its row leave fading pictures, gone once
+        // the spring settles.
+        pantalla->chat()->borrar(pantalla->chat()->conversaciones().first());
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().isEmpty() && pantalla->filas().size() == 2; }));
+        QCOMPARE(rastros(), menosMovimiento ? 0 : 3);
+        avanzar(2);
+        QCOMPARE(rastros(), 0);
     }
 
     void renombrar_data()
@@ -229,7 +287,7 @@ private slots:
         QCOMPARE(pantalla->hoja()->campo()->text(), QString());
         pantalla->hoja()->campo()->setText(QStringLiteral("Notas"));
         if (tecla == Qt::Key_Return)
-            capturarAmbos(pantalla->hoja(), QStringLiteral("ixa-renombrar"));
+            capturar(pantalla->hoja(), QStringLiteral("ixa-renombrar"));
         QTest::keyClick(pantalla->hoja()->campo(), Qt::Key(tecla));
         QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->renombrando() && !pantalla->hoja(); }));
         const QString titulo = pide ? QStringLiteral("Notas") : QStringLiteral("Conversación nueva");
