@@ -57,7 +57,8 @@ void Burbuja::ponerMensaje(const ChatIxaNube::Mensaje& m)
     } else {
         componer();
     }
-    anchoMedido_ = -1;
+    // The width is kept: setting it again would lay the whole reply out anew on every piece,
+    // while the document already lays out again only what changed.
     updateGeometry();
     update();
 }
