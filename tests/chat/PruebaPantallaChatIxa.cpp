@@ -144,12 +144,18 @@ private slots:
         QFETCH(int, pieza);
         ChatIxaNube::Mensaje m{QUuid::createUuid(), true, QString()};
         Burbuja creciente(m);
+        creciente.resize(400, 40);
         for (qsizetype i = 0; i < texto.size(); i += pieza) {
             m.texto = texto.left(i + pieza);
             creciente.ponerMensaje(m);
+            // Laid out while growing, as the pane does after every piece.
+            creciente.resize(400, creciente.heightForWidth(400));
         }
         Burbuja entera(m);
+        entera.resize(400, entera.heightForWidth(400));
         QCOMPARE(creciente.documento().toHtml(), entera.documento().toHtml());
+        QCOMPARE(creciente.heightForWidth(400), entera.heightForWidth(400));
+        QCOMPARE(creciente.globo(), entera.globo());
     }
 
     void saludo()
