@@ -58,6 +58,7 @@ struct LectorFuente::Privado {
     explicit Privado(const Medio& medio);
 
     const Decodificado* buscar(int64_t objetivo);
+    const Decodificado* cercano(int64_t objetivo);
     const Decodificado* enVentana(int64_t objetivo) const;
     const Decodificado* avanzarHasta(int64_t objetivo);
     const Decodificado* saltarA(int64_t objetivo);
@@ -306,6 +307,20 @@ const Decodificado* LectorFuente::Privado::buscar(int64_t objetivo)
     return saltarA(objetivo);
 }
 
+const Decodificado* LectorFuente::Privado::cercano(int64_t objetivo)
+{
+    if (primerPts && objetivo < *primerPts)
+        objetivo = *primerPts;
+    if (const Decodificado* cuadro = enVentana(objetivo))
+        return cuadro;
+    const bool alComienzo = objetivo <= inicio || (primerPts && objetivo <= *primerPts);
+    // Right after a seek only a keyframe decodes: the first frame out is the one wanted, unless
+    // the seek (by timestamp, in some containers) landed past the target.
+    if (!alComienzo && reposicionar(objetivo, false) && decodificarSiguiente() && ventana.front().pts <= objetivo)
+        return &ventana.front();
+    return buscar(objetivo);
+}
+
 std::optional<QImage> LectorFuente::Privado::convertir(const AVFrame* cuadro, QSize tamano)
 {
     bool completo = cuadro->color_range == AVCOL_RANGE_JPEG
@@ -366,12 +381,22 @@ LectorFuente::~LectorFuente() = default;
 
 std::optional<QImage> LectorFuente::cuadroEn(double t, QSize tamano)
 {
+    return leer(t, tamano, false);
+}
+
+std::optional<QImage> LectorFuente::cuadroCercano(double t, QSize tamano)
+{
+    return leer(t, tamano, true);
+}
+
+std::optional<QImage> LectorFuente::leer(double t, QSize tamano, bool cercano)
+{
     if (d->indice < 0 || tamano.isEmpty() || !std::isfinite(t))
         return std::nullopt;
     // Nearest tick: a time computed in seconds from a frame's own timestamp finds that frame.
     const double segundos = std::clamp(t, -1.0, 1e7);
     const int64_t objetivo = d->inicio + std::llround(segundos * d->base.den / d->base.num);
-    const Decodificado* cuadro = d->buscar(objetivo);
+    const Decodificado* cuadro = cercano ? d->cercano(objetivo) : d->buscar(objetivo);
     if (!cuadro)
         return std::nullopt;
     std::optional<QImage> imagen = d->convertir(cuadro->cuadro.get(), tamano);

@@ -24,10 +24,16 @@ public:
     // Nothing without video or when nothing can be decoded.
     std::optional<QImage> cuadroEn(double t, QSize tamano);
 
+    // For a playhead that moves fast: the frame at `t` when it is already decoded, else the
+    // keyframe at or before `t`, found with one seek and one decoded frame.
+    std::optional<QImage> cuadroCercano(double t, QSize tamano);
+
     // The seconds on the source clock of the frame `cuadroEn` returned last.
     std::optional<double> tiempoDevuelto() const;
 
 private:
+    std::optional<QImage> leer(double t, QSize tamano, bool cercano);
+
     struct Privado;
     std::unique_ptr<Privado> d;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 RenderizadorVideo::RenderizadorVideo(ComposicionVideo::Composicion composicion,
                                      ComposicionVideo::VideoComposicion video, double duracion,
@@ -25,12 +26,13 @@ RenderizadorVideo::~RenderizadorVideo()
     hilo_.join();
 }
 
-void RenderizadorVideo::empezar(double segundos, quint64 serie)
+void RenderizadorVideo::empezar(double segundos, quint64 serie, bool rapido)
 {
     {
         std::lock_guard l(candado_);
         cola_.clear();
         serie_ = serie;
+        rapido_ = rapido;
         siguiente_ = std::clamp(segundos, 0.0, duracion_);
         empezado_ = true;
         terminado_ = false;
@@ -84,12 +86,19 @@ void RenderizadorVideo::bucle()
             return;
         const quint64 serie = serie_;
         const double pts = siguiente_;
+        const bool aproximado = std::exchange(rapido_, false);
         l.unlock();
-        QImage imagen = productor.cuadroEn(tiempoDeCuadro(pts, duracion_));
+        QImage imagen = productor.cuadroEn(tiempoDeCuadro(pts, duracion_), aproximado);
         l.lock();
         if (serie != serie_ || parar_)
             continue;  // a seek came meanwhile: this frame is stale
-        cola_.push_back({serie, pts, std::move(imagen)});
+        cola_.push_back({serie, pts, std::move(imagen), aproximado});
+        if (aproximado) {
+            // The exact frame of the same time follows.
+            if (aviso_)
+                aviso_();
+            continue;
+        }
         // The next frame on the grid of the edit's rate, strictly after this one.
         const double n = std::floor(pts * fps_ + 1e-6) + 1;
         siguiente_ = n / fps_;

@@ -22,6 +22,7 @@ public:
         quint64 serie = 0;
         double pts = 0;  // seconds of the edited timeline
         QImage imagen;
+        bool aproximado = false; // the nearest frames at hand, shown while the exact one comes
     };
 
     static constexpr std::size_t capacidad = 4;
@@ -35,8 +36,9 @@ public:
     RenderizadorVideo& operator=(const RenderizadorVideo&) = delete;
 
     // Starts over at exactly `segundos` (the first frame is composed at that time, the next ones on
-    // the frame grid), dropping what was queued.
-    void empezar(double segundos, quint64 serie);
+    // the frame grid), dropping what was queued. `rapido`: an approximate frame from the nearest
+    // keyframes comes first, then the exact one of the same time.
+    void empezar(double segundos, quint64 serie, bool rapido = false);
     // The oldest queued frame, left in the queue.
     std::optional<Cuadro> primero() const;
     // Takes every queued frame due by `segundos` and hands back the newest of them.
@@ -60,6 +62,7 @@ private:
     quint64 serie_ = 0;
     double siguiente_ = 0;
     bool empezado_ = false;
+    bool rapido_ = false;
     bool terminado_ = false;
     bool parar_ = false;
     ComposicionVideo::Composicion composicion_;

@@ -123,8 +123,11 @@ QCoro::Task<> ReproductorComposicion::buscar(double segundos)
     if (!destino)
         co_return;
     const double t = std::clamp(std::isfinite(segundos) ? segundos : 0.0, 0.0, destino->resultado.duracion);
+    // The playhead moves faster than exact frames come: show keyframes on the way, the exact
+    // frame once it rests.
+    const bool rapido = destino == actual_.get() && serieMostrada_ < serie_;
     const quint64 serie = ++serie_;
-    destino->video->empezar(t, serie);
+    destino->video->empezar(t, serie, rapido);
     if (destino->audio)
         destino->audio->empezar(std::llround(t * ProductorAudio::frecuencia));
     if (destino == actual_.get()) {
@@ -248,7 +251,7 @@ void ReproductorComposicion::revisar()
     const double fin = actual_->resultado.duracion;
     const double t = tiempoActual();
     if (auto cuadro = actual_->video->tomarHasta(t))
-        mostrar(cuadro->imagen, cuadro->pts, cuadro->serie);
+        mostrar(cuadro->imagen, cuadro->pts, cuadro->serie, cuadro->aproximado);
     if (tasa_ > 0 && t >= fin) {
         // The end of the edit: stopped there, its last frame on screen.
         base_ = fin;
@@ -260,12 +263,17 @@ void ReproductorComposicion::revisar()
     ajustarTemporizador();
 }
 
-void ReproductorComposicion::mostrar(const QImage& imagen, double pts, quint64 serie)
+void ReproductorComposicion::mostrar(const QImage& imagen, double pts, quint64 serie, bool aproximado)
 {
     // An empty composition gives no picture: the last one stays rather than a blank.
     if (!imagen.isNull())
         cuadro_ = imagen;
     tiempoCuadro_ = pts;
+    if (aproximado) {
+        // Only the exact frame ends a seek.
+        emit cuadroCambio();
+        return;
+    }
     serieMostrada_ = std::max(serieMostrada_, serie);
     emit cuadroCambio();
     emit mostrado(serie);

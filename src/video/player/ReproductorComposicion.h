@@ -19,7 +19,9 @@ class SalidaAudio;
 // is shown. Main thread only.
 //
 //   reproducir() / pausar()      rate 1 / 0; the clock freezes on pause
-//   buscar(t)                    exactly t; done when its frame is shown
+//   buscar(t)                    exactly t; done when its frame is shown. A seek that comes while
+//                                the one before is still on its way (a fast scrub) shows the
+//                                nearest keyframes first
 //   reemplazar(resultado, t)     the new composition is prepared at t while the old one keeps
 //                                showing, and swapped in at its first frame
 //   ponerTamanoSuperficie(px)    composes at that size, never above the output's
@@ -68,7 +70,7 @@ private:
     QCoro::Task<> esperarSerie(quint64 serie);
     double ahora() const;
     void revisar();
-    void mostrar(const QImage& imagen, double pts, quint64 serie);
+    void mostrar(const QImage& imagen, double pts, quint64 serie, bool aproximado = false);
     void ajustarTemporizador();
     double escalaPara(QSize tamano) const;
 

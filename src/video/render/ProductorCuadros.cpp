@@ -48,7 +48,7 @@ ProductorCuadros::Lector* ProductorCuadros::lector(qint32 pista, const QString& 
     return hueco->lector ? hueco.get() : nullptr;
 }
 
-QImage ProductorCuadros::cuadroEn(double t)
+QImage ProductorCuadros::cuadroEn(double t, bool cercano)
 {
     const ComposicionVideo::InstruccionTavro* instruccion = video_.instruccionEn(t);
     if (!instruccion)
@@ -61,7 +61,9 @@ QImage ProductorCuadros::cuadroEn(double t)
         Lector* l = lector(id, fuente->first);
         if (!l)
             continue;
-        if (std::optional<QImage> cuadro = l->lector->cuadroEn(fuente->second, l->tamano))
+        std::optional<QImage> cuadro = cercano ? l->lector->cuadroCercano(fuente->second, l->tamano)
+                                               : l->lector->cuadroEn(fuente->second, l->tamano);
+        if (cuadro)
             cuadros.insert(id, std::move(*cuadro));
     }
     return compositor_.componerCuadro(*instruccion, cuadros, t, &lienzo_);

@@ -26,8 +26,9 @@ public:
     ProductorCuadros& operator=(const ProductorCuadros&) = delete;
 
     // The frame at `t` seconds of the edited timeline; the background alone where no
-    // instruction holds (a null image without any instruction).
-    QImage cuadroEn(double t);
+    // instruction holds (a null image without any instruction). `cercano`: each source gives its
+    // nearest frame at hand (see `LectorFuente::cuadroCercano`), for a playhead moving fast.
+    QImage cuadroEn(double t, bool cercano = false);
 
     // Where track `pista` is at `t`: the file and the second of it that plays (none between
     // its segments).

@@ -270,6 +270,48 @@ private slots:
         }
     }
 
+    // A fast scrub asks for the nearest frame at hand: far from what was decoded that is the
+    // entry point at or before the target (a keyframe); right after the exact frame, that frame itself. An exact
+    // read afterwards is still exact.
+    void cercano_data()
+    {
+        QTest::addColumn<MedioPrueba::Variante>("variante");
+        for (MedioPrueba::Variante v : MedioPrueba::conVideo())
+            QTest::addRow("%s", qPrintable(MedioPrueba::nombre(v))) << v;
+    }
+    void cercano()
+    {
+        QFETCH(MedioPrueba::Variante, variante);
+        const Referencia& r = referencia(variante);
+        const double duracion = r.cuadros.last().segundos;
+        LectorFuente lector(r.medio);
+        for (double fraccion : {0.8, 0.3, 0.55}) {
+            const double t = duracion * fraccion;
+            const CuadroReferencia& debido = r.cuadros[esperado(r, t)];
+            const QString donde = QStringLiteral("en %1 s").arg(t);
+
+            const std::optional<QImage> rapido = lector.cuadroCercano(t, r.tamano);
+            QVERIFY2(rapido, qPrintable(donde));
+            const auto dado = std::find_if(r.cuadros.begin(), r.cuadros.end(),
+                                           [&](const CuadroReferencia& c) { return c.segundos == lector.tiempoDevuelto(); });
+            QVERIFY2(dado != r.cuadros.end(), qPrintable(donde));
+            // Between the last keyframe and the target: where decoding can start (a demuxer that
+            // marks other entry points than keyframes lands on those).
+            double clave = 0;
+            for (const CuadroReferencia& c : r.cuadros)
+                if (c.clave && c.segundos <= t)
+                    clave = c.segundos;
+            QVERIFY2(dado->segundos >= clave && dado->segundos <= t,
+                     qPrintable(donde + QStringLiteral(": dio %1 s, clave en %2 s").arg(dado->segundos).arg(clave)));
+            QCOMPARE(suma(*rapido), dado->suma);
+
+            const std::optional<QImage> exacto = lector.cuadroEn(t, r.tamano);
+            QVERIFY2(exacto && suma(*exacto) == debido.suma, qPrintable(donde));
+            const std::optional<QImage> otraVez = lector.cuadroCercano(t, r.tamano);
+            QVERIFY2(otraVez && suma(*otraVez) == debido.suma, qPrintable(donde + QStringLiteral(": ya decodificado")));
+        }
+    }
+
     void opacoYDelTamanoPedido()
     {
         const Medio medio = esperar(Medio::abrir(medioPrueba(MedioPrueba::Variante::sencillo)));

@@ -86,6 +86,7 @@ private slots:
     void buscar_data();
     void buscar();
     void cincuentaBusquedas();
+    void barridoRapido();
     void reemplazarSinParpadeo();
     void reemplazoAtrasado();
     void tamanoCompuesto_data();
@@ -180,6 +181,42 @@ void PruebaReproductor::cincuentaBusquedas()
         esperar(std::move(b));
     QCOMPARE(r.tiempoActual(), t);
     QCOMPARE(r.cuadroActual(), cuadroDelLector(t));
+}
+
+// A lone seek shows its exact frame only; the renderer asked for a fast start queues the picture of
+// the keyframe before the target, then the exact frame of the same time.
+void PruebaReproductor::barridoRapido()
+{
+    RelojManual reloj;
+    ReproductorComposicion r(nullptr, &reloj);
+    esperar(r.reemplazar(videoEntero(), 0));
+    QSignalSpy cambios(&r, &ReproductorVideo::cuadroCambio);
+    esperar(r.buscar(5.5));
+    QCOMPARE(cambios.size(), 1);
+    QCOMPARE(r.cuadroActual(), cuadroDelLector(5.5));
+
+    std::mutex candado;
+    std::condition_variable hecho;
+    int avisos = 0;
+    const Resultado& v = videoEntero();
+    RenderizadorVideo renderizador(v.composicion, v.video, v.duracion, [&] {
+        std::lock_guard l(candado);
+        ++avisos;
+        hecho.notify_all();
+    });
+    renderizador.empezar(5.0, 1, true);
+    {
+        std::unique_lock l(candado);
+        QVERIFY(hecho.wait_for(l, std::chrono::seconds(20), [&] { return avisos >= 2; }));
+    }
+    const auto aproximado = renderizador.primero();
+    QVERIFY(aproximado && aproximado->aproximado);
+    QCOMPARE(aproximado->pts, 5.0);
+    // The test video has a keyframe every 3 s.
+    QCOMPARE(aproximado->imagen, cuadroDelLector(3.0));
+    const auto exacto = renderizador.tomarHasta(5.0);
+    QVERIFY(exacto && !exacto->aproximado);
+    QCOMPARE(exacto->imagen, cuadroDelLector(5.0));
 }
 
 // Replacing while playing: every frame shown is a whole picture of the old or the new edit,
