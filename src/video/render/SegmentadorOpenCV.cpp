@@ -31,14 +31,33 @@ cv::Mat reducir(const QImage& cuadro, double& escala)
     return bgr;
 }
 
-cv::Rect aCv(const QRect& r, double escala)
+cv::Rect escalar(const cv::Rect& r, double escala)
 {
-    return cv::Rect(int(r.x() * escala), int(r.y() * escala), std::max(1, int(r.width() * escala)), std::max(1, int(r.height() * escala)));
+    return cv::Rect(int(r.x * escala), int(r.y * escala), std::max(1, int(r.width * escala)), std::max(1, int(r.height * escala)));
 }
 
-// GrabCut on the reduced frame from boxes already reduced; a mask of 0 or 255, empty on failure.
-cv::Mat cortar(const cv::Mat& bgr, const std::vector<cv::Rect>& personas, const std::vector<cv::Rect>& caras)
+cv::Rect aCv(const QRect& r, double escala)
 {
+    return escalar(cv::Rect(r.x(), r.y(), r.width(), r.height()), escala);
+}
+
+// GrabCut from boxes in `reducida`'s pixels, on a copy of it smaller still: its time grows faster
+// than the pixels, and the mask is feathered when scaled up anyway. A mask of 0 or 255 at the
+// smaller size, empty on failure.
+cv::Mat cortar(const cv::Mat& reducida, const std::vector<cv::Rect>& personasReducidas,
+               const std::vector<cv::Rect>& carasReducidas)
+{
+    const double escala = std::min(1.0, double(SegmentadorOpenCV::ladoCorte) / std::max(reducida.cols, reducida.rows));
+    cv::Mat bgr = reducida;
+    if (escala < 1)
+        cv::resize(reducida, bgr, cv::Size(std::max(1, int(std::lround(reducida.cols * escala))),
+                                           std::max(1, int(std::lround(reducida.rows * escala)))), 0, 0, cv::INTER_AREA);
+    std::vector<cv::Rect> personas, caras;
+    for (const cv::Rect& r : personasReducidas)
+        personas.push_back(escalar(r, escala));
+    for (const cv::Rect& r : carasReducidas)
+        caras.push_back(escalar(r, escala));
+
     const cv::Rect todo(0, 0, bgr.cols, bgr.rows);
     cv::Mat mascara(bgr.size(), CV_8UC1, cv::Scalar(cv::GC_PR_BGD));
     // A one-pixel frame border is surely background: it anchors the background model.
@@ -58,10 +77,22 @@ cv::Mat cortar(const cv::Mat& bgr, const std::vector<cv::Rect>& personas, const 
         const cv::Rect pecho(c.x + c.width / 4, c.y + c.height * 3 / 2, std::max(1, c.width / 2), c.height);
         mascara(pecho & todo).setTo(cv::GC_FGD);
     }
+    // Far from every seed is surely background: the cut runs on the seeds' surroundings only, a
+    // fifth of their size around them, which is where its time goes.
+    cv::Rect zona;
+    for (const cv::Rect& p : personas)
+        zona |= p;
+    for (const cv::Rect& c : caras)
+        zona |= cv::Rect(c.x - c.width, c.y - c.height / 2, c.width * 3, bgr.rows);
+    zona = cv::Rect(zona.x - zona.width / 5, zona.y - zona.height / 5, zona.width * 7 / 5, zona.height * 7 / 5) & todo;
+    if (zona.empty())
+        return {};
+    cv::Mat parte = mascara(zona);
+    cv::rectangle(parte, cv::Rect(0, 0, parte.cols, parte.rows), cv::Scalar(cv::GC_BGD), 1);
     try {
         cv::Mat fondo, frente;
         // One pass: the seeds already hold most of the answer, and each pass costs a frame's time.
-        cv::grabCut(bgr, mascara, cv::Rect(), fondo, frente, 1, cv::GC_INIT_WITH_MASK);
+        cv::grabCut(bgr(zona), parte, cv::Rect(), fondo, frente, 1, cv::GC_INIT_WITH_MASK);
     } catch (const cv::Exception&) {
         return {};
     }

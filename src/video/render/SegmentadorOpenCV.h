@@ -6,7 +6,7 @@
 #include <QRect>
 
 // People found by OpenCV: the HOG people detector and Haar frontal faces on a copy reduced to a
-// long side of about 320 pixels seed GrabCut, whose mask is scaled back up and feathered.
+// long side of 320 pixels seed GrabCut on one of 240, whose mask is scaled back up and feathered.
 // Without OpenCV in the build, or without the face cascades on the machine, it finds fewer or
 // no people. Holds no state: one instance serves every thread.
 class SegmentadorOpenCV : public SegmentadorPersona {
@@ -17,6 +17,7 @@ public:
     // frame's size (Format_Alpha8), or nothing when there is no box or it fails.
     static std::optional<QImage> mascaraDesdeSemillas(const QImage& cuadro, const QList<QRect>& personas, const QList<QRect>& caras);
 
-    // The long side, in pixels, of the copy the detectors and GrabCut work on.
+    // The long side, in pixels, of the copy the detectors work on, and of the one GrabCut cuts.
     static constexpr int ladoReducido = 320;
+    static constexpr int ladoCorte = 240;
 };
