@@ -169,7 +169,7 @@ void AjusteAlmacenamiento::mostrar()
         d.valor = textoBytes(c.bytes);
         d.flecha = false;
         auto* fila = new FondoSuave(new FilaAjuste(d), kRadioFila, QMargins(0, kRellenoFila, 0, kRellenoFila), grupo);
-        fila->setAccessibleName(c.id);
+        fila->setObjectName(c.id);
         grupo->agregar(fila);
     }
     col->addWidget(grupo);

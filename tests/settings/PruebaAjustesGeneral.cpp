@@ -493,8 +493,8 @@ private slots:
         QVERIFY(pantalla.datos());
         QStringList filas;
         for (QWidget* w : pantalla.contenido()->findChildren<QWidget*>())
-            if (w->accessibleName() == u"uso" || w->accessibleName() == u"otra")
-                filas << w->accessibleName();
+            if (w->objectName() == u"uso" || w->objectName() == u"otra")
+                filas << w->objectName();
         QCOMPARE(filas, QStringList{QStringLiteral("uso")});
     }
 
