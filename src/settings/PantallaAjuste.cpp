@@ -26,11 +26,17 @@ constexpr qreal kEncogerTitulo = 0.7;
 // Keeps the column at most `ancho` wide and centred in whatever width it is given.
 class Columna final : public QWidget {
 public:
-    Columna(int ancho, QWidget* padre) : QWidget(padre)
+    Columna(int ancho, QWidget* padre) : QWidget(padre), ancho_(ancho)
     {
         setMaximumWidth(ancho);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
+
+    // An aligned item gets no more than its hint, so the hint asks for the whole column.
+    QSize sizeHint() const override { return QSize(ancho_, QWidget::sizeHint().height()); }
+
+private:
+    int ancho_;
 };
 
 } // namespace

@@ -1,7 +1,18 @@
 #include "settings/VistaAjustes.h"
 
 #include "design/Tokens.h"
+#include "platform/AjustesEscritorio.h"
 #include "service/Vigia.h"
+#include "settings/AjusteAccesibilidad.h"
+#include "settings/AjusteAlmacenamiento.h"
+#include "settings/AjusteAspecto.h"
+#include "settings/AjusteBusqueda.h"
+#include "settings/AjusteCompartir.h"
+#include "settings/AjusteGeneral.h"
+#include "settings/AjusteIdioma.h"
+#include "settings/AjusteInformacion.h"
+#include "settings/AjusteRegion.h"
+#include "settings/AjusteSoporte.h"
 #include "settings/DatosCuenta.h"
 #include "settings/PantallaAjuste.h"
 #include "settings/RaizAjustes.h"
@@ -138,17 +149,7 @@ QWidget* VistaAjustes::construirPantalla(const Ajuste& ajuste, const Contexto& c
     case C::correo:
     case C::clave:
     case C::eliminar:
-    case C::general:
-    case C::informacion:
-    case C::almacenamiento:
-    case C::soporte:
-    case C::compartir:
-    case C::region:
     case C::dispositivos:
-    case C::accesibilidad:
-    case C::aspecto:
-    case C::idioma:
-    case C::busqueda:
     case C::notificaciones:
     case C::tiempo:
     case C::seguridad:
@@ -158,6 +159,27 @@ QWidget* VistaAjustes::construirPantalla(const Ajuste& ajuste, const Contexto& c
     case C::conectadas:
     case C::pagos:
         break;
+    case C::general:
+        return new AjusteGeneral(c.datos, c.empujar, c.atras);
+    case C::informacion:
+        return new AjusteInformacion(c.atras);
+    case C::almacenamiento:
+        return new AjusteAlmacenamiento(c.atras);
+    case C::soporte:
+        return new AjusteSoporte(c.datos, c.atras);
+    case C::compartir:
+        return new AjusteCompartir(c.atras);
+    case C::region:
+        return new AjusteRegion(c.datos, c.atras);
+    case C::accesibilidad:
+        return new AjusteAccesibilidad(c.atras);
+    case C::aspecto:
+        return new AjusteAspecto(c.atras);
+    case C::idioma:
+        return new AjusteIdioma(c.atras, programaIdiomaEscritorio() ? std::function<void()>([] { abrirIdiomaEscritorio(); })
+                                                                    : std::function<void()>());
+    case C::busqueda:
+        return new AjusteBusqueda(c.atras);
     }
     return new PantallaAjuste(tituloAjuste(ajuste), std::nullopt, c.atras);
 }

@@ -241,6 +241,10 @@ void ServicioFalso::limpiar()
     respuestaIxa_.clear();
     ixaAMano_ = false;
     tituloTrasRespuesta_.reset();
+    infoWeb_.reset();
+    almacenWeb_.reset();
+    compartirWeb_.reset();
+    regionesWeb_.reset();
     instalarPropios();
 }
 
@@ -428,6 +432,7 @@ void ServicioFalso::instalarPropios()
         return texto(sesionesWeb_.toString().toUtf8(), 200, "application/json");
     });
     instalarIxa();
+    instalarGeneral();
 }
 
 void ServicioFalso::instalarIxa()

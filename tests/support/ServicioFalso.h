@@ -162,6 +162,16 @@ public:
     QJsonObject cuentaWeb() const { return cuentaWeb_.value_or(QJsonObject()); }
     // The body of GET /api/account/sessions (an array of sessions by default, empty).
     void ponerSesionesWeb(const QJsonValue& sesiones) { sesionesWeb_ = sesiones; }
+    // The account's data screens, as the service sends them (either key case): GET
+    // /api/account/info, /api/account/storage and /api/account/sharing (404 while unset), and
+    // GET /api/regions, whose "actual" follows the region of ponerCuentaWeb when there is one.
+    // POST /api/account/sharing/leave drops "compartidoPor"; DELETE /api/account/sharing/<user>
+    // drops that member (404 when there is none).
+    void ponerInfoWeb(const QJsonObject& info) { infoWeb_ = info; }
+    void ponerAlmacenWeb(const QJsonObject& almacen) { almacenWeb_ = almacen; }
+    void ponerCompartirWeb(const QJsonObject& grupo) { compartirWeb_ = grupo; }
+    std::optional<QJsonObject> compartirWeb() const { return compartirWeb_; }
+    void ponerRegionesWeb(const QJsonArray& regiones) { regionesWeb_ = regiones; }
     // Ixa's conversations, newest first: objects {"id", "title", "updated"}; and one's messages
     // {"role", "content"}.
     void ponerConversaciones(const QJsonArray& conversaciones);
@@ -214,6 +224,7 @@ private:
     static bool encaja(const QString& patron, const QByteArray& rutaCodificada);
     void instalarPropios();
     void instalarIxa();
+    void instalarGeneral();
     void enviar(QTcpSocket* socket, const Respuesta& respuesta);
     void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
 
@@ -246,5 +257,9 @@ private:
     QStringList respuestaIxa_;
     bool ixaAMano_ = false;
     std::optional<QString> tituloTrasRespuesta_;
+    std::optional<QJsonObject> infoWeb_;
+    std::optional<QJsonObject> almacenWeb_;
+    std::optional<QJsonObject> compartirWeb_;
+    std::optional<QJsonArray> regionesWeb_;
     qint64 siguienteConversacion_ = 100;
 };
