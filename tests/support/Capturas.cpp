@@ -1,9 +1,11 @@
 #include "support/Capturas.h"
 
+#include "design/Tokens.h"
 #include "platform/Apariencia.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPixmap>
 #include <QWidget>
 
 QString capturar(QWidget* vista, const QString& nombre)
@@ -11,7 +13,14 @@ QString capturar(QWidget* vista, const QString& nombre)
     QDir().mkpath(QStringLiteral(TAVRO_CAPTURAS));
     const QString ruta = QStringLiteral(TAVRO_CAPTURAS "/%1-%2.png")
                              .arg(nombre, Apariencia::actual().oscuro() ? QStringLiteral("oscuro") : QStringLiteral("claro"));
-    vista->grab().save(ruta);
+    // On the window's own background, as the app shows it: a grab alone would put the light
+    // default palette behind every transparent view, dark look or not.
+    const qreal escala = vista->devicePixelRatioF();
+    QPixmap lienzo(vista->size() * escala);
+    lienzo.setDevicePixelRatio(escala);
+    lienzo.fill(fondoVentana().actual());
+    vista->render(&lienzo, QPoint(), QRegion(), QWidget::DrawChildren);
+    lienzo.save(ruta);
     return ruta;
 }
 
