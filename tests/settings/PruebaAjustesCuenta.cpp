@@ -726,6 +726,14 @@ private slots:
         esperar(pantalla.cargarSesiones());
         QCOMPARE(pantalla.sesiones()->size(), 1);
         QCOMPARE(pantalla.cambio()->falla(), std::optional<QString>(QStringLiteral("La respuesta del servicio no se pudo leer.")));
+
+        // A refused closing shows the refusal and reloads nothing.
+        servicio->responder(QStringLiteral("DELETE"), QStringLiteral("/api/account/sessions/*"),
+                            ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("Ahora no.")}}, 500));
+        const int cargas = cuantas(servicio, QStringLiteral("GET"), QStringLiteral("/api/account/sessions"));
+        QVERIFY(!esperar(pantalla.cerrarUna(pantalla.sesiones()->first())));
+        QCOMPARE(pantalla.cambio()->falla(), std::optional<QString>(QStringLiteral("Ahora no.")));
+        QCOMPARE(cuantas(servicio, QStringLiteral("GET"), QStringLiteral("/api/account/sessions")), cargas);
     }
 
     // The road of one change: account card, sign-in, password, the change; Escape goes back one

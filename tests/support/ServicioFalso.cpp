@@ -417,6 +417,9 @@ void ServicioFalso::instalarPropios()
         const QJsonObject cambios = p.json();
         for (auto it = cambios.begin(); it != cambios.end(); ++it)
             cuentaWeb_->insert(it.key(), it.value());
+        // An emptied organisation is no organisation.
+        if (cuentaWeb_->value(QLatin1String("organizacion")).toString().isEmpty())
+            cuentaWeb_->insert(QStringLiteral("organizacion"), QJsonValue::Null);
         return json(*cuentaWeb_);
     });
     responder(QStringLiteral("GET"), QStringLiteral("/api/account/sessions"), [this](const Peticion& p) {

@@ -28,7 +28,7 @@
 // POST /v1/cards/<id>/vote (see ponerVotos), GET /v1/cards/me (see ponerAportes). The card
 // endpoints take any bearer key and record it. The web account (with a live web session, see
 // abrirSesionWeb): GET and PATCH /api/account (see ponerCuentaWeb; a PATCH merges its body into
-// the account and answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
+// the account, an empty "organizacion" becoming null, and answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
 // They keep what they are told: POST /api/account/email {"correo", "clave"} answers the account
 // with the new address; POST /api/account/password {"actual", "nueva"} changes the password and
 // keeps only the sessions marked "actual"; POST /api/account/delete {"clave"} drops the account,
