@@ -1,9 +1,11 @@
 // The fake Tavro service on its own, for trying the real console by hand against it:
 //   servicio_falso [puerto]    prints its address, then serves until killed
-// Account: ana@tavro.ai / secreta.
+// Account: ana@tavro.ai / secreta, with its web account and three open sessions.
 #include "support/ServicioFalso.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -13,6 +15,23 @@ int main(int argc, char** argv)
         qputenv("TAVRO_SERVICIO", QByteArray("http://127.0.0.1:") + argv[1]);
     ServicioFalso servicio;
     servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+    // The web account of the settings, and the devices it is open on (this console first).
+    servicio.ponerCuentaWeb(QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("usuario"), QStringLiteral("ana")},
+                                        {QStringLiteral("correo"), QStringLiteral("ana@tavro.ai")},
+                                        {QStringLiteral("nombre"), QStringLiteral("Ana Ruiz")},
+                                        {QStringLiteral("admin"), false},
+                                        {QStringLiteral("creada"), QStringLiteral("2025-03-05T10:20:30Z")},
+                                        {QStringLiteral("soporte"), false}, {QStringLiteral("region"), QStringLiteral("us")},
+                                        {QStringLiteral("avatar"), QStringLiteral("forma-2")}});
+    auto sesion = [](int id, const char* agente, bool actual) {
+        return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("creada"), QStringLiteral("2025-06-01T08:00:00Z")},
+                           {QStringLiteral("usada"), QStringLiteral("2025-06-02T09:30:00Z")},
+                           {QStringLiteral("agente"), QString::fromLatin1(agente)}, {QStringLiteral("actual"), actual}};
+    };
+    servicio.ponerSesionesWeb(QJsonArray{
+        sesion(1, "Tavro (Mac; macos)", true),
+        sesion(2, "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/120.0 Safari/537.36 Edg/120.0", false),
+        sesion(3, "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) CriOS/120.0 Mobile Safari/604.1", false)});
     std::printf("%s\n", qPrintable(servicio.url().toString()));
     std::fflush(stdout);
     return app.exec();

@@ -21,6 +21,8 @@ public:
     // Runs `trabajo`; on success keeps `frase` (when not empty) in `hecho`, on failure the error's
     // sentence in `falla`. Never throws; returns whether the work succeeded.
     QCoro::Task<bool> realizar(QString frase, std::function<QCoro::Task<>()> trabajo);
+    // A screen's own report: a failed load or a local check that stopped a change.
+    void ponerFalla(const std::optional<QString>& valor);
 
 signals:
     void cambio();
@@ -28,7 +30,6 @@ signals:
 private:
     void ponerOcupado(bool valor);
     void ponerHecho(const std::optional<QString>& valor);
-    void ponerFalla(const std::optional<QString>& valor);
 
     bool ocupado_ = false;
     std::optional<QString> hecho_;

@@ -32,7 +32,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
 
-    // An aligned item gets no more than its hint, so the hint asks for the whole column.
+    // Centred by alignment, the column gets its hint's width: the full 720 (or what there is),
+    // not the width of its widest text.
     QSize sizeHint() const override { return QSize(ancho_, QWidget::sizeHint().height()); }
 
 private:
@@ -81,10 +82,13 @@ PantallaAjuste::PantallaAjuste(const QString& titulo, const std::optional<QStrin
     connect(atras_, &BotonBase::pulsado, this, &PantallaAjuste::atras);
     cab->addWidget(atras_, 0, Qt::AlignLeft);
     cab->addSpacing(kBajoAtras);
-    auto* textoTitulo = new TextoAjuste(titulo_, lexend(30, QFont::Bold), tintaPrincipal(), cabecera);
-    textoTitulo->setLineas(2);
-    textoTitulo->setEncoger(kEncogerTitulo);
-    cab->addWidget(textoTitulo);
+    // A screen whose own header stands in for the title (the TAVRO ID) leaves no empty line.
+    if (!titulo_.isEmpty()) {
+        auto* textoTitulo = new TextoAjuste(titulo_, lexend(30, QFont::Bold), tintaPrincipal(), cabecera);
+        textoTitulo->setLineas(2);
+        textoTitulo->setEncoger(kEncogerTitulo);
+        cab->addWidget(textoTitulo);
+    }
     if (desc)
         cab->addWidget(new TextoAjuste(*desc, lexend(15), tintaSecundaria(), cabecera));
     pila->addWidget(cabecera);

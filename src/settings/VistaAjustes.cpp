@@ -4,13 +4,21 @@
 #include "platform/AjustesEscritorio.h"
 #include "service/Vigia.h"
 #include "settings/AjusteAccesibilidad.h"
+#include "settings/AjusteAcceso.h"
 #include "settings/AjusteAlmacenamiento.h"
 #include "settings/AjusteAspecto.h"
+#include "settings/AjusteAvatar.h"
 #include "settings/AjusteBusqueda.h"
+#include "settings/AjusteClave.h"
 #include "settings/AjusteCompartir.h"
+#include "settings/AjusteCorreo.h"
+#include "settings/AjusteCuenta.h"
+#include "settings/AjusteDispositivos.h"
+#include "settings/AjusteEliminar.h"
 #include "settings/AjusteGeneral.h"
 #include "settings/AjusteIdioma.h"
 #include "settings/AjusteInformacion.h"
+#include "settings/AjustePersonal.h"
 #include "settings/AjusteRegion.h"
 #include "settings/AjusteSoporte.h"
 #include "settings/DatosCuenta.h"
@@ -142,14 +150,14 @@ QWidget* VistaAjustes::construirPantalla(const Ajuste& ajuste, const Contexto& c
     using C = Ajuste::Caso;
     // Every case has its screen here; the ones not built yet are their bare frame with the title.
     switch (ajuste.caso) {
-    case C::cuenta:
-    case C::avatar:
-    case C::personal:
-    case C::acceso:
-    case C::correo:
-    case C::clave:
-    case C::eliminar:
-    case C::dispositivos:
+    case C::cuenta: return new AjusteCuenta(c.datos, c.vigia, c.empujar, c.atras);
+    case C::avatar: return new AjusteAvatar(c.datos, c.atras);
+    case C::personal: return new AjustePersonal(c.datos, c.atras);
+    case C::acceso: return new AjusteAcceso(c.datos, c.empujar, c.atras);
+    case C::correo: return new AjusteCorreo(c.datos, c.atras);
+    case C::clave: return new AjusteClave(c.atras);
+    case C::eliminar: return new AjusteEliminar(c.vigia, c.atras);
+    case C::dispositivos: return new AjusteDispositivos(c.datos, c.vigia, c.atras);
     case C::notificaciones:
     case C::tiempo:
     case C::seguridad:

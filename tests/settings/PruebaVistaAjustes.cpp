@@ -133,8 +133,10 @@ private slots:
             std::unique_ptr<QWidget> w(VistaAjustes::construirPantalla(a, {}));
             auto* p = qobject_cast<PantallaAjuste*>(w.get());
             QVERIFY(p);
-            QCOMPARE(p->titulo(), tituloAjuste(a));
-            QVERIFY(!p->titulo().isEmpty());
+            // The TAVRO ID screen's identity header stands in for its title.
+            const bool sinTitulo = a.caso == Ajuste::Caso::cuenta;
+            QCOMPARE(p->titulo(), sinTitulo ? QString() : tituloAjuste(a));
+            QCOMPARE(p->titulo().isEmpty(), sinTitulo);
         }
     }
 

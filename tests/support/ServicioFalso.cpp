@@ -229,6 +229,7 @@ void ServicioFalso::limpiar()
     corridas_ = {};
     cuentaWeb_.reset();
     sesionesWeb_ = QJsonArray();
+    claveWeb_ = QStringLiteral("secreta");
     eventos_.clear();
     tarjetas_.clear();
     respuestasTarjetas_.clear();
@@ -420,6 +421,9 @@ void ServicioFalso::instalarPropios()
         const QJsonObject cambios = p.json();
         for (auto it = cambios.begin(); it != cambios.end(); ++it)
             cuentaWeb_->insert(it.key(), it.value());
+        // An emptied organisation is no organisation.
+        if (cuentaWeb_->value(QLatin1String("organizacion")).toString().isEmpty())
+            cuentaWeb_->insert(QStringLiteral("organizacion"), QJsonValue::Null);
         return json(*cuentaWeb_);
     });
     responder(QStringLiteral("GET"), QStringLiteral("/api/account/sessions"), [this](const Peticion& p) {
@@ -431,8 +435,101 @@ void ServicioFalso::instalarPropios()
             return json(sesionesWeb_.toObject());
         return texto(sesionesWeb_.toString().toUtf8(), 200, "application/json");
     });
+    instalarCuentaWeb();
     instalarIxa();
     instalarGeneral();
+}
+
+QString ServicioFalso::claveWeb(const QString& sesion) const
+{
+    const auto id = usuarioDeSesion_.constFind(sesion);
+    if (id != usuarioDeSesion_.constEnd() && cuentas_.contains(*id))
+        return cuentas_.value(*id).clave;
+    return claveWeb_;
+}
+
+void ServicioFalso::ponerClaveWebDe(const QString& sesion, const QString& clave)
+{
+    const auto id = usuarioDeSesion_.constFind(sesion);
+    if (id != usuarioDeSesion_.constEnd() && cuentas_.contains(*id))
+        cuentas_[*id].clave = clave;
+    else
+        claveWeb_ = clave;
+}
+
+void ServicioFalso::instalarCuentaWeb()
+{
+    const QString post = QStringLiteral("POST");
+    auto claveMal = [] {
+        return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("La contraseña no es correcta.")}}, 400);
+    };
+    auto sinCuenta = [] {
+        return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa cuenta.")}}, 404);
+    };
+    // The sessions kept: those marked as the caller's own.
+    auto soloActuales = [this] {
+        QJsonArray quedan;
+        for (const QJsonValue& v : sesionesWeb_.toArray())
+            if (v.toObject().value(QLatin1String("actual")).toBool())
+                quedan.append(v);
+        sesionesWeb_ = quedan;
+    };
+    responder(post, QStringLiteral("/api/account/email"), [this, claveMal, sinCuenta](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (!cuentaWeb_)
+            return sinCuenta();
+        if (p.json().value(QLatin1String("clave")).toString() != claveWeb(p.sesion()))
+            return claveMal();
+        cuentaWeb_->insert(QStringLiteral("correo"), p.json().value(QLatin1String("correo")).toString());
+        return json(*cuentaWeb_);
+    });
+    responder(post, QStringLiteral("/api/account/password"), [this, claveMal, sinCuenta, soloActuales](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (!cuentaWeb_)
+            return sinCuenta();
+        if (p.json().value(QLatin1String("actual")).toString() != claveWeb(p.sesion()))
+            return claveMal();
+        ponerClaveWebDe(p.sesion(), p.json().value(QLatin1String("nueva")).toString());
+        soloActuales();
+        return json(QJsonObject{{QStringLiteral("ok"), true}});
+    });
+    responder(post, QStringLiteral("/api/account/delete"), [this, claveMal, sinCuenta](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        if (!cuentaWeb_)
+            return sinCuenta();
+        if (p.json().value(QLatin1String("clave")).toString() != claveWeb(p.sesion()))
+            return claveMal();
+        cuentaWeb_.reset();
+        sesionesWeb_ = QJsonArray();
+        sesiones_.remove(p.sesion());
+        return json(QJsonObject{{QStringLiteral("ok"), true}});
+    });
+    responder(QStringLiteral("DELETE"), QStringLiteral("/api/account/sessions/*"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        const qint64 id = p.rutaCodificada.split('/').value(4).toLongLong();
+        QJsonArray lista = sesionesWeb_.toArray();
+        for (qsizetype i = 0; i < lista.size(); ++i) {
+            const QJsonObject s = lista.at(i).toObject();
+            if (s.value(QLatin1String("id")).toInteger() != id)
+                continue;
+            lista.removeAt(i);
+            sesionesWeb_ = lista;
+            if (s.value(QLatin1String("actual")).toBool())
+                sesiones_.remove(p.sesion());
+            return vacia();
+        }
+        return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa sesión.")}}, 404);
+    });
+    responder(post, QStringLiteral("/api/account/sessions/close-others"), [this, soloActuales](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return noAutorizado();
+        soloActuales();
+        return vacia();
+    });
 }
 
 void ServicioFalso::instalarIxa()

@@ -28,7 +28,14 @@
 // POST /v1/cards/<id>/vote (see ponerVotos), GET /v1/cards/me (see ponerAportes). The card
 // endpoints take any bearer key and record it. The web account (with a live web session, see
 // abrirSesionWeb): GET and PATCH /api/account (see ponerCuentaWeb; a PATCH merges its body into
-// the account and answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
+// the account, an empty "organizacion" becoming null, and answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
+// They keep what they are told: POST /api/account/email {"correo", "clave"} answers the account
+// with the new address; POST /api/account/password {"actual", "nueva"} changes the password and
+// keeps only the sessions marked "actual"; POST /api/account/delete {"clave"} drops the account,
+// its sessions and the caller's web session. A wrong password answers 400 with a "detail" (see
+// ponerClaveWeb). DELETE /api/account/sessions/<id> removes that session (404 when unknown; the
+// one marked "actual" also ends the caller's web session); POST
+// /api/account/sessions/close-others keeps only the "actual" ones.
 // Ixa in the cloud: GET and POST /v1/ixa/conversations, GET, PATCH and DELETE
 // /v1/ixa/conversations/<id> (they keep the conversations of ponerConversaciones), and the
 // streamed POST /v1/ixa/conversations/<id>/messages (see ponerRespuestaIxa). The Ixa routes take
@@ -172,6 +179,11 @@ public:
     void ponerCompartirWeb(const QJsonObject& grupo) { compartirWeb_ = grupo; }
     std::optional<QJsonObject> compartirWeb() const { return compartirWeb_; }
     void ponerRegionesWeb(const QJsonArray& regiones) { regionesWeb_ = regiones; }
+    QJsonValue sesionesWeb() const { return sesionesWeb_; }
+    // The web account's password, for a web session opened by abrirSesionWeb ("secreta" by
+    // default); a session from sign-in uses the password of the account that signed in.
+    void ponerClaveWeb(const QString& clave) { claveWeb_ = clave; }
+    QString claveWeb(const QString& sesion) const;
     // Ixa's conversations, newest first: objects {"id", "title", "updated"}; and one's messages
     // {"role", "content"}.
     void ponerConversaciones(const QJsonArray& conversaciones);
@@ -250,6 +262,9 @@ private:
     QJsonArray corridas_;
     std::optional<QJsonObject> cuentaWeb_;
     QJsonValue sesionesWeb_ = QJsonArray();
+    QString claveWeb_ = QStringLiteral("secreta");
+    void ponerClaveWebDe(const QString& sesion, const QString& clave);
+    void instalarCuentaWeb();
     QHash<QString, QList<QJsonObject>> eventos_;
     int siguiente_ = 1;
     QJsonArray conversacionesIxa_;

@@ -167,7 +167,9 @@ void TextoAjuste::paintEvent(QPaintEvent*)
     qreal y = (paso - m.lineSpacing()) / 2 + m.ascent();
     const bool derecha = alignmentDerecha_;
     for (const QString& linea : cortar(f, util)) {
-        const qreal x = derecha ? width() - m.horizontalAdvance(linea) : 0;
+        qreal x = derecha ? width() - m.horizontalAdvance(linea) : 0;
+        if (centrado_)
+            x = (width() - m.horizontalAdvance(linea)) / 2;
         p.drawText(QPointF(x, y), linea);
         y += paso;
     }

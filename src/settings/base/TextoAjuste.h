@@ -9,6 +9,7 @@
 //   setEncoger(f)       shrink to at most f of the size before cutting (1: never shrink)
 //   setAnchoMaximo(w)   the text takes at most w points of width
 //   setDerecha(b)       lines flush with the trailing edge
+//   setCentrado(b)      lines centred in the width
 //   lineas(ancho)       the lines as they are drawn at that width; fuenteA(ancho) the font used
 
 #include "design/ColorDinamico.h"
@@ -32,6 +33,7 @@ public:
     void setEncoger(qreal minimo);
     void setAnchoMaximo(qreal ancho);
     void setDerecha(bool derecha) { alignmentDerecha_ = derecha; update(); }
+    void setCentrado(bool centrado) { centrado_ = centrado; update(); }
 
     QStringList lineas(qreal ancho) const;
     QFont fuenteA(qreal ancho) const;
@@ -57,4 +59,5 @@ private:
     qreal encoger_ = 1;
     std::optional<qreal> anchoMax_;
     bool alignmentDerecha_ = false;
+    bool centrado_ = false;
 };
