@@ -52,7 +52,8 @@ Entorno entornoDe(const EstadoEscenario& es, const Tema& t, bool estatico, bool 
 }
 
 // The leaving slide, scaled, blurred and faded by its exit at `q` (0…1).
-void pintarSaliente(QPainter& p, const Maqueta& m, const Entorno& e, double transcurrido, const Salida& fin, double q)
+void pintarSaliente(QPainter& p, const Maqueta& m, const Entorno& e, double transcurrido, const Salida& fin, double q,
+                    CacheMaquetas& cache)
 {
     const QRectF marco(0, 0, anchoEscena, altoEscena);
     const double escala = 1 + (fin.escala() - 1) * q;
@@ -69,8 +70,8 @@ void pintarSaliente(QPainter& p, const Maqueta& m, const Entorno& e, double tran
         return;
     }
     // Drawn small, blurred there and stretched back: the blur hides the lost detail.
-    const qreal k = disp * (radioUnidades * disp > 12 ? 0.25 : 0.5);
-    QImage capa(std::max(1, qCeil(anchoEscena * k)), std::max(1, qCeil(altoEscena * k)), QImage::Format_ARGB32_Premultiplied);
+    const qreal k = disp * fraccionCapa(radioUnidades * disp);
+    QImage& capa = cache.capaSalida(QSize(std::max(1, qCeil(anchoEscena * k)), std::max(1, qCeil(altoEscena * k))));
     capa.fill(Qt::transparent);
     {
         QPainter q2(&capa);
@@ -103,6 +104,13 @@ const Maqueta& CacheMaquetas::obtener(const Diapositiva& d, qint64 paso, const E
     while (guardadas_.size() > maquetasGuardadas)
         guardadas_.pop_back();
     return guardadas_.front().maqueta;
+}
+
+QImage& CacheMaquetas::capaSalida(QSize lado)
+{
+    if (capaSalida_.size() != lado)
+        capaSalida_ = QImage(lado, QImage::Format_ARGB32_Premultiplied);
+    return capaSalida_;
 }
 
 Tema temaDeEscenario(const Paquete* paquete, int indice, qreal u)
@@ -161,7 +169,7 @@ void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es,
             const Tema tv = temaDeEscenario(paquete, es.saliente->indice, u);
             const Entorno ev = entornoDe(es, tv, es.saliente->estatico, esperarImagenes);
             const Maqueta& mv = cache.obtener(*vieja, es.saliente->paso, ev);
-            pintarSaliente(p, mv, ev, ahora - es.saliente->inicio, Salida{u, !es.adelante, true}, q);
+            pintarSaliente(p, mv, ev, ahora - es.saliente->inicio, Salida{u, !es.adelante, true}, q, cache);
         }
     }
     if (d) {
@@ -199,6 +207,8 @@ Escenario::Escenario(QWidget* padre)
 
 void Escenario::mostrar(std::shared_ptr<const Paquete> paquete, int indice, qint64 paso, bool adelante, bool estatico)
 {
+    // Reduced motion shows every slide complete, without transitions.
+    estatico = estatico || quieto();
     const double ahora = Reloj::compartido().ahora();
     const bool habia = bool(estado_.paquete);
     std::optional<QColor> antes;

@@ -66,8 +66,11 @@ struct EstadoEscenario {
 class CacheMaquetas {
 public:
     const Maqueta& obtener(const Diapositiva& d, qint64 paso, const Entorno& e);
+    // The picture of a leaving slide, reused from frame to frame.
+    QImage& capaSalida(QSize lado);
 
 private:
+    QImage capaSalida_;
     struct Guardada {
         Diapositiva d;
         qint64 paso;

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QPointer>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
@@ -142,15 +142,15 @@ std::optional<QImage> CacheImagenes::pedir(const QString& ruta, QSize lado)
         return std::nullopt;
     if (!enCurso_.contains(ruta)) {
         enCurso_.insert(ruta);
-        QPointer<CacheImagenes> yo(this);
-        auto tarea = QtConcurrent::run([ruta, lado] { return decodificarImagen(ruta, lado); });
-        tarea.then(this, [this, yo, ruta, fecha, lado](QImage imagen) {
-            if (!yo)
-                return;
+        // The watcher goes with the cache, so a decode that lands after it is simply dropped.
+        auto* vigia = new QFutureWatcher<QImage>(this);
+        connect(vigia, &QFutureWatcher<QImage>::finished, this, [this, vigia, ruta, fecha, lado] {
+            vigia->deleteLater();
             enCurso_.remove(ruta);
-            guardar(ruta, fecha, imagen, lado);
+            guardar(ruta, fecha, vigia->result(), lado);
             emit lista(ruta);
         });
+        vigia->setFuture(QtConcurrent::run([ruta, lado] { return decodificarImagen(ruta, lado); }));
     }
     if (g)
         return g->imagen;

@@ -85,16 +85,13 @@ double Maqueta::fin() const
     return f;
 }
 
-namespace {
-
 // Blur is drawn from a picture at a fraction of the device resolution: cheap, and a blurred
 // picture shows no loss.
 qreal fraccionCapa(qreal radioDispositivo)
 {
-    return radioDispositivo > 12 ? 0.25 : 0.5;
+    // Steps, so a layer made at one step serves every frame until the blur crosses the next.
+    return radioDispositivo > 10 ? 0.125 : radioDispositivo > 4 ? 0.25 : 0.5;
 }
-
-} // namespace
 
 void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido)
 {

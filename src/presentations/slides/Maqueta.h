@@ -67,5 +67,7 @@ void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double
 
 // Device pixels per unit of the painter.
 qreal escalaDispositivo(const QPainter& p);
+// The share of the device resolution a layer blurred by this radius (device pixels) is drawn at.
+qreal fraccionCapa(qreal radioDispositivo);
 
 } // namespace Diapositivas

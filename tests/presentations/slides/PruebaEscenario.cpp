@@ -370,6 +370,19 @@ private slots:
                 }
             }
         }
+        // Half-way through a move: the section leaves (growing forward, shrinking back) while
+        // the cover fades in.
+        for (bool adelante : {true, false}) {
+            EstadoEscenario es;
+            es.paquete = paquete({capitulo, portada, capitulo});
+            es.indice = 1;
+            es.adelante = adelante;
+            es.inicio = 10;
+            es.saliente = EstadoEscenario::Saliente{adelante ? 0 : 2, 0, false, 0};
+            const QImage img = pintar(es, 10 + es.duracionTransicion() / 3, QSize(1920, 1080));
+            QVERIFY(img.save(QStringLiteral(TAVRO_CAPTURAS "/escenario-transicion-%1.png")
+                                 .arg(adelante ? QStringLiteral("adelante") : QStringLiteral("atras"))));
+        }
     }
 };
 
