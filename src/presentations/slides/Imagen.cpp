@@ -1,9 +1,11 @@
 #include "presentations/slides/Imagen.h"
 
 #include "design/Ion.h"
+#include "design/Tokens.h"
 #include "presentations/slides/Entorno.h"
 #include "presentations/slides/Video.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -48,6 +50,24 @@ QImage decodificarHeif(const QString& ruta)
         heif_image_handle_release(mango);
     heif_context_free(ctx);
     return salida;
+}
+
+// The picture's size from its header, without decoding it.
+std::optional<QSize> tamanoHeif(const QString& ruta)
+{
+    heif_context* ctx = heif_context_alloc();
+    heif_image_handle* mango = nullptr;
+    std::optional<QSize> lado;
+    if (heif_context_read_from_file(ctx, QFile::encodeName(ruta).constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(ctx, &mango).code == heif_error_Ok) {
+        const QSize s(heif_image_handle_get_width(mango), heif_image_handle_get_height(mango));
+        if (!s.isEmpty())
+            lado = s;
+    }
+    if (mango)
+        heif_image_handle_release(mango);
+    heif_context_free(ctx);
+    return lado;
 }
 #endif
 
@@ -186,8 +206,9 @@ std::optional<QSize> CacheImagenes::tamano(const QString& ruta)
     std::optional<QSize> lado;
     if (QFileInfo(ruta).isFile()) {
         if (esHeif(ruta)) {
-            if (const auto img = cargar(ruta))
-                lado = img->size();
+#ifdef TAVRO_HEIF
+            lado = tamanoHeif(ruta);
+#endif
         } else {
             QImageReader lector(ruta);
             lector.setAutoTransform(true);
@@ -220,8 +241,8 @@ QSize ladoEnPantalla(const QPainter& p, const QSizeF& tamano)
 void Imagen::pintarMarcador(QPainter& p, const QRectF& marco, const QString& ruta)
 {
     p.save();
-    p.fillRect(marco, QColor(128, 128, 128, 51));
-    const QColor secundario(128, 128, 128);
+    p.fillRect(marco, tintaTerciaria().actual(0.2));
+    const QColor secundario = tintaSecundaria().actual();
     const qreal lado = 18;
     const QString nombre = QFileInfo(ruta).fileName();
     QFont letra = p.font();
