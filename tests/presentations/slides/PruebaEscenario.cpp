@@ -261,6 +261,23 @@ private slots:
         t_ = inicio + 10;
     }
 
+    // Strip pictures are kept by slide content, brand and size.
+    void miniaturas()
+    {
+        Diapositiva d = seccion();
+        d.titulo = QStringLiteral("Uno");
+        Paquete p = *paquete({d});
+        const QImage primera = Escenario::miniatura(p, 0, QSize(164, 92));
+        QCOMPARE(primera.size(), QSize(164, 92));
+        QCOMPARE(primera.pixelColor(enLaBarra / 6), claroMarca);
+        QCOMPARE(Escenario::miniatura(p, 0, QSize(164, 92)).cacheKey(), primera.cacheKey());
+        QVERIFY(Escenario::miniatura(p, 0, QSize(328, 184)).cacheKey() != primera.cacheKey());
+        p.show.diapositivas[0].titulo = QStringLiteral("Dos");
+        QVERIFY(Escenario::miniatura(p, 0, QSize(164, 92)).cacheKey() != primera.cacheKey());
+        p.show.marca.tema = QStringLiteral("oscuro");
+        QCOMPARE(Escenario::miniatura(p, 0, QSize(164, 92)).pixelColor(2, 2), oscuroMarca);
+    }
+
     void unaDecodificacionPorVersion()
     {
         const QString ruta = carpeta_.filePath(QStringLiteral("foto.png"));
