@@ -1,9 +1,15 @@
 #include "design/EscribirseSolo.h"
 
+#include "design/Desenfoque.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
+
+#include <cmath>
 
 namespace {
 
@@ -34,28 +40,79 @@ double LetrasQueAparecen::avanceLetra(int i, int n, double progreso)
 
 void LetrasQueAparecen::pintar(QPainter& p, const QTextLayout& capa, const QPointF& origen, const QColor& color, double progreso)
 {
-    const QList<QGlyphRun> corridas = capa.glyphRuns();
+    pintar(p, capa, origen, {Tramo{0, int(capa.text().size()), color}}, progreso, Forma{});
+}
+
+namespace {
+
+// One glyph blurred: drawn into a small layer at half the device resolution, then blurred there.
+void pintarGlifoBorroso(QPainter& p, const QGlyphRun& uno, const QPointF& donde, const QColor& color, qreal radio)
+{
+    const qreal escala = std::max<qreal>(1e-3, std::sqrt(std::abs(p.worldTransform().determinant())));
+    const qreal k = escala * 0.5;
+    const QRectF caja = uno.boundingRect().translated(donde).adjusted(-radio * 1.5, -radio * 1.5, radio * 1.5, radio * 1.5);
+    const QSize lado(std::max(1, qCeil(caja.width() * k)), std::max(1, qCeil(caja.height() * k)));
+    if (lado.width() * lado.height() > 4'000'000)
+        return;
+    QImage capa(lado, QImage::Format_ARGB32_Premultiplied);
+    capa.fill(Qt::transparent);
+    {
+        QPainter q(&capa);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setRenderHint(QPainter::TextAntialiasing);
+        q.scale(k, k);
+        q.translate(-caja.topLeft());
+        q.setPen(color);
+        q.drawGlyphRun(donde, uno);
+    }
+    desenfocar(capa, radio * k);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(caja, capa);
+    p.restore();
+}
+
+} // namespace
+
+void LetrasQueAparecen::pintar(QPainter& p, const QTextLayout& capa, const QPointF& origen, const QList<Tramo>& tramos,
+                               double progreso, const Forma& forma)
+{
+    QList<std::pair<QList<QGlyphRun>, QColor>> partes;
     int n = 0;
-    for (const QGlyphRun& c : corridas)
-        n += int(c.glyphIndexes().size());
+    for (const Tramo& t : tramos) {
+        if (t.largo <= 0)
+            continue;
+        QList<QGlyphRun> corridas = capa.glyphRuns(t.desde, t.largo);
+        for (const QGlyphRun& c : corridas)
+            n += int(c.glyphIndexes().size());
+        partes.append({std::move(corridas), t.color});
+    }
     if (n == 0)
         return;
     p.save();
-    p.setPen(color);
+    const qreal opacidad = p.opacity();
     int i = 0;
-    for (const QGlyphRun& c : corridas) {
-        const QList<quint32> glifos = c.glyphIndexes();
-        const QList<QPointF> puntos = c.positions();
-        for (qsizetype k = 0; k < glifos.size(); ++k, ++i) {
-            const double e = avanceLetra(i, n, progreso);
-            if (e <= 0)
-                continue;
-            QGlyphRun uno;
-            uno.setRawFont(c.rawFont());
-            uno.setGlyphIndexes({glifos.at(k)});
-            uno.setPositions({puntos.at(k)});
-            p.setOpacity(e);
-            p.drawGlyphRun(origen + QPointF(0, (1 - e) * 7), uno);
+    for (const auto& [corridas, color] : partes) {
+        p.setPen(color);
+        for (const QGlyphRun& c : corridas) {
+            const QList<quint32> glifos = c.glyphIndexes();
+            const QList<QPointF> puntos = c.positions();
+            for (qsizetype k = 0; k < glifos.size(); ++k, ++i) {
+                const double e = forma.avance(i, n, progreso);
+                if (e <= 0)
+                    continue;
+                QGlyphRun uno;
+                uno.setRawFont(c.rawFont());
+                uno.setGlyphIndexes({glifos.at(k)});
+                uno.setPositions({puntos.at(k)});
+                p.setOpacity(opacidad * std::min(1.0, e));
+                const QPointF donde = origen + QPointF(0, (1 - e) * forma.alto);
+                const qreal radio = (1 - e) * forma.alto * forma.desenfoque;
+                if (radio * std::sqrt(std::abs(p.worldTransform().determinant())) > 0.75)
+                    pintarGlifoBorroso(p, uno, donde, color, radio);
+                else
+                    p.drawGlyphRun(donde, uno);
+            }
         }
     }
     p.restore();

@@ -7,18 +7,41 @@
 //   EscribirseSolo::duracion(largo)
 //   LetrasQueAparecen::avanceLetra(i, n, progreso)   how far glyph i of n has appeared (0…1)
 //   LetrasQueAparecen::pintar(p, capa, origen, color, progreso)   draws a laid-out text glyph by glyph
+//   LetrasQueAparecen::pintar(p, capa, origen, tramos, progreso, forma)   the same walk with coloured
+//                              stretches and another timing, rise and blur (the slides' letters)
 
 #include "design/Animacion.h"
 #include "design/ColorDinamico.h"
 
+#include <QColor>
 #include <QFont>
+#include <QList>
 #include <QWidget>
+
+#include <functional>
 
 class QTextLayout;
 
 namespace LetrasQueAparecen {
 double avanceLetra(int i, int n, double progreso);
 void pintar(QPainter& p, const QTextLayout& capa, const QPointF& origen, const QColor& color, double progreso);
+
+// How the glyphs come in: `avance` gives how far glyph i of n has appeared (0…1); a glyph at a < 1
+// is drawn `alto` × (1 − a) below its place and, when `desenfoque` is above 0, blurred with radius
+// `alto` × (1 − a) × desenfoque (all in the painter's units).
+struct Forma {
+    std::function<double(int i, int n, double progreso)> avance = avanceLetra;
+    qreal alto = 7;
+    qreal desenfoque = 0;
+};
+// A stretch of the text (in characters) and its colour; stretches are walked in order.
+struct Tramo {
+    int desde = 0;
+    int largo = 0;
+    QColor color;
+};
+void pintar(QPainter& p, const QTextLayout& capa, const QPointF& origen, const QList<Tramo>& tramos, double progreso,
+            const Forma& forma);
 } // namespace LetrasQueAparecen
 
 class EscribirseSolo : public QWidget {

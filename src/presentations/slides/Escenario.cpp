@@ -1,0 +1,315 @@
+#include "presentations/slides/Escenario.h"
+
+#include "design/Desenfoque.h"
+#include "presentations/slides/Imagen.h"
+#include "presentations/slides/Video.h"
+#include "presentations/slides/Vistas.h"
+
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace Diapositivas {
+
+namespace {
+
+// How many laid-out slides a stage keeps: the current one, the leaving one and a few steps.
+constexpr int maquetasGuardadas = 6;
+// A change of look: the background colour's spring.
+constexpr double respuestaFondo = 0.8;
+constexpr double asientoFondo = 1.6;
+// The veil over a background picture.
+constexpr double veloImagen = 0.55;
+
+const Diapositiva* diapositivaEn(const Paquete* paquete, int indice)
+{
+    if (!paquete || indice < 0 || indice >= paquete->show.diapositivas.size())
+        return nullptr;
+    return &paquete->show.diapositivas.at(indice);
+}
+
+bool fondoEsArchivo(const Diapositiva* d)
+{
+    return d && d->fondo && d->fondo->contains(u'.');
+}
+
+QColor mezclar(const QColor& a, const QColor& b, double s)
+{
+    const auto canal = [s](float x, float y) { return x + (y - x) * float(s); };
+    return QColor::fromRgbF(canal(a.redF(), b.redF()), canal(a.greenF(), b.greenF()), canal(a.blueF(), b.blueF()),
+                            std::clamp(canal(a.alphaF(), b.alphaF()), 0.0f, 1.0f));
+}
+
+Entorno entornoDe(const EstadoEscenario& es, const Tema& t, bool estatico, bool esperarImagenes)
+{
+    Entorno e;
+    e.tema = t;
+    e.paquete = es.paquete.get();
+    e.estatico = estatico;
+    e.esperarImagenes = esperarImagenes;
+    return e;
+}
+
+// The leaving slide, scaled, blurred and faded by its exit at `q` (0…1).
+void pintarSaliente(QPainter& p, const Maqueta& m, const Entorno& e, double transcurrido, const Salida& fin, double q,
+                    CacheMaquetas& cache)
+{
+    const QRectF marco(0, 0, anchoEscena, altoEscena);
+    const double escala = 1 + (fin.escala() - 1) * q;
+    const double radioUnidades = 24 * q;
+    const qreal disp = escalaDispositivo(p);
+    p.save();
+    p.setOpacity(p.opacity() * (1 - q));
+    p.translate(marco.center());
+    p.scale(escala, escala);
+    p.translate(-marco.center());
+    if (radioUnidades * disp <= 0.75) {
+        pintarMaqueta(p, m, e, transcurrido);
+        p.restore();
+        return;
+    }
+    // Drawn small, blurred there and stretched back: the blur hides the lost detail.
+    const qreal k = disp * fraccionCapa(radioUnidades * disp);
+    QImage& capa = cache.capaSalida(QSize(std::max(1, qCeil(anchoEscena * k)), std::max(1, qCeil(altoEscena * k))));
+    capa.fill(Qt::transparent);
+    {
+        QPainter q2(&capa);
+        q2.setRenderHint(QPainter::Antialiasing);
+        q2.setRenderHint(QPainter::TextAntialiasing);
+        q2.setRenderHint(QPainter::SmoothPixmapTransform);
+        q2.scale(k, k);
+        pintarMaqueta(q2, m, e, transcurrido);
+    }
+    desenfocar(capa, radioUnidades * k);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(marco, capa);
+    p.restore();
+}
+
+} // namespace
+
+const Maqueta& CacheMaquetas::obtener(const Diapositiva& d, qint64 paso, const Entorno& e)
+{
+    Tema tema = e.tema;
+    tema.u = 1; // layouts are in reference units; the scale only changes how they are drawn
+    const MarcaShow marca = e.paquete ? e.paquete->show.marca : MarcaShow{};
+    for (auto it = guardadas_.begin(); it != guardadas_.end(); ++it) {
+        if (it->paso == paso && it->paquete == e.paquete && it->tema == tema && it->d == d && it->marca == marca) {
+            guardadas_.splice(guardadas_.begin(), guardadas_, it);
+            return guardadas_.front().maqueta;
+        }
+    }
+    guardadas_.push_front({d, paso, tema, e.paquete, marca, VistaDiapositiva{d, paso}.maquetar(e)});
+    while (guardadas_.size() > maquetasGuardadas)
+        guardadas_.pop_back();
+    return guardadas_.front().maqueta;
+}
+
+QImage& CacheMaquetas::capaSalida(QSize lado)
+{
+    if (capaSalida_.size() != lado)
+        capaSalida_ = QImage(lado, QImage::Format_ARGB32_Premultiplied);
+    return capaSalida_;
+}
+
+Tema temaDeEscenario(const Paquete* paquete, int indice, qreal u)
+{
+    std::optional<QString> nombre;
+    if (const Diapositiva* d = diapositivaEn(paquete, indice); d && d->fondo)
+        nombre = fondoEsArchivo(d) ? QStringLiteral("oscuro") : *d->fondo;
+    return construirTema(paquete ? paquete->show.marca : MarcaShow{}, nombre, u);
+}
+
+QColor fondoEn(const EstadoEscenario& estado, const Tema& tema, double ahora)
+{
+    if (!estado.fondoAnterior || estado.estatico || ahora - estado.cambioFondo >= asientoFondo)
+        return tema.fondo;
+    const double s = avanceResorte(ahora - estado.cambioFondo, respuestaFondo, 1);
+    return s >= 1 ? tema.fondo : mezclar(*estado.fondoAnterior, tema.fondo, s);
+}
+
+void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es, double ahora, CacheMaquetas* maquetas,
+                     bool esperarImagenes)
+{
+    CacheMaquetas propias;
+    CacheMaquetas& cache = maquetas ? *maquetas : propias;
+    const qreal W = lado.width(), H = lado.height();
+    if (W <= 0 || H <= 0)
+        return;
+    const qreal u = std::min(W / anchoEscena, H / altoEscena);
+    const Paquete* paquete = es.paquete.get();
+    const Diapositiva* d = diapositivaEn(paquete, es.indice);
+    const Tema t = temaDeEscenario(paquete, es.indice, u);
+    const QRectF todo(0, 0, W, H);
+
+    p.save();
+    p.setClipRect(todo, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(todo, fondoEn(es, t, ahora));
+
+    // Going back shows the slide complete: only the fade plays.
+    const Entorno e = entornoDe(es, t, es.estatico || !es.adelante, esperarImagenes);
+    if (fondoEsArchivo(d)) {
+        Imagen{paquete->resolverRuta(*d->fondo), QStringLiteral("llenar")}.pintar(p, todo, e);
+        QColor velo = t.fondo;
+        velo.setAlphaF(float(veloImagen));
+        p.fillRect(todo, velo);
+    }
+
+    p.translate((W - anchoEscena * u) / 2, (H - altoEscena * u) / 2);
+    p.scale(u, u);
+    const double duracion = es.duracionTransicion();
+    const double q = es.estatico ? 1.0 : CurvaTiempo::salida().evaluar(std::clamp((ahora - es.inicio) / duracion, 0.0, 1.0));
+
+    if (es.saliente && !es.estatico && q < 1) {
+        if (const Diapositiva* vieja = diapositivaEn(paquete, es.saliente->indice)) {
+            const Tema tv = temaDeEscenario(paquete, es.saliente->indice, u);
+            const Entorno ev = entornoDe(es, tv, es.saliente->estatico, esperarImagenes);
+            const Maqueta& mv = cache.obtener(*vieja, es.saliente->paso, ev);
+            pintarSaliente(p, mv, ev, ahora - es.saliente->inicio, Salida{u, !es.adelante, true}, q, cache);
+        }
+    }
+    if (d) {
+        const Maqueta& m = cache.obtener(*d, es.paso, e);
+        p.save();
+        p.setOpacity(p.opacity() * q);
+        pintarMaqueta(p, m, e, ahora - es.inicio);
+        p.restore();
+    }
+    p.restore();
+}
+
+void Escenario::Latido::hasta(double t)
+{
+    hasta_ = t;
+    arrancar();
+}
+
+bool Escenario::Latido::paso(double ahora)
+{
+    return ahora < hasta_;
+}
+
+Escenario::Escenario(QWidget* padre)
+    : QWidget(padre)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    latido_.alCambiar([this] { update(); });
+    connect(&CacheImagenes::compartida(), &CacheImagenes::lista, this, [this] { update(); });
+    connect(&BucleVideo::avisos(), &BucleVideo::cuadroNuevo, this, [this] {
+        if (isVisible())
+            update();
+    });
+}
+
+void Escenario::mostrar(std::shared_ptr<const Paquete> paquete, int indice, qint64 paso, bool adelante, bool estatico)
+{
+    // Reduced motion shows every slide complete, without transitions.
+    estatico = estatico || quieto();
+    const double ahora = Reloj::compartido().ahora();
+    const bool habia = bool(estado_.paquete);
+    std::optional<QColor> antes;
+    QColor destinoAntes;
+    if (habia) {
+        const Tema ta = temaDeEscenario(estado_.paquete.get(), estado_.indice, 1);
+        antes = fondoEn(estado_, ta, ahora);
+        destinoAntes = ta.fondo;
+    }
+    if (!habia || indice != estado_.indice) {
+        if (habia && !estatico)
+            estado_.saliente = EstadoEscenario::Saliente{estado_.indice, estado_.paso, estado_.estatico || !estado_.adelante,
+                                                         estado_.inicio};
+        else
+            estado_.saliente.reset();
+        estado_.inicio = ahora;
+    }
+    estado_.paquete = std::move(paquete);
+    estado_.indice = indice;
+    estado_.paso = paso;
+    estado_.adelante = adelante;
+    estado_.estatico = estatico;
+    const QColor destino = temaDeEscenario(estado_.paquete.get(), indice, 1).fondo;
+    if (estatico) {
+        estado_.fondoAnterior.reset();
+    } else if (antes && destino != destinoAntes) {
+        estado_.fondoAnterior = *antes;
+        estado_.cambioFondo = ahora;
+    }
+    latirHasta();
+    update();
+}
+
+void Escenario::repetir()
+{
+    estado_.inicio = Reloj::compartido().ahora();
+    estado_.saliente.reset();
+    estado_.estatico = false;
+    estado_.adelante = true;
+    latirHasta();
+    update();
+}
+
+void Escenario::latirHasta()
+{
+    double hasta = estado_.inicio + estado_.duracionTransicion();
+    if (estado_.fondoAnterior)
+        hasta = std::max(hasta, estado_.cambioFondo + asientoFondo);
+    if (const Diapositiva* d = diapositivaEn(estado_.paquete.get(), estado_.indice); d && !estado_.estatico && estado_.adelante) {
+        const Tema t = temaDeEscenario(estado_.paquete.get(), estado_.indice, 1);
+        const Entorno e = entornoDe(estado_, t, false, false);
+        hasta = std::max(hasta, estado_.inicio + maquetas_.obtener(*d, estado_.paso, e).fin());
+    }
+    if (estado_.estatico || hasta <= Reloj::compartido().ahora())
+        return;
+    latido_.hasta(hasta);
+}
+
+void Escenario::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    pintarEscenario(p, QSizeF(size()), estado_, Reloj::compartido().ahora(), &maquetas_);
+}
+
+QImage Escenario::miniatura(const Paquete& paquete, int indice, QSize lado, qreal dpr)
+{
+    struct Guardada {
+        QString carpeta;
+        MarcaShow marca;
+        std::optional<Diapositiva> d;
+        QSize lado;
+        qreal dpr;
+        QImage imagen;
+    };
+    static std::list<Guardada> guardadas;
+    const Diapositiva* d = diapositivaEn(&paquete, indice);
+    const std::optional<Diapositiva> clave = d ? std::optional(*d) : std::nullopt;
+    for (auto it = guardadas.begin(); it != guardadas.end(); ++it) {
+        if (it->lado == lado && it->dpr == dpr && it->carpeta == paquete.carpeta && it->d == clave && it->marca == paquete.show.marca) {
+            guardadas.splice(guardadas.begin(), guardadas, it);
+            return guardadas.front().imagen;
+        }
+    }
+    QImage imagen(QSize(qCeil(lado.width() * dpr), qCeil(lado.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    imagen.setDevicePixelRatio(dpr);
+    imagen.fill(Qt::transparent);
+    {
+        QPainter p(&imagen);
+        EstadoEscenario es;
+        // Borrowed for the drawing only.
+        es.paquete = std::shared_ptr<const Paquete>(&paquete, [](const Paquete*) {});
+        es.indice = indice;
+        es.paso = d ? d->contarPasos() : 0;
+        es.estatico = true;
+        pintarEscenario(p, QSizeF(lado), es, 0, nullptr, true);
+    }
+    guardadas.push_front({paquete.carpeta, paquete.show.marca, clave, lado, dpr, imagen});
+    // About 250 strip pictures of 164 × 92 at twice the resolution: under 60 MB.
+    while (guardadas.size() > 250)
+        guardadas.pop_back();
+    return imagen;
+}
+
+} // namespace Diapositivas

@@ -1,0 +1,129 @@
+#pragma once
+
+// The stage: one slide of a package on the 1920 × 1080 reference stage scaled to the space given,
+// over the theme's background (and the slide's background picture under a 55 % veil), with the
+// fade in of a new slide and the exit of the old one. One pure paint function draws it, so the
+// editor canvas, the strip thumbnails, the presenter and the tests draw alike. Public API:
+//   Diapositivas::Salida{u, atras, fuera}: escala(), desenfoque(), opacidad()
+//   Diapositivas::EstadoEscenario            what the stage shows and since when (clock seconds)
+//   Diapositivas::pintarEscenario(p, lado, estado, ahora, maquetas)
+//   Diapositivas::temaDeEscenario(paquete, indice, u)   the theme the stage builds for a slide
+//   Diapositivas::Escenario (QWidget): mostrar(paquete, indice, paso, adelante, estatico), repetir(),
+//     estado(); Escenario::miniatura(paquete, indice, lado, dpr) cached strip pictures
+
+#include "presentations/document/Paquete.h"
+#include "presentations/slides/Maqueta.h"
+
+#include "design/Animacion.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSizeF>
+#include <QWidget>
+
+#include <list>
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace Diapositivas {
+
+struct Salida {
+    qreal u = 1;
+    bool atras = false;
+    bool fuera = false;
+
+    double escala() const { return fuera ? (atras ? 0.94 : 1.06) : 1.0; }
+    double desenfoque() const { return fuera ? 24 * u : 0.0; }
+    double opacidad() const { return fuera ? 0.0 : 1.0; }
+};
+
+struct EstadoEscenario {
+    struct Saliente {
+        int indice = 0;
+        qint64 paso = 0;
+        bool estatico = false;
+        double inicio = 0; // when the leaving slide was first shown
+    };
+
+    std::shared_ptr<const Paquete> paquete;
+    int indice = 0;
+    qint64 paso = 0;
+    bool adelante = true;
+    bool estatico = false;
+    double inicio = 0; // when the slide at `indice` was first shown; its entrances count from here
+    std::optional<Saliente> saliente;
+    // The background colour before its last change, and when it changed.
+    std::optional<QColor> fondoAnterior;
+    double cambioFondo = 0;
+
+    // Seconds the fade of a new slide (and the exit of the old one) lasts.
+    double duracionTransicion() const { return adelante ? 0.25 : 0.4; }
+};
+
+// Laid-out slides kept between frames, keyed by slide content, theme and step.
+class CacheMaquetas {
+public:
+    const Maqueta& obtener(const Diapositiva& d, qint64 paso, const Entorno& e);
+    // The picture of a leaving slide, reused from frame to frame.
+    QImage& capaSalida(QSize lado);
+
+private:
+    QImage capaSalida_;
+    struct Guardada {
+        Diapositiva d;
+        qint64 paso;
+        Tema tema;
+        const Paquete* paquete;
+        MarcaShow marca;
+        Maqueta maqueta;
+    };
+    std::list<Guardada> guardadas_;
+};
+
+Tema temaDeEscenario(const Paquete* paquete, int indice, qreal u);
+// The background colour at `ahora`, with the spring of a change of look.
+QColor fondoEn(const EstadoEscenario& estado, const Tema& tema, double ahora);
+void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& estado, double ahora,
+                     CacheMaquetas* maquetas = nullptr, bool esperarImagenes = false);
+
+class Escenario : public QWidget {
+    Q_OBJECT
+public:
+    explicit Escenario(QWidget* padre = nullptr);
+
+    // Shows slide `indice`; a new index replaces the slide (with its transition unless still).
+    void mostrar(std::shared_ptr<const Paquete> paquete, int indice, qint64 paso, bool adelante, bool estatico);
+    // Plays the current slide's entrances again.
+    void repetir();
+    const EstadoEscenario& estado() const { return estado_; }
+    // Whether the stage is still moving (the clock ticks for it only then).
+    bool moviendose() const { return latido_.corriendo(); }
+
+    // The slide as a strip picture, kept by slide content, brand and size.
+    static QImage miniatura(const Paquete& paquete, int indice, QSize lado, qreal dpr = 1);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    class Latido : public Animacion {
+    public:
+        void hasta(double t);
+
+    protected:
+        bool paso(double ahora) override;
+
+    private:
+        double hasta_ = 0;
+    };
+
+    void latirHasta();
+
+    EstadoEscenario estado_;
+    CacheMaquetas maquetas_;
+    Latido latido_;
+};
+
+} // namespace Diapositivas

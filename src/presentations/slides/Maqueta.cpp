@@ -1,0 +1,149 @@
+#include "presentations/slides/Maqueta.h"
+
+#include "design/Desenfoque.h"
+
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Diapositivas {
+
+qreal escalaDispositivo(const QPainter& p)
+{
+    return std::sqrt(std::abs(p.combinedTransform().determinant()));
+}
+
+TextoMaquetado TextoMaquetado::crear(const TextoResaltado& texto, const QFont& fuente, const QColor& color, qreal ancho,
+                                     qreal interlineado)
+{
+    TextoMaquetado t;
+    t.color = color;
+    t.capa = std::make_shared<QTextLayout>(texto.texto, fuente);
+    QTextOption op;
+    op.setWrapMode(QTextOption::WordWrap);
+    t.capa->setTextOption(op);
+    t.capa->setFormats(texto.formatos);
+    t.capa->setCacheEnabled(true);
+    t.capa->beginLayout();
+    qreal y = 0, anchoMax = 0;
+    bool primera = true;
+    for (QTextLine l = t.capa->createLine(); l.isValid(); l = t.capa->createLine()) {
+        l.setLineWidth(std::max<qreal>(1, ancho));
+        if (!primera)
+            y += interlineado;
+        primera = false;
+        l.setPosition(QPointF(0, y));
+        y += l.height();
+        anchoMax = std::max(anchoMax, l.naturalTextWidth());
+    }
+    t.capa->endLayout();
+    t.tamano = texto.texto.isEmpty() ? QSizeF(0, y) : QSizeF(std::min(anchoMax, ancho), y);
+
+    // Colour stretches for the letter walk: the highlighted characters and the rest, in order.
+    QList<bool> marcado(texto.texto.size(), false);
+    for (const QTextLayout::FormatRange& r : texto.formatos)
+        for (int i = std::max(0, r.start); i < std::min<int>(int(texto.texto.size()), r.start + r.length); ++i)
+            marcado[i] = true;
+    QColor resaltado = color;
+    if (!texto.formatos.isEmpty())
+        resaltado = texto.formatos.first().format.foreground().color();
+    for (int i = 0; i < texto.texto.size();) {
+        int j = i;
+        while (j < texto.texto.size() && marcado[j] == marcado[i])
+            ++j;
+        t.tramos.append({i, j - i, marcado[i] ? resaltado : color});
+        i = j;
+    }
+    return t;
+}
+
+void TextoMaquetado::pintar(QPainter& p, const QPointF& origen, double progreso, double alto) const
+{
+    if (!capa)
+        return;
+    if (progreso >= 1) {
+        p.save();
+        p.setPen(color);
+        capa->draw(&p, origen);
+        p.restore();
+        return;
+    }
+    Letras::pintar(p, *capa, origen, tramos, progreso, alto);
+}
+
+double Maqueta::fin() const
+{
+    double f = 0;
+    for (const Elemento& e : elementos) {
+        if (e.entrada)
+            f = std::max(f, e.entrada->fin());
+        if (e.escritura)
+            f = std::max(f, e.escritura->fin());
+    }
+    return f;
+}
+
+// Blur is drawn from a picture at a fraction of the device resolution: cheap, and a blurred
+// picture shows no loss.
+qreal fraccionCapa(qreal radioDispositivo)
+{
+    // Steps, so a layer made at one step serves every frame until the blur crosses the next.
+    return radioDispositivo > 10 ? 0.125 : radioDispositivo > 4 ? 0.25 : 0.5;
+}
+
+void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido)
+{
+    const qreal u = std::max<qreal>(e.tema.u, 1e-6);
+    const qreal escala = escalaDispositivo(p);
+    for (int i = 0; i < maqueta.elementos.size(); ++i) {
+        const Elemento& el = maqueta.elementos.at(i);
+        const double progreso = el.escritura ? el.escritura->progreso(transcurrido, e.estatico) : 1.0;
+        if (!el.entrada) {
+            el.pintar(p, progreso);
+            continue;
+        }
+        const Entrada::Valores v = el.entrada->evaluar(transcurrido, e.estatico, u);
+        if (v.opacidad <= 0.002)
+            continue;
+        p.save();
+        p.setOpacity(p.opacity() * v.opacidad);
+        p.translate(v.desplazamiento / u);
+        const QPointF centro = el.caja.center();
+        p.translate(centro);
+        p.scale(v.escala, v.escala);
+        p.translate(-centro);
+        const qreal radioUnidades = v.desenfoque / u;
+        const qreal radioDispositivo = radioUnidades * escala;
+        if (radioDispositivo <= 0.75) {
+            el.pintar(p, progreso);
+            p.restore();
+            continue;
+        }
+        const qreal k = escala * fraccionCapa(radioDispositivo);
+        Maqueta::Capa& capa = maqueta.capas[i];
+        if (capa.escala != k || capa.imagen.isNull()) {
+            const qreal margen = Entrada::desenfoqueOculto * 1.5;
+            capa.caja = el.caja.adjusted(-margen, -margen, margen, margen);
+            capa.escala = k;
+            const QSize lado(std::max(1, qCeil(capa.caja.width() * k)), std::max(1, qCeil(capa.caja.height() * k)));
+            capa.imagen = QImage(lado, QImage::Format_ARGB32_Premultiplied);
+            capa.imagen.fill(Qt::transparent);
+            QPainter q(&capa.imagen);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setRenderHint(QPainter::TextAntialiasing);
+            q.setRenderHint(QPainter::SmoothPixmapTransform);
+            q.scale(k, k);
+            q.translate(-capa.caja.topLeft());
+            el.pintar(q, progreso);
+        }
+        QImage borrosa = capa.imagen;
+        desenfocar(borrosa, radioUnidades * k);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(capa.caja, borrosa);
+        p.restore();
+    }
+}
+
+} // namespace Diapositivas

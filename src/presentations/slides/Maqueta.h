@@ -1,0 +1,73 @@
+#pragma once
+
+// A slide laid out once in reference units (1920 × 1080): a flat list of elements, each with its
+// box, its entrance or writing, and how to draw itself. Drawing is a pure function of the time
+// since the slide was first shown. Public API:
+//   Diapositivas::TextoMaquetado::crear(texto, fuente, color, ancho, interlineado), pintar(p, origen, progreso, alto)
+//   Diapositivas::Elemento{caja, entrada, escritura, pintar}
+//   Diapositivas::Maqueta{elementos}: fin()   seconds after first shown when the last motion ends
+//   Diapositivas::pintarMaqueta(p, maqueta, entorno, transcurrido)   the painter is in reference units
+
+#include "design/EscribirseSolo.h"
+#include "presentations/slides/Entorno.h"
+#include "presentations/slides/Entrada.h"
+#include "presentations/slides/Escribirse.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QTextLayout>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace Diapositivas {
+
+struct TextoMaquetado {
+    std::shared_ptr<QTextLayout> capa;
+    QList<LetrasQueAparecen::Tramo> tramos;
+    QColor color;
+    QSizeF tamano; // of the laid-out lines: widest line × total height
+
+    // Wraps at `ancho`; `interlineado` is added between lines (negative draws them closer).
+    static TextoMaquetado crear(const TextoResaltado& texto, const QFont& fuente, const QColor& color, qreal ancho,
+                                qreal interlineado = 0);
+    // Whole at progreso 1; otherwise letter by letter (`Letras`), rising from `alto` below.
+    void pintar(QPainter& p, const QPointF& origen, double progreso, double alto) const;
+};
+
+struct Elemento {
+    QRectF caja;
+    std::optional<Entrada> entrada;
+    std::optional<Escribirse> escritura;
+    // Draws the element at its box; `progreso` is its writing (1 for elements that do not write).
+    std::function<void(QPainter&, double progreso)> pintar;
+};
+
+struct Maqueta {
+    QList<Elemento> elementos;
+
+    double fin() const;
+
+    // Pictures of elements while they enter, made once per scale and blurred at every frame.
+    struct Capa {
+        qreal escala = 0;
+        QRectF caja;
+        QImage imagen;
+    };
+    mutable QHash<int, Capa> capas;
+};
+
+void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido);
+
+// Device pixels per unit of the painter.
+qreal escalaDispositivo(const QPainter& p);
+// The share of the device resolution a layer blurred by this radius (device pixels) is drawn at.
+qreal fraccionCapa(qreal radioDispositivo);
+
+} // namespace Diapositivas

@@ -1,0 +1,407 @@
+#include "design/Animacion.h"
+#include "design/Fuentes.h"
+#include "presentations/document/Paquete.h"
+#include "presentations/slides/Escenario.h"
+#include "presentations/slides/Imagen.h"
+#include "presentations/slides/Video.h"
+#include "support/MediosPrueba.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Diapositivas;
+
+namespace {
+
+const QColor claroMarca(0xF8F8F8);
+const QColor oscuroMarca(0x2E2D3A);
+const QColor acentoMarca(0x445ED9);
+
+Diapositiva seccion(std::optional<QString> fondo = std::nullopt)
+{
+    Diapositiva d;
+    d.tipo = Tipo::seccion;
+    d.fondo = fondo;
+    return d;
+}
+
+// In a 1000 × 1000 stage, the accent bar of a bare section slide: 160 × 8 units at (140, 536).
+const QPoint enLaBarra(110, 500);
+
+QImage pintar(const EstadoEscenario& es, double ahora, QSize lado = QSize(1000, 1000))
+{
+    QImage img(lado, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    pintarEscenario(p, QSizeF(lado), es, ahora, nullptr, true);
+    return img;
+}
+
+bool cerca(const QColor& a, const QColor& b, int tolerancia = 2)
+{
+    return std::abs(a.red() - b.red()) <= tolerancia && std::abs(a.green() - b.green()) <= tolerancia
+        && std::abs(a.blue() - b.blue()) <= tolerancia;
+}
+
+QString nombreColor(const QColor& c)
+{
+    return c.name();
+}
+
+} // namespace
+
+class PruebaEscenario : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir carpeta_;
+    double t_ = 1000;
+
+    std::shared_ptr<const Paquete> paquete(QList<Diapositiva> diapositivas, const QString& tema = QStringLiteral("claro"))
+    {
+        auto p = std::make_shared<Paquete>();
+        p->carpeta = carpeta_.path();
+        p->show.marca.tema = tema;
+        p->show.diapositivas = std::move(diapositivas);
+        return p;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+        QVERIFY(carpeta_.isValid());
+        Reloj::compartido().fijarFuente([this] { return t_; });
+    }
+
+    void cleanupTestCase() { Reloj::compartido().fijarFuente({}); }
+
+    void escalaYCentrado()
+    {
+        EstadoEscenario es;
+        es.paquete = paquete({seccion()});
+        es.estatico = true;
+        const QImage img = pintar(es, 0);
+        // u = 1000 / 1920: the slide is 1000 × 562.5, centred; the bands show the background.
+        QCOMPARE(img.pixelColor(500, 50), claroMarca);
+        QCOMPARE(img.pixelColor(500, 950), claroMarca);
+        QCOMPARE(img.pixelColor(enLaBarra), acentoMarca);
+        QCOMPARE(img.pixelColor(60, 500), claroMarca);  // 140u = 72.9
+        QCOMPARE(img.pixelColor(165, 500), claroMarca); // 300u = 156.25
+        QCOMPARE(img.pixelColor(110, 495), claroMarca); // 536u + 218.75 = 497.9
+        QCOMPARE(img.pixelColor(110, 505), claroMarca);
+    }
+
+    void fueraDeLaLista()
+    {
+        EstadoEscenario es;
+        es.paquete = paquete({seccion(QStringLiteral("oscuro"))}, QStringLiteral("acento"));
+        es.indice = 3;
+        es.estatico = true;
+        const QImage img = pintar(es, 0);
+        // Only the brand's own background: no slide, not the slide's dark look.
+        QCOMPARE(img.pixelColor(enLaBarra), acentoMarca);
+        QCOMPARE(img.pixelColor(5, 5), acentoMarca);
+    }
+
+    void veloSobreImagen()
+    {
+        QImage rojo(64, 36, QImage::Format_RGB32);
+        rojo.fill(QColor(255, 0, 0));
+        QVERIFY(rojo.save(carpeta_.filePath(QStringLiteral("fondo.png"))));
+        EstadoEscenario es;
+        es.paquete = paquete({seccion(QStringLiteral("fondo.png"))});
+        es.estatico = true;
+        const QImage img = pintar(es, 0);
+        // The picture covers the whole square (bands too) under 55 % of the dark background.
+        const QColor esperado(qRound(255 * 0.45 + 0x2E * 0.55), qRound(0x2D * 0.55), qRound(0x3A * 0.55));
+        QVERIFY2(cerca(img.pixelColor(500, 20), esperado), qPrintable(nombreColor(img.pixelColor(500, 20))));
+        // The slide is drawn in the dark look: its bar takes the soft accent.
+        QCOMPARE(img.pixelColor(enLaBarra), QColor(0xB9C3FF));
+    }
+
+    void marcadorSiLaImagenFalla()
+    {
+        QFile roto(carpeta_.filePath(QStringLiteral("rota.png")));
+        QVERIFY(roto.open(QIODevice::WriteOnly));
+        roto.write("no es una imagen");
+        roto.close();
+        EstadoEscenario es;
+        es.paquete = paquete({seccion(QStringLiteral("rota.png"))});
+        es.estatico = true;
+        const QImage img = pintar(es, 0);
+        // The grey placeholder under the veil: lighter than the bare dark background.
+        const QColor c = img.pixelColor(500, 20);
+        QVERIFY2(c != oscuroMarca && c.red() > 0x2E, qPrintable(nombreColor(c)));
+    }
+
+    // A dark slide in a light presentation: drawn dark, and the move to it springs the colour.
+    void diapositivaOscuraEnMarcaClara()
+    {
+        Escenario e;
+        e.resize(320, 180);
+        const auto p = paquete({seccion(), seccion(QStringLiteral("oscuro"))});
+        e.mostrar(p, 0, 0, true, false);
+        t_ += 10;
+        QCOMPARE(e.grab().toImage().pixelColor(2, 2), claroMarca);
+        e.mostrar(p, 1, 0, true, false);
+        QVERIFY(e.moviendose());
+        t_ += 0.1;
+        const QColor medio = e.grab().toImage().pixelColor(2, 2);
+        const double s = avanceResorte(0.1, 0.8, 1);
+        const QColor esperado(qRound(0xF8 + (0x2E - 0xF8) * s), qRound(0xF8 + (0x2D - 0xF8) * s), qRound(0xF8 + (0x3A - 0xF8) * s));
+        QVERIFY2(cerca(medio, esperado), qPrintable(nombreColor(medio) + QStringLiteral(" ≠ ") + nombreColor(esperado)));
+        t_ += 3;
+        QCOMPARE(e.grab().toImage().pixelColor(2, 2), oscuroMarca);
+        Reloj::compartido().latir();
+        QVERIFY(!e.moviendose());
+    }
+
+    // The leaving slide and the entering one at fixed times after the move.
+    void transiciones_data()
+    {
+        QTest::addColumn<bool>("adelante");
+        QTest::addColumn<bool>("estatico");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<bool>("saliente");  // the old slide still shows
+        QTest::addColumn<bool>("completa");  // the new slide's bar is in place, opaque
+        QTest::newRow("adelante, al empezar") << true << false << 0.05 << true << false;
+        QTest::newRow("adelante, fundido hecho, la barra aún entra") << true << false << 0.3 << false << false;
+        QTest::newRow("adelante, todo en su sitio") << true << false << 3.0 << false << true;
+        QTest::newRow("atrás, a medio fundido") << false << false << 0.3 << true << false;
+        QTest::newRow("atrás, 0,4 s: completa sin entradas") << false << false << 0.45 << false << true;
+        QTest::newRow("quieta: sin transición") << true << true << 0.0 << false << true;
+    }
+
+    void transiciones()
+    {
+        QFETCH(bool, adelante);
+        QFETCH(bool, estatico);
+        QFETCH(double, t);
+        QFETCH(bool, saliente);
+        QFETCH(bool, completa);
+        Diapositiva vieja;
+        vieja.tipo = Tipo::frase;
+        vieja.texto = QStringLiteral("Una cita que ocupa buena parte del escenario");
+        // Forward from the quote before, or back from the one after.
+        const auto p = paquete({vieja, seccion(), vieja});
+        Escenario e;
+        e.resize(1000, 1000);
+        e.mostrar(p, adelante ? 0 : 2, 0, true, true);
+        t_ += 10;
+        e.mostrar(p, 1, 0, adelante, estatico);
+        const double inicio = t_;
+        t_ = inicio + t;
+        const QImage img = e.grab().toImage();
+
+        // The same moment without the old slide.
+        EstadoEscenario sinVieja = e.estado();
+        sinVieja.saliente.reset();
+        QImage solo(img.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter q(&solo);
+            pintarEscenario(q, QSizeF(img.size()), sinVieja, t_);
+        }
+        QCOMPARE(img.convertToFormat(QImage::Format_ARGB32_Premultiplied) != solo, saliente);
+        QCOMPARE(img.pixelColor(enLaBarra) == acentoMarca, completa);
+        t_ = inicio;
+    }
+
+    void salida_data()
+    {
+        QTest::addColumn<bool>("atras");
+        QTest::addColumn<bool>("fuera");
+        QTest::addColumn<double>("escala");
+        QTest::addColumn<double>("desenfoque");
+        QTest::addColumn<double>("opacidad");
+        QTest::newRow("adelante: crece") << false << true << 1.06 << 12.0 << 0.0;
+        QTest::newRow("atrás: encoge") << true << true << 0.94 << 12.0 << 0.0;
+        QTest::newRow("dentro") << true << false << 1.0 << 0.0 << 1.0;
+    }
+
+    void salida()
+    {
+        QFETCH(bool, atras);
+        QFETCH(bool, fuera);
+        QFETCH(double, escala);
+        QFETCH(double, desenfoque);
+        QFETCH(double, opacidad);
+        const Salida s{0.5, atras, fuera};
+        QCOMPARE(s.escala(), escala);
+        QCOMPARE(s.desenfoque(), desenfoque);
+        QCOMPARE(s.opacidad(), opacidad);
+    }
+
+    // Entrances at stepped clock times: the section's bar enters 0.2 s after the slide shows.
+    void entradaConElReloj()
+    {
+        const auto p = paquete({seccion()});
+        Escenario e;
+        e.resize(1000, 1000);
+        e.mostrar(p, 0, 0, true, false);
+        const double inicio = t_;
+        QList<QColor> vistos;
+        for (double paso : {0.0, 0.2, 0.4, 3.0}) {
+            t_ = inicio + paso;
+            vistos.append(e.grab().toImage().pixelColor(enLaBarra));
+        }
+        QCOMPARE(vistos.at(0), claroMarca);
+        QCOMPARE(vistos.at(1), claroMarca);
+        QVERIFY(vistos.at(2) != claroMarca && vistos.at(2) != acentoMarca);
+        QCOMPARE(vistos.at(3), acentoMarca);
+        // Replaying the slide plays its entrance again.
+        e.repetir();
+        QCOMPARE(e.grab().toImage().pixelColor(enLaBarra), claroMarca);
+        t_ = inicio + 10;
+    }
+
+    // Strip pictures are kept by slide content, brand and size.
+    void miniaturas()
+    {
+        Diapositiva d = seccion();
+        d.titulo = QStringLiteral("Uno");
+        Paquete p = *paquete({d});
+        const QImage primera = Escenario::miniatura(p, 0, QSize(164, 92));
+        QCOMPARE(primera.size(), QSize(164, 92));
+        QCOMPARE(primera.pixelColor(enLaBarra / 6), claroMarca);
+        QCOMPARE(Escenario::miniatura(p, 0, QSize(164, 92)).cacheKey(), primera.cacheKey());
+        QVERIFY(Escenario::miniatura(p, 0, QSize(328, 184)).cacheKey() != primera.cacheKey());
+        p.show.diapositivas[0].titulo = QStringLiteral("Dos");
+        QVERIFY(Escenario::miniatura(p, 0, QSize(164, 92)).cacheKey() != primera.cacheKey());
+        p.show.marca.tema = QStringLiteral("oscuro");
+        QCOMPARE(Escenario::miniatura(p, 0, QSize(164, 92)).pixelColor(2, 2), oscuroMarca);
+    }
+
+    void unaDecodificacionPorVersion()
+    {
+        const QString ruta = carpeta_.filePath(QStringLiteral("foto.png"));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        QVERIFY(img.save(ruta));
+        CacheImagenes cache;
+        QSignalSpy lista(&cache, &CacheImagenes::lista);
+        QVERIFY(!cache.pedir(ruta, QSize(40, 30)));
+        QVERIFY(lista.wait(10000));
+        QCOMPARE(cache.pedir(ruta, QSize(40, 30))->pixelColor(0, 0), QColor(Qt::green));
+        QVERIFY(cache.cargar(ruta, QSize(40, 30)));
+        QCOMPARE(cache.decodificaciones(), 1);
+
+        // A new version on disk is decoded again, once.
+        img.fill(Qt::blue);
+        QVERIFY(img.save(ruta));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(cache.cargar(ruta, QSize(40, 30))->pixelColor(0, 0), QColor(Qt::blue));
+        QVERIFY(cache.cargar(ruta, QSize(40, 30)));
+        QCOMPARE(cache.decodificaciones(), 2);
+    }
+
+    void soloArchivosRegulares()
+    {
+        CacheImagenes cache;
+        QVERIFY(!cache.cargar(carpeta_.path()));
+        QVERIFY(cache.fallo(carpeta_.path()));
+        QVERIFY(!cache.cargar(carpeta_.filePath(QStringLiteral("no-existe.png"))));
+    }
+
+    void esVideo_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<bool>("video");
+        QTest::newRow("MOV en mayúsculas") << "clip.MOV" << true;
+        QTest::newRow("m4v") << "a/b.m4v" << true;
+        QTest::newRow("png") << "a.png" << false;
+    }
+
+    void esVideo()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(bool, video);
+        QCOMPARE(Diapositivas::esVideo(ruta), video);
+    }
+
+    // The player follows the path it is given: another file shows at the next paint.
+    void videoSigueLaRuta()
+    {
+        const QString a = medioPrueba(MedioPrueba::Variante::sencillo);
+        const QString b = medioPrueba(MedioPrueba::Variante::ntsc);
+        QImage img(160, 90, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        Video{a, true}.pintar(p, QRectF(0, 0, 160, 90), Entorno{});
+        auto bucleA = BucleVideo::para(a);
+        QSignalSpy cuadroA(bucleA.get(), &BucleVideo::cuadroNuevo);
+        QVERIFY(cuadroA.wait(20000) || !bucleA->cuadro().isNull());
+        QVERIFY(!bucleA->cuadro().isNull());
+        Video{b, true}.pintar(p, QRectF(0, 0, 160, 90), Entorno{});
+        auto bucleB = BucleVideo::para(b);
+        QVERIFY(bucleB != bucleA);
+        QSignalSpy cuadroB(bucleB.get(), &BucleVideo::cuadroNuevo);
+        QVERIFY(cuadroB.wait(20000) || !bucleB->cuadro().isNull());
+        // One decoder per file: asking again gives the same one.
+        QVERIFY(BucleVideo::para(a) == bucleA);
+    }
+
+    // PNGs of the stage to look at: cover, section and quote, in the three looks, still and
+    // half-way through their entrances.
+    void capturas()
+    {
+        Diapositiva portada;
+        portada.tipo = Tipo::portada;
+        portada.titulo = QStringLiteral("Presentaciones que se escriben solas");
+        portada.subtitulo = QStringLiteral("Cómo Tavro convierte una idea en diapositivas");
+        portada.autor = QStringLiteral("Ana Ruiz");
+        portada.fecha = QStringLiteral("14 de diciembre de 2026");
+        portada.resaltar = QStringList{QStringLiteral("solas")};
+        Diapositiva capitulo;
+        capitulo.tipo = Tipo::seccion;
+        capitulo.numero = QStringLiteral("02");
+        capitulo.titulo = QStringLiteral("Lo que aprendimos este año");
+        capitulo.subtitulo = QStringLiteral("Tres ideas para el próximo trimestre");
+        capitulo.resaltar = QStringList{QStringLiteral("aprendimos")};
+        Diapositiva frase;
+        frase.tipo = Tipo::frase;
+        frase.texto = QStringLiteral("La mejor manera de predecir el futuro es inventarlo, una diapositiva a la vez.");
+        frase.autor = QStringLiteral("Alan Kay, más o menos");
+        frase.resaltar = QStringList{QStringLiteral("inventarlo")};
+        const QList<std::pair<QString, Diapositiva>> diapositivas{
+            {QStringLiteral("portada"), portada}, {QStringLiteral("seccion"), capitulo}, {QStringLiteral("frase"), frase}};
+        QDir().mkpath(QStringLiteral(TAVRO_CAPTURAS));
+        for (const QString& tema : {QStringLiteral("claro"), QStringLiteral("oscuro"), QStringLiteral("acento")}) {
+            for (const auto& [nombre, d] : diapositivas) {
+                for (double t : {100.0, 0.6}) {
+                    EstadoEscenario es;
+                    es.paquete = paquete({d}, tema);
+                    es.estatico = t > 50;
+                    const QImage img = pintar(es, t, QSize(1920, 1080));
+                    const QString ruta = QStringLiteral(TAVRO_CAPTURAS "/escenario-%1-%2-%3.png")
+                                             .arg(nombre, tema, es.estatico ? QStringLiteral("quieta") : QStringLiteral("entrando"));
+                    QVERIFY(img.save(ruta));
+                }
+            }
+        }
+        // Half-way through a move: the section leaves (growing forward, shrinking back) while
+        // the cover fades in.
+        for (bool adelante : {true, false}) {
+            EstadoEscenario es;
+            es.paquete = paquete({capitulo, portada, capitulo});
+            es.indice = 1;
+            es.adelante = adelante;
+            es.inicio = 10;
+            es.saliente = EstadoEscenario::Saliente{adelante ? 0 : 2, 0, false, 0};
+            const QImage img = pintar(es, 10 + es.duracionTransicion() / 3, QSize(1920, 1080));
+            QVERIFY(img.save(QStringLiteral(TAVRO_CAPTURAS "/escenario-transicion-%1.png")
+                                 .arg(adelante ? QStringLiteral("adelante") : QStringLiteral("atras"))));
+        }
+    }
+};
+
+QTEST_MAIN(PruebaEscenario)
+#include "PruebaEscenario.moc"
