@@ -21,7 +21,6 @@ constexpr qreal kEtiqueta = 16;
 ConfirmarRestablecer::ConfirmarRestablecer(QWidget* padre) : QDialog(padre)
 {
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(kAncho);
     const QString titulo = QStringLiteral("¿Volver a las reglas de fábrica?");
     setWindowTitle(titulo);
     repintarConTema(this);
@@ -48,6 +47,10 @@ ConfirmarRestablecer::ConfirmarRestablecer(QWidget* padre) : QDialog(padre)
     columna->addWidget(new TextoMonitor(QStringLiteral("Se pierden las palabras y los cambios que añadiste."), lexend(14),
                                         tintaSecundaria(), TextoMonitor::Forma::envuelto));
     columna->addLayout(botones);
+
+    // Sized once here rather than held fixed: its size never changes.
+    columna->setSizeConstraint(QLayout::SetNoConstraint);
+    resize(kAncho, columna->heightForWidth(kAncho));
 
     connect(cancelar_, &BotonTavro::pulsado, this, &QDialog::reject);
     connect(volver_, &BotonTavro::pulsado, this, &QDialog::accept);

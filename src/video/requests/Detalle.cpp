@@ -290,6 +290,8 @@ void Detalle::construir()
     desplazar->viewport()->setAutoFillBackground(false);
     lienzo->setAutoFillBackground(false);
     desplazar->setWidget(lienzo);
+    // The scroll area fills what it holds; the panel shows through instead.
+    lienzo->setAutoFillBackground(false);
 
     auto* botones = new QHBoxLayout;
     botones->setContentsMargins(0, 0, 0, 0);

@@ -60,6 +60,8 @@ Pedidos::Pedidos(Bitacora& bitacora, ReglasVideo& reglas, std::optional<QUuid> e
     desplazar->setWidgetResizable(true);
     desplazar->viewport()->setAutoFillBackground(false);
     desplazar->setWidget(lienzo);
+    // The scroll area fills what it holds; the panel shows through instead.
+    lienzo->setAutoFillBackground(false);
     lista_->addWidget(desplazar);
     panelLista->disposicion()->addWidget(pila);
 

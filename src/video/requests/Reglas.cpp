@@ -91,8 +91,11 @@ Reglas::Reglas(ReglasVideo& reglas, QWidget* padre) : QWidget(padre), reglas_(re
     desplazar->setWidgetResizable(true);
     desplazar->viewport()->setAutoFillBackground(false);
     desplazar->setWidget(lienzo);
+    // The scroll area fills what it holds; the panel shows through instead.
+    lienzo->setAutoFillBackground(false);
     auto* exterior = new QVBoxLayout(this);
     exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->setSizeConstraint(QLayout::SetNoConstraint);
     exterior->addWidget(desplazar);
 
     connect(&reglas_, &ReglasVideo::datosCambio, this, &Reglas::redibujar);

@@ -844,7 +844,7 @@ void PruebaMonitor::capturas()
     QVERIFY(vista.pedidos()->detalle()->filaPalabra()->isVisible());
     capturarAmbos(&vista, QStringLiteral("monitor-obvio"));
     vista.ponerPestana(QStringLiteral("reglas"));
-    QApplication::processEvents();
+    QTest::qWait(800);  // the tab's drop lands before the picture
     capturarAmbos(&vista, QStringLiteral("monitor-reglas"));
     pulsar(vista.reglas()->botonRestablecer());
     QApplication::processEvents();
@@ -854,7 +854,7 @@ void PruebaMonitor::capturas()
     VistaMonitor sinPedidos(*vacio.bitacora, *vacio.reglas);
     sinPedidos.resize(1180, 760);
     sinPedidos.show();
-    QApplication::processEvents();
+    QTest::qWait(1500);  // the mark's caption fades in
     capturarAmbos(&sinPedidos, QStringLiteral("monitor-vacio"));
 }
 
