@@ -1,3 +1,4 @@
+#include "SesionDePrueba.h"
 #include "creations/MostrarEnCarpeta.h"
 #include "design/BotonTavro.h"
 #include "design/Deslizador.h"
@@ -167,6 +168,7 @@ private slots:
     void fallaDeEscritura();
     void rutasExistentes_data();
     void rutasExistentes();
+    void pedidoDelEditor();
     void capturas();
 };
 
@@ -826,6 +828,34 @@ void PruebaMonitor::rutasExistentes()
         }
     }
     QCOMPARE(::rutasExistentes(rutas), esperadas);
+}
+
+// The request road of an editing session writes into the shared log the window shows.
+void PruebaMonitor::pedidoDelEditor()
+{
+    QDir(carpetaVideo()).removeRecursively();
+    VistaMonitor vista(Bitacora::compartida(), ReglasVideo::compartida());
+    vista.resize(1180, 760);
+    vista.show();
+    EscenaSesion e({30}, QStringLiteral("0-30"));
+    e.sesion->ponerPasos({});
+    e.sesion->ponerRegistros({});
+    e.sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
+    e.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    const qsizetype antes = vista.pedidos()->filas().size();
+
+    e.sesion->pedir(QStringLiteral("deshaz eso"), {});
+    // At the top at once, and shown, since no row was clicked.
+    QCOMPARE(vista.pedidos()->filas().size(), antes + 1);
+    QCOMPARE(vista.pedidos()->filas().first()->registro().pedido, QStringLiteral("deshaz eso"));
+    QCOMPARE(vista.pedidos()->detalle()->registro().pedido, QStringLiteral("deshaz eso"));
+    QCOMPARE(vista.cuentas()->text(), VistaMonitor::textoCuentas(Bitacora::compartida()));
+
+    // Its end reaches the row and the detail as it comes.
+    QTRY_VERIFY(Bitacora::compartida().registros().last().terminado);
+    QVERIFY(vista.pedidos()->filas().first()->registro().resultado.has_value());
+    QCOMPARE(vista.pedidos()->detalle()->registro(), Bitacora::compartida().registros().last());
+    QVERIFY(!vista.pedidos()->detalle()->tiemposTrazas().isEmpty());
 }
 
 void PruebaMonitor::capturas()
