@@ -157,6 +157,8 @@ private slots:
     void filaPalabra();
     void nota_data();
     void nota();
+    void deslizador_data();
+    void deslizador();
     void umbral_data();
     void umbral();
     void nombreEscribeUnaVezPorTecla();
@@ -575,6 +577,36 @@ void PruebaMonitor::nota()
     QCOMPARE(e.registro(id).nota, antes);
     QTest::keyClick(campo, Qt::Key_Return);
     QCOMPARE(e.registro(id).nota, despues);
+}
+
+// A press at x on a slider 218 wide (a 200-point run between the knob's half-widths).
+void PruebaMonitor::deslizador_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("tecla");  // pressed after the click; 0: none
+    QTest::addColumn<double>("valor");
+    QTest::newRow("medio") << 109 << 0 << 0.5;
+    QTest::newRow("antes del recorrido") << 2 << 0 << 0.05;
+    QTest::newRow("pasado el final") << 217 << 0 << 0.95;
+    QTest::newRow("flecha a la derecha") << 109 << int(Qt::Key_Right) << 0.509;
+    QTest::newRow("flecha abajo en el borde") << 2 << int(Qt::Key_Down) << 0.05;
+}
+
+void PruebaMonitor::deslizador()
+{
+    QFETCH(int, x);
+    QFETCH(int, tecla);
+    QFETCH(double, valor);
+    Deslizador d(0.05, 0.95, 0.3);
+    d.resize(218, 24);
+    d.show();
+    QSignalSpy movido(&d, &Deslizador::movido);
+    QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(x, 12));
+    if (tecla)
+        QTest::keyClick(&d, Qt::Key(tecla));
+    QVERIFY(!movido.isEmpty());
+    QVERIFY(qAbs(movido.last().at(0).toDouble() - valor) < 1e-9);
+    QVERIFY(qAbs(d.valor() - valor) < 1e-9);
 }
 
 void PruebaMonitor::umbral_data()
