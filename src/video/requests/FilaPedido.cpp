@@ -66,8 +66,11 @@ FilaPedido::FilaPedido(const Bitacora::Registro& r, bool elegido, QWidget* padre
 
 void FilaPedido::ponerRegistro(const Bitacora::Registro& r)
 {
-    const bool cambiaLoVisto = r.pedido != r_.pedido || r.resultado != r_.resultado || iconoDe(r).has_value() != iconoDe(r_).has_value()
-        || (iconoDe(r) && iconoDe(r)->nombre != iconoDe(r_)->nombre);
+    const auto nombre = [](const Bitacora::Registro& x) {
+        const auto i = iconoDe(x);
+        return i ? i->nombre : QString();
+    };
+    const bool cambiaLoVisto = r.pedido != r_.pedido || r.resultado != r_.resultado || nombre(r) != nombre(r_);
     r_ = r;
     if (cambiaLoVisto)
         update();
