@@ -59,6 +59,36 @@ QUrl carpetaDe(const QString& ruta)
     return QUrl::fromLocalFile(r);
 }
 
+// A plain view on the window background naming what will show here.
+class Provisional final : public FondoVentana {
+public:
+    Provisional(QString icono, QString texto, QWidget* padre = nullptr)
+        : FondoVentana(padre), icono_(std::move(icono)), texto_(std::move(texto))
+    {
+        setAccessibleName(texto_);
+        repintarConTema(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        FondoVentana::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QPointF c = QRectF(rect()).center();
+        constexpr qreal lado = 44;
+        pintarIon(p, icono_, QRectF(c.x() - lado / 2, c.y() - lado - 8, lado, lado), tintaTerciaria().actual());
+        p.setFont(lexend(22, QFont::DemiBold));
+        p.setPen(tintaSecundaria().actual());
+        p.drawText(QRectF(0, c.y() + 4, width(), 40), Qt::AlignHCenter | Qt::AlignTop, texto_);
+    }
+
+private:
+    QString icono_;
+    QString texto_;
+};
+
 // Qt's own menus and dialogs follow the appearance through the application palette.
 void aplicarPaleta()
 {
