@@ -28,7 +28,10 @@
 #include "training/runs/Entreno.h"
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
+#include "video/requests/Bitacora.h"
 #include "video/requests/Lexico.h"
+#include "video/requests/ReglasVideo.h"
+#include "video/requests/VistaMonitor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -382,7 +385,7 @@ QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
             monitor_ = new QMainWindow;
             monitor_->setAttribute(Qt::WA_DeleteOnClose);
             monitor_->setWindowTitle(QStringLiteral("Monitor de Vídeo"));
-            monitor_->setCentralWidget(new Provisional(QStringLiteral("film"), QStringLiteral("Monitor de Vídeo")));
+            monitor_->setCentralWidget(new VistaMonitor(Bitacora::compartida(), ReglasVideo::compartida()));
             monitor_->setMinimumSize(kMinimoMonitor);
             monitor_->resize(kTamanoMonitor);
             auto* comandos = new Comandos(monitor_, nullptr, actualizaciones_);
