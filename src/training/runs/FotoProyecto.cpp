@@ -1,5 +1,6 @@
 #include "training/runs/FotoProyecto.h"
 
+#include "design/Animacion.h"
 #include "design/ColorDinamico.h"
 #include "design/Fuentes.h"
 #include "platform/Apariencia.h"
@@ -18,6 +19,9 @@ namespace {
 
 constexpr QSize kTamano(1440, 900);
 constexpr qreal kEscala = 2;
+// Seconds after which the waiting caption has come in and its band of light has passed, before
+// the mark's own shine starts.
+constexpr double kAsentado = 3;
 
 // The hook's own background, behind the run view.
 const ColorDinamico& fondoFoto()
@@ -83,22 +87,28 @@ QImage fotografiarCorrida(const QString& carpeta, bool oscuro)
     Entreno entreno{Proyecto(carpetaDe(carpeta))};
     entreno.leerAhora();
 
+    // The picture shows entrances finished: the animation clock is held, then moved on.
+    const double inicio = Reloj::compartido().ahora();
+    Reloj::compartido().fijarFuente([inicio] { return inicio; });
     Lienzo lienzo;
     lienzo.setAttribute(Qt::WA_DontShowOnScreen);
     lienzo.resize(kTamano);
     auto* vista = new VistaEntrenamiento(&entreno, &lienzo);
-    vista->ponerFuente(fuenteDeFoto(entreno));
     vista->setGeometry(QRect(QPoint(), kTamano));
+    vista->ponerFuente(fuenteDeFoto(entreno));
     lienzo.show();
     // Let the panels' layouts settle before the picture is taken.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    Reloj::compartido().fijarFuente([inicio] { return inicio + kAsentado; });
+    Reloj::compartido().latir();
 
     QImage imagen(kTamano * kEscala, QImage::Format_ARGB32_Premultiplied);
     imagen.setDevicePixelRatio(kEscala);
     imagen.fill(Qt::transparent);
     lienzo.render(&imagen);
     lienzo.hide();
+    Reloj::compartido().fijarFuente({});
     return imagen;
 }
 

@@ -49,6 +49,8 @@ Panel* crearPanel(const QString& nombre, QWidget* contenido, QWidget* padre)
 {
     auto* panel = new Panel(kRelleno, padre);
     panel->setObjectName(nombre);
+    // The content fills the panel inside its padding, whatever size it would ask for.
+    panel->disposicion()->setAlignment(Qt::Alignment());
     panel->disposicion()->addWidget(contenido, 1);
     return panel;
 }
@@ -242,11 +244,15 @@ public:
         log_ = new BloqueCodigo(lineas_, this);
         log_->setObjectName(QStringLiteral("log"));
         perdida_->ponerDatos(p, m);
+        f_ = f;
+        p_ = p;
         medidas_ = me;
     }
 
     void ponerDatos(const Fuente& f, const Progreso& p, const Medidas& me)
     {
+        f_ = f;
+        p_ = p;
         medidas_ = me;
         const bool m = mal(f, p);
         avance_->setDatos(p, m, f.vivo, me.B - 2 * kRelleno);
@@ -272,6 +278,9 @@ public:
     void colocar() override
     {
         const Medidas& me = medidas_;
+        // The ring is sized from the height it is told, which follows the screen.
+        if (avance_->sizeHint().height() != qCeil(me.B - 2 * kRelleno))
+            avance_->setDatos(p_, mal(f_, p_), f_.vivo, me.B - 2 * kRelleno);
         panelAvance_->setGeometry(redondear(QRectF(0, 0, me.anchoAvance, me.B)));
         const double x = me.anchoAvance + me.g;
         const double ancho = me.A - x;
@@ -287,6 +296,8 @@ private:
     LineasAjustadas* lineas_;
     BloqueCodigo* log_;
     bool colorTinta_ = false;
+    Fuente f_;
+    Progreso p_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -301,11 +312,13 @@ public:
         panelResumen_ = crearPanel(QStringLiteral("resumen"), resumen_, this);
         familias_ = new Familias(p.familias);
         panelFamilias_ = crearPanel(QStringLiteral("familias"), familias_, this);
+        p_ = p;
         medidas_ = me;
     }
 
     void ponerDatos(const Progreso& p, const Medidas& me)
     {
+        p_ = p;
         medidas_ = me;
         resumen_->setDatos(p, me.B - 2 * kRelleno);
         familias_->setGrupos(p.familias);
@@ -315,6 +328,8 @@ public:
     void colocar() override
     {
         const Medidas& me = medidas_;
+        if (resumen_->sizeHint().height() != qCeil(me.B - 2 * kRelleno))
+            resumen_->setDatos(p_, me.B - 2 * kRelleno);
         panelResumen_->setGeometry(redondear(QRectF(0, 0, me.anchoResumen, me.B)));
         const double x = me.anchoResumen + me.g;
         panelFamilias_->setGeometry(redondear(QRectF(x, 0, me.A - x, me.B)));
@@ -325,6 +340,7 @@ private:
     Panel* panelResumen_;
     Familias* familias_;
     Panel* panelFamilias_;
+    Progreso p_;
 };
 
 // Finished language-model run: the measures and the examples (the chat with the model on this

@@ -1,4 +1,6 @@
+#include "design/Avance.h"
 #include "design/MarcaGrabada.h"
+#include "design/Resumen.h"
 #include "platform/Apariencia.h"
 #include "training/runs/BotonModelo.h"
 #include "training/runs/Entreno.h"
@@ -106,10 +108,13 @@ private slots:
         QCOMPARE(me.anchoProbar, probar);
 
         // The panels on screen, within the pixel they are rounded to.
+        // The source comes before the size: the panels follow the later resize.
         VistaEntrenamiento vivo(nullptr);
-        vivo.resize(tam.toSize());
         vivo.ponerFuente(fuenteCon(QStringLiteral("entrenando")));
+        vivo.resize(tam.toSize());
+        vivo.show();
         QCOMPARE(vivo.estado(), VistaEntrenamiento::Estado::enVivo);
+        QCOMPARE(vivo.findChild<Avance*>()->sizeHint().height(), qCeil(B - 36));
         const QRect a = panel(vivo, QStringLiteral("avance"))->geometry();
         QVERIFY(qAbs(a.width() - avance) <= 1);
         QVERIFY(qAbs(a.height() - B) <= 1);
@@ -122,8 +127,10 @@ private slots:
         QVERIFY(qAbs(panel(vivo, QStringLiteral("log"))->geometry().bottom() - a.bottom()) <= 1);
 
         VistaEntrenamiento terminado(nullptr);
-        terminado.resize(tam.toSize());
         terminado.ponerFuente(fuenteCon(QStringLiteral("listo"), false));
+        terminado.resize(tam.toSize());
+        terminado.show();
+        QCOMPARE(terminado.findChild<Resumen*>()->sizeHint().height(), qCeil(B - 36));
         QCOMPARE(terminado.estado(), VistaEntrenamiento::Estado::terminado);
         QVERIFY(qAbs(panel(terminado, QStringLiteral("resumen"))->width() - resumen) <= 1);
         // Without the model test panel the families take the rest of the width.
