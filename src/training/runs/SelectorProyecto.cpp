@@ -10,7 +10,6 @@
 #include "training/runs/Entreno.h"
 #include "training/runs/MenuEntreno.h"
 
-#include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -111,12 +110,10 @@ QMenu* SelectorProyecto::menu()
         });
     }
     menu_->clear();
-    auto* grupo = new QActionGroup(menu_);
     for (const Item& item : items()) {
         QAction* accion = menu_->addAction(item.titulo);
         accion->setCheckable(true);
         accion->setChecked(item.marcado);
-        grupo->addAction(accion);
         connect(accion, &QAction::triggered, this, [this, ruta = item.ruta] { elegir(ruta); });
     }
     menu_->addSeparator();

@@ -4,6 +4,7 @@
 #include "service/Llavero.h"
 #include "service/Vigia.h"
 #include "support/Esperar.h"
+#include "support/Capturas.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 #include "training/runs/Entreno.h"
@@ -192,6 +193,10 @@ private slots:
         QCOMPARE(marcas, (QList<bool>{false, true, false, false, false}));
         // The label: the watched project's name.
         QCOMPARE(s.accessibleName(), QStringLiteral("Clasificador"));
+        s.resize(s.sizeHint());
+        capturarAmbos(&s, QStringLiteral("selector-proyecto"));
+        s.menu()->adjustSize();
+        capturarAmbos(s.menu(), QStringLiteral("selector-proyecto-menu"));
     }
 
     // Picking the checked folder does nothing; another one becomes "proyectoActual".
