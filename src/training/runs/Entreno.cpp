@@ -158,14 +158,30 @@ void Entreno::leerAhora()
 void Entreno::publicar(const QByteArray& datos, const QStringList& lineas, bool resultadosSiempre)
 {
     const std::optional<Progreso> nuevo = datos.isEmpty() ? std::nullopt : Progreso::initDesdeDatos(datos);
-    ponerProgreso(nuevo);
     std::optional<ResultadosLenguaje> resultados;
     if (proyecto_.tipo == Proyecto::Tipo::lenguaje && !datos.isEmpty()
         && (resultadosSiempre || (nuevo && nuevo->fase == Fase::listo)))
         resultados = ResultadosLenguaje::initDesdeDatos(datos);
-    ponerResultados(resultados);
-    ponerLog(lineas);
-    ponerVivo(procesoVivo(nuevo ? nuevo->pid : std::nullopt));
+    const bool vivo = procesoVivo(nuevo ? nuevo->pid : std::nullopt);
+
+    // Everything is assigned before anyone is told, so no listener sees a new record with the
+    // old liveness.
+    const bool otroProgreso = nuevo != progreso_;
+    const bool otrosResultados = resultados != resultados_;
+    const bool otroLog = lineas != log_;
+    const bool otraVida = vivo != vivo_;
+    progreso_ = nuevo;
+    resultados_ = resultados;
+    log_ = lineas;
+    vivo_ = vivo;
+    if (otroProgreso)
+        emit progresoCambio();
+    if (otrosResultados)
+        emit resultadosCambio();
+    if (otroLog)
+        emit logCambio();
+    if (otraVida)
+        emit vivoCambio();
 }
 
 QStringList Entreno::leerColaLog(const QString& ruta, int n)

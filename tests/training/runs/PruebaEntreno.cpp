@@ -222,9 +222,10 @@ private slots:
         escribir(progreso, progresoCon(QStringLiteral("entrenando"), QCoreApplication::applicationPid()));
         QSignalSpy progresos(&e, &Entreno::progresoCambio);
         QSignalSpy vidas(&e, &Entreno::vivoCambio);
+        // Whoever hears of the new record already sees the new liveness.
         bool juntos = false;
-        connect(&e, &Entreno::progresoCambio, this, [&] { juntos = e.progreso().has_value(); });
-        connect(&e, &Entreno::vivoCambio, this, [&] { juntos = juntos && e.progreso().has_value(); });
+        QObject oyente;
+        connect(&e, &Entreno::progresoCambio, &oyente, [&] { juntos = e.progreso().has_value() && e.vivo(); });
         esperar(e.refrescar());
         QVERIFY(juntos);
         QVERIFY(e.vivo());
