@@ -1,5 +1,6 @@
 #include "training/runs/VistaEntrenamiento.h"
 
+#include "design/Animacion.h"
 #include "design/Avance.h"
 #include "design/BloqueCodigo.h"
 #include "design/Curva.h"
@@ -38,6 +39,7 @@ constexpr qreal kGrosorCurva = 2.2;
 constexpr qreal kEspacioPerdida = 10;
 constexpr qreal kAltoFilaPerdida = 26;
 constexpr qreal kRellenoSerie = 10;
+constexpr double kFundidoTitulo = 0.35;
 
 // Panels side by side must not overlap or leave a hair between them once rounded to pixels.
 QRect redondear(const QRectF& r)
@@ -67,15 +69,23 @@ QString nombreFase(const Fase& fase)
 
 class VistaEntrenamiento::Encabezado final : public QWidget {
 public:
-    explicit Encabezado(QWidget* padre) : QWidget(padre)
+    explicit Encabezado(QWidget* padre) : QWidget(padre), fundido_(1)
     {
         puntos_ = new Puntos({}, Fase(), std::nullopt, false, this);
+        fundido_.alCambiar([this] { update(); });
         repintarConTema(this);
     }
 
     void ponerDatos(const Fuente& f, const Progreso& p, const Accion& ver)
     {
-        titulo_ = tituloEncabezado(f, p);
+        const QString titulo = tituloEncabezado(f, p);
+        if (titulo != titulo_ && !titulo_.isEmpty()) {
+            // A new title cross-fades over the old one.
+            anterior_ = titulo_;
+            fundido_.fijar(0);
+            fundido_.ir(1, kFundidoTitulo, CurvaTiempo::entradaSalida(), !quieto());
+        }
+        titulo_ = titulo;
         fases_ = fasesMostradas(f, p);
         puntos_->setEstado(fases_, p.fase, fallidaMostrada(f, p));
         const bool otroBoton = !boton_ || boton_->nombre() != f.nombre.value_or(QString()) || dueno_ != f.dueno;
@@ -106,6 +116,12 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(lexend(kLetraTitulo, QFont::Bold));
         p.setPen(tintaPrincipal().actual());
+        const double f = fundido_.valor();
+        if (f < 1 && !anterior_.isEmpty()) {
+            p.setOpacity(1 - f);
+            p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, anterior_);
+        }
+        p.setOpacity(f);
         p.drawText(QRectF(0, 0, anchoTitulo(), height()), Qt::AlignLeft | Qt::AlignVCenter, titulo_);
     }
 
@@ -127,6 +143,8 @@ private:
     }
 
     QString titulo_;
+    QString anterior_;
+    ValorSuave fundido_;
     QList<Fase> fases_;
     Puntos* puntos_;
     BotonModelo* boton_ = nullptr;
