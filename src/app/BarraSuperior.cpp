@@ -1,5 +1,6 @@
 #include "app/BarraSuperior.h"
 
+#include "app/EntornoApp.h"
 #include "app/LugaresConocidos.h"
 #include "app/MenuCuenta.h"
 #include "app/Principal.h"
@@ -7,7 +8,10 @@
 #include "design/Fuentes.h"
 #include "design/LogoTavro.h"
 #include "design/Tokens.h"
+#include "training/runs/Entreno.h"
+#include "training/runs/SelectorProyecto.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
 
@@ -60,6 +64,11 @@ void BarraSuperior::mostrar(const RutaPestana& ruta, Principal& tab)
     }
     cuenta_->ponerLugares(lugares);
     cuenta_->ponerEntorno(tab.entorno());
+    Entreno* entreno = tab.entorno() ? tab.entorno()->entreno : nullptr;
+    if (entreno && !proyecto_)
+        proyecto_ = new SelectorProyecto(entreno, {}, this);
+    if (proyecto_)
+        proyecto_->setVisible(tab.activa() && QFileInfo(entreno->proyecto().carpeta().toLocalFile()).isDir());
     colocar();
 }
 
@@ -73,6 +82,12 @@ void BarraSuperior::colocar()
     cuenta_->setGeometry(width() - kRelleno - c.width(), cy - c.height() / 2, c.width(), c.height());
     const QSize e = entrar_->sizeHint();
     entrar_->setGeometry(width() - kRelleno - e.width(), cy - e.height() / 2, e.width(), e.height());
+    if (proyecto_) {
+        const QSize s = proyecto_->sizeHint();
+        // Never over the wordmark.
+        const int ancho = std::min(s.width(), std::max(0, logo_->x() - 2 * kRelleno));
+        proyecto_->setGeometry(kRelleno, cy - s.height() / 2, ancho, s.height());
+    }
 }
 
 void BarraSuperior::resizeEvent(QResizeEvent*)

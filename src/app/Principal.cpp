@@ -107,8 +107,11 @@ Principal::Principal(EntornoApp* entorno, Pestanero* pestanero, Pestanero::Pesta
     connect(pestana_.get(), &Pestanero::Pestana::presentacionCambio, this, &Principal::evaluar);
     if (pestanero_)
         connect(pestanero_, &Pestanero::delanteCambio, this, [this] {
-            if (activa() != activaAntes_)
+            if (activa() != activaAntes_) {
                 sincronizarPestana();
+                // The project menu shows only in the front tab.
+                barra_->mostrar(ruta_, *this);
+            }
         });
     repintarConTema(this);
     evaluar();

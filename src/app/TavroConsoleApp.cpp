@@ -28,6 +28,7 @@
 #include "training/runs/Entreno.h"
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
+#include "training/runs/VistaEntrenamiento.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/Lexico.h"
 #include "video/requests/ReglasVideo.h"
@@ -260,6 +261,22 @@ TavroConsoleApp::TavroConsoleApp()
         return galeria;
     });
 
+    // The run: the local run or the followed cloud run, whichever the run source picks; the
+    // model button goes to the tab's list of runs.
+    Principal::registrarPantalla(Principal::Pantalla::entrenamiento, [](Principal& tab) -> QWidget* {
+        EntornoApp* entorno = tab.entorno();
+        if (!entorno || !entorno->entreno)
+            return nullptr;
+        auto* vista = new VistaEntrenamiento(entorno->entreno);
+        QPointer<Principal> t(&tab);
+        vista->ponerVerEntrenamientos([t] {
+            if (t)
+                t->ponerViendoLista(true);
+        });
+        vista->seguir(entorno->entreno, entorno->vigia);
+        return vista;
+    });
+
     // The chat with Ixa in the cloud; its sidebar comes in first, its pane after.
     Principal::registrarPantalla(Principal::Pantalla::chat, [](Principal& tab) -> QWidget* {
         auto* chat = new PantallaChatIxa(tab.entorno() ? tab.entorno()->vigia : nullptr);
@@ -274,7 +291,7 @@ void TavroConsoleApp::ponerBandeja()
     if (bandeja_)
         return;
     // The tray item: the run's label drawn into the icon, its menu.
-    menuEntreno_ = new MenuEntreno(entreno_, actualizaciones_, [this] {
+    menuEntreno_ = new MenuEntreno(entreno_, vigia_, actualizaciones_, [this] {
         if (QWidget* w = abrirVentana(QStringLiteral("principal")))
             w->activateWindow();
     }, this);

@@ -39,6 +39,15 @@ void alExponerse(QWindow* ventana, std::function<void()> accion)
 
 int main(int argc, char* argv[])
 {
+    // A snapshot asked for on the command line draws without a window, so it needs no display.
+    bool proyecto = false;
+    bool foto = false;
+    for (int i = 1; i < argc; ++i) {
+        proyecto = proyecto || qstrcmp(argv[i], "-probarProyecto") == 0;
+        foto = foto || qstrcmp(argv[i], "-foto") == 0;
+    }
+    if (proyecto && foto && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tavro"));
     QApplication::setApplicationName(QStringLiteral("Tavro Console"));

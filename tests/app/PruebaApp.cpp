@@ -11,8 +11,13 @@
 #include "support/Capturas.h"
 #include "training/records/Proyecto.h"
 #include "training/runs/Entreno.h"
+#include "training/runs/SelectorProyecto.h"
+#include "training/runs/VistaEntrenamiento.h"
+#include "app/BarraSuperior.h"
 
 #include <QAction>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +38,13 @@ void cerrarTodo()
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void escribirProgreso(const QString& ruta, const QString& fase)
+{
+    QFile f(ruta);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QJsonDocument(QJsonObject{{QStringLiteral("fase"), fase}}).toJson());
 }
 
 } // namespace
@@ -118,6 +130,40 @@ private slots:
         // A later change of "proyectoActual" switches the watched project.
         ajustes.poner(QStringLiteral("proyectoActual"), QStringLiteral("/tmp/tavro-c"));
         QCOMPARE(app.entreno()->proyecto().id().chopped(1), QStringLiteral("/tmp/tavro-c"));
+    }
+
+    // The run place shows the run view of the watched project; the project menu of the front
+    // tab switches the watched run.
+    void corridaYSelectorDeProyecto()
+    {
+        QTemporaryDir a;
+        QTemporaryDir b;
+        escribirProgreso(a.filePath(QStringLiteral("progreso.json")), QStringLiteral("listo"));
+        escribirProgreso(b.filePath(QStringLiteral("progreso.json")), QStringLiteral("entrenando"));
+        Preferencias::compartidas().poner(QStringLiteral("proyectoActual"), a.path());
+        Preferencias::compartidas().poner(QStringLiteral("proyectos"), QStringList{a.path(), b.path()});
+        TavroConsoleApp app;
+        QWidget* ventana = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(ventana));
+        const auto delante = [&]() -> Principal* {
+            for (Principal* p : ventana->findChildren<Principal*>())
+                if (p->activa())
+                    return p;
+            return nullptr;
+        };
+        const auto vista = [&] { return delante() ? qobject_cast<VistaEntrenamiento*>(delante()->pantalla()) : nullptr; };
+        QTRY_VERIFY(vista() && vista()->estado() == VistaEntrenamiento::Estado::terminado);
+        SelectorProyecto* selector = delante()->barraSuperior()->selectorProyecto();
+        QVERIFY(selector && selector->isVisible());
+        QCOMPARE(selector->items().size(), 2);
+        QVERIFY(selector->items().first().marcado);
+
+        selector->elegir(b.path());
+        QCOMPARE(app.entreno()->proyecto().id().chopped(1), b.path());
+        QTRY_VERIFY(vista() && vista()->estado() == VistaEntrenamiento::Estado::enVivo);
+        QCOMPARE(vista()->titulo(), QStringLiteral("Detenido"));
+        QVERIFY(delante()->barraSuperior()->selectorProyecto()->items().last().marcado);
+        capturarAmbos(ventana, QStringLiteral("app-corrida"));
     }
 
     void comandosDePestanas()

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
     if (!escribir(entreno->proyecto().progreso, bytes, qint64(largo))
         || !escribir(entreno->proyecto().log, bytes, qint64(largo)))
         return 0;
-    entreno->refrescar();
+    entreno->leerAhora();
     if (entreno->progreso())
         Fase::nombrar(entreno->progreso()->fase.id());
     return 0;

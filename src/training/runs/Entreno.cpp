@@ -1,9 +1,18 @@
 #include "training/runs/Entreno.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QStringDecoder>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -11,20 +20,41 @@ constexpr int kPeriodoMs = 1000;
 constexpr int kLineasLog = 200;
 constexpr qint64 kColaBytes = 64000;
 
+// Opens a regular file only: consola.json may name a FIFO or a device, whose read would wait
+// for a writer or never end. Non-blocking, so even opening a FIFO returns at once.
+bool abrirRegular(const QString& ruta, QFile& f)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    struct stat st {};
+    if (ruta.isEmpty() || ::stat(nombre.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(nombre.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The path may have been replaced between the two looks.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 QByteArray leerTodo(const QString& ruta)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!abrirRegular(ruta, f))
         return {};
     return f.readAll();
 }
 
-bool procesoVivo(const std::optional<Progreso>& p)
+struct Lectura {
+    QByteArray datos;
+    QStringList lineas;
+};
+
+Lectura leerArchivos(const QString& rutaProgreso, const QString& rutaLog)
 {
-    if (!p || !p->pid)
-        return false;
-    // Signal 0 delivers nothing; EPERM means the process exists under another user.
-    return ::kill(pid_t(*p->pid), 0) == 0 || errno == EPERM;
+    return {leerTodo(rutaProgreso), Entreno::leerColaLog(rutaLog, kLineasLog)};
 }
 
 } // namespace
@@ -84,44 +114,93 @@ void Entreno::ponerResultados(const std::optional<ResultadosLenguaje>& r)
     emit resultadosCambio();
 }
 
-void Entreno::vigilar()
+bool Entreno::procesoVivo(std::optional<qint32> pid)
 {
-    delete tarea_;
-    tarea_ = new QTimer(this);
-    tarea_->setSingleShot(true);
-    // One second from the end of one poll to the start of the next.
-    connect(tarea_, &QTimer::timeout, this, [this] {
-        refrescar();
-        tarea_->start(kPeriodoMs);
-    });
-    tarea_->start(0);
+    if (!pid || *pid <= 0)
+        return false;
+    // Signal 0 delivers nothing; EPERM means the process exists under another user.
+    return ::kill(pid_t(*pid), 0) == 0 || errno == EPERM;
 }
 
-void Entreno::refrescar()
+void Entreno::vigilar()
+{
+    sondear(++ronda_);
+}
+
+void Entreno::sondear(quint64 ronda)
+{
+    if (ronda != ronda_)
+        return;
+    QCoro::connect(refrescar(), this, [this, ronda] {
+        if (ronda == ronda_)
+            QTimer::singleShot(kPeriodoMs, this, [this, ronda] { sondear(ronda); });
+    });
+}
+
+QCoro::Task<> Entreno::refrescar()
 {
     const QString rutaProgreso = proyecto_.resolverRuta(proyecto_.progreso).toLocalFile();
     const QString rutaLog = proyecto_.resolverRuta(proyecto_.log).toLocalFile();
-    // Both reads are small: the whole progress object and at most the last 64 KB of the log.
-    const QByteArray datos = leerTodo(rutaProgreso);
-    const QStringList lineas = leerColaLog(rutaLog, kLineasLog);
+    QPointer<Entreno> yo(this);
+    const Lectura l = co_await QtConcurrent::run(leerArchivos, rutaProgreso, rutaLog);
+    if (!yo)
+        co_return;
+    publicar(l.datos, l.lineas, false);
+}
+
+void Entreno::leerAhora()
+{
+    const Lectura l = leerArchivos(proyecto_.resolverRuta(proyecto_.progreso).toLocalFile(),
+                                   proyecto_.resolverRuta(proyecto_.log).toLocalFile());
+    publicar(l.datos, l.lineas, true);
+}
+
+void Entreno::publicar(const QByteArray& datos, const QStringList& lineas, bool resultadosSiempre)
+{
     const std::optional<Progreso> nuevo = datos.isEmpty() ? std::nullopt : Progreso::initDesdeDatos(datos);
-    ponerProgreso(nuevo);
     std::optional<ResultadosLenguaje> resultados;
-    if (proyecto_.tipo == Proyecto::Tipo::lenguaje && nuevo && nuevo->fase == Fase::listo && !datos.isEmpty())
+    if (proyecto_.tipo == Proyecto::Tipo::lenguaje && !datos.isEmpty()
+        && (resultadosSiempre || (nuevo && nuevo->fase == Fase::listo)))
         resultados = ResultadosLenguaje::initDesdeDatos(datos);
-    ponerResultados(resultados);
-    ponerLog(lineas);
-    ponerVivo(procesoVivo(nuevo));
+    const bool vivo = procesoVivo(nuevo ? nuevo->pid : std::nullopt);
+
+    // Everything is assigned before anyone is told, so no listener sees a new record with the
+    // old liveness.
+    const bool otroProgreso = nuevo != progreso_;
+    const bool otrosResultados = resultados != resultados_;
+    const bool otroLog = lineas != log_;
+    const bool otraVida = vivo != vivo_;
+    progreso_ = nuevo;
+    resultados_ = resultados;
+    log_ = lineas;
+    vivo_ = vivo;
+    if (otroProgreso)
+        emit progresoCambio();
+    if (otrosResultados)
+        emit resultadosCambio();
+    if (otroLog)
+        emit logCambio();
+    if (otraVida)
+        emit vivoCambio();
 }
 
 QStringList Entreno::leerColaLog(const QString& ruta, int n)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!abrirRegular(ruta, f))
         return {};
     const qint64 fin = f.size();
-    f.seek(fin >= kColaBytes ? fin - kColaBytes : 0);
-    const QByteArray bytes = f.readAll();
+    const qint64 inicio = fin >= kColaBytes ? fin - kColaBytes : 0;
+    f.seek(inicio);
+    QByteArray bytes = f.readAll();
+    // A tail cut inside a character starts with up to three continuation bytes; without them
+    // the rest decodes, instead of the whole log going blank.
+    if (inicio > 0) {
+        qsizetype sobran = 0;
+        while (sobran < 3 && sobran < bytes.size() && (quint8(bytes[sobran]) & 0xC0) == 0x80)
+            ++sobran;
+        bytes.remove(0, sobran);
+    }
     if (bytes.isEmpty())
         return {};
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -7,8 +7,9 @@
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <optional>
+
+#include <QCoro/QCoroTask>
 
 // Watches the training run of one project from outside: about once a second it rereads the
 // progress file, the end of the log and whether the training process lives. Main thread only;
@@ -34,13 +35,20 @@ public:
     void ponerLog(const QStringList& l);
     void ponerResultados(const std::optional<ResultadosLenguaje>& r);
 
-    // Starts polling (about once a second), replacing any polling already going on.
+    // Starts polling (one second from the end of one poll to the start of the next), replacing
+    // any polling already going on.
     void vigilar();
-    // One poll.
-    void refrescar();
+    // One poll: both files are read on a worker thread, and what they hold is published together.
+    QCoro::Task<> refrescar();
+    // One complete read on the calling thread, without polling (the snapshot hook). Unlike a poll
+    // it reads a language-model run's results whatever its phase.
+    void leerAhora();
     // The last `n` non-empty lines of a text file, oldest first (a line redrawn with CR keeps its
-    // last state); empty on any failure.
+    // last state); at most the last 64000 bytes are read. Empty on any failure.
     static QStringList leerColaLog(const QString& ruta, int n);
+    // Whether the process `pid` exists (also under another user). Only ids above 0 name one
+    // process: 0 and negative ids name process groups.
+    static bool procesoVivo(std::optional<qint32> pid);
 
 signals:
     void proyectoCambio();
@@ -57,5 +65,9 @@ private:
     std::optional<QDateTime> ultimoPaso_;
     QStringList log_;
     std::optional<ResultadosLenguaje> resultados_;
-    QTimer* tarea_ = nullptr;
+    // Bumped by each `vigilar`: a loop whose number is no longer current stops.
+    quint64 ronda_ = 0;
+
+    void sondear(quint64 ronda);
+    void publicar(const QByteArray& datos, const QStringList& lineas, bool resultadosSiempre);
 };

@@ -1,42 +1,147 @@
 #include "training/runs/FotoProyecto.h"
 
+#include "design/Animacion.h"
+#include "design/ColorDinamico.h"
 #include "design/Fuentes.h"
-#include "design/Tokens.h"
+#include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 #include "training/runs/Entreno.h"
-#include "training/runs/MenuEntreno.h"
+#include "training/runs/VistaEntrenamiento.h"
 
-#include <QImage>
+#include <QApplication>
 #include <QPainter>
+#include <QSaveFile>
+
+#include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+constexpr QSize kTamano(1440, 900);
+constexpr qreal kEscala = 2;
+// Seconds after which the waiting caption has come in and its band of light has passed, before
+// the mark's own shine starts.
+constexpr double kAsentado = 3;
+
+// The hook's own background, behind the run view.
+const ColorDinamico& fondoFoto()
+{
+    static const ColorDinamico color(QColor::fromRgbF(0.95f, 0.95f, 0.97f), QColor::fromRgbF(0.18f, 0.18f, 0.23f));
+    return color;
+}
+
+class Lienzo final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), fondoFoto().actual());
+    }
+};
+
+QUrl carpetaDe(const QString& ruta)
+{
+    return QUrl::fromLocalFile(ruta.endsWith(u'/') ? ruta : ruta + u'/');
+}
+
+} // namespace
+
+std::optional<QString> leerAjusteDeFoto(const QString& clave, const QStringList& argumentos)
+{
+    // Launch arguments come before the stored settings, the last one given winning.
+    std::optional<QString> valor;
+    for (qsizetype i = 1; i + 1 < argumentos.size(); ++i)
+        if (argumentos[i] == u'-' + clave)
+            valor = argumentos[i + 1];
+    if (valor)
+        return valor;
+    Preferencias& ajustes = Preferencias::compartidas();
+    if (ajustes.contiene(clave))
+        return ajustes.texto(clave);
+    return std::nullopt;
+}
+
+Fuente fuenteDeFoto(const Entreno& entreno)
+{
+    Fuente f;
+    if (entreno.progreso())
+        f = Fuente::deEntreno(*entreno.progreso(), entreno, std::nullopt);
+    else {
+        f.log = entreno.log();
+        std::reverse(f.log.begin(), f.log.end());
+        f.vivo = entreno.vivo();
+        f.detenido = entreno.detenido();
+        f.fases = fasesDeProyecto(entreno.proyecto().fases);
+        f.local = true;
+        f.nombre = entreno.proyecto().nombre;
+    }
+    return f;
+}
+
+QImage fotografiarCorrida(const QString& carpeta, bool oscuro)
+{
+    registrarFuentes();
+    Apariencia::actual().forzar(oscuro);
+    Entreno entreno{Proyecto(carpetaDe(carpeta))};
+    entreno.leerAhora();
+
+    // The picture shows entrances finished: the animation clock is held, then moved on.
+    const double inicio = Reloj::compartido().ahora();
+    Reloj::compartido().fijarFuente([inicio] { return inicio; });
+    Lienzo lienzo;
+    lienzo.setAttribute(Qt::WA_DontShowOnScreen);
+    lienzo.resize(kTamano);
+    auto* vista = new VistaEntrenamiento(&entreno, &lienzo);
+    vista->setGeometry(QRect(QPoint(), kTamano));
+    vista->ponerFuente(fuenteDeFoto(entreno));
+    lienzo.show();
+    // Let the panels' layouts settle before the picture is taken.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    Reloj::compartido().fijarFuente([inicio] { return inicio + kAsentado; });
+    Reloj::compartido().latir();
+
+    QImage imagen(kTamano * kEscala, QImage::Format_ARGB32_Premultiplied);
+    imagen.setDevicePixelRatio(kEscala);
+    imagen.fill(Qt::transparent);
+    lienzo.render(&imagen);
+    lienzo.hide();
+    Reloj::compartido().fijarFuente({});
+    return imagen;
+}
+
+bool guardarFoto(const QImage& imagen, const QString& ruta)
+{
+    if (imagen.isNull() || ruta.isEmpty())
+        return false;
+    // Written beside the target and renamed over it: a failed write leaves no half picture.
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        return false;
+    if (!imagen.save(&archivo, "PNG")) {
+        archivo.cancelWriting();
+        return false;
+    }
+    return archivo.commit();
+}
 
 void fotografiarProyecto()
 {
-    Preferencias& ajustes = Preferencias::compartidas();
-    if (!ajustes.contiene(QStringLiteral("probarProyecto")) || !ajustes.contiene(QStringLiteral("foto")))
+    const QStringList argumentos = QCoreApplication::arguments();
+    const std::optional<QString> carpeta = leerAjusteDeFoto(QStringLiteral("probarProyecto"), argumentos);
+    if (!carpeta)
         return;
-    QString carpeta = ajustes.texto(QStringLiteral("probarProyecto"));
-    if (!carpeta.endsWith(u'/'))
-        carpeta += u'/';
-    Entreno entreno{Proyecto(QUrl::fromLocalFile(carpeta))};
-    entreno.refrescar();
-    MenuEntreno menu(&entreno, nullptr, {});
-
-    // The run's name and state on the window background.
-    QImage imagen(720, 240, QImage::Format_ARGB32_Premultiplied);
-    imagen.fill(fondoVentana().actual());
-    QPainter p(&imagen);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(tintaPrincipal().actual());
-    p.setFont(lexend(26, QFont::DemiBold));
-    p.drawText(QRectF(32, 40, 656, 50), Qt::AlignLeft | Qt::AlignVCenter, entreno.proyecto().nombre);
-    p.setPen(tintaSecundaria().actual());
-    p.setFont(lexend(18));
-    p.drawText(QRectF(32, 100, 656, 40), Qt::AlignLeft | Qt::AlignVCenter,
-               menu.lineaEstado().value_or(QStringLiteral("Esperando entrenamiento")));
-    if (entreno.progreso())
-        p.drawText(QRectF(32, 150, 656, 40), Qt::AlignLeft | Qt::AlignVCenter, entreno.progreso()->detalle);
-    p.end();
-    imagen.save(ajustes.texto(QStringLiteral("foto")), "PNG");
-    std::exit(0);
+    const std::optional<QString> foto = leerAjusteDeFoto(QStringLiteral("foto"), argumentos);
+    if (!foto)
+        return;
+    const bool oscuro = leerAjusteDeFoto(QStringLiteral("aspecto"), argumentos) == QStringLiteral("oscuro");
+    const QImage imagen = fotografiarCorrida(*carpeta, oscuro);
+    if (!guardarFoto(imagen, *foto)) {
+        std::fprintf(stderr, "tavro-console: no se pudo escribir la foto en %s\n", qUtf8Printable(*foto));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    std::_Exit(0);
 }

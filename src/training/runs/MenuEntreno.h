@@ -1,5 +1,7 @@
 #pragma once
 
+#include "training/runs/Fuente.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -9,17 +11,25 @@
 class Entreno;
 class QAction;
 class QMenu;
+class Vigia;
 
-// The menu-bar item of the console (a tray icon on this desktop): its label shows the local
-// run's phase and percentage while the run lives, else the brand mark; its menu names the run,
+// The menu-bar item of the console (a tray icon on this desktop): its label shows the shown
+// run's phase and percentage while that run lives, else the brand mark; its menu names the run,
 // gives its state, and offers the update command, a way back to the main window and "Salir".
+// The run is the one the run view shows: `Fuente::elegir` of the watcher and the session.
 class MenuEntreno : public QObject {
     Q_OBJECT
 public:
-    // `actualizaciones` is the update command, `abrir` opens a main window.
-    MenuEntreno(Entreno* entreno, QAction* actualizaciones, std::function<void()> abrir, QObject* padre = nullptr);
+    // `vigia` may be null (no cloud run then); `actualizaciones` is the update command, `abrir`
+    // opens a main window.
+    MenuEntreno(Entreno* entreno, Vigia* vigia, QAction* actualizaciones, std::function<void()> abrir,
+                QObject* padre = nullptr);
 
     QMenu* menu() const { return menu_; }
+    // The run shown now.
+    Fuente fuente() const;
+    // The menu's first line: the local project's name, or the followed cloud run's.
+    QString nombreCorrida() const;
 
     // Done fraction of the run: paso / total capped at 1, 0 when total is below 1.
     static double fraccion(qint64 paso, qint64 total);
@@ -27,8 +37,10 @@ public:
     std::optional<QString> textoEtiqueta() const;
     // The state line of the menu (none while there is no progress).
     std::optional<QString> lineaEstado() const;
-    // The tray icon: the label text drawn into the icon, or the brand mark.
+    // The tray icon: the label text drawn into the icon, or the brand mark TavroS.
     QIcon iconoEtiqueta() const;
+    // The texts of the menu's items, top to bottom ("" for a separator).
+    QStringList textos() const;
 
 signals:
     void cambio();
@@ -37,6 +49,7 @@ private:
     void reconstruir();
 
     QPointer<Entreno> entreno_;
+    QPointer<Vigia> vigia_;
     QPointer<QAction> actualizaciones_;
     std::function<void()> abrir_;
     QMenu* menu_;
@@ -44,3 +57,5 @@ private:
 
 // Opens a folder picker (one folder, directories only); the chosen path, or none when cancelled.
 std::optional<QString> pedirCarpetaProyecto(QWidget* padre);
+// The picker's message.
+QString mensajeCarpetaProyecto();
