@@ -4,12 +4,14 @@
 #include "design/EscribirseSolo.h"
 #include "design/Fuentes.h"
 #include "design/Tokens.h"
+#include "platform/Apariencia.h"
 #include "training/cards/TextoCarta.h"
 
 #include <QPainter>
 #include <QTextLine>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -28,6 +30,11 @@ ContenidoPregunta::ContenidoPregunta(const API::Tarjeta& t, bool compacto, bool 
     setAccessibleName(textoSituacion() + QLatin1Char('\n') + t_.pregunta);
     revelaSituacion_.alCambiar([this] { update(); });
     revelaPregunta_.alCambiar([this] { update(); });
+    // The keys' colour is baked into the laid-out lines: a new appearance lays them out again.
+    connect(&Apariencia::actual(), &Apariencia::cambio, this, [this] {
+        capas_ = maquetar(width(), medida_.situacion, medida_.pregunta);
+        update();
+    });
     repintarConTema(this);
 }
 
@@ -117,8 +124,8 @@ ContenidoPregunta::Medida ContenidoPregunta::medir(qreal ancho, qreal altoOfreci
 
 int ContenidoPregunta::heightForWidth(int ancho) const
 {
-    // Scrolling: the lines' own height. Otherwise what the largest size would take.
-    return int(std::ceil(medir(ancho, desplazable_ ? 1e9 : 1e9).alto));
+    // The lines' own height: scrolling at its one size, otherwise at the ladder's largest.
+    return int(std::ceil(medir(ancho, std::numeric_limits<qreal>::max()).alto));
 }
 
 QSize ContenidoPregunta::sizeHint() const

@@ -193,6 +193,8 @@ HojaContador::HojaContador(Mazo* mazo, ExplicacionContador cual, QWidget* padre)
     cerrar_ = new BotonTavro({BotonTavro::Tipo::tonal, BotonTavro::Tamano::chico, true, false, false, 1.0},
                              EtiquetaBoton{QStringLiteral("close"), std::nullopt, 18}, this);
     cerrar_->setAccessibleName(QStringLiteral("Cerrar"));
+    // Escape is its key; no focus ring on it when the sheet opens.
+    cerrar_->setFocusPolicy(Qt::NoFocus);
     connect(cerrar_, &BotonBase::pulsado, this, &QDialog::reject);
     cabeza->addWidget(cerrar_, 0, Qt::AlignVCenter);
     columna->addLayout(cabeza);

@@ -128,6 +128,8 @@ private slots:
     void celebracionSeVa();
     void celebracionDejaPasarClics();
     void llave();
+    void refresco_data();
+    void refresco();
     void capturas();
 };
 
@@ -613,6 +615,42 @@ void PruebaVistaEntrenar::llave()
     QTRY_VERIFY(!m->pidiendo());
 }
 
+void PruebaVistaEntrenar::refresco_data()
+{
+    QTest::addColumn<QSize>("tam");
+    QTest::addColumn<int>("pedidos");
+    QTest::newRow("estrecha: F5 recarga") << QSize(700, 900) << 1;
+    QTest::newRow("ancha: sin acción de recarga") << QSize(1400, 800) << 0;
+}
+
+void PruebaVistaEntrenar::refresco()
+{
+    QFETCH(QSize, tam);
+    QFETCH(int, pedidos);
+    ServicioFalso servicio;
+    servicio.ponerTarjetas(QStringLiteral("es"), QJsonArray{});
+    static int ronda = 0;
+    const QString llave = QStringLiteral("tv_refresco_%1").arg(++ronda);
+    auto m = mazo({});
+    VistaEntrenar v(m.get(), [llave] { return std::optional(llave); }, false, true, nullptr);
+    v.resize(tam);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QTRY_VERIFY(!m->pidiendo());
+    const auto cuenta = [&] {
+        int n = 0;
+        for (const auto& p : servicio.peticiones(QStringLiteral("GET"), QStringLiteral("/v1/cards/next")))
+            n += p.llave() == llave;
+        return n;
+    };
+    const int antes = cuenta();
+    QTest::keyClick(&v, Qt::Key_F5);
+    // The reload asks at once; the wide form starts nothing.
+    QCOMPARE(m->pidiendo(), pedidos > 0);
+    QTRY_VERIFY(!m->pidiendo());
+    QCOMPARE(cuenta() - antes, pedidos);
+}
+
 void PruebaVistaEntrenar::capturas()
 {
     // Still frames: no entrance, no typing.
@@ -632,10 +670,15 @@ void PruebaVistaEntrenar::capturas()
             p.fillRect(rect(), fondoVentana().actual());
         }
     };
-    const auto mostrar = [](QWidget* w) {
+    // Shown, with every entrance played to its end.
+    const auto mostrar = [this](QWidget* w) {
         w->show();
         QApplication::processEvents();
-        QTest::qWait(20);
+        for (int i = 0; i < 150; ++i) {
+            t_ += 0.02;
+            Reloj::compartido().latir();
+        }
+        QApplication::processEvents();
     };
     const auto pantalla = [&](Mazo* m, QSize tam, const QString& nombre) {
         auto* fondo = new Lienzo;
@@ -717,6 +760,11 @@ void PruebaVistaEntrenar::capturas()
         for (int i = 0; i < 10; ++i) {
             reloj->avanzar(1s);
             QVERIFY(m->responder(Veredicto::agree, std::nullopt));
+            for (int k = 0; k < 50; ++k) {
+                t_ += 0.02;
+                Reloj::compartido().latir();
+            }
+            QApplication::processEvents();
         }
         for (int i = 0; i < 25; ++i) {
             t_ += 0.02;
