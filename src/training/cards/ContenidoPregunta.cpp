@@ -8,6 +8,7 @@
 #include "training/cards/TextoCarta.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLine>
 
 #include <cmath>
@@ -25,7 +26,7 @@ ContenidoPregunta::ContenidoPregunta(const API::Tarjeta& t, bool compacto, bool 
     : QWidget(padre), t_(t), compacto_(compacto), grande_(grande), desplazable_(desplazable)
 {
     QSizePolicy politica(QSizePolicy::Expanding, desplazable ? QSizePolicy::Preferred : QSizePolicy::Expanding);
-    politica.setHeightForWidth(true);
+    politica.setHeightForWidth(desplazable);
     setSizePolicy(politica);
     setAccessibleName(textoSituacion() + QLatin1Char('\n') + t_.pregunta);
     revelaSituacion_.alCambiar([this] { update(); });
@@ -128,13 +129,38 @@ int ContenidoPregunta::heightForWidth(int ancho) const
     return int(std::ceil(medir(ancho, std::numeric_limits<qreal>::max()).alto));
 }
 
-QSize ContenidoPregunta::sizeHint() const
+qreal ContenidoPregunta::anchoDeReferencia() const
 {
-    return QSize(340, heightForWidth(340));
+    // Until something has sized it, a widget's width means nothing.
+    return testAttribute(Qt::WA_Resized) && width() > 0 ? width() : 340;
 }
 
-void ContenidoPregunta::resizeEvent(QResizeEvent*)
+QSize ContenidoPregunta::sizeHint() const
 {
+    return QSize(340, heightForWidth(int(anchoDeReferencia())));
+}
+
+QSize ContenidoPregunta::minimumSizeHint() const
+{
+    if (desplazable_)
+        return QSize(10, heightForWidth(int(anchoDeReferencia())));
+    // Down to what the ladder's smallest size takes.
+    return QSize(10, int(std::ceil(medir(anchoDeReferencia(), 0).alto)));
+}
+
+void ContenidoPregunta::ponerCentrada(bool centrada)
+{
+    if (centrada == centrada_)
+        return;
+    centrada_ = centrada;
+    update();
+}
+
+void ContenidoPregunta::resizeEvent(QResizeEvent* e)
+{
+    // The heights asked for depend on the width: a new width asks again.
+    if (!desplazable_ && e->oldSize().width() != width())
+        updateGeometry();
     medida_ = medir(width(), height());
     capas_ = maquetar(width(), medida_.situacion, medida_.pregunta);
 }
@@ -161,7 +187,7 @@ void ContenidoPregunta::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const qreal alto = capas_.altoSituacion + espacio() + capas_.altoPregunta;
-    qreal y = std::max<qreal>(0, (height() - alto) / 2);
+    qreal y = centrada_ ? std::max<qreal>(0, (height() - alto) / 2) : 0;
     const double rs = quieto() ? 1.0 : revelaSituacion_.valor();
     const double rp = quieto() ? 1.0 : revelaPregunta_.valor();
     const QColor tinta = tintaPrincipal().actual();

@@ -11,7 +11,7 @@
 
 // A card's situation over its question. Scrolling (`desplazable`) it takes the height its lines
 // need; otherwise the situation takes the largest size of its ladder that fits the height it is
-// given, and the block sits vertically centred in it. Both type themselves in when first shown.
+// given. Both type themselves in when first shown.
 class ContenidoPregunta : public QWidget {
     Q_OBJECT
 public:
@@ -34,8 +34,13 @@ public:
     QString textoSituacion() const;
     const API::Tarjeta& tarjeta() const { return t_; }
 
+    // Sits vertically centred in a taller frame (the wide round), rather than at its top.
+    void ponerCentrada(bool centrada);
+
     QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
+    QSize minimumSizeHint() const override;
+    // Only scrolling does its height follow its width; otherwise it fits the height it gets.
+    bool hasHeightForWidth() const override { return desplazable_; }
     int heightForWidth(int ancho) const override;
 
 protected:
@@ -52,6 +57,7 @@ private:
     };
     Capas maquetar(qreal ancho, qreal situacion, qreal pregunta) const;
     qreal espacio() const { return compacto_ ? 14 : 20; }
+    qreal anchoDeReferencia() const;
     qreal separacionSituacion(qreal s) const;
 
     API::Tarjeta t_;
@@ -63,4 +69,5 @@ private:
     ValorSuave revelaSituacion_;
     ValorSuave revelaPregunta_;
     bool empezada_ = false;
+    bool centrada_ = false;
 };

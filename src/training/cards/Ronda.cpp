@@ -116,6 +116,7 @@ void Ronda::construir()
         auto elegir = [this](const API::Respuesta& r) { this->elegir(r); };
         if (ancha_) {
             contenido_ = new ContenidoPregunta(t, compacto_, true, false, this);
+            contenido_->ponerCentrada(true);
             columna_ = new ColumnaRespuestas(t, compacto_, elegir, [this] { noSe(); }, this);
         } else {
             contenido_ = new ContenidoPregunta(t, compacto_, false, true, this);

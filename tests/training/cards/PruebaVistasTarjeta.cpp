@@ -7,7 +7,9 @@
 #include "training/cards/EtiquetaTavro.h"
 #include "training/cards/ListaOpciones.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
 
 using Respuestas = QList<API::Respuesta>;
 
@@ -59,6 +61,7 @@ private slots:
     void escaleraDeLaSituacion_data();
     void escaleraDeLaSituacion();
     void columnaAlFondo();
+    void cedeAltoEnUnaColumna();
 };
 
 void PruebaVistasTarjeta::columnasYNumeros_data()
@@ -295,6 +298,30 @@ void PruebaVistasTarjeta::columnaAlFondo()
     // Short: the grid steps down its ladder.
     c.resize(440, 300);
     QVERIFY(c.lista()->altoBoton() < 62.0);
+}
+
+void PruebaVistasTarjeta::cedeAltoEnUnaColumna()
+{
+    // The welcome's card: content, flexible space, a list of fixed height, in a short panel.
+    API::Tarjeta t = tarjeta(3);
+    t.situacion = API::Situacion::texto(QStringLiteral("Son las 5:05. Mi vuelo sale a las 6:10 y el aeropuerto queda a 40 minutos."));
+    QWidget panel;
+    auto* col = new QVBoxLayout(&panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto* c = new ContenidoPregunta(t, true, false, false);
+    col->addWidget(c);
+    col->addStretch(1);
+    auto* lista = new ListaOpciones(t, true, false, true, true, std::nullopt, {});
+    col->addWidget(lista);
+    panel.resize(340, 300);
+    panel.show();
+    QApplication::processEvents();
+    // The content gives way to the list: smaller than its largest size, never over the list.
+    QVERIFY(c->geometry().bottom() < lista->geometry().top());
+    QCOMPARE(lista->geometry().bottom(), 299);
+    QVERIFY(c->medida().situacion < ContenidoPregunta::escalera(true, false).first());
+    QVERIFY(c->medida().alto <= c->height());
 }
 
 QTEST_MAIN(PruebaVistasTarjeta)
