@@ -84,6 +84,14 @@ QString Pildora::formatear(qint64 numero)
     return QLocale::system().toString(numero);
 }
 
+void Pildora::ponerPresencia(qreal presencia)
+{
+    if (presencia == presencia_)
+        return;
+    presencia_ = presencia;
+    update();
+}
+
 void Pildora::ponerNumero(qint64 numero, const QString& palabra)
 {
     if (numero == numero_ && palabra == palabra_)
@@ -114,8 +122,9 @@ void Pildora::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const qreal a = apretado_.valor();
-    const qreal escala = 1 - 0.06 * a;
-    p.setOpacity(1 - 0.3 * a);
+    const qreal presencia = std::clamp(presencia_, 0.0, 1.0);
+    const qreal escala = (1 - 0.06 * a) * (0.8 + 0.2 * presencia);
+    p.setOpacity((1 - 0.3 * a) * presencia);
     const QPointF c = QRectF(rect()).center();
     p.translate(c);
     p.scale(escala, escala);
@@ -136,7 +145,7 @@ void Pildora::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, palabra_);
 }
 
-ContadoresEntrenar::ContadoresEntrenar(Mazo* mazo, QWidget* padre) : QWidget(padre), mazo_(mazo)
+ContadoresEntrenar::ContadoresEntrenar(Mazo* mazo, QWidget* padre) : QWidget(padre), mazo_(mazo), presenciaRacha_(0)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     hoy_ = new Pildora(QStringLiteral("flash"), azulMarca(), QStringLiteral("hoy"), this);
@@ -146,6 +155,14 @@ ContadoresEntrenar::ContadoresEntrenar(Mazo* mazo, QWidget* padre) : QWidget(pad
     Aparecer::aplicar(racha_, kClave, 1, false);
     connect(hoy_, &BotonBase::pulsado, this, [this] { explicar(ExplicacionContador::hoy); });
     connect(racha_, &BotonBase::pulsado, this, [this] { explicar(ExplicacionContador::racha); });
+    presenciaRacha_.alCambiar([this] {
+        racha_->ponerPresencia(presenciaRacha_.valor());
+        // Gone once it has faded out.
+        if (!conRacha_ && !presenciaRacha_.corriendo() && !racha_->isHidden()) {
+            racha_->hide();
+            colocar();
+        }
+    });
     if (mazo_) {
         connect(mazo_, &Mazo::hoyCambiado, this, &ContadoresEntrenar::actualizar);
         connect(mazo_, &Mazo::aportesCambiados, this, &ContadoresEntrenar::actualizar);
@@ -162,7 +179,19 @@ void ContadoresEntrenar::actualizar()
     hoy_->setAccessibleName(QStringLiteral("%1 respondidas hoy").arg(hoy));
     racha_->ponerNumero(racha, racha == 1 ? QStringLiteral("día") : QStringLiteral("días"));
     racha_->setAccessibleName(QStringLiteral("Racha de %1 días").arg(racha));
-    racha_->setVisible(racha >= 1);
+    if ((racha >= 1) != conRacha_) {
+        conRacha_ = racha >= 1;
+        // The first reading sets it at once; later ones come and go with a spring.
+        const bool animar = isVisible() && !quieto();
+        if (conRacha_)
+            racha_->show();
+        presenciaRacha_.ir(conRacha_ ? 1 : 0, 0.4, 0.7, animar);
+        racha_->ponerPresencia(presenciaRacha_.valor());
+        if (!conRacha_ && !animar)
+            racha_->hide();
+    } else if (!conRacha_ && !presenciaRacha_.corriendo()) {
+        racha_->hide();
+    }
     sinConexion_->setVisible(mazo_ && mazo_->estado() == Mazo::Estado::sinConexion);
     colocar();
 }

@@ -23,6 +23,9 @@ public:
     QString palabra() const { return palabra_; }
     // The number as shown: whole, grouped as the desktop's locale does.
     static QString formatear(qint64 numero);
+    // How present it is while it comes or goes (0…1): it fades and grows from 80 %.
+    void ponerPresencia(qreal presencia);
+    qreal presencia() const { return presencia_; }
 
     QSize sizeHint() const override;
 
@@ -35,6 +38,7 @@ private:
     ColorDinamico color_;
     QString palabra_;
     qint64 numero_ = 0;
+    qreal presencia_ = 1;
     Resorte apretado_;
     PulsoContador* pulso_ = nullptr;
 };
@@ -68,4 +72,6 @@ private:
     QWidget* sinConexion_;
     std::optional<ExplicacionContador> explicando_;
     QPointer<HojaContador> hoja_;
+    bool conRacha_ = false;
+    Resorte presenciaRacha_;
 };

@@ -25,6 +25,7 @@ constexpr qreal kIcono = 26;
 constexpr qreal kRellenoDatos = 16;
 constexpr qreal kEntreDatos = 10;
 constexpr qreal kRadioDatos = 20;
+constexpr qreal kHueco = 8;
 
 // The counter's colour at 18 % in a circle, its icon on top.
 class Insignia final : public QWidget {
@@ -79,15 +80,20 @@ protected:
         for (const HojaContador::Dato& d : datos_) {
             const QRectF r(kRellenoDatos, y, width() - 2 * kRellenoDatos, fila);
             const QFont fv = lexend(14, QFont::DemiBold);
-            const qreal av = std::min(QFontMetricsF(fv).horizontalAdvance(d.valor) + 1, r.width() * 0.6);
+            const QFont fe = lexend(14);
+            // Both whole when they fit; else the label keeps up to half the row and the value is cut.
+            const qreal wl = QFontMetricsF(fe).horizontalAdvance(d.etiqueta) + 1;
+            const qreal wv = QFontMetricsF(fv).horizontalAdvance(d.valor) + 1;
+            const qreal libre = r.width() - kHueco;
+            const qreal ae = wl + wv <= libre ? wl : std::min(wl, std::max(libre / 2, libre - wv));
+            const qreal av = libre - ae;
             p.setFont(fv);
             p.setPen(tintaPrincipal().actual());
             p.drawText(r, Qt::AlignVCenter | Qt::AlignRight, QFontMetricsF(fv).elidedText(d.valor, Qt::ElideRight, av));
-            const QFont fe = lexend(14);
             p.setFont(fe);
             p.setPen(tintaSecundaria().actual());
-            p.drawText(r.adjusted(0, 0, -av - 8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                       QFontMetricsF(fe).elidedText(d.etiqueta, Qt::ElideRight, r.width() - av - 8));
+            p.drawText(QRectF(r.left(), r.top(), ae, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       QFontMetricsF(fe).elidedText(d.etiqueta, Qt::ElideRight, ae));
             y += fila + kEntreDatos;
         }
     }

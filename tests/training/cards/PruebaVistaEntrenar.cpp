@@ -120,6 +120,7 @@ private slots:
     void vacio();
     void pildoras_data();
     void pildoras();
+    void rachaAparece();
     void hojas_data();
     void hojas();
     void hojaSeCierra();
@@ -426,6 +427,27 @@ void PruebaVistaEntrenar::pildoras()
     QCOMPARE(c.pildoraRacha()->numero(), racha);
     QCOMPARE(c.pildoraRacha()->palabra(), palabraRacha);
     QCOMPARE(c.pildoraRacha()->accessibleName(), QStringLiteral("Racha de %1 días").arg(racha));
+}
+
+void PruebaVistaEntrenar::rachaAparece()
+{
+    auto m = mazo({tarjeta(1), tarjeta(2)});
+    ContadoresEntrenar c(m.get());
+    c.resize(600, 30);
+    c.show();
+    QVERIFY(c.pildoraRacha()->isHidden());
+    // The first answer of the day starts a streak: the pill comes in from 80 %, faded.
+    reloj->avanzar(1s);
+    QVERIFY(m->responder(Veredicto::agree, std::nullopt));
+    QVERIFY(!c.pildoraRacha()->isHidden());
+    QCOMPARE(c.pildoraRacha()->presencia(), 0.0);
+    for (int i = 0; i < 60; ++i) {
+        t_ += 0.02;
+        Reloj::compartido().latir();
+    }
+    QCOMPARE(c.pildoraRacha()->presencia(), 1.0);
+    QCOMPARE(c.pildoraRacha()->numero(), 1);
+    QCOMPARE(c.pildoraRacha()->palabra(), QStringLiteral("día"));
 }
 
 void PruebaVistaEntrenar::hojas_data()
