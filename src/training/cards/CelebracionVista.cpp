@@ -154,7 +154,7 @@ void CelebracionVista::pintarGrupo(QPainter& p, const Mazo::Celebracion& c, qrea
     const QRectF r(-s.width() / 2, -s.height() / 2, s.width(), s.height());
     // A translucent capsule of the window colour stands in for the glass.
     const QPainterPath capsula = rectanguloRedondeado(r, r.height() / 2);
-    p.fillPath(capsula, fondoVentana().actual(0.86));
+    p.fillPath(capsula, fondoVentana().actual(0.94));
     p.setPen(QPen(separador().actual(), 1));
     p.drawPath(capsula);
     pintarIon(p, icono(c.motivo), QRectF(r.left() + kRelleno, -kIcono / 2, kIcono, kIcono), tono);

@@ -26,7 +26,7 @@ const QString kVibracion = QStringLiteral("vibracion");
 
 Ronda::Ronda(Mazo* mazo, bool compacto, bool ancha, bool conContadores, Sensaciones* sensaciones, QWidget* padre)
     : QWidget(padre), mazo_(mazo), sensaciones_(sensaciones ? sensaciones : &Sensaciones::delSistema()), compacto_(compacto),
-      ancha_(ancha), transicion_(1)
+      ancha_(ancha), suave_(1), resorte_(1)
 {
     // The keys work without a click; no ring is drawn for the focus.
     setFocusPolicy(Qt::StrongFocus);
@@ -36,24 +36,8 @@ Ronda::Ronda(Mazo* mazo, bool compacto, bool ancha, bool conContadores, Sensacio
     setSizePolicy(politica);
     if (conContadores)
         contadores_ = new ContadoresEntrenar(mazo, this);
-    transicion_.alCambiar([this] {
-        if (contenido_) {
-            const qreal v = transicion_.valor();
-            for (QWidget* parte : {static_cast<QWidget*>(contenido_), static_cast<QWidget*>(columna_), static_cast<QWidget*>(lista_),
-                                   static_cast<QWidget*>(nose_)}) {
-                if (!parte)
-                    continue;
-                if (v >= 1) {
-                    parte->setGraphicsEffect(nullptr);
-                } else if (auto* efecto = qobject_cast<QGraphicsOpacityEffect*>(parte->graphicsEffect())) {
-                    efecto->setOpacity(v);
-                }
-            }
-        }
-        if (transicion_.valor() >= 1)
-            saliente_ = QPixmap();
-        update();
-    });
+    suave_.alCambiar([this] { seguirTransicion(); });
+    resorte_.alCambiar([this] { seguirTransicion(); });
     if (mazo_) {
         connect(mazo_, &Mazo::tarjetasCambiadas, this, &Ronda::alCambiarMazo);
         connect(mazo_, &Mazo::estadoCambiado, this, &Ronda::alCambiarMazo);
@@ -70,6 +54,23 @@ std::optional<QString> Ronda::leyendaVacia(Mazo::Estado estado)
     case Mazo::Estado::listo: break;
     }
     return std::nullopt;
+}
+
+void Ronda::seguirTransicion()
+{
+    const qreal v = std::clamp(transicion(), 0.0, 1.0);
+    for (QWidget* parte : {static_cast<QWidget*>(contenido_), static_cast<QWidget*>(columna_), static_cast<QWidget*>(lista_),
+                           static_cast<QWidget*>(nose_)}) {
+        if (!parte)
+            continue;
+        if (v >= 1)
+            parte->setGraphicsEffect(nullptr);
+        else if (auto* efecto = qobject_cast<QGraphicsOpacityEffect*>(parte->graphicsEffect()))
+            efecto->setOpacity(v);
+    }
+    if (v >= 1)
+        saliente_ = QPixmap();
+    update();
 }
 
 void Ronda::alCambiarMazo()
@@ -142,13 +143,16 @@ void Ronda::construir()
                 efecto->setOpacity(0);
                 parte->setGraphicsEffect(efecto);
             }
-        transicion_.fijar(0);
+        conResorte_ = !reducido;
+        suave_.fijar(0);
+        resorte_.fijar(0);
         if (reducido)
-            transicion_.ir(1, 0.2, CurvaTiempo::salida());
+            suave_.ir(1, 0.2, CurvaTiempo::salida());
         else
-            transicion_.ir(1, 0.38, CurvaTiempo::salida());
+            resorte_.ir(1, 0.38, 1.0);
     } else {
-        transicion_.fijar(1);
+        suave_.fijar(1);
+        resorte_.fijar(1);
     }
     colocar();
     for (QWidget* w : {static_cast<QWidget*>(contenido_), static_cast<QWidget*>(columna_),
@@ -227,7 +231,7 @@ void Ronda::paintEvent(QPaintEvent*)
     if (saliente_.isNull())
         return;
     QPainter p(this);
-    const qreal v = transicion_.valor();
+    const qreal v = std::clamp(transicion(), 0.0, 1.0);
     p.setOpacity(1 - v);
     const qreal dx = conDesplazamiento_ ? -kSalida * v : 0;
     p.drawPixmap(QPointF(origenSaliente_.x() + dx, origenSaliente_.y()), saliente_);

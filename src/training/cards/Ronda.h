@@ -78,6 +78,11 @@ private:
     // The card that leaves, as a picture, and the fade of the one that comes.
     QPixmap saliente_;
     QPoint origenSaliente_;
-    ValorSuave transicion_;
+    // The change of card: an ease-out under reduced motion, else a spring.
+    ValorSuave suave_;
+    Resorte resorte_;
+    bool conResorte_ = false;
+    qreal transicion() const { return conResorte_ ? resorte_.valor() : suave_.valor(); }
+    void seguirTransicion();
     bool conDesplazamiento_ = true;
 };

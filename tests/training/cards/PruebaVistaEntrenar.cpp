@@ -782,6 +782,9 @@ void PruebaVistaEntrenar::capturas()
         for (int i = 0; i < 10; ++i) {
             reloj->avanzar(1s);
             QVERIFY(m->responder(Veredicto::agree, std::nullopt));
+            QApplication::processEvents();
+            if (i == 9)
+                break; // the tenth: the burst starts now
             for (int k = 0; k < 50; ++k) {
                 t_ += 0.02;
                 Reloj::compartido().latir();
