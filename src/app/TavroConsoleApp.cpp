@@ -4,6 +4,7 @@
 #include "app/Comandos.h"
 #include "app/Emerger.h"
 #include "app/EntornoApp.h"
+#include "app/Fundido.h"
 #include "app/Principal.h"
 #include "app/RegistroVentanas.h"
 #include "app/base/CarpetaModelo.h"
@@ -23,6 +24,7 @@
 #include "service/Entrar.h"
 #include "service/Vigia.h"
 #include "training/cards/Mazo.h"
+#include "training/cards/VistaEntrenar.h"
 #include "training/records/Proyecto.h"
 #include "training/records/Servidor.h"
 #include "training/runs/Entreno.h"
@@ -274,6 +276,19 @@ TavroConsoleApp::TavroConsoleApp()
                 t->ponerViendoLista(true);
         });
         vista->seguir(entorno->entreno, entorno->vigia);
+        return vista;
+    });
+
+    // The training cards; the session's key follows the deck while the screen lives.
+    Principal::registrarPantalla(Principal::Pantalla::tarjetas, [](Principal& tab) -> QWidget* {
+        EntornoApp* entorno = tab.entorno();
+        if (!entorno || !entorno->mazo)
+            return nullptr;
+        QPointer<Vigia> vigia(entorno->vigia);
+        auto* vista = new VistaEntrenar(entorno->mazo, [vigia] { return vigia ? vigia->llave() : std::nullopt; }, false, true);
+        if (vigia)
+            QObject::connect(vigia, &Vigia::llaveCambio, vista, &VistaEntrenar::alCambiarLlave);
+        entrarConFundido(vista);
         return vista;
     });
 

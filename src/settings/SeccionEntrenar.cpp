@@ -2,6 +2,7 @@
 
 #include "design/Chip.h"
 #include "design/Dibujo.h"
+#include "design/Flujo.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/PestanasGota.h"
@@ -106,43 +107,6 @@ private:
     ColorDinamico color_;
     QString nombre_;
     QString valor_;
-};
-
-// Chips left to right, wrapping onto further lines, `espacio` apart both ways.
-class Envoltura final : public QWidget {
-public:
-    Envoltura(int espacio, QWidget* padre) : QWidget(padre), espacio_(espacio)
-    {
-        QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        politica.setHeightForWidth(true);
-        setSizePolicy(politica);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int ancho) const override { return colocar(ancho, false); }
-    QSize sizeHint() const override { return QSize(200, colocar(200, false)); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { colocar(width(), true); }
-
-private:
-    int colocar(int ancho, bool mover) const
-    {
-        int x = 0, y = 0, alto = 0;
-        for (QWidget* hijo : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            const QSize s = hijo->sizeHint();
-            if (x > 0 && x + s.width() > ancho) {
-                x = 0;
-                y += alto + espacio_;
-                alto = 0;
-            }
-            if (mover)
-                hijo->setGeometry(x, y, s.width(), s.height());
-            x += s.width() + espacio_;
-            alto = qMax(alto, s.height());
-        }
-        return y + alto;
-    }
-    int espacio_;
 };
 
 QLocale localeUsuario()
@@ -250,9 +214,10 @@ void SeccionEntrenar::seguir()
             col->setSpacing(kEspacio);
             col->addWidget(new TextoAjuste(QStringLiteral("Tus respuestas entraron a"), lexend(13, QFont::DemiBold),
                                            tintaSecundaria(), modelos_));
-            auto* envoltura = new Envoltura(kEspacio, modelos_);
+            auto* envoltura = new QWidget(modelos_);
+            auto* flujo = new Flujo(kEspacio, envoltura);
             for (const QString& m : chips_)
-                new Chip(formatearNombreModelo(m), false, envoltura);
+                flujo->addWidget(new Chip(formatearNombreModelo(m), false, envoltura));
             col->addWidget(envoltura);
             panel_->insertWidget(1, modelos_);
         }

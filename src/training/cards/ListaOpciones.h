@@ -2,12 +2,18 @@
 
 #include "training/cards/Tarjeta.h"
 
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-// A card's options as rows; `resaltada` is drawn as chosen, and `late` (0…1) makes the chosen
-// row pulse. In demonstration mode choosing does nothing.
+class BotonFila;
+
+// A card's answers as a grid of raised buttons: one column for up to six answers (or when it
+// scrolls), else two; numbered 1 to 9 for the digit keys; the model's answer marked. Without
+// `desplazable` the buttons take the tallest height of a ladder at which the grid fits the height
+// offered. In demonstration mode (the welcome) nothing enters and all but `resaltada` are dimmed;
+// `late` (0…1) swells `resaltada` by up to 4 %.
 class ListaOpciones : public QWidget {
     Q_OBJECT
 public:
@@ -18,22 +24,42 @@ public:
     std::optional<API::Respuesta> resaltada() const { return resaltada_; }
     void ponerLate(double late);
 
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    QRectF fila(int i) const;
+    // The grid's columns for n answers.
+    static int columnas(int n, bool desplazable);
+    // The button heights tried, tallest first.
+    static QList<qreal> alturas(bool compacto, bool desplazable);
+    // The grid's full height for n answers at button height h.
+    static qreal altoGrilla(int n, bool desplazable, qreal h);
     // What an answer reads: its name, or yes and no in the card's language.
     static QString etiqueta(const API::Respuesta& r, const QString& lang);
+
+    // Picks the button height for the height offered (no effect when scrolling).
+    void ofrecerAlto(qreal alto);
+    qreal altoBoton() const { return alto_; }
+    const QList<BotonFila*>& botones() const { return botones_; }
+    // The answer's opacity and scale as drawn now.
+    qreal opacidad(int i) const;
+    qreal escala(int i) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    BotonFila* crearBoton(int i, bool entrada);
+    void colocar();
+    void aplicarOpacidades();
 
     API::Tarjeta t_;
     bool compacto_;
     bool numeros_;
+    bool desplazable_;
     bool demo_;
     std::optional<API::Respuesta> resaltada_;
     double late_ = 0;
+    qreal alto_;
+    QList<BotonFila*> botones_;
     std::function<void(const API::Respuesta&)> elegir_;
 };

@@ -1,0 +1,7 @@
+#include "platform/Sensaciones.h"
+
+Sensaciones& Sensaciones::delSistema()
+{
+    static Sensaciones s;
+    return s;
+}
