@@ -57,6 +57,15 @@ QString fotoGrande()
     return ruta;
 }
 
+// Processor seconds of the whole process (user and system): what the work cost, whatever else
+// the machine was doing.
+double segundosDeProcesador()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_utime.tv_sec + uso.ru_utime.tv_usec / 1e6 + uso.ru_stime.tv_sec + uso.ru_stime.tv_usec / 1e6;
+}
+
 double picoMemoriaMB()
 {
     rusage uso{};
@@ -92,14 +101,16 @@ int main(int argc, char** argv)
         sesion.ponerMotorVoz(std::make_shared<MotorVozFalso>());
 
         QElapsedTimer reloj;
-        double primerCuadro = -1, partes = -1, listo = -1;
+        double primerCuadro = -1, partes = -1, listo = -1, cpuPartes = 0;
         QObject::connect(&reproductor, &ReproductorComposicion::mostrado, &sesion, [&] {
             if (primerCuadro < 0)
                 primerCuadro = reloj.nsecsElapsed() / 1e9;
         });
         QObject::connect(&sesion, &EdicionVideo::partesCambio, &sesion, [&] {
-            if (!sesion.partes().isEmpty() && partes < 0)
+            if (!sesion.partes().isEmpty() && partes < 0) {
                 partes = reloj.nsecsElapsed() / 1e9;
+                cpuPartes = segundosDeProcesador();
+            }
         });
         reloj.start();
         sesion.abrir(QUrl::fromLocalFile(video));
@@ -108,8 +119,10 @@ int main(int argc, char** argv)
         listo = reloj.nsecsElapsed() / 1e9;
         const double analisis = listo - partes;
         std::printf("vídeo de 60 s a 1080p: primer cuadro a %.2f s (objetivo < %.0f s); niveles, miniaturas y "
-                    "cuadros en %.2f s (objetivo < %.0f s); %lld niveles, %lld miniaturas, %lld miradas\n",
-                    primerCuadro, objetivoPrimerCuadro, analisis, objetivoAnalisis, qlonglong(sesion.niveles().size()),
+                    "cuadros en %.2f s (objetivo < %.0f s; %.1f s de procesador); %lld niveles, %lld miniaturas, "
+                    "%lld miradas\n",
+                    primerCuadro, objetivoPrimerCuadro, analisis, objetivoAnalisis, segundosDeProcesador() - cpuPartes,
+                    qlonglong(sesion.niveles().size()),
                     qlonglong(sesion.miniaturas().size()), qlonglong(sesion.miradas().size()));
         bien = bien && termino && primerCuadro >= 0 && primerCuadro < objetivoPrimerCuadro && partes >= 0
             && analisis < objetivoAnalisis && sesion.estado().caso == EdicionVideo::Estado::Caso::listo;
@@ -117,6 +130,7 @@ int main(int argc, char** argv)
     {
         QElapsedTimer reloj;
         reloj.start();
+        const double cpu = segundosDeProcesador();
         ArchivoTemporal clip(QStringLiteral("imagen"), QStringLiteral("mov"));
         try {
             ClipDeFoto::escribir(foto, clip.ruta(), 4.0);
@@ -125,8 +139,8 @@ int main(int argc, char** argv)
             bien = false;
         }
         const double segundos = reloj.nsecsElapsed() / 1e9;
-        std::printf("foto de 24 megapíxeles: clip en %.2f s (objetivo < %.0f s), %.1f MB\n", segundos, objetivoFoto,
-                    QFileInfo(clip.ruta()).size() / 1e6);
+        std::printf("foto de 24 megapíxeles: clip en %.2f s (objetivo < %.0f s; %.1f s de procesador), %.1f MB\n", segundos,
+                    objetivoFoto, segundosDeProcesador() - cpu, QFileInfo(clip.ruta()).size() / 1e6);
         bien = bien && segundos < objetivoFoto;
     }
     const double memoria = picoMemoriaMB();

@@ -96,7 +96,8 @@ QCoro::Task<QList<Mirada>> mirarVideo(QString ruta, double duracion, double paso
 {
     if (!motor)
         co_return {};
-    const int hilos = std::max(1, QThread::idealThreadCount());
+    // Each reader keeps its own decoder and frames: a few of them use the cores without using up memory.
+    const int hilos = std::clamp(QThread::idealThreadCount(), 1, 4);
     auto futuro = QtConcurrent::run([ruta, duracion, paso, motor, hilos] {
         return analizarVideo(ruta, duracion, paso, *motor, hilos);
     });

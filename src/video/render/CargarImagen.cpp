@@ -80,7 +80,7 @@ std::optional<QImage> leerHeif(const QString& ruta)
         return std::nullopt;
     for (int y = 0; y < alto; ++y)
         std::memcpy(copia.scanLine(y), datos + qsizetype(y) * paso, size_t(ancho) * 4);
-    return copia.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return std::move(copia).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 std::optional<QImage> leerMapaDeBits(const QString& ruta, int ladoMaximo)
@@ -111,7 +111,8 @@ std::optional<QImage> leerMapaDeBits(const QString& ruta, int ladoMaximo)
     if (imagen.isNull())
         return std::nullopt;
     imagen = enSRGB(std::move(imagen));
-    return imagen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Converted in place where Qt can: a 24-megapixel photo is not held twice.
+    return std::move(imagen).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // Halves away from zero, as the pixel sizes of a drawing are rounded.

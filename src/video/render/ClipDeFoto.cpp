@@ -93,7 +93,7 @@ void ClipDeFoto::escribir(const QString& ruta, const QString& destino, double se
         imagen = imagen.scaled(std::max(W, int(std::lround(ancho))), std::max(H, int(std::lround(alto))),
                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (imagen.format() != QImage::Format_ARGB32_Premultiplied && imagen.format() != QImage::Format_RGB32)
-        imagen = imagen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        imagen = std::move(imagen).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     sobreBlanco(imagen);
 
     const AVCodec* codec = avcodec_find_encoder_by_name("prores_ks");
@@ -111,8 +111,8 @@ void ClipDeFoto::escribir(const QString& ruta, const QString& destino, double se
     codificador->colorspace = AVCOL_SPC_BT709;
     codificador->color_range = AVCOL_RANGE_MPEG;
     codificador->thread_count = 0;
-    // Profile 2 is ProRes 422 (standard).
-    codificador->profile = 2;
+    // ProRes 422 itself (prores_ks would pick HQ for 10-bit 4:2:2 on its own).
+    av_opt_set(codificador->priv_data, "profile", "standard", 0);
 
     AVFormatContext* crudo = nullptr;
     if (avformat_alloc_output_context2(&crudo, nullptr, "mov", QFile::encodeName(destino).constData()) < 0 || !crudo)
@@ -141,7 +141,7 @@ void ClipDeFoto::escribir(const QString& ruta, const QString& destino, double se
     {
         // The picture is read in place: columns and rows past W × H (the even rounding) are left out.
         ffmpeg::Escalador escalador(sws_getContext(W, H, AV_PIX_FMT_RGB32, W, H, AV_PIX_FMT_YUV422P10LE,
-                                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
+                                                   SWS_BILINEAR, nullptr,
                                                    nullptr, nullptr));
         if (!escalador)
             throw Falla(sinPreparar);
