@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -16,6 +17,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -33,6 +35,9 @@ void sobreBlanco(QImage& imagen)
         auto* fila = reinterpret_cast<QRgb*>(imagen.scanLine(y));
         for (int x = 0; x < imagen.width(); ++x) {
             const QRgb p = fila[x];
+            // Opaque pixels, nearly all of a photo, stay as they are.
+            if (qAlpha(p) == 255)
+                continue;
             const int resto = 255 - qAlpha(p);
             fila[x] = qRgb(qRed(p) + resto, qGreen(p) + resto, qBlue(p) + resto);
         }
@@ -138,19 +143,33 @@ void ClipDeFoto::escribir(const QString& ruta, const QString& destino, double se
     cuadro->colorspace = AVCOL_SPC_BT709;
     cuadro->color_range = AVCOL_RANGE_MPEG;
     comprobar(av_frame_get_buffer(cuadro.get(), 0));
-    {
-        // The picture is read in place: columns and rows past W × H (the even rounding) are left out.
-        ffmpeg::Escalador escalador(sws_getContext(W, H, AV_PIX_FMT_RGB32, W, H, AV_PIX_FMT_YUV422P10LE,
-                                                   SWS_BILINEAR, nullptr,
-                                                   nullptr, nullptr));
-        if (!escalador)
-            throw Falla(sinPreparar);
+    // The picture is read in place: columns and rows past W × H (the even rounding) are left out.
+    // Nothing is scaled, so bands of rows convert on their own, one per core.
+    const int bandas = std::clamp(QThread::idealThreadCount(), 1, std::max(1, H / 64));
+    QList<int> inicios;
+    for (int b = 0; b <= bandas; ++b)
+        inicios.append(int(qint64(H) * b / bandas));
+    std::atomic<bool> bien{true};
+    QtConcurrent::blockingMap(QList<int>(inicios.begin(), inicios.end() - 1), [&](int y0) {
+        const int y1 = inicios.at(inicios.indexOf(y0) + 1);
+        ffmpeg::Escalador escalador(sws_getContext(W, y1 - y0, AV_PIX_FMT_RGB32, W, y1 - y0, AV_PIX_FMT_YUV422P10LE,
+                                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!escalador) {
+            bien = false;
+            return;
+        }
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(escalador.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        const uint8_t* origen[4] = {imagen.constBits(), nullptr, nullptr, nullptr};
+        const uint8_t* origen[4] = {imagen.constScanLine(y0), nullptr, nullptr, nullptr};
         const int pasos[4] = {int(imagen.bytesPerLine()), 0, 0, 0};
-        sws_scale(escalador.get(), origen, pasos, 0, H, cuadro->data, cuadro->linesize);
-    }
+        // 4:2:2 halves the chroma across, not down: every plane's band starts at row y0.
+        uint8_t* destino[4] = {};
+        for (int p = 0; p < 3; ++p)
+            destino[p] = cuadro->data[p] + qsizetype(y0) * cuadro->linesize[p];
+        sws_scale(escalador.get(), origen, pasos, 0, y1 - y0, destino, cuadro->linesize);
+    });
+    if (!bien)
+        throw Falla(sinPreparar);
     imagen = QImage();
     cuadro->pts = 0;
 

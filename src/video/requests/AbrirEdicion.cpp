@@ -217,18 +217,23 @@ QCoro::Task<> EdicionVideo::cargarVideo(QString ruta, quint64 generacion)
         partes = crearPartesFijas(d);
     ponerPartes(partes);
 
-    QList<float> niveles = co_await medirNiveles(ruta);
+    // The three analyses read the file on workers at once; their results land in the usual order.
+    QCoro::Task<QList<float>> tareaNiveles = medirNiveles(ruta);
+    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(ruta, d);
+    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(ruta, d, 0.5, motorVision());
+
+    QList<float> niveles = co_await std::move(tareaNiveles);
     if (!vigente())
         co_return;
     ponerNiveles(niveles);
 
-    QList<Miniatura> miniaturas = co_await generarMiniaturas(ruta, d);
+    QList<Miniatura> miniaturas = co_await std::move(tareaMiniaturas);
     if (!vigente())
         co_return;
     ponerMiniaturas(miniaturas);
 
     ponerEstado(Estado::cargando(mirando));
-    QList<Mirada> miradas = co_await mirarVideo(ruta, d, 0.5, motorVision());
+    QList<Mirada> miradas = co_await std::move(tareaMiradas);
     if (!vigente())
         co_return;
     ponerMiradas(miradas);
@@ -290,13 +295,15 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
         co_return;
     ponerVisible(true);
 
-    QList<Miniatura> miniaturas = co_await generarMiniaturas(rutaClip, s);
+    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(rutaClip, s);
+    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(rutaClip, s, s * 0.5, motorVision());
+    QList<Miniatura> miniaturas = co_await std::move(tareaMiniaturas);
     if (!vigente())
         co_return;
     ponerMiniaturas(miniaturas);
 
     ponerEstado(Estado::cargando(mirando));
-    QList<Mirada> miradas = co_await mirarVideo(rutaClip, s, s * 0.5, motorVision());
+    QList<Mirada> miradas = co_await std::move(tareaMiradas);
     if (!vigente())
         co_return;
     ponerMiradas(miradas);
@@ -469,8 +476,15 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
         }
         ponerPartes(todas);
 
-        if (!foto) {
-            const QList<float> medidos = co_await medirNiveles(u);
+        // The analyses of this source read it on workers at once; results land in the usual order.
+        std::optional<QCoro::Task<QList<float>>> tareaNiveles;
+        if (!foto)
+            tareaNiveles.emplace(medirNiveles(u));
+        QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(u, d);
+        QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(u, d, foto ? d * 0.5 : 0.5, motorVision());
+
+        if (tareaNiveles) {
+            const QList<float> medidos = co_await std::move(*tareaNiveles);
             if (!vigente())
                 co_return;
             QList<float> niveles = niveles_;
@@ -482,7 +496,7 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
             ponerNiveles(niveles);
         }
 
-        const QList<Miniatura> nuevas = co_await generarMiniaturas(u, d);
+        const QList<Miniatura> nuevas = co_await std::move(tareaMiniaturas);
         if (!vigente())
             co_return;
         QList<Miniatura> miniaturas = miniaturas_;
@@ -492,7 +506,7 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
         }
         ponerMiniaturas(miniaturas);
 
-        const QList<Mirada> vistas = co_await mirarVideo(u, d, foto ? d * 0.5 : 0.5, motorVision());
+        const QList<Mirada> vistas = co_await std::move(tareaMiradas);
         if (!vigente())
             co_return;
         QList<Mirada> miradas = miradas_;
