@@ -11,6 +11,7 @@
 #include "support/VozFalsa.h"
 #include "video/analysis/CarpetaTemporal.h"
 #include "video/player/ReproductorComposicion.h"
+#include "video/render/CargarImagen.h"
 #include "video/render/ClipDeFoto.h"
 #include "video/requests/EdicionVideo.h"
 
@@ -139,6 +140,13 @@ int main(int argc, char** argv)
             bien = false;
         }
         const double segundos = reloj.nsecsElapsed() / 1e9;
+        // How much of it is reading the photo alone.
+        QElapsedTimer lectura;
+        lectura.start();
+        const double cpuLectura = segundosDeProcesador();
+        const bool leida = cargarImagenCI(foto, ClipDeFoto::ladoMaximoClip).has_value();
+        std::printf("lectura de la foto: %.2f s (%.1f s de procesador)%s\n", lectura.nsecsElapsed() / 1e9,
+                    segundosDeProcesador() - cpuLectura, leida ? "" : ", ilegible");
         std::printf("foto de 24 megapíxeles: clip en %.2f s (objetivo < %.0f s; %.1f s de procesador), %.1f MB\n", segundos,
                     objetivoFoto, segundosDeProcesador() - cpu, QFileInfo(clip.ruta()).size() / 1e6);
         bien = bien && segundos < objetivoFoto;

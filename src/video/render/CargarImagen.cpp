@@ -111,8 +111,10 @@ std::optional<QImage> leerMapaDeBits(const QString& ruta, int ladoMaximo)
     if (imagen.isNull())
         return std::nullopt;
     imagen = enSRGB(std::move(imagen));
-    // Converted in place where Qt can: a 24-megapixel photo is not held twice.
-    return std::move(imagen).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture stays RGB32 (the same pixels with alpha 255), which tells the still clip
+    // there is no transparency to fill; converted in place where Qt can, never held twice.
+    const QImage::Format formato = imagen.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return std::move(imagen).convertToFormat(formato);
 }
 
 // Halves away from zero, as the pixel sizes of a drawing are rounded.

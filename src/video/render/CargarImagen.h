@@ -24,7 +24,8 @@ bool esImagenVectorial(const QString& ruta);
 // empty drawings.
 std::optional<QImage> cargarImagenCG(const QString& ruta);
 
-// The file as an upright image (its orientation tag applied) in sRGB, premultiplied ARGB32;
+// The file as an upright image (its orientation tag applied) in sRGB, premultiplied ARGB32 (RGB32
+// when it has no transparency);
 // vector files as `cargarImagenCG` makes them. Nothing when it cannot be read. With `ladoMaximo`,
 // a bitmap whose long side is larger may come back already reduced to it (decoding smaller saves
 // memory); callers still scale what comes larger.
