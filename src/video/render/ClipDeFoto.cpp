@@ -118,6 +118,10 @@ void ClipDeFoto::escribir(const QString& ruta, const QString& destino, double se
     codificador->thread_count = 0;
     // ProRes 422 itself (prores_ks would pick HQ for 10-bit 4:2:2 on its own).
     av_opt_set(codificador->priv_data, "profile", "standard", 0);
+    // One fine fixed quantiser: the frame shows for the whole clip, and prores_ks then skips its
+    // search over quantisers per slice, most of its time on a large photo.
+    codificador->flags |= AV_CODEC_FLAG_QSCALE;
+    codificador->global_quality = FF_QP2LAMBDA * 4;
 
     AVFormatContext* crudo = nullptr;
     if (avformat_alloc_output_context2(&crudo, nullptr, "mov", QFile::encodeName(destino).constData()) < 0 || !crudo)
