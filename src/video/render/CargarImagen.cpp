@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
 #include <libheif/heif.h>
 
@@ -123,6 +124,33 @@ int redondear(double v)
     return int(std::lround(v));
 }
 
+// A drawing whose root says it is 0 wide or high is empty: Qt would measure its content instead.
+bool dibujoVacio(const QString& ruta)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return true;
+    QXmlStreamReader lector(&archivo);
+    while (lector.readNextStartElement()) {
+        for (const char* lado : {"width", "height"}) {
+            const QStringView valor = lector.attributes().value(QLatin1String(lado));
+            if (valor.isEmpty())
+                continue;
+            // "0", "0px", "0.0pt": the number in front of the unit.
+            qsizetype fin = 0;
+            while (fin < valor.size() && (valor.at(fin).isDigit() || valor.at(fin) == u'.' || valor.at(fin) == u'-'
+                                          || valor.at(fin) == u'+'))
+                ++fin;
+            bool numero = false;
+            const double v = valor.left(fin).toDouble(&numero);
+            if (numero && !(v > 0))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 std::optional<QImage> rasterizar(const QString& ruta)
 {
     const QMimeType tipo = QMimeDatabase().mimeTypeForFile(QFileInfo(ruta).fileName().toLower(), QMimeDatabase::MatchExtension);
@@ -141,7 +169,7 @@ std::optional<QImage> rasterizar(const QString& ruta)
         return pagina.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     }
     QSvgRenderer dibujo(ruta);
-    if (!dibujo.isValid())
+    if (!dibujo.isValid() || dibujoVacio(ruta))
         return std::nullopt;
     const QSizeF puntos = dibujo.defaultSize();
     if (!(puntos.width() > 0) || !(puntos.height() > 0))

@@ -161,6 +161,7 @@ void PruebaClipDeFoto::cargar_data()
     const QString sinTipo = escribirImagen(c, QStringLiteral("raro.png"), png);
     QVERIFY(QFile::rename(sinTipo, c + QStringLiteral("/raro.zzqx")));
     QTest::newRow("extension desconocida") << c + QStringLiteral("/raro.zzqx") << QSize(30, 20);
+    QTest::newRow("svg vacio") << escribirSvg(c, QStringLiteral("vacio.svg"), QStringLiteral("0"), QStringLiteral("50")) << QSize();
     QTest::newRow("tuberia") << fifo_ << QSize();
     QTest::newRow("carpeta") << c << QSize();
 }
