@@ -93,6 +93,8 @@ Receta recetaDe(Variante variante)
         return {"treinta-y-uno", "m4a", "mp4", 31, {0, 1}, false, 0, 48000, 2, 0};
     case Variante::diezMinutos:
         return {"diez-minutos", "mp4", "mp4", 600, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080, nullptr, nullptr, true};
+    case Variante::unMinuto:
+        return {"un-minuto", "mp4", "mp4", 60, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080};
     }
     return {};
 }

@@ -25,6 +25,7 @@ enum class Variante {
     // beep together during the first 0.12 s of every second. MP4, 320×240 at 25 fps, 6 s.
     destello,
     diezMinutos,    // MP4, 1920×1080 at 30 fps of one flat colour, 600 s; AAC 48 kHz stereo
+    unMinuto,       // MP4, 1920×1080 at 30 fps, 60 s of the moving test picture; AAC 48 kHz stereo
     // For the speech tests, not among todas(): a sound longer than the language sample.
     treintaYUno,    // M4A, AAC 48 kHz stereo, 31 s
 };

@@ -1,8 +1,34 @@
 #pragma once
 
 #include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
 
 #include <utility>
+
+// The loudness curve of a file's sound: one value per 0.1 s (a block of 1600 samples of its first
+// audio track resampled to 16 kHz mono), in dB of full scale, never below −100. Never fails: a file
+// without sound or that cannot be read gives an empty curve, a read that breaks off the values
+// measured before it. `medirNiveles` decodes on a worker; `calcularNiveles` on the calling thread.
+QCoro::Task<QList<float>> medirNiveles(QString ruta);
+QList<float> calcularNiveles(const QString& ruta);
+
+// Sums the squares of 16 kHz mono samples in blocks of 1600, in single precision; a block may
+// begin in one buffer and end in the next. A last block shorter than 1600 gives no value.
+class AcumuladorNiveles {
+public:
+    static constexpr int muestrasPorBloque = 1600;
+
+    void agregar(const float* muestras, qsizetype cuantas);
+    const QList<float>& niveles() const { return niveles_; }
+    QList<float> tomar() { return std::move(niveles_); }
+
+private:
+    QList<float> niveles_;
+    float suma_ = 0;
+    int cuenta_ = 0;
+};
 
 // The silent stretches of a loudness curve of ten values a second: runs of values strictly below
 // `umbral` dB lasting at least `minimo` seconds, as (start, end) seconds in order. A run that

@@ -1,11 +1,11 @@
 #include "video/render/QuitarFondo.h"
 
 #include "video/render/CacheAcotado.h"
+#include "video/render/CargarImagen.h"
 #include "video/render/Lamina.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -165,13 +165,10 @@ std::optional<QImage> cargarImagenFondo(const QUrl& url)
     const ClaveFondo clave{info.canonicalFilePath(), info.lastModified().toMSecsSinceEpoch(), info.size()};
     if (auto hallada = imagenesFondo().buscar(clave))
         return *hallada;
-    QImageReader lector(info.filePath());
-    lector.setAutoTransform(true);
-    QImage imagen = lector.read();
+    std::optional<QImage> imagen = cargarImagenCI(info.filePath());
     // A failed read stores nothing, so the file is tried again on the next frame.
-    if (imagen.isNull())
+    if (!imagen)
         return std::nullopt;
-    imagen = imagen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    imagenesFondo().guardar(clave, imagen);
+    imagenesFondo().guardar(clave, *imagen);
     return imagen;
 }

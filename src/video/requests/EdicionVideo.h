@@ -47,8 +47,12 @@
 #include <optional>
 #include <utility>
 
+class ArchivoTemporal;
+class Galeria;
+class MotorVision;
 class RelojServicio;
 class ServicioReconocimiento;
+struct Creacion;
 
 // The editing session of one video or photo tab: the source and what its analysis found, the edit
 // (cut list, overlays, songs, format), the request chat with its log bindings, the undo and redo
@@ -544,6 +548,39 @@ public:
     static QList<Superpuesto> ordenarPorEtiqueta(QList<Superpuesto> superpuestos);
     static void ordenarMiniaturas(QList<Miniatura>& miniaturas);
 
+    // Opening and saving. Both openings empty the session, give it its creation's identity and
+    // start the loading task, which shows the first preview and then analyses the sources
+    // (speech, sound levels, thumbnails, frames) while `estado` says what is going on. Each opening
+    // starts a new generation: the loading of an older one stops at its next wait, before it
+    // writes anything.
+    //   abrir(url)             a dropped or picked file: a photo (its type is an image type) is
+    //                          copied into its creation and becomes a 4-second still clip; ends
+    //                          by saving a new creation of the gallery
+    //   abrirCreacion(c)       a saved creation: its files must still be there; the saved edit is
+    //                          restored and the analyses run again, source by source; no save
+    //   guardar()              the files, the edit and the first thumbnail into the creation, then
+    //                          its upload is scheduled; nothing without a creation or sources
+    //   calcularHuella()       a hash of the editable state (pieces, overlays, settings, number of
+    //                          sources, songs), compared within one run to autosave on change
+    // A photo's still clip lives in the user's private temporary folder until the session opens
+    // another file or goes.
+    void abrir(const QUrl& url);
+    void abrirCreacion(const Creacion& creacion);
+    void guardar();
+    size_t calcularHuella() const;
+    // Whether the extension of `ruta` names an image type (or one inheriting from an image type).
+    static bool esArchivoDeImagen(const QString& ruta);
+    // Five-second parts "p1", "p2", … over `duracion`, the last one ending at it; none for 0 or less.
+    static QList<Parte> crearPartesFijas(double duracion);
+    // One thumbnail per whole second of the file, upright, within 160 × 160; read on a worker.
+    static QCoro::Task<QList<Miniatura>> generarMiniaturas(QString ruta, double duracion);
+    // The store the session saves into; the shared gallery when none is given.
+    void ponerGaleria(Galeria* galeria);
+    // The engine that looks at the frames; OpenCV's when none is given.
+    void ponerMotorVision(std::shared_ptr<MotorVision> motor);
+    // The photo's still clip, while the session holds one.
+    QString rutaClipFoto() const;
+
     // Typed requests. `pedir` makes the request's step and log record (a request made while the
     // media shows but is still analysed waits for the loading to end), reads it through the
     // lexicon, and answers it with the overlay rule, a spoken trim shortcut, or the keyword
@@ -579,6 +616,19 @@ public:
     // speed with every look taken off.
     static AjustesVideo ajustesSinCambios();
     static Pieza quitarAspecto(const Pieza& pieza);
+
+private:
+    void vaciarParaAbrir();
+    void abrirImagen(const QString& ruta, quint64 generacion);
+    QCoro::Task<> cargarVideo(QString ruta, quint64 generacion);
+    QCoro::Task<> cargarImagen(QString ruta, quint64 generacion);
+    QCoro::Task<> cargarCreacion(Creacion creacion, quint64 generacion);
+    Galeria& galeria() const;
+    std::shared_ptr<MotorVision> motorVision();
+
+    QPointer<Galeria> galeria_;
+    std::shared_ptr<MotorVision> motorVision_;
+    std::shared_ptr<ArchivoTemporal> clipFoto_;
 
 private:
     QPointer<ReproductorVideo> reproductor_;

@@ -155,6 +155,8 @@ QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion
 QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, double duracion, double desplazamiento)
 {
     QPointer<EdicionVideo> yo(this);
+    // Words heard for a file that another opening replaced must not land in the new one.
+    const quint64 apertura = generacionApertura_;
     std::shared_ptr<MotorVoz> motor = motorVoz();
     std::shared_ptr<ServicioReconocimiento> reconocimiento = reconocimiento_;
     const QString ruta = medio.ruta;
@@ -188,7 +190,7 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, doub
     const QString archivo = audio.archivo->ruta();
 
     const QString idioma = co_await elegirIdioma(archivo, duracion);
-    if (!yo)
+    if (!yo || yo->generacionApertura_ != apertura)
         co_return {};
     ponerIdiomaVoz(idioma);
 
@@ -227,6 +229,8 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, doub
         }
     }
 
+    if (!yo || yo->generacionApertura_ != apertura)
+        co_return {};
     QList<Palabra> nuevaVoz = voz_;
     for (const Palabra& p : palabras)
         nuevaVoz.append({p.texto, p.inicio + desplazamiento, p.fin + desplazamiento});

@@ -1,0 +1,105 @@
+#include "video/analysis/MirarVideo.h"
+
+#include "video/analysis/CuadrosFuente.h"
+#include "video/analysis/Medio.h"
+#include "video/analysis/MotorVision.h"
+
+#include <QFuture>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// One worker's share: a contiguous run of times, read with its own reader in order.
+QList<Mirada> mirarTramo(const Medio& medio, QList<double> tiempos, double paso, MotorVision& motor,
+                         const std::atomic<bool>* cancelar)
+{
+    QList<Mirada> miradas;
+    const double tolerancia = paso > 0 ? paso / 2 : 0;
+    leerCuadrosDerechos(medio, tiempos, QSize(1024, 1024), tolerancia, [&](int i, QImage imagen) {
+        MotorVision::Observaciones vistas;
+        try {
+            vistas = motor.observar(imagen);
+        } catch (...) {
+            vistas = {};
+        }
+        miradas.append(construirMirada(tiempos.at(i), vistas));
+    }, cancelar);
+    return miradas;
+}
+
+QList<QList<double>> repartir(const QList<double>& tiempos, int hilos)
+{
+    QList<QList<double>> tramos;
+    const int n = int(tiempos.size());
+    const int partes = std::clamp(hilos, 1, std::max(1, n));
+    for (int k = 0; k < partes; ++k) {
+        const int desde = int(qint64(n) * k / partes);
+        const int hasta = int(qint64(n) * (k + 1) / partes);
+        if (hasta > desde)
+            tramos.append(tiempos.mid(desde, hasta - desde));
+    }
+    return tramos;
+}
+
+void ordenar(QList<Mirada>& miradas)
+{
+    std::stable_sort(miradas.begin(), miradas.end(), [](const Mirada& a, const Mirada& b) { return a.t < b.t; });
+}
+
+} // namespace
+
+QList<double> tiemposDeMuestra(double duracion, double paso)
+{
+    if (!(paso > 0) || !std::isfinite(paso))
+        return {0.0};
+    const double fin = std::max(std::isnan(duracion) ? 0.0 : duracion, 0.01);
+    QList<double> tiempos;
+    for (qint64 k = 0;; ++k) {
+        const double t = std::fma(double(k), paso, 0.0);
+        if (!(t < fin))
+            break;
+        tiempos.append(t);
+    }
+    return tiempos;
+}
+
+QList<Mirada> analizarVideo(const QString& ruta, double duracion, double paso, MotorVision& motor, int hilos,
+                            const std::atomic<bool>* cancelar)
+{
+    Medio medio;
+    try {
+        medio = Medio::sondear(ruta);
+    } catch (const std::exception&) {
+        return {};
+    }
+    const QList<QList<double>> tramos = repartir(tiemposDeMuestra(duracion, paso), hilos);
+    QList<QFuture<QList<Mirada>>> futuros;
+    for (qsizetype k = 1; k < tramos.size(); ++k)
+        futuros.append(QtConcurrent::run([&medio, tramo = tramos.at(k), paso, &motor, cancelar] {
+            return mirarTramo(medio, tramo, paso, motor, cancelar);
+        }));
+    QList<Mirada> miradas = tramos.isEmpty() ? QList<Mirada>() : mirarTramo(medio, tramos.first(), paso, motor, cancelar);
+    for (QFuture<QList<Mirada>>& f : futuros)
+        miradas.append(f.result());
+    ordenar(miradas);
+    return miradas;
+}
+
+QCoro::Task<QList<Mirada>> mirarVideo(QString ruta, double duracion, double paso, std::shared_ptr<MotorVision> motor)
+{
+    if (!motor)
+        co_return {};
+    // Each reader keeps its own decoder and frames: a few of them use the cores without using up memory.
+    const int hilos = std::clamp(QThread::idealThreadCount(), 1, 4);
+    auto futuro = QtConcurrent::run([ruta, duracion, paso, motor, hilos] {
+        return analizarVideo(ruta, duracion, paso, *motor, hilos);
+    });
+    co_return co_await futuro;
+}

@@ -1,0 +1,520 @@
+// Opening a video or photo into the session, reopening a saved creation and saving into it. The
+// session's fields change here, on the window's thread; probing, decoding, the still clip and the
+// analyses run on workers and are awaited.
+
+#include "video/requests/EdicionVideo.h"
+
+#include "creations/Creacion.h"
+#include "creations/Galeria.h"
+#include "video/analysis/CarpetaTemporal.h"
+#include "video/analysis/CuadrosFuente.h"
+#include "video/analysis/MirarVideo.h"
+#include "video/analysis/MotorVision.h"
+#include "video/analysis/Niveles.h"
+#include "video/model/Casos.h"
+#include "video/render/CargarImagen.h"
+#include "video/render/ClipDeFoto.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+
+#include <cmath>
+
+namespace {
+
+const QString abriendoVideo = QStringLiteral("Abriendo el vídeo…");
+const QString abriendoImagen = QStringLiteral("Abriendo la imagen…");
+const QString escuchando = QStringLiteral("Escuchando lo que se dice…");
+const QString mirando = QStringLiteral("Mirando lo que sale…");
+const QString mirandoImagen = QStringLiteral("Mirando la imagen…");
+const QString sinVideo = QStringLiteral("Ese archivo no tiene vídeo.");
+const QString sinArchivos = QStringLiteral("Esta creación no tiene archivos.");
+
+// The length of a photo's still clip.
+constexpr double largoClip = 4.0;
+
+// The cut list of a freshly opened source: one new piece over all of it.
+QList<EdicionVideo::Pieza> piezaEntera(double duracion)
+{
+    EdicionVideo::Pieza pieza;
+    pieza.inicio = 0;
+    pieza.fin = duracion;
+    return {pieza};
+}
+
+// The file name without its last extension: "Viaje a Lima.mov" is "Viaje a Lima".
+QString sinExtension(const QString& ruta)
+{
+    return QFileInfo(ruta).completeBaseName();
+}
+
+QString mensajeDe(const std::exception& falla)
+{
+    if (const auto* m = dynamic_cast<const Medio::Falla*>(&falla))
+        return m->mensaje();
+    if (const auto* c = dynamic_cast<const ClipDeFoto::Falla*>(&falla))
+        return c->mensaje();
+    return QString::fromUtf8(falla.what());
+}
+
+} // namespace
+
+bool EdicionVideo::esArchivoDeImagen(const QString& ruta)
+{
+    const QString nombre = QFileInfo(ruta).fileName().toLower();
+    if (QFileInfo(nombre).suffix().isEmpty())
+        return false;
+    const QMimeType tipo = QMimeDatabase().mimeTypeForFile(nombre, QMimeDatabase::MatchExtension);
+    if (!tipo.isValid() || tipo.isDefault())
+        return false;
+    if (tipo.name().startsWith(QLatin1String("image/")))
+        return true;
+    const QStringList padres = tipo.allAncestors();
+    return std::any_of(padres.cbegin(), padres.cend(), [](const QString& p) { return p.startsWith(QLatin1String("image/")); });
+}
+
+QList<EdicionVideo::Parte> EdicionVideo::crearPartesFijas(double duracion)
+{
+    QList<Parte> partes;
+    if (!(duracion > 0) || !std::isfinite(duracion))
+        return partes;
+    for (int n = 1;; ++n) {
+        Parte parte;
+        parte.id = QStringLiteral("p%1").arg(n);
+        parte.inicio = 5.0 * (n - 1);
+        parte.fin = std::min(5.0 * n, duracion);
+        partes.append(parte);
+        if (5.0 * n >= duracion)
+            break;
+    }
+    return partes;
+}
+
+QCoro::Task<QList<EdicionVideo::Miniatura>> EdicionVideo::generarMiniaturas(QString ruta, double duracion)
+{
+    auto futuro = QtConcurrent::run([ruta, duracion] { return leerMiniaturas(ruta, duracion); });
+    const QList<std::pair<double, QImage>> pares = co_await futuro;
+    QList<Miniatura> miniaturas;
+    miniaturas.reserve(pares.size());
+    for (const auto& [t, imagen] : pares)
+        miniaturas.append({t, imagen});
+    co_return miniaturas;
+}
+
+void EdicionVideo::ponerGaleria(Galeria* galeria) { galeria_ = galeria; }
+
+Galeria& EdicionVideo::galeria() const { return galeria_ ? *galeria_ : Galeria::compartida(); }
+
+void EdicionVideo::ponerMotorVision(std::shared_ptr<MotorVision> motor) { motorVision_ = std::move(motor); }
+
+std::shared_ptr<MotorVision> EdicionVideo::motorVision()
+{
+    if (!motorVision_)
+        motorVision_ = MotorVision::predeterminado();
+    return motorVision_;
+}
+
+QString EdicionVideo::rutaClipFoto() const { return clipFoto_ ? clipFoto_->ruta() : QString(); }
+
+void EdicionVideo::vaciarParaAbrir()
+{
+    ponerPartes({});
+    ponerMiradas({});
+    ponerNiveles({});
+    ponerMusica({});
+    ponerMiniaturas({});
+    ponerFuentes({});
+    ponerPiezas({});
+    ponerSuperpuestos({});
+    ponerPasos({});
+    // The chat's bindings are by step index: a new first step must not find the old one's record.
+    ponerRegistros({});
+    ponerOperacionDe({});
+    ponerAdjuntosDe({});
+    ponerConfirmado({});
+    vaciarHistorial();
+    ponerUltimo(std::nullopt);
+    ponerSeleccion(std::nullopt);
+    ponerVisible(false);
+    // The previous photo's clip is no longer needed; the player holds its own open readers.
+    clipFoto_.reset();
+    // The loading of the previous file stops at its next wait.
+    empezarApertura();
+}
+
+void EdicionVideo::abrir(const QUrl& url)
+{
+    vaciarParaAbrir();
+    const quint64 generacion = generacionApertura_;
+    const QString ruta = url.isLocalFile() ? url.toLocalFile() : url.path();
+    ponerEsImagen(esArchivoDeImagen(ruta));
+    ponerNombre(sinExtension(ruta));
+    ponerCreacionID(QUuid::createUuid());
+    ponerUrl(url);
+    if (esImagen_) {
+        abrirImagen(ruta, generacion);
+        return;
+    }
+    if (herramienta_ != Herramienta::tavro)
+        ponerHerramienta(Herramienta::tavro);
+    ponerEstado(Estado::cargando(abriendoVideo));
+    cargarVideo(ruta, generacion);
+}
+
+void EdicionVideo::abrirImagen(const QString& ruta, quint64 generacion)
+{
+    ponerEstado(Estado::cargando(abriendoImagen));
+    if (herramienta_ != Herramienta::tavro)
+        ponerHerramienta(Herramienta::tavro);
+    cargarImagen(ruta, generacion);
+}
+
+QCoro::Task<> EdicionVideo::cargarVideo(QString ruta, quint64 generacion)
+{
+    QPointer<EdicionVideo> yo(this);
+    auto vigente = [&yo, generacion] { return yo && yo->generacionApertura_ == generacion; };
+
+    Medio medio;
+    try {
+        medio = co_await Medio::abrir(ruta);
+    } catch (const std::exception& falla) {
+        if (vigente())
+            ponerEstado(Estado::error(mensajeDe(falla)));
+        co_return;
+    }
+    if (!vigente())
+        co_return;
+    if (!medio.tieneVideo) {
+        ponerEstado(Estado::error(sinVideo));
+        co_return;
+    }
+    const double d = medio.duracion;
+    ponerFuentes({{medio, 0, d}});
+    ponerDuracion(d);
+    ponerAjustes(AjustesVideo());
+    ponerPiezas(piezaEntera(d));
+
+    co_await reconstruir(0.0);
+    if (!vigente())
+        co_return;
+    ponerVisible(true);
+    ponerEstado(Estado::cargando(escuchando));
+    ponerVoz({});
+
+    QList<Parte> partes;
+    try {
+        partes = co_await escuchar(medio, d, 0);
+    } catch (...) {
+        partes.clear();
+    }
+    if (!vigente())
+        co_return;
+    if (partes.isEmpty())
+        partes = crearPartesFijas(d);
+    ponerPartes(partes);
+
+    // The three analyses read the file on workers at once; their results land in the usual order.
+    QCoro::Task<QList<float>> tareaNiveles = medirNiveles(ruta);
+    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(ruta, d);
+    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(ruta, d, 0.5, motorVision());
+
+    QList<float> niveles = co_await std::move(tareaNiveles);
+    if (!vigente())
+        co_return;
+    ponerNiveles(niveles);
+
+    QList<Miniatura> miniaturas = co_await std::move(tareaMiniaturas);
+    if (!vigente())
+        co_return;
+    ponerMiniaturas(miniaturas);
+
+    ponerEstado(Estado::cargando(mirando));
+    QList<Mirada> miradas = co_await std::move(tareaMiradas);
+    if (!vigente())
+        co_return;
+    ponerMiradas(miradas);
+    ponerEstado(Estado::listo());
+    guardar();
+}
+
+QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
+{
+    QPointer<EdicionVideo> yo(this);
+    auto vigente = [&yo, generacion] { return yo && yo->generacionApertura_ == generacion; };
+
+    // The photo is kept with its creation; a pipe or a folder is never copied (it would block the
+    // gallery's file worker), and a failed copy leaves the session on the original.
+    std::optional<QString> copia;
+    if (esArchivoNormal(ruta) && creacionID_)
+        copia = co_await galeria().importarOriginal(ruta, *creacionID_);
+    if (!vigente())
+        co_return;
+    QString origen = ruta;
+    if (copia) {
+        origen = *copia;
+        ponerUrl(QUrl::fromLocalFile(origen));
+    }
+
+    std::shared_ptr<ArchivoTemporal> clip;
+    try {
+        clip = co_await crearClipDeFoto(origen, largoClip);
+    } catch (const std::exception& falla) {
+        if (vigente())
+            ponerEstado(Estado::error(mensajeDe(falla)));
+        co_return;
+    }
+    if (!vigente())
+        co_return;
+    clipFoto_ = clip;
+    const QString rutaClip = clip->ruta();
+
+    Medio medio;
+    try {
+        medio = co_await Medio::abrir(rutaClip);
+    } catch (const std::exception& falla) {
+        if (vigente())
+            ponerEstado(Estado::error(mensajeDe(falla)));
+        co_return;
+    }
+    if (!vigente())
+        co_return;
+    const double s = medio.duracion;
+    ponerFuentes({{medio, 0, s}});
+    ponerDuracion(s);
+    ponerAjustes(AjustesVideo());
+    ponerPiezas(piezaEntera(s));
+    ponerVoz({});
+    ponerPartes(crearPartesFijas(s));
+
+    co_await reconstruir(s * 0.5);
+    if (!vigente())
+        co_return;
+    ponerVisible(true);
+
+    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(rutaClip, s);
+    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(rutaClip, s, s * 0.5, motorVision());
+    QList<Miniatura> miniaturas = co_await std::move(tareaMiniaturas);
+    if (!vigente())
+        co_return;
+    ponerMiniaturas(miniaturas);
+
+    ponerEstado(Estado::cargando(mirando));
+    QList<Mirada> miradas = co_await std::move(tareaMiradas);
+    if (!vigente())
+        co_return;
+    ponerMiradas(miradas);
+    ponerEstado(Estado::listo());
+    guardar();
+}
+
+void EdicionVideo::guardar()
+{
+    if (!creacionID_ || fuentes_.isEmpty())
+        return;
+    Galeria& g = galeria();
+    const std::optional<QString> nombre = nombre_ && !nombre_->isEmpty() ? nombre_ : std::nullopt;
+    Creacion creacion = g.buscarCreacion(*creacionID_)
+                            .value_or(Creacion::nueva(*creacionID_, esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video,
+                                                      nombre.value_or(QStringLiteral("Sin título"))));
+    if (esImagen_) {
+        // A photo's file is written once: later saves keep the copy it was opened from.
+        if (creacion.archivos.isEmpty() && url_)
+            creacion.archivos = {{url_->isLocalFile() ? url_->toLocalFile() : url_->path(), 0, duracion_}};
+    } else {
+        QList<Creacion::Archivo> archivos;
+        archivos.reserve(fuentes_.size());
+        for (const ComposicionVideo::Fuente& f : std::as_const(fuentes_))
+            archivos.append({f.medio.ruta, f.desde, f.duracion});
+        creacion.archivos = archivos;
+    }
+    creacion.edicion = Creacion::Edicion{piezas_, superpuestos_, musica_, ajustes_};
+    // The thumbnail taken at the start: the last at or before 0.11 s, else the first.
+    const std::optional<QImage> miniatura = buscarMiniatura(0.10);
+    g.guardar(creacion, miniatura);
+    g.programarSubida(*creacionID_);
+}
+
+size_t EdicionVideo::calcularHuella() const
+{
+    // Qt's hash of a double treats −0 as +0. Seeded per process: compared within one run only.
+    size_t h = qGlobalQHashSeed();
+    h = qHashMulti(h, piezas_.size());
+    for (const Pieza& p : piezas_)
+        h = qHash(p, h);
+    h = qHashMulti(h, superpuestos_.size());
+    for (const Superpuesto& s : superpuestos_)
+        h = qHash(s, h);
+    h = qHashMulti(h, valorCrudo(ajustes_.formato), valorCrudo(ajustes_.encaje), valorCrudo(ajustes_.fondo), ajustes_.fps);
+    h = ajustes_.ladoMaximo ? qHashMulti(h, 1, *ajustes_.ladoMaximo) : qHashMulti(h, 0);
+    h = qHashMulti(h, fuentes_.size());
+    // A song's file and fades are part of the edit too: a changed fade must be saved.
+    for (const Musica& m : musica_)
+        h = qHashMulti(h, m.id, m.inicio, m.duracion, m.desde, m.volumen, m.url, m.entrada, m.salida);
+    return h;
+}
+
+void EdicionVideo::abrirCreacion(const Creacion& creacion)
+{
+    vaciarParaAbrir();
+    const quint64 generacion = generacionApertura_;
+    ponerCreacionID(creacion.id);
+    ponerNombre(creacion.nombre);
+    ponerEsImagen(creacion.tipo == Creacion::Tipo::imagen);
+    if (creacion.archivos.isEmpty()) {
+        ponerEstado(Estado::error(sinArchivos));
+        return;
+    }
+    for (const Creacion::Archivo& archivo : creacion.archivos) {
+        const QFileInfo info(archivo.ruta);
+        if (!info.exists()) {
+            ponerUrl(QUrl::fromLocalFile(archivo.ruta));
+            ponerEstado(Estado::error(QStringLiteral("No encuentro «") + info.fileName() + QStringLiteral("» en ")
+                                      + QDir::cleanPath(info.absolutePath())
+                                      + QStringLiteral(". ¿Lo moviste? Ábrelo de nuevo desde donde esté.")));
+            return;
+        }
+    }
+    ponerUrl(QUrl::fromLocalFile(creacion.archivos.first().ruta));
+    ponerEstado(Estado::cargando(esImagen_ ? abriendoImagen : abriendoVideo));
+    cargarCreacion(creacion, generacion);
+}
+
+QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion)
+{
+    QPointer<EdicionVideo> yo(this);
+    auto vigente = [&yo, generacion] { return yo && yo->generacionApertura_ == generacion; };
+    const bool foto = esImagen_;
+
+    QList<ComposicionVideo::Fuente> fuentes;
+    std::shared_ptr<ArchivoTemporal> clip;
+    try {
+        if (foto) {
+            clip = co_await crearClipDeFoto(creacion.archivos.first().ruta, largoClip);
+            if (!vigente())
+                co_return;
+            const Medio medio = co_await Medio::abrir(clip->ruta());
+            fuentes.append({medio, 0, medio.duracion});
+        } else {
+            for (const Creacion::Archivo& archivo : std::as_const(creacion.archivos)) {
+                const Medio medio = co_await Medio::abrir(archivo.ruta);
+                if (!vigente())
+                    co_return;
+                if (!medio.tieneVideo) {
+                    ponerEstado(Estado::error(sinVideo));
+                    co_return;
+                }
+                fuentes.append({medio, archivo.desde, medio.duracion});
+            }
+        }
+    } catch (const std::exception& falla) {
+        if (vigente())
+            ponerEstado(Estado::error(mensajeDe(falla)));
+        co_return;
+    }
+    if (!vigente())
+        co_return;
+    clipFoto_ = clip;
+    ponerFuentes(fuentes);
+    const double total = fuentes.last().desde + fuentes.last().duracion;
+    ponerDuracion(total);
+
+    if (creacion.edicion && !creacion.edicion->piezas.isEmpty())
+        ponerPiezas(creacion.edicion->piezas);
+    else
+        ponerPiezas(piezaEntera(total));
+    if (creacion.edicion) {
+        ponerSuperpuestos(creacion.edicion->superpuestos);
+        ponerMusica(creacion.edicion->musica);
+        ponerAjustes(creacion.edicion->ajustes);
+    } else {
+        ponerSuperpuestos({});
+        ponerMusica({});
+        ponerAjustes(AjustesVideo());
+    }
+
+    co_await reconstruir(foto ? total * 0.5 : 0.0);
+    if (!vigente())
+        co_return;
+    ponerVisible(true);
+    ponerVoz({});
+
+    for (qsizetype i = 0; i < fuentes.size(); ++i) {
+        const ComposicionVideo::Fuente fuente = fuentes.at(i);
+        const QString u = fuente.medio.ruta;
+        const double o = fuente.desde;
+        const double d = fuente.duracion;
+        const QString prefijo = QStringLiteral("c%1").arg(i);
+        ponerEstado(Estado::cargando(foto ? mirandoImagen
+                                          : QStringLiteral("Escuchando y mirando «") + sinExtension(u) + QStringLiteral("»…")));
+
+        QList<Parte> partes;
+        if (foto) {
+            partes = crearPartesFijas(d);
+        } else {
+            try {
+                partes = co_await escuchar(fuente.medio, d, o);
+            } catch (...) {
+                partes.clear();
+            }
+            if (!vigente())
+                co_return;
+            for (qsizetype n = 0; n < partes.size(); ++n)
+                partes[n].id = QStringLiteral("p%1").arg(n + 1);
+            if (partes.isEmpty())
+                partes = crearPartesFijas(d);
+        }
+        QList<Parte> todas = partes_;
+        for (Parte parte : std::as_const(partes)) {
+            parte.id = prefijo + parte.id;
+            parte.inicio += o;
+            parte.fin += o;
+            todas.append(parte);
+        }
+        ponerPartes(todas);
+
+        // The analyses of this source read it on workers at once; results land in the usual order.
+        std::optional<QCoro::Task<QList<float>>> tareaNiveles;
+        if (!foto)
+            tareaNiveles.emplace(medirNiveles(u));
+        QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(u, d);
+        QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(u, d, foto ? d * 0.5 : 0.5, motorVision());
+
+        if (tareaNiveles) {
+            const QList<float> medidos = co_await std::move(*tareaNiveles);
+            if (!vigente())
+                co_return;
+            QList<float> niveles = niveles_;
+            // Ten values a second on the source clock: a later source's curve starts at its place.
+            const qsizetype k = std::lround(o * 10);
+            if (k > niveles.size())
+                niveles.append(QList<float>(k - niveles.size(), -100.0f));
+            niveles.append(medidos);
+            ponerNiveles(niveles);
+        }
+
+        const QList<Miniatura> nuevas = co_await std::move(tareaMiniaturas);
+        if (!vigente())
+            co_return;
+        QList<Miniatura> miniaturas = miniaturas_;
+        for (Miniatura m : nuevas) {
+            m.t += o;
+            miniaturas.append(m);
+        }
+        ponerMiniaturas(miniaturas);
+
+        const QList<Mirada> vistas = co_await std::move(tareaMiradas);
+        if (!vigente())
+            co_return;
+        QList<Mirada> miradas = miradas_;
+        for (Mirada m : vistas) {
+            m.t += o;
+            miradas.append(m);
+        }
+        ponerMiradas(miradas);
+    }
+    ponerEstado(Estado::listo());
+}

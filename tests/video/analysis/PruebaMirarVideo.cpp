@@ -1,0 +1,303 @@
+#include "support/Esperar.h"
+#include "support/MediosPrueba.h"
+#include "video/analysis/CuadrosFuente.h"
+#include "video/analysis/MirarVideo.h"
+#include "video/analysis/MotorVision.h"
+#include "video/analysis/MotorVisionOpenCV.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+using Observaciones = MotorVision::Observaciones;
+using Mano = MotorVision::Mano;
+
+Q_DECLARE_METATYPE(Observaciones)
+Q_DECLARE_METATYPE(Mano)
+Q_DECLARE_METATYPE(std::optional<QRectF>)
+
+namespace {
+
+QString escribirTiempos(const QList<double>& tiempos)
+{
+    QStringList partes;
+    for (double t : tiempos)
+        partes.append(QString::number(t, 'g', 12));
+    return partes.join(u' ');
+}
+
+// Sees one person in every frame and remembers the frames' sizes and threads; fails on the
+// frames whose call number is listed.
+class MotorContado : public MotorVision {
+public:
+    QSet<int> fallan;
+
+    Observaciones observar(const QImage& cuadro) override
+    {
+        QMutexLocker bloqueo(&cerrojo);
+        const int n = llamadas++;
+        tamanos.insert(QStringLiteral("%1x%2").arg(cuadro.width()).arg(cuadro.height()));
+        hilos.insert(QThread::currentThread());
+        if (fallan.contains(n))
+            throw std::runtime_error("falla");
+        Observaciones o;
+        o.humanos = 1;
+        o.clasificaciones = {{QStringLiteral("sky"), 0.5f}};
+        return o;
+    }
+
+    QMutex cerrojo;
+    int llamadas = 0;
+    QSet<QString> tamanos;
+    QSet<QThread*> hilos;
+};
+
+} // namespace
+
+class PruebaMirarVideo : public QObject {
+    Q_OBJECT
+private slots:
+    void tiempos_data();
+    void tiempos();
+    void mirada_data();
+    void mirada();
+    void mano_data();
+    void mano();
+    void analizar_data();
+    void analizar();
+    void fallaDelMotorDejaRegistroVacio();
+    void opencvSinNadieNiPerros();
+    void miniaturas_data();
+    void miniaturas();
+};
+
+void PruebaMirarVideo::tiempos_data()
+{
+    QTest::addColumn<double>("duracion");
+    QTest::addColumn<double>("paso");
+    QTest::addColumn<QString>("esperado");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("duracion cero") << 0.0 << 0.5 << "0";
+    QTest::newRow("duracion de 0,01") << 0.01 << 0.5 << "0";
+    QTest::newRow("dos segundos exactos") << 2.0 << 0.5 << "0 0.5 1 1.5";
+    QTest::newRow("foto de 4 s a 2 s") << 4.0 << 2.0 << "0 2";
+    QTest::newRow("paso que no es exacto") << 0.35 << 0.1 << "0 0.1 0.2 0.3";
+    QTest::newRow("paso cero") << 10.0 << 0.0 << "0";
+    QTest::newRow("paso negativo") << 10.0 << -1.0 << "0";
+    QTest::newRow("paso no numero") << 10.0 << nan << "0";
+    QTest::newRow("duracion no numero") << nan << 0.5 << "0";
+}
+
+void PruebaMirarVideo::tiempos()
+{
+    QFETCH(double, duracion);
+    QFETCH(double, paso);
+    QFETCH(QString, esperado);
+    QCOMPARE(escribirTiempos(tiemposDeMuestra(duracion, paso)), esperado);
+}
+
+void PruebaMirarVideo::mirada_data()
+{
+    QTest::addColumn<Observaciones>("vistas");
+    QTest::addColumn<QString>("etiquetas");
+    QTest::addColumn<QString>("animales");
+    QTest::addColumn<int>("personas");
+    QTest::addColumn<int>("manos");
+
+    Observaciones vacias;
+    QTest::newRow("nada") << vacias << "" << "" << 0 << 0;
+
+    Observaciones umbrales;
+    umbrales.clasificaciones = {{QStringLiteral("grass"), 0.1f}, {QStringLiteral("sky"), 0.11f}};
+    umbrales.animales = {{QRectF(0.1, 0.1, 0.2, 0.2), {{QStringLiteral("Dog"), 0.3f}, {QStringLiteral("Cat"), 0.31f}}}};
+    QTest::newRow("umbrales estrictos") << umbrales << "sky" << "Cat:1" << 0 << 0;
+
+    Observaciones dos;
+    dos.animales = {{QRectF(0.1, 0.1, 0.2, 0.2), {{QStringLiteral("Cat"), 0.9f}, {QStringLiteral("Dog"), 0.5f}}},
+                    {QRectF(0.5, 0.5, 0.2, 0.2), {{QStringLiteral("Cat"), 0.8f}}}};
+    QTest::newRow("dos etiquetas de un animal") << dos << "" << "Cat:2 Dog:1" << 0 << 0;
+
+    Observaciones repetida;
+    repetida.clasificaciones = {{QStringLiteral("sky"), 0.4f}, {QStringLiteral("sky"), 0.2f}};
+    QTest::newRow("la ultima etiqueta igual gana") << repetida << "sky" << "" << 0 << 0;
+
+    Observaciones gente;
+    gente.humanos = 3;
+    gente.manos = {Mano(QList<MotorVision::Articulacion>{{QPointF(0.5, 0.5), 0.9f}}), std::nullopt,
+                   Mano(QList<MotorVision::Articulacion>{{QPointF(0.2, 0.2), 0.05f}})};
+    QTest::newRow("personas sin umbral y una mano") << gente << "" << "" << 3 << 1;
+}
+
+void PruebaMirarVideo::mirada()
+{
+    QFETCH(Observaciones, vistas);
+    QFETCH(QString, etiquetas);
+    QFETCH(QString, animales);
+    QFETCH(int, personas);
+    QFETCH(int, manos);
+    const Mirada m = construirMirada(2.5, vistas);
+    QCOMPARE(m.t, 2.5);
+    QStringList e = m.etiquetas.keys();
+    e.sort();
+    QCOMPARE(e.join(u' '), etiquetas);
+    QStringList a;
+    for (const QString& id : m.animales)
+        a.append(id + u':' + QString::number(m.cajasAnimales.value(id).size()));
+    a.sort();
+    QCOMPARE(a.join(u' '), animales);
+    QCOMPARE(QSet<QString>(m.animales), QSet<QString>(m.cajasAnimales.keyBegin(), m.cajasAnimales.keyEnd()));
+    QCOMPARE(m.personas, personas);
+    QCOMPARE(m.manos.size(), manos);
+    if (etiquetas == QLatin1String("sky") && vistas.clasificaciones.size() == 2
+        && vistas.clasificaciones.first().identificador == vistas.clasificaciones.last().identificador)
+        QCOMPARE(m.etiquetas.value(QStringLiteral("sky")), 0.2f);
+}
+
+void PruebaMirarVideo::mano_data()
+{
+    QTest::addColumn<Mano>("mano");
+    QTest::addColumn<std::optional<QRectF>>("caja");
+
+    using A = MotorVision::Articulacion;
+    QTest::newRow("sin puntos legibles") << Mano() << std::optional<QRectF>();
+    QTest::newRow("sin articulaciones") << Mano(QList<A>{}) << std::optional<QRectF>();
+    QTest::newRow("solo confianza 0,1") << Mano(QList<A>{{QPointF(0.3, 0.3), 0.1f}}) << std::optional<QRectF>();
+    QTest::newRow("una articulacion") << Mano(QList<A>{{QPointF(0.3, 0.4), 0.5f}, {QPointF(0.9, 0.9), 0.01f}})
+                                      << std::optional<QRectF>(QRectF(0.3, 0.4, 0.01, 0.01));
+    QTest::newRow("varias") << Mano(QList<A>{{QPointF(0.2, 0.6), 0.5f}, {QPointF(0.4, 0.5), 0.6f}, {QPointF(0.3, 0.9), 0.7f}})
+                            << std::optional<QRectF>(QRectF(0.2, 0.5, 0.2, 0.4));
+}
+
+void PruebaMirarVideo::mano()
+{
+    QFETCH(Mano, mano);
+    QFETCH(std::optional<QRectF>, caja);
+    const std::optional<QRectF> hallada = encuadrarMano(mano);
+    QCOMPARE(hallada.has_value(), caja.has_value());
+    if (caja) {
+        QVERIFY(std::abs(hallada->x() - caja->x()) < 1e-9 && std::abs(hallada->y() - caja->y()) < 1e-9);
+        QVERIFY(std::abs(hallada->width() - caja->width()) < 1e-9 && std::abs(hallada->height() - caja->height()) < 1e-9);
+    }
+}
+
+void PruebaMirarVideo::analizar_data()
+{
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<double>("duracion");
+    QTest::addColumn<double>("paso");
+    QTest::addColumn<int>("hilos");
+    QTest::addColumn<QString>("tiempos");
+    QTest::addColumn<QSize>("tamano");
+
+    using V = MedioPrueba::Variante;
+    QTest::newRow("ocho segundos cada medio") << medioPrueba(V::sencillo) << 8.0 << 0.5 << 3
+                                              << "0 0.5 1 1.5 2 2.5 3 3.5 4 4.5 5 5.5 6 6.5 7 7.5" << QSize(1024, 768);
+    QTest::newRow("un solo lector") << medioPrueba(V::sencillo) << 8.0 << 2.0 << 1 << "0 2 4 6" << QSize(1024, 768);
+    QTest::newRow("girado sale derecho") << medioPrueba(V::girado) << 5.0 << 2.5 << 2 << "0 2.5" << QSize(768, 1024);
+    QTest::newRow("comienzo tardio") << medioPrueba(V::inicioTardio) << 6.0 << 3.0 << 2 << "0 3" << QSize(1024, 768);
+    QTest::newRow("sin video") << medioPrueba(V::soloSonido) << 4.0 << 1.0 << 2 << "" << QSize();
+    QTest::newRow("no existe") << QStringLiteral("/no/existe.mp4") << 4.0 << 1.0 << 2 << "" << QSize();
+}
+
+void PruebaMirarVideo::analizar()
+{
+    QFETCH(QString, archivo);
+    QFETCH(double, duracion);
+    QFETCH(double, paso);
+    QFETCH(int, hilos);
+    QFETCH(QString, tiempos);
+    QFETCH(QSize, tamano);
+    MotorContado motor;
+    const QList<Mirada> miradas = analizarVideo(archivo, duracion, paso, motor, hilos);
+    QList<double> t;
+    for (const Mirada& m : miradas) {
+        t.append(m.t);
+        QCOMPARE(m.personas, 1);
+    }
+    QCOMPARE(escribirTiempos(t), tiempos);
+    if (!tamano.isEmpty())
+        QCOMPARE(motor.tamanos, QSet<QString>{QStringLiteral("%1x%2").arg(tamano.width()).arg(tamano.height())});
+    // Frames are never analysed on the calling thread alone when several readers are asked for.
+    if (hilos > 1 && miradas.size() > 1)
+        QVERIFY(motor.hilos.size() > 1);
+}
+
+void PruebaMirarVideo::fallaDelMotorDejaRegistroVacio()
+{
+    auto motor = std::make_shared<MotorContado>();
+    motor->fallan = {1};
+    const QList<Mirada> miradas =
+        esperar(mirarVideo(medioPrueba(MedioPrueba::Variante::sencillo), 3.0, 1.0, motor));
+    QCOMPARE(miradas.size(), 3);
+    int vacias = 0;
+    for (const Mirada& m : miradas)
+        vacias += m.personas == 0 && m.etiquetas.isEmpty();
+    QCOMPARE(vacias, 1);
+    QCOMPARE(miradas.at(0).t, 0.0);
+    QCOMPARE(miradas.at(2).t, 2.0);
+}
+
+void PruebaMirarVideo::opencvSinNadieNiPerros()
+{
+    // A test pattern shows no one; the adapter runs, finds no dog, no labels, no hands.
+    MotorVisionOpenCV motor;
+    const QList<Mirada> miradas = analizarVideo(medioPrueba(MedioPrueba::Variante::sencillo), 2.0, 1.0, motor, 2);
+    QCOMPARE(miradas.size(), 2);
+    for (const Mirada& m : miradas) {
+        QVERIFY(m.etiquetas.isEmpty());
+        QVERIFY(m.manos.isEmpty());
+        QVERIFY(!m.animales.contains(QStringLiteral("Dog")));
+        for (const QList<QRectF>& cajas : m.cajasAnimales)
+            for (const QRectF& c : cajas)
+                QVERIFY(QRectF(0, 0, 1, 1).contains(c));
+    }
+    // A blank frame: nothing at all.
+    QImage blanco(640, 480, QImage::Format_ARGB32_Premultiplied);
+    blanco.fill(Qt::white);
+    const MotorVision::Observaciones vistas = motor.observar(blanco);
+    QCOMPARE(vistas.humanos, 0);
+    QVERIFY(vistas.animales.isEmpty());
+}
+
+void PruebaMirarVideo::miniaturas_data()
+{
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<double>("duracion");
+    QTest::addColumn<QString>("tiempos");
+    QTest::addColumn<QSize>("tamano");
+
+    using V = MedioPrueba::Variante;
+    QTest::newRow("ocho segundos") << medioPrueba(V::sencillo) << 8.0 << "0 1 2 3 4 5 6 7" << QSize(160, 120);
+    QTest::newRow("3,2 segundos") << medioPrueba(V::sencillo) << 3.2 << "0 1 2 3" << QSize(160, 120);
+    QTest::newRow("girado derecho") << medioPrueba(V::girado) << 5.0 << "0 1 2 3 4" << QSize(120, 160);
+    QTest::newRow("muy corto") << medioPrueba(V::unCuadro) << 0.05 << "0" << QSize(160, 120);
+    QTest::newRow("duracion cero") << medioPrueba(V::sencillo) << 0.0 << "0" << QSize(160, 120);
+    QTest::newRow("ilegible") << QStringLiteral("/no/existe.mp4") << 5.0 << "" << QSize();
+}
+
+void PruebaMirarVideo::miniaturas()
+{
+    QFETCH(QString, archivo);
+    QFETCH(double, duracion);
+    QFETCH(QString, tiempos);
+    QFETCH(QSize, tamano);
+    const QList<std::pair<double, QImage>> miniaturas = leerMiniaturas(archivo, duracion);
+    QList<double> t;
+    for (const auto& [s, imagen] : miniaturas) {
+        t.append(s);
+        QCOMPARE(imagen.size(), tamano);
+    }
+    QCOMPARE(escribirTiempos(t), tiempos);
+}
+
+QTEST_MAIN(PruebaMirarVideo)
+#include "PruebaMirarVideo.moc"

@@ -1,0 +1,295 @@
+#include "support/Esperar.h"
+#include "video/analysis/CarpetaTemporal.h"
+#include "video/analysis/LectorFuente.h"
+#include "video/analysis/Medio.h"
+#include "video/render/CargarImagen.h"
+#include "video/render/ClipDeFoto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <libheif/heif.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QString escribirImagen(const QString& carpeta, const QString& nombre, const QImage& imagen)
+{
+    const QString ruta = carpeta + u'/' + nombre;
+    QImageWriter escritor(ruta);
+    if (!escritor.write(imagen))
+        return {};
+    return ruta;
+}
+
+QImage lisa(int w, int h, QColor color)
+{
+    QImage imagen(w, h, QImage::Format_RGB32);
+    imagen.fill(color);
+    return imagen;
+}
+
+QString escribirSvg(const QString& carpeta, const QString& nombre, const QString& ancho, const QString& alto)
+{
+    const QString ruta = carpeta + u'/' + nombre;
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+                           "<rect width=\"100%\" height=\"100%\" fill=\"#ff0000\"/></svg>")
+                .arg(ancho, alto)
+                .toUtf8());
+    return ruta;
+}
+
+QString escribirPdf(const QString& carpeta, QSizeF puntos)
+{
+    const QString ruta = carpeta + QStringLiteral("/pagina.pdf");
+    QPdfWriter pdf(ruta);
+    pdf.setPageSize(QPageSize(puntos, QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter pintor(&pdf);
+    pintor.fillRect(QRectF(0, 0, 100, 100), Qt::blue);
+    pintor.end();
+    return ruta;
+}
+
+// A HEIC photo made with libheif; empty when this libheif has no HEVC encoder.
+QString escribirHeic(const QString& carpeta, int ancho, int alto)
+{
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        return {};
+    heif_context* contexto = heif_context_alloc();
+    heif_encoder* codificador = nullptr;
+    heif_image* imagen = nullptr;
+    QString ruta;
+    if (heif_context_get_encoder_for_format(contexto, heif_compression_HEVC, &codificador).code == heif_error_Ok
+        && heif_image_create(ancho, alto, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &imagen).code == heif_error_Ok
+        && heif_image_add_plane(imagen, heif_channel_interleaved, ancho, alto, 8).code == heif_error_Ok) {
+        int paso = 0;
+        uint8_t* datos = heif_image_get_plane(imagen, heif_channel_interleaved, &paso);
+        for (int y = 0; y < alto; ++y)
+            for (int x = 0; x < ancho * 3; x += 3) {
+                datos[y * paso + x] = 200;
+                datos[y * paso + x + 1] = 30;
+                datos[y * paso + x + 2] = 30;
+            }
+        const QString destino = carpeta + QStringLiteral("/foto.HEIC");
+        if (heif_context_encode_image(contexto, imagen, codificador, nullptr, nullptr).code == heif_error_Ok
+            && heif_context_write_to_file(contexto, QFile::encodeName(destino).constData()).code == heif_error_Ok)
+            ruta = destino;
+    }
+    if (imagen)
+        heif_image_release(imagen);
+    if (codificador)
+        heif_encoder_release(codificador);
+    heif_context_free(contexto);
+    return ruta;
+}
+
+} // namespace
+
+class PruebaClipDeFoto : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void vectorial_data();
+    void vectorial();
+    void cargar_data();
+    void cargar();
+    void clip_data();
+    void clip();
+    void fallas_data();
+    void fallas();
+    void dosClipsDosArchivos();
+
+private:
+    QTemporaryDir carpeta_;
+    QString fifo_;
+};
+
+void PruebaClipDeFoto::initTestCase()
+{
+    QVERIFY(carpeta_.isValid());
+    fifo_ = carpeta_.filePath(QStringLiteral("tuberia.jpg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo_).constData(), 0600), 0);
+}
+
+void PruebaClipDeFoto::vectorial_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<bool>("esperado");
+    QTest::newRow("svg") << "/x/dibujo.svg" << true;
+    QTest::newRow("svg en mayusculas") << "/x/DIBUJO.SVG" << true;
+    QTest::newRow("pdf") << "/x/hoja.pdf" << true;
+    QTest::newRow("png") << "/x/foto.png" << false;
+    QTest::newRow("heic") << "/x/foto.heic" << false;
+    QTest::newRow("sin extension") << "/x/dibujo" << false;
+    QTest::newRow("extension desconocida") << "/x/dibujo.zzqx" << false;
+}
+
+void PruebaClipDeFoto::vectorial()
+{
+    QFETCH(QString, ruta);
+    QFETCH(bool, esperado);
+    QCOMPARE(esImagenVectorial(ruta), esperado);
+}
+
+void PruebaClipDeFoto::cargar_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QSize>("tamano");
+    const QString c = carpeta_.path();
+
+    QTest::newRow("svg de 100 x 50 puntos") << escribirSvg(c, QStringLiteral("a.svg"), QStringLiteral("100"), QStringLiteral("50"))
+                                            << QSize(2048, 1024);
+    QTest::newRow("svg grande redondeado") << escribirSvg(c, QStringLiteral("b.svg"), QStringLiteral("3000"), QStringLiteral("1000"))
+                                           << QSize(2048, 683);
+    QTest::newRow("pagina pdf de 4000 x 3000") << escribirPdf(c, QSizeF(4000, 3000)) << QSize(2048, 1536);
+    // The content decides: a PNG under a name that says nothing.
+    QImage png = lisa(30, 20, Qt::green);
+    const QString sinTipo = escribirImagen(c, QStringLiteral("raro.png"), png);
+    QVERIFY(QFile::rename(sinTipo, c + QStringLiteral("/raro.zzqx")));
+    QTest::newRow("extension desconocida") << c + QStringLiteral("/raro.zzqx") << QSize(30, 20);
+    QTest::newRow("svg vacio") << escribirSvg(c, QStringLiteral("vacio.svg"), QStringLiteral("0"), QStringLiteral("50")) << QSize();
+    QTest::newRow("tuberia") << fifo_ << QSize();
+    QTest::newRow("carpeta") << c << QSize();
+}
+
+void PruebaClipDeFoto::cargar()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QSize, tamano);
+    const std::optional<QImage> cg = cargarImagenCG(ruta);
+    const std::optional<QImage> ci = cargarImagenCI(ruta);
+    QCOMPARE(cg.has_value(), !tamano.isEmpty());
+    QCOMPARE(ci.has_value(), !tamano.isEmpty());
+    if (!cg)
+        return;
+    QCOMPARE(cg->size(), tamano);
+    QCOMPARE(ci->size(), tamano);
+    QCOMPARE(cg->format(), QImage::Format_RGBA8888_Premultiplied);
+}
+
+void PruebaClipDeFoto::clip_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<QColor>("esquina");  // the top-left pixel of the clip
+    const QString c = carpeta_.path();
+
+    QTest::newRow("impar se recorta a par") << escribirImagen(c, QStringLiteral("impar.png"), lisa(4000, 3001, Qt::red))
+                                            << QSize(4000, 3000) << QColor(Qt::red);
+    QTest::newRow("mas de 8192 se reduce") << escribirImagen(c, QStringLiteral("enorme.jpg"), lisa(10000, 5000, Qt::blue))
+                                           << QSize(8192, 4096) << QColor(Qt::blue);
+    QImage transparente(64, 48, QImage::Format_ARGB32);
+    transparente.fill(Qt::transparent);
+    QTest::newRow("lo transparente sale blanco") << escribirImagen(c, QStringLiteral("transparente.png"), transparente)
+                                                 << QSize(64, 48) << QColor(Qt::white);
+    // Stored sideways with an orientation tag: a 40 × 20 picture shown as 20 × 40.
+    QImage tumbada = lisa(40, 20, Qt::red);
+    QPainter(&tumbada).fillRect(0, 0, 20, 20, Qt::green);
+    const QString girada = c + QStringLiteral("/girada.jpg");
+    QImageWriter escritor(girada);
+    if (escritor.supportsOption(QImageIOHandler::ImageTransformation)) {
+        escritor.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(escritor.write(tumbada));
+        // Turned clockwise, the green left half comes to the top.
+        QTest::newRow("la orientacion se aplica") << girada << QSize(20, 40) << QColor(Qt::green);
+    }
+    QTest::newRow("svg") << escribirSvg(c, QStringLiteral("c.svg"), QStringLiteral("100"), QStringLiteral("50"))
+                         << QSize(2048, 1024) << QColor(Qt::red);
+    const QString heic = escribirHeic(c, 64, 48);
+    if (!heic.isEmpty())
+        QTest::newRow("heic") << heic << QSize(64, 48) << QColor(200, 30, 30);
+}
+
+void PruebaClipDeFoto::clip()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QSize, tamano);
+    QFETCH(QColor, esquina);
+    QVERIFY(!ruta.isEmpty());
+    const std::shared_ptr<ArchivoTemporal> archivo = esperar(crearClipDeFoto(ruta, 4.0));
+    QVERIFY(archivo);
+    const Medio medio = Medio::sondear(archivo->ruta());
+    QVERIFY(medio.tieneVideo);
+    QVERIFY(!medio.tieneAudio);
+    QCOMPARE(medio.tamanoNatural, tamano);
+    QVERIFY2(std::abs(medio.duracion - 4.0) < 1.0 / 600, qPrintable(QString::number(medio.duracion)));
+
+    // One frame, shown for the whole clip (read at a quarter size: a far smaller one blurs colours).
+    LectorFuente lector(medio);
+    const QSize chico(tamano.width() / 4, tamano.height() / 4);
+    const std::optional<QImage> inicio = lector.cuadroEn(0, chico);
+    QVERIFY(inicio);
+    const std::optional<QImage> fin = lector.cuadroEn(3.9, chico);
+    QVERIFY(fin);
+    QCOMPARE(lector.tiempoDevuelto().value_or(-1), 0.0);
+    const QColor p = inicio->pixelColor(0, 0);
+    QVERIFY2(std::abs(p.red() - esquina.red()) <= 6 && std::abs(p.green() - esquina.green()) <= 6
+                 && std::abs(p.blue() - esquina.blue()) <= 6,
+             qPrintable(p.name()));
+}
+
+void PruebaClipDeFoto::fallas_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QString>("mensaje");
+    const QString c = carpeta_.path();
+    QTest::newRow("un pixel queda vacio") << escribirImagen(c, QStringLiteral("punto.png"), lisa(1, 1, Qt::red))
+                                          << "Esa imagen está vacía.";
+    QTest::newRow("no existe") << c + QStringLiteral("/nada.jpg") << "No pude leer esa imagen.";
+    QTest::newRow("una carpeta") << c << "No pude leer esa imagen.";
+    QTest::newRow("una tuberia") << fifo_ << "No pude leer esa imagen.";
+    QFile texto(c + QStringLiteral("/nota.jpg"));
+    QVERIFY(texto.open(QIODevice::WriteOnly));
+    texto.write("no es una foto");
+    texto.close();
+    QTest::newRow("no es una imagen") << texto.fileName() << "No pude leer esa imagen.";
+}
+
+void PruebaClipDeFoto::fallas()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QString, mensaje);
+    try {
+        esperar(crearClipDeFoto(ruta, 4.0));
+        QFAIL("sin falla");
+    } catch (const ClipDeFoto::Falla& falla) {
+        QCOMPARE(falla.mensaje(), mensaje);
+    }
+}
+
+void PruebaClipDeFoto::dosClipsDosArchivos()
+{
+    const QString foto = escribirImagen(carpeta_.path(), QStringLiteral("dos.png"), lisa(20, 10, Qt::red));
+    std::shared_ptr<ArchivoTemporal> a = esperar(crearClipDeFoto(foto, 4.0));
+    std::shared_ptr<ArchivoTemporal> b = esperar(crearClipDeFoto(foto, 4.0));
+    QVERIFY(a->ruta() != b->ruta());
+    for (const QString& ruta : {a->ruta(), b->ruta()}) {
+        const QFileInfo info(ruta);
+        QVERIFY(info.fileName().startsWith(QLatin1String("tavro-imagen-")));
+        QVERIFY(info.fileName().endsWith(QLatin1String(".mov")));
+        QCOMPARE(info.absolutePath(), carpetaTemporal());
+        QVERIFY(info.exists());
+    }
+    // The user's own folder: no one else may look inside.
+    QCOMPARE(QFileInfo(carpetaTemporal()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const QString ruta = a->ruta();
+    a.reset();
+    QVERIFY(!QFileInfo::exists(ruta));
+}
+
+QTEST_MAIN(PruebaClipDeFoto)
+#include "PruebaClipDeFoto.moc"

@@ -1,0 +1,680 @@
+#include "creations/Creacion.h"
+#include "creations/Galeria.h"
+#include "support/MediosPrueba.h"
+#include "support/RelojVirtual.h"
+#include "support/VozFalsa.h"
+#include "video/analysis/CarpetaTemporal.h"
+#include "video/analysis/Medio.h"
+#include "video/analysis/MotorVision.h"
+#include "video/render/ClipDeFoto.h"
+#include "video/requests/EdicionVideo.h"
+#include "ReproductorFalso.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <limits>
+#include <memory>
+
+using Parte = EdicionVideo::Parte;
+using Estado = EdicionVideo::Estado;
+
+namespace {
+
+// Sees one person in every frame.
+class MotorUnaPersona : public MotorVision {
+public:
+    Observaciones observar(const QImage&) override
+    {
+        Observaciones o;
+        o.humanos = 1;
+        return o;
+    }
+};
+
+QString escribirPartes(const QList<Parte>& partes)
+{
+    QStringList texto;
+    for (const Parte& p : partes)
+        texto.append(QStringLiteral("%1 %2-%3").arg(p.id).arg(p.inicio).arg(p.fin));
+    return texto.join(QStringLiteral(", "));
+}
+
+template <class T>
+QString escribirTiemposDe(const QList<T>& lista)
+{
+    QStringList texto;
+    for (const T& x : lista)
+        texto.append(QString::number(x.t, 'g', 12));
+    return texto.join(u' ');
+}
+
+// The messages `estado` went through, "listo" and "error: …" for the others.
+QString describir(const Estado& e)
+{
+    switch (e.caso) {
+    case Estado::Caso::cargando:
+        return e.mensaje;
+    case Estado::Caso::error:
+        return QStringLiteral("error: ") + e.mensaje;
+    case Estado::Caso::listo:
+        return QStringLiteral("listo");
+    case Estado::Caso::vacio:
+        return QStringLiteral("vacio");
+    }
+    return {};
+}
+
+} // namespace
+
+class PruebaAbrir : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void partesFijas_data();
+    void partesFijas();
+    void tipoYNombre_data();
+    void tipoYNombre();
+    void abrirVideo();
+    void videoSinSonido();
+    void fallas_data();
+    void fallas();
+    void segundaAperturaVacia();
+    void abrirFoto();
+    void aperturaNuevaGanaALaVieja();
+    void guardar();
+    void reabrirDosArchivos();
+    void reabrirFallas_data();
+    void reabrirFallas();
+    void reabrirSinEdicion_data();
+    void reabrirSinEdicion();
+    void reabrirFoto();
+    void huella_data();
+    void huella();
+
+private:
+    // Waits for the loading of the current opening to end; the states it went through.
+    QStringList esperarCarga();
+    QString copiar(MedioPrueba::Variante variante, const QString& nombre);
+    QString foto(const QString& nombre, QSize tamano);
+
+    QTemporaryDir tmp_;
+    QString doceSegundos_;
+    std::unique_ptr<Galeria> galeria_;
+    std::unique_ptr<RelojVirtual> reloj_;
+    std::unique_ptr<EdicionVideo> sesion_;
+    std::unique_ptr<ReproductorFalso> reproductor_;
+    std::shared_ptr<MotorVozFalso> voz_;
+    QStringList estados_;
+    QList<int> listadas_;  // gallery records at each state change
+};
+
+void PruebaAbrir::initTestCase()
+{
+    QVERIFY(tmp_.isValid());
+    // The temporary files of this run in a folder of its own, so the checks see only them.
+    QVERIFY(QDir().mkpath(tmp_.filePath(QStringLiteral("sistema"))));
+    qputenv("TMPDIR", QFile::encodeName(tmp_.filePath(QStringLiteral("sistema"))));
+    // A 12 s video without sound: a still clip of that length.
+    doceSegundos_ = tmp_.filePath(QStringLiteral("doce.mov"));
+    ClipDeFoto::escribir(foto(QStringLiteral("doce.png"), QSize(320, 240)), doceSegundos_, 12.0);
+}
+
+void PruebaAbrir::init()
+{
+    galeria_ = std::make_unique<Galeria>(tmp_.filePath(QStringLiteral("creaciones-%1").arg(QTest::currentTestFunction())));
+    galeria_->ponerDemoraSubida(std::chrono::hours(1));
+    reloj_ = std::make_unique<RelojVirtual>();
+    sesion_ = std::make_unique<EdicionVideo>(nullptr, reloj_.get());
+    reproductor_ = std::make_unique<ReproductorFalso>();
+    voz_ = std::make_shared<MotorVozFalso>();
+    voz_->instalados = {QStringLiteral("es-US")};
+    sesion_->ponerGaleria(galeria_.get());
+    sesion_->ponerReproductor(reproductor_.get());
+    sesion_->ponerMotorVoz(voz_);
+    sesion_->ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
+    sesion_->ponerMotorVision(std::make_shared<MotorUnaPersona>());
+    estados_.clear();
+    listadas_.clear();
+    connect(sesion_.get(), &EdicionVideo::estadoCambio, this, [this] {
+        estados_.append(describir(sesion_->estado()));
+        listadas_.append(int(galeria_->creaciones().size()));
+    });
+}
+
+void PruebaAbrir::cleanup()
+{
+    sesion_.reset();
+    galeria_->esperarArchivos();
+    galeria_.reset();
+    // Every photo clip went with its session.
+    QCOMPARE(QDir(carpetaTemporal()).entryList({QStringLiteral("tavro-imagen-*")}, QDir::Files), QStringList());
+}
+
+QStringList PruebaAbrir::esperarCarga()
+{
+    const bool termino = QTest::qWaitFor([this] { return sesion_->estado().caso != Estado::Caso::cargando; }, 120000);
+    if (!termino)
+        qWarning("la carga no terminó");
+    galeria_->esperarArchivos();
+    return estados_;
+}
+
+QString PruebaAbrir::copiar(MedioPrueba::Variante variante, const QString& nombre)
+{
+    const QString destino = tmp_.filePath(nombre);
+    QFile::remove(destino);
+    QFile::copy(medioPrueba(variante), destino);
+    return destino;
+}
+
+QString PruebaAbrir::foto(const QString& nombre, QSize tamano)
+{
+    const QString destino = tmp_.filePath(nombre);
+    QImage imagen(tamano, QImage::Format_RGB32);
+    imagen.fill(Qt::darkCyan);
+    QImageWriter escritor(destino);
+    escritor.setFormat("png");
+    escritor.write(imagen);
+    return destino;
+}
+
+void PruebaAbrir::partesFijas_data()
+{
+    QTest::addColumn<double>("duracion");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("12 s") << 12.0 << "p1 0-5, p2 5-10, p3 10-12";
+    QTest::newRow("10 s sin tercera vacia") << 10.0 << "p1 0-5, p2 5-10";
+    QTest::newRow("3 s") << 3.0 << "p1 0-3";
+    QTest::newRow("0 s") << 0.0 << "";
+    QTest::newRow("negativa") << -4.0 << "";
+    QTest::newRow("no numero") << std::numeric_limits<double>::quiet_NaN() << "";
+}
+
+void PruebaAbrir::partesFijas()
+{
+    QFETCH(double, duracion);
+    QFETCH(QString, esperado);
+    QCOMPARE(escribirPartes(EdicionVideo::crearPartesFijas(duracion)), esperado);
+}
+
+void PruebaAbrir::tipoYNombre_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<bool>("esImagen");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("primerEstado");
+
+    using V = MedioPrueba::Variante;
+    QTest::newRow("video con espacios") << copiar(V::sencillo, QStringLiteral("Viaje a Lima.mov")) << false << "Viaje a Lima"
+                                        << "Abriendo el vídeo…";
+    // The type decides by the extension alone: a PNG named .HEIC is still a photo by its name.
+    QTest::newRow("foto HEIC en mayusculas") << foto(QStringLiteral("foto.HEIC"), QSize(64, 48)) << true << "foto"
+                                             << "Abriendo la imagen…";
+    QTest::newRow("sin extension") << copiar(V::sencillo, QStringLiteral("clip")) << false << "clip" << "Abriendo el vídeo…";
+    QTest::newRow("extension desconocida") << copiar(V::sencillo, QStringLiteral("clip.zzqx")) << false << "clip"
+                                           << "Abriendo el vídeo…";
+    QTest::newRow("dos puntos") << copiar(V::sencillo, QStringLiteral("a.b.mp4")) << false << "a.b" << "Abriendo el vídeo…";
+    QTest::newRow("svg es foto") << foto(QStringLiteral("dibujo.png"), QSize(8, 8)).replace(QStringLiteral(".png"), QStringLiteral(".svg"))
+                                 << true << "dibujo" << "Abriendo la imagen…";
+}
+
+void PruebaAbrir::tipoYNombre()
+{
+    QFETCH(QString, ruta);
+    QFETCH(bool, esImagen);
+    QFETCH(QString, nombre);
+    QFETCH(QString, primerEstado);
+    QCOMPARE(EdicionVideo::esArchivoDeImagen(ruta), esImagen);
+    sesion_->ponerHerramienta(Herramienta::texto);
+    sesion_->abrir(QUrl::fromLocalFile(ruta));
+    QCOMPARE(sesion_->esImagen(), esImagen);
+    QCOMPARE(sesion_->nombre().value_or(QString()), nombre);
+    QCOMPARE(describir(sesion_->estado()), primerEstado);
+    QCOMPARE(sesion_->herramienta(), Herramienta::tavro);
+    QVERIFY(sesion_->creacionID());
+    esperarCarga();
+    if (esImagen && QFileInfo::exists(ruta) && ruta.endsWith(QLatin1String(".HEIC"))) {
+        // The session works on the copy kept with its creation.
+        QCOMPARE(sesion_->url()->toLocalFile(), galeria_->carpeta(*sesion_->creacionID()) + QStringLiteral("/original.heic"));
+        QVERIFY(QFileInfo::exists(sesion_->url()->toLocalFile()));
+    }
+}
+
+void PruebaAbrir::abrirVideo()
+{
+    const QString ruta = medioPrueba(MedioPrueba::Variante::sencillo);
+    sesion_->abrir(QUrl::fromLocalFile(ruta));
+    QVERIFY(!sesion_->visible());
+    const QStringList estados = esperarCarga();
+    QCOMPARE(estados, (QStringList{"Abriendo el vídeo…", "Escuchando lo que se dice…", "Mirando lo que sale…", "listo"}));
+    // The gallery lists the video only once the whole loading is over.
+    QCOMPARE(listadas_, (QList<int>{0, 0, 0, 0}));
+    QVERIFY(sesion_->visible());
+    QCOMPARE(sesion_->fuentes().size(), 1);
+    QCOMPARE(sesion_->duracion(), 8.0);
+    QCOMPARE(sesion_->piezas().size(), 1);
+    QCOMPARE(sesion_->piezas().first().inicio, 0.0);
+    QCOMPARE(sesion_->piezas().first().fin, 8.0);
+    QCOMPARE(sesion_->ajustes(), AjustesVideo());
+    // Sound where nobody is heard speaking is one long pause.
+    QCOMPARE(escribirPartes(sesion_->partes()), QStringLiteral("p1 0-8"));
+    QCOMPARE(sesion_->niveles().size(), 80);
+    QCOMPARE(escribirTiemposDe(sesion_->miniaturas()), QStringLiteral("0 1 2 3 4 5 6 7"));
+    QCOMPARE(sesion_->miradas().size(), 16);
+    QCOMPARE(sesion_->miradas().last().t, 7.5);
+    QCOMPARE(reproductor_->reemplazos.size(), 1);
+    QCOMPARE(reproductor_->reemplazos.first().segundos, 0.0);
+
+    const std::optional<Creacion> c = galeria_->buscarCreacion(*sesion_->creacionID());
+    QVERIFY(c);
+    QCOMPARE(c->tipo, Creacion::Tipo::video);
+    QCOMPARE(c->nombre, QFileInfo(ruta).completeBaseName());
+    QCOMPARE(c->archivos, (QList<Creacion::Archivo>{{ruta, 0, 8}}));
+    QVERIFY(c->edicion);
+    QCOMPARE(c->edicion->piezas, sesion_->piezas());
+    QVERIFY(QFileInfo::exists(galeria_->rutaMiniatura(c->id)));
+}
+
+void PruebaAbrir::videoSinSonido()
+{
+    sesion_->abrir(QUrl::fromLocalFile(doceSegundos_));
+    const QStringList estados = esperarCarga();
+    QCOMPARE(estados.last(), QStringLiteral("listo"));
+    QCOMPARE(escribirPartes(sesion_->partes()), QStringLiteral("p1 0-5, p2 5-10, p3 10-12"));
+    QVERIFY(sesion_->voz().isEmpty());
+    QVERIFY(sesion_->niveles().isEmpty());
+    QCOMPARE(sesion_->miniaturas().size(), 12);
+    QCOMPARE(sesion_->miradas().size(), 24);
+}
+
+void PruebaAbrir::fallas_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QString>("mensaje");
+
+    const QString tuberiaVideo = tmp_.filePath(QStringLiteral("tuberia.mp4"));
+    const QString tuberiaFoto = tmp_.filePath(QStringLiteral("tuberia.jpg"));
+    for (const QString& t : {tuberiaVideo, tuberiaFoto}) {
+        QFile::remove(t);
+        QCOMPARE(::mkfifo(QFile::encodeName(t).constData(), 0600), 0);
+    }
+    const QString texto = tmp_.filePath(QStringLiteral("nota.mp4"));
+    QFile f(texto);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("no es un video");
+    f.close();
+
+    using M = Medio::Falla::Motivo;
+    QTest::newRow("solo sonido") << medioPrueba(MedioPrueba::Variante::soloSonido) << "Ese archivo no tiene vídeo.";
+    QTest::newRow("no es un medio") << texto << Medio::Falla::mensajeDe(M::formatoDesconocido);
+    QTest::newRow("no existe") << tmp_.filePath(QStringLiteral("nada.mp4")) << Medio::Falla::mensajeDe(M::noEncontrado);
+    // A pipe is refused before anything opens it: the loading never hangs on it.
+    QTest::newRow("tuberia como video") << tuberiaVideo << Medio::Falla::mensajeDe(M::noEsArchivo);
+    QTest::newRow("tuberia como foto") << tuberiaFoto << "No pude leer esa imagen.";
+    QTest::newRow("foto de un pixel") << foto(QStringLiteral("punto.png"), QSize(1, 1)) << "Esa imagen está vacía.";
+}
+
+void PruebaAbrir::fallas()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QString, mensaje);
+    sesion_->abrir(QUrl::fromLocalFile(ruta));
+    esperarCarga();
+    QCOMPARE(describir(sesion_->estado()), QStringLiteral("error: ") + mensaje);
+    QVERIFY(sesion_->fuentes().isEmpty());
+    QVERIFY(sesion_->piezas().isEmpty());
+    QVERIFY(!sesion_->visible());
+    QVERIFY(galeria_->creaciones().isEmpty());
+}
+
+void PruebaAbrir::segundaAperturaVacia()
+{
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    EdicionVideo::Paso paso;
+    paso.pedido = QStringLiteral("quita el final");
+    sesion_->ponerPasos({paso});
+    sesion_->ponerRegistros({{0, QUuid::createUuid()}});
+    sesion_->recordar(QStringLiteral("Quitar"));
+    Superpuesto texto;
+    texto.tipo = Superpuesto::Tipo::deTexto(QStringLiteral("Hola"));
+    sesion_->ponerSuperpuestos({texto});
+    Musica cancion;
+    sesion_->ponerMusica({cancion});
+    sesion_->ponerSeleccion(Seleccion{Seleccion::Caso::superpuesto, texto.id});
+    sesion_->ponerUltimo(EdicionVideo::Ultimo{EdicionVideo::Operacion::quitar, 1, 2});
+    AjustesVideo ajustes;
+    ajustes.fps = 60;
+    sesion_->ponerAjustes(ajustes);
+
+    sesion_->abrir(QUrl::fromLocalFile(doceSegundos_));
+    QVERIFY(sesion_->pasos().isEmpty());
+    QVERIFY(sesion_->registros().isEmpty());
+    QVERIFY(sesion_->historial().isEmpty());
+    QVERIFY(sesion_->superpuestos().isEmpty());
+    QVERIFY(sesion_->musica().isEmpty());
+    QVERIFY(!sesion_->seleccion());
+    QVERIFY(!sesion_->ultimo());
+    QVERIFY(sesion_->fuentes().isEmpty());
+    QVERIFY(sesion_->niveles().isEmpty());
+    QVERIFY(!sesion_->visible());
+    // The settings stay until the new source is read.
+    QCOMPARE(sesion_->ajustes().fps, 60);
+    esperarCarga();
+    QCOMPARE(sesion_->ajustes(), AjustesVideo());
+    QCOMPARE(sesion_->duracion(), 12.0);
+}
+
+void PruebaAbrir::abrirFoto()
+{
+    const QString ruta = foto(QStringLiteral("retrato.png"), QSize(640, 480));
+    sesion_->abrir(QUrl::fromLocalFile(ruta));
+    const QStringList estados = esperarCarga();
+    QCOMPARE(estados, (QStringList{"Abriendo la imagen…", "Mirando lo que sale…", "listo"}));
+    QCOMPARE(listadas_, (QList<int>{0, 0, 0}));
+    QCOMPARE(sesion_->url()->toLocalFile(), galeria_->carpeta(*sesion_->creacionID()) + QStringLiteral("/original.png"));
+    QCOMPARE(sesion_->duracion(), 4.0);
+    QCOMPARE(sesion_->fuentes().size(), 1);
+    QCOMPARE(sesion_->fuentes().first().medio.tamanoNatural, QSize(640, 480));
+    // The preview opens in the middle of the clip; samples 2 s apart; no sound.
+    QCOMPARE(reproductor_->reemplazos.last().segundos, 2.0);
+    QCOMPARE(escribirTiemposDe(sesion_->miradas()), QStringLiteral("0 2"));
+    QCOMPARE(escribirTiemposDe(sesion_->miniaturas()), QStringLiteral("0 1 2 3"));
+    QCOMPARE(escribirPartes(sesion_->partes()), QStringLiteral("p1 0-4"));
+    QVERIFY(sesion_->niveles().isEmpty());
+
+    // The clip sits in the user's private folder until another file is opened.
+    const QString clip = sesion_->rutaClipFoto();
+    QCOMPARE(QFileInfo(clip).absolutePath(), carpetaTemporal());
+    QVERIFY(QFileInfo(clip).fileName().startsWith(QLatin1String("tavro-imagen-")));
+    QVERIFY(QFileInfo::exists(clip));
+    const std::optional<Creacion> c = galeria_->buscarCreacion(*sesion_->creacionID());
+    QVERIFY(c);
+    QCOMPARE(c->tipo, Creacion::Tipo::imagen);
+    QCOMPARE(c->archivos, (QList<Creacion::Archivo>{{sesion_->url()->toLocalFile(), 0, 4}}));
+    sesion_->abrir(QUrl::fromLocalFile(doceSegundos_));
+    QVERIFY(!QFileInfo::exists(clip));
+    esperarCarga();
+}
+
+void PruebaAbrir::aperturaNuevaGanaALaVieja()
+{
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    const QUuid vieja = *sesion_->creacionID();
+    sesion_->abrir(QUrl::fromLocalFile(doceSegundos_));
+    esperarCarga();
+    // Let any turn of the older loading that is still queued run.
+    QTest::qWait(50);
+    QCOMPARE(describir(sesion_->estado()), QStringLiteral("listo"));
+    QCOMPARE(sesion_->duracion(), 12.0);
+    QCOMPARE(sesion_->fuentes().size(), 1);
+    QCOMPARE(sesion_->fuentes().first().medio.ruta, doceSegundos_);
+    QVERIFY(sesion_->niveles().isEmpty());
+    QCOMPARE(sesion_->miniaturas().size(), 12);
+    QCOMPARE(sesion_->miradas().size(), 24);
+    QVERIFY(!galeria_->buscarCreacion(vieja));
+    QCOMPARE(galeria_->creaciones().size(), 1);
+}
+
+void PruebaAbrir::guardar()
+{
+    // Before a source is read there is nothing to save.
+    sesion_->guardar();
+    sesion_->ponerCreacionID(QUuid::createUuid());
+    sesion_->guardar();
+    galeria_->esperarArchivos();
+    QVERIFY(galeria_->creaciones().isEmpty());
+
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    const QUuid id = *sesion_->creacionID();
+    const Creacion primera = *galeria_->buscarCreacion(id);
+    sesion_->guardar();
+    galeria_->esperarArchivos();
+    const Creacion segunda = *galeria_->buscarCreacion(id);
+    QCOMPARE(segunda.archivos, primera.archivos);
+    QCOMPARE(segunda.edicion, primera.edicion);
+    QCOMPARE(segunda.creada, primera.creada);
+
+    // Without a name, a new record is "Sin título".
+    sesion_->ponerCreacionID(QUuid::createUuid());
+    sesion_->ponerNombre(std::nullopt);
+    sesion_->guardar();
+    QCOMPARE(galeria_->buscarCreacion(*sesion_->creacionID())->nombre, QStringLiteral("Sin título"));
+
+    // A photo's file list is written once.
+    const QString imagen = foto(QStringLiteral("paisaje.png"), QSize(64, 48));
+    sesion_->abrir(QUrl::fromLocalFile(imagen));
+    esperarCarga();
+    const QUuid idFoto = *sesion_->creacionID();
+    const QList<Creacion::Archivo> archivos = galeria_->buscarCreacion(idFoto)->archivos;
+    sesion_->ponerUrl(QUrl::fromLocalFile(imagen));
+    sesion_->guardar();
+    QCOMPARE(galeria_->buscarCreacion(idFoto)->archivos, archivos);
+}
+
+void PruebaAbrir::reabrirDosArchivos()
+{
+    voz_->respuestas[QStringLiteral("es-US")] = {{{QStringLiteral("hola"), 1.0, 1.4}, {QStringLiteral("mundo"), 1.5, 2.0}}, 0.9};
+    const QString primero = copiar(MedioPrueba::Variante::sencillo, QStringLiteral("primero.mp4"));
+    const QString segundo = copiar(MedioPrueba::Variante::sencillo, QStringLiteral("segundo.mp4"));
+    Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Dos"));
+    c.archivos = {{primero, 0, 8}, {segundo, 30, 8}};
+    sesion_->abrirCreacion(c);
+    QCOMPARE(sesion_->url()->toLocalFile(), primero);
+    const QStringList estados = esperarCarga();
+    QCOMPARE(estados, (QStringList{"Abriendo el vídeo…", "Escuchando y mirando «primero»…", "Escuchando y mirando «segundo»…",
+                                   "listo"}));
+    QCOMPARE(sesion_->fuentes().size(), 2);
+    QCOMPARE(sesion_->fuentes().at(1).desde, 30.0);
+    QCOMPARE(sesion_->duracion(), 38.0);
+    QCOMPARE(sesion_->piezas().size(), 1);
+    QCOMPARE(sesion_->piezas().first().fin, 38.0);
+
+    QStringList ids;
+    for (const Parte& p : sesion_->partes()) {
+        ids.append(p.id);
+        if (p.id.startsWith(QLatin1String("c1")))
+            QVERIFY(p.inicio >= 30);
+        else
+            QVERIFY(p.fin <= 8);
+    }
+    QVERIFY(ids.size() >= 2);
+    QCOMPARE(ids.first(), QStringLiteral("c0p1"));
+    QVERIFY(ids.contains(QStringLiteral("c1p1")));
+    QCOMPARE(sesion_->voz().size(), 4);
+    QCOMPARE(sesion_->voz().at(2).inicio, 31.0);
+
+    // Levels stay on the source clock: the second file's curve starts at index 300.
+    const QList<float> niveles = sesion_->niveles();
+    QCOMPARE(niveles.size(), 380);
+    for (int i = 80; i < 300; ++i)
+        QCOMPARE(niveles.at(i), -100.0f);
+    QVERIFY(niveles.at(300) > -100.0f);
+    QCOMPARE(escribirTiemposDe(sesion_->miniaturas()),
+             QStringLiteral("0 1 2 3 4 5 6 7 30 31 32 33 34 35 36 37"));
+    QCOMPARE(sesion_->miradas().size(), 32);
+    QCOMPARE(sesion_->miradas().at(16).t, 30.0);
+    // Reopening saves nothing.
+    galeria_->esperarArchivos();
+    QVERIFY(galeria_->creaciones().isEmpty());
+}
+
+void PruebaAbrir::reabrirFallas_data()
+{
+    QTest::addColumn<QStringList>("rutas");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("url");
+
+    const QString bueno = medioPrueba(MedioPrueba::Variante::sencillo);
+    const QString movido = tmp_.filePath(QStringLiteral("Vacaciones/movido.mp4"));
+    const QString tuberia = tmp_.filePath(QStringLiteral("reabrir.mp4"));
+    QFile::remove(tuberia);
+    QCOMPARE(::mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+    using M = Medio::Falla::Motivo;
+
+    QTest::newRow("sin archivos") << QStringList{} << "error: Esta creación no tiene archivos." << "";
+    QTest::newRow("el segundo se movio") << QStringList{bueno, movido}
+                                         << "error: No encuentro «movido.mp4» en " + tmp_.filePath(QStringLiteral("Vacaciones"))
+                                                + ". ¿Lo moviste? Ábrelo de nuevo desde donde esté."
+                                         << movido;
+    // What is there but is no regular file counts as unreadable, and never blocks the loading.
+    QTest::newRow("una carpeta") << QStringList{tmp_.path()} << "error: " + Medio::Falla::mensajeDe(M::noEsArchivo)
+                                 << tmp_.path();
+    QTest::newRow("una tuberia") << QStringList{bueno, tuberia} << "error: " + Medio::Falla::mensajeDe(M::noEsArchivo) << bueno;
+}
+
+void PruebaAbrir::reabrirFallas()
+{
+    QFETCH(QStringList, rutas);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, url);
+    Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Rota"));
+    double desde = 0;
+    for (const QString& r : rutas) {
+        c.archivos.append({r, desde, 8});
+        desde += 8;
+    }
+    sesion_->abrirCreacion(c);
+    esperarCarga();
+    QCOMPARE(describir(sesion_->estado()), mensaje);
+    QCOMPARE(sesion_->url() ? sesion_->url()->toLocalFile() : QString(), url);
+    QVERIFY(sesion_->fuentes().isEmpty());
+    QVERIFY(sesion_->piezas().isEmpty());
+}
+
+void PruebaAbrir::reabrirSinEdicion_data()
+{
+    QTest::addColumn<bool>("conEdicion");
+    QTest::addColumn<int>("superpuestos");
+    QTest::newRow("sin edicion") << false << 0;
+    QTest::newRow("edicion sin piezas con un texto") << true << 1;
+}
+
+void PruebaAbrir::reabrirSinEdicion()
+{
+    QFETCH(bool, conEdicion);
+    QFETCH(int, superpuestos);
+    AjustesVideo ajustes;
+    ajustes.fps = 60;
+    sesion_->ponerAjustes(ajustes);
+    Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Guardada"));
+    c.archivos = {{doceSegundos_, 0, 12}};
+    if (conEdicion) {
+        Superpuesto texto;
+        texto.tipo = Superpuesto::Tipo::deTexto(QStringLiteral("Hola"));
+        c.edicion = Creacion::Edicion{{}, {texto}, {}, AjustesVideo()};
+    }
+    sesion_->abrirCreacion(c);
+    esperarCarga();
+    QCOMPARE(describir(sesion_->estado()), QStringLiteral("listo"));
+    QCOMPARE(sesion_->piezas().size(), 1);
+    QCOMPARE(sesion_->piezas().first().fin, 12.0);
+    QCOMPARE(sesion_->superpuestos().size(), superpuestos);
+    QVERIFY(sesion_->musica().isEmpty());
+    QCOMPARE(sesion_->ajustes(), AjustesVideo());
+    QCOMPARE(escribirPartes(sesion_->partes()), QStringLiteral("c0p1 0-5, c0p2 5-10, c0p3 10-12"));
+}
+
+void PruebaAbrir::reabrirFoto()
+{
+    const QString imagen = foto(QStringLiteral("guardada.png"), QSize(200, 100));
+    Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::imagen, QStringLiteral("Guardada"));
+    c.archivos = {{imagen, 0, 4}};
+    sesion_->abrirCreacion(c);
+    const QStringList estados = esperarCarga();
+    QCOMPARE(estados, (QStringList{"Abriendo la imagen…", "Mirando la imagen…", "listo"}));
+    QCOMPARE(sesion_->url()->toLocalFile(), imagen);
+    QCOMPARE(sesion_->duracion(), 4.0);
+    QCOMPARE(reproductor_->reemplazos.last().segundos, 2.0);
+    QCOMPARE(escribirPartes(sesion_->partes()), QStringLiteral("c0p1 0-4"));
+    QCOMPARE(escribirTiemposDe(sesion_->miradas()), QStringLiteral("0 2"));
+    QVERIFY(sesion_->niveles().isEmpty());
+    QVERIFY(QFileInfo::exists(sesion_->rutaClipFoto()));
+}
+
+void PruebaAbrir::huella_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("cambia");
+    QTest::newRow("mover un texto") << "mover" << true;
+    QTest::newRow("elegir un texto") << "elegir" << false;
+    QTest::newRow("cambiar la entrada de una cancion") << "entrada" << true;
+    QTest::newRow("cambiar la salida de una cancion") << "salida" << true;
+    QTest::newRow("cambiar el archivo de una cancion") << "archivoCancion" << true;
+    QTest::newRow("los niveles de una cancion") << "nivelesCancion" << false;
+    QTest::newRow("cortar una pieza") << "pieza" << true;
+    QTest::newRow("menos cero") << "menosCero" << false;
+    QTest::newRow("cuadros por segundo") << "fps" << true;
+    QTest::newRow("lado maximo") << "ladoMaximo" << true;
+    QTest::newRow("analisis") << "analisis" << false;
+}
+
+void PruebaAbrir::huella()
+{
+    QFETCH(QString, cambio);
+    QFETCH(bool, cambia);
+    EdicionVideo::Pieza pieza;
+    pieza.fin = 8;
+    sesion_->ponerPiezas({pieza});
+    Superpuesto texto;
+    texto.tipo = Superpuesto::Tipo::deTexto(QStringLiteral("Hola"));
+    sesion_->ponerSuperpuestos({texto});
+    Musica cancion;
+    cancion.url = QUrl::fromLocalFile(QStringLiteral("/musica/a.m4a"));
+    cancion.duracion = 5;
+    sesion_->ponerMusica({cancion});
+    const size_t antes = sesion_->calcularHuella();
+    QCOMPARE(sesion_->calcularHuella(), antes);
+
+    if (cambio == QLatin1String("mover")) {
+        texto.x = 0.7;
+        sesion_->ponerSuperpuestos({texto});
+    } else if (cambio == QLatin1String("elegir")) {
+        sesion_->ponerSeleccion(Seleccion{Seleccion::Caso::superpuesto, texto.id});
+    } else if (cambio == QLatin1String("entrada")) {
+        cancion.entrada = 2;
+        sesion_->ponerMusica({cancion});
+    } else if (cambio == QLatin1String("salida")) {
+        cancion.salida = 0.5;
+        sesion_->ponerMusica({cancion});
+    } else if (cambio == QLatin1String("archivoCancion")) {
+        cancion.url = QUrl::fromLocalFile(QStringLiteral("/musica/b.m4a"));
+        sesion_->ponerMusica({cancion});
+    } else if (cambio == QLatin1String("nivelesCancion")) {
+        cancion.niveles = {-20, -30};
+        sesion_->ponerMusica({cancion});
+    } else if (cambio == QLatin1String("pieza")) {
+        pieza.fin = 7;
+        sesion_->ponerPiezas({pieza});
+    } else if (cambio == QLatin1String("menosCero")) {
+        pieza.inicio = -0.0;
+        sesion_->ponerPiezas({pieza});
+    } else if (cambio == QLatin1String("fps")) {
+        AjustesVideo a;
+        a.fps = 24;
+        sesion_->ponerAjustes(a);
+    } else if (cambio == QLatin1String("ladoMaximo")) {
+        AjustesVideo a;
+        a.ladoMaximo = 1080;
+        sesion_->ponerAjustes(a);
+    } else if (cambio == QLatin1String("analisis")) {
+        sesion_->ponerNiveles({-10, -20});
+        sesion_->ponerPartes(EdicionVideo::crearPartesFijas(8));
+        sesion_->ponerMiniaturas({{0, QImage(4, 4, QImage::Format_RGB32)}});
+    }
+    QCOMPARE(sesion_->calcularHuella() != antes, cambia);
+}
+
+QTEST_MAIN(PruebaAbrir)
+#include "PruebaAbrir.moc"
