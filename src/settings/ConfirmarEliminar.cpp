@@ -1,50 +1,11 @@
 #include "settings/ConfirmarEliminar.h"
 
-#include "design/BotonTavro.h"
 #include "design/Fuentes.h"
 #include "design/Tokens.h"
 #include "settings/base/TextoAjuste.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QVBoxLayout>
-
-ConfirmarEliminar::ConfirmarEliminar(QWidget* padre) : QDialog(padre)
+ConfirmarEliminar::ConfirmarEliminar(QWidget* padre)
+    : Confirmacion(titulo(), {new TextoAjuste(titulo(), lexend(17, QFont::Bold), tintaPrincipal())},
+                   QStringLiteral("Sí, eliminarlo para siempre"), padre)
 {
-    setWindowModality(Qt::WindowModal);
-    setFixedWidth(ancho);
-    setWindowTitle(titulo());
-    repintarConTema(this);
-
-    BotonTavro::Estilo estiloCancelar;
-    estiloCancelar.tipo = BotonTavro::Tipo::texto;
-    estiloCancelar.tamano = BotonTavro::Tamano::chico;
-    cancelar_ = new BotonTavro(estiloCancelar, EtiquetaBoton{std::nullopt, QStringLiteral("Cancelar"), 16});
-    BotonTavro::Estilo estiloEliminar;
-    estiloEliminar.tipo = BotonTavro::Tipo::peligro;
-    estiloEliminar.tamano = BotonTavro::Tamano::chico;
-    eliminar_ = new BotonTavro(estiloEliminar, EtiquetaBoton{std::nullopt, QStringLiteral("Sí, eliminarlo para siempre"), 16});
-
-    auto* botones = new QHBoxLayout;
-    botones->setContentsMargins(0, 0, 0, 0);
-    botones->addStretch(1);
-    botones->addWidget(cancelar_, 0, Qt::AlignVCenter);
-    botones->addWidget(eliminar_, 0, Qt::AlignVCenter);
-
-    auto* columna = new QVBoxLayout(this);
-    columna->setContentsMargins(relleno, relleno, relleno, relleno);
-    columna->setSpacing(espacio);
-    columna->addWidget(new TextoAjuste(titulo(), lexend(17, QFont::Bold), tintaPrincipal(), this));
-    columna->addLayout(botones);
-
-    connect(cancelar_, &BotonTavro::pulsado, this, &QDialog::reject);
-    connect(eliminar_, &BotonTavro::pulsado, this, &QDialog::accept);
-    // The safe answer holds the focus, so Return does not delete by accident.
-    cancelar_->setFocus();
-}
-
-void ConfirmarEliminar::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), fondoVentana().actual());
 }

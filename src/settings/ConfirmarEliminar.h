@@ -5,27 +5,14 @@
 // other way out (Cancelar, Escape, closing) rejects. Public API:
 //   ConfirmarEliminar(padre), botonEliminar(), botonCancelar(), titulo
 
-#include <QDialog>
+#include "design/Confirmacion.h"
 
-class BotonTavro;
-
-class ConfirmarEliminar : public QDialog {
+class ConfirmarEliminar : public Confirmacion {
     Q_OBJECT
 public:
-    static constexpr int ancho = 420;
-    static constexpr int relleno = 24;
-    static constexpr int espacio = 16;
     static QString titulo() { return QStringLiteral("¿Eliminar tu TAVRO ID para siempre?"); }
 
     explicit ConfirmarEliminar(QWidget* padre = nullptr);
 
-    BotonTavro* botonEliminar() const { return eliminar_; }
-    BotonTavro* botonCancelar() const { return cancelar_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    BotonTavro* eliminar_;
-    BotonTavro* cancelar_;
+    BotonTavro* botonEliminar() const { return botonAccion(); }
 };

@@ -2,79 +2,28 @@
 
 #include "service/API.h"
 #include "service/WebTipada.h"
+#include "settings/CamposJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
-#include <cmath>
-
-namespace {
-
-QJsonValue requerido(const QJsonObject& o, const char* clave)
-{
-    const QJsonValue v = o.value(QLatin1String(clave));
-    if (v.isUndefined() || v.isNull())
-        throw API::ErrorLectura();
-    return v;
-}
-
-QString texto(const QJsonObject& o, const char* clave)
-{
-    const QJsonValue v = requerido(o, clave);
-    if (!v.isString())
-        throw API::ErrorLectura();
-    return v.toString();
-}
-
-bool logico(const QJsonObject& o, const char* clave)
-{
-    const QJsonValue v = requerido(o, clave);
-    if (!v.isBool())
-        throw API::ErrorLectura();
-    return v.toBool();
-}
-
-qint64 entero(const QJsonObject& o, const char* clave)
-{
-    const QJsonValue v = requerido(o, clave);
-    const double d = v.toDouble();
-    // A number with a fraction is not an integer; neither is one beyond what a double holds exactly.
-    if (!v.isDouble() || d != std::trunc(d) || std::fabs(d) > 9007199254740992.0)
-        throw API::ErrorLectura();
-    return static_cast<qint64>(d);
-}
-
-std::optional<QString> textoOpcional(const QJsonObject& o, const char* clave)
-{
-    const QJsonValue v = o.value(QLatin1String(clave));
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isString())
-        throw API::ErrorLectura();
-    return v.toString();
-}
-
-} // namespace
-
 CuentaWeb CuentaWeb::fromJson(const QJsonValue& valor)
 {
-    if (!valor.isObject())
-        throw API::ErrorLectura();
-    const QJsonObject o = valor.toObject();
+    const QJsonObject o = objetoJson(valor);
     CuentaWeb c;
-    c.id = entero(o, "id");
-    c.usuario = texto(o, "usuario");
-    c.correo = texto(o, "correo");
-    c.nombre = texto(o, "nombre");
-    c.organizacion = textoOpcional(o, "organizacion");
-    c.admin = logico(o, "admin");
-    c.creada = texto(o, "creada");
-    c.soporte = logico(o, "soporte");
-    c.soporteDesde = textoOpcional(o, "soporteDesde");
-    c.region = texto(o, "region");
-    c.avatar = textoOpcional(o, "avatar");
+    c.id = enteroJson(o, "id");
+    c.usuario = textoJson(o, "usuario");
+    c.correo = textoJson(o, "correo");
+    c.nombre = textoJson(o, "nombre");
+    c.organizacion = textoOpcionalJson(o, "organizacion");
+    c.admin = logicoJson(o, "admin");
+    c.creada = textoJson(o, "creada");
+    c.soporte = logicoJson(o, "soporte");
+    c.soporteDesde = textoOpcionalJson(o, "soporteDesde");
+    c.region = textoJson(o, "region");
+    c.avatar = textoOpcionalJson(o, "avatar");
     return c;
 }
 

@@ -26,6 +26,18 @@
 
 namespace {
 
+// A later source's samples (anything timed by `t`), moved to its place on the source clock and
+// added after `lista`.
+template <typename T>
+QList<T> anadirEnSuSitio(QList<T> lista, const QList<T>& nuevas, double desplazamiento)
+{
+    for (T m : nuevas) {
+        m.t += desplazamiento;
+        lista.append(m);
+    }
+    return lista;
+}
+
 const QString abriendoVideo = QStringLiteral("Abriendo el vídeo…");
 const QString abriendoImagen = QStringLiteral("Abriendo la imagen…");
 const QString escuchando = QStringLiteral("Escuchando lo que se dice…");
@@ -499,22 +511,12 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
         const QList<Miniatura> nuevas = co_await std::move(tareaMiniaturas);
         if (!vigente())
             co_return;
-        QList<Miniatura> miniaturas = miniaturas_;
-        for (Miniatura m : nuevas) {
-            m.t += o;
-            miniaturas.append(m);
-        }
-        ponerMiniaturas(miniaturas);
+        ponerMiniaturas(anadirEnSuSitio(miniaturas_, nuevas, o));
 
         const QList<Mirada> vistas = co_await std::move(tareaMiradas);
         if (!vigente())
             co_return;
-        QList<Mirada> miradas = miradas_;
-        for (Mirada m : vistas) {
-            m.t += o;
-            miradas.append(m);
-        }
-        ponerMiradas(miradas);
+        ponerMiradas(anadirEnSuSitio(miradas_, vistas, o));
     }
     ponerEstado(Estado::listo());
 }

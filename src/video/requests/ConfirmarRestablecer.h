@@ -1,23 +1,13 @@
 #pragma once
 
-#include <QDialog>
-
-class BotonTavro;
+#include "design/Confirmacion.h"
 
 // Asks before the rules go back to the factory ones: "Cancelar" and the destructive
 // "Volver a las de fábrica" (accepts).
-class ConfirmarRestablecer : public QDialog {
+class ConfirmarRestablecer : public Confirmacion {
     Q_OBJECT
 public:
     explicit ConfirmarRestablecer(QWidget* padre = nullptr);
 
-    BotonTavro* botonVolver() const { return volver_; }
-    BotonTavro* botonCancelar() const { return cancelar_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    BotonTavro* volver_;
-    BotonTavro* cancelar_;
+    BotonTavro* botonVolver() const { return botonAccion(); }
 };
