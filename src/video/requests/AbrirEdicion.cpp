@@ -21,10 +21,18 @@
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 
 #include <cmath>
 
 namespace {
+
+// A loading goes on from the next turn of the event loop: whatever comes of it, the caller of an
+// opening sees the loading state first, even when a worker finishes before it would be awaited.
+QCoro::Task<> despuesDeVolver()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
 
 // A later source's samples (anything timed by `t`), moved to its place on the source clock and
 // added after `lista`.
@@ -189,6 +197,9 @@ QCoro::Task<> EdicionVideo::cargarVideo(QString ruta, quint64 generacion)
 {
     QPointer<EdicionVideo> yo(this);
     auto vigente = [&yo, generacion] { return yo && yo->generacionApertura_ == generacion; };
+    co_await despuesDeVolver();
+    if (!vigente())
+        co_return;
 
     Medio medio;
     try {
@@ -257,6 +268,9 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
 {
     QPointer<EdicionVideo> yo(this);
     auto vigente = [&yo, generacion] { return yo && yo->generacionApertura_ == generacion; };
+    co_await despuesDeVolver();
+    if (!vigente())
+        co_return;
 
     // The photo is kept with its creation; a pipe or a folder is never copied (it would block the
     // gallery's file worker), and a failed copy leaves the session on the original.
@@ -399,6 +413,9 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
 {
     QPointer<EdicionVideo> yo(this);
     auto vigente = [&yo, generacion] { return yo && yo->generacionApertura_ == generacion; };
+    co_await despuesDeVolver();
+    if (!vigente())
+        co_return;
     const bool foto = esImagen_;
 
     QList<ComposicionVideo::Fuente> fuentes;
