@@ -14,7 +14,7 @@
 #include "training/cards/EtiquetaTavro.h"
 #include "training/cards/ListaOpciones.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -25,33 +25,40 @@ constexpr int kMargen = 20;
 constexpr int kEntre = 16;
 } // namespace
 
-// Holds the card on screen; a new one slides in from the right while the answered one, as a
-// picture, slides out to the left.
+// Holds the card on screen; a new one slides in from the right and fades in from the sheet's
+// background while the answered one, as a picture, slides out to the left and fades out.
 class EscenarioDudas final : public QWidget {
 public:
-    explicit EscenarioDudas(QWidget* padre) : QWidget(padre)
+    explicit EscenarioDudas(QWidget* padre) : QWidget(padre), cortina_(new Cortina(this))
     {
+        cortina_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cortina_->hide();
         avance_.alCambiar([this] { colocar(); });
     }
     void poner(QWidget* nueva, bool deslizar)
     {
-        QPixmap foto;
+        const bool mover = deslizar && !quieto() && nueva;
+        cortina_->saliente = QPixmap();
         if (actual_) {
-            if (deslizar)
-                foto = actual_->grab();
-            actual_->deleteLater();
+            if (mover) {
+                // Without the palette's opaque fill a plain grab would put behind it.
+                const qreal dpr = actual_->devicePixelRatioF();
+                QPixmap foto(actual_->size() * dpr);
+                foto.setDevicePixelRatio(dpr);
+                foto.fill(Qt::transparent);
+                actual_->render(&foto, QPoint(), QRegion(), QWidget::DrawChildren);
+                cortina_->saliente = foto;
+            }
             actual_->hide();
+            actual_->deleteLater();
         }
         actual_ = nueva;
-        saliente_ = foto;
         if (nueva) {
             nueva->setParent(this);
-            efecto_ = new QGraphicsOpacityEffect(nueva);
-            nueva->setGraphicsEffect(efecto_);
             nueva->show();
         }
-        avance_.fijar(deslizar && !quieto() ? 0 : 1);
-        if (deslizar && !quieto())
+        avance_.fijar(mover ? 0 : 1);
+        if (mover)
             avance_.ir(1, 0.35, 1.0);
         colocar();
     }
@@ -59,33 +66,40 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { colocar(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        const double t = std::clamp(avance_.valor(), 0.0, 1.0);
-        if (saliente_.isNull() || t >= 1)
-            return;
-        QPainter p(this);
-        p.setOpacity(1 - t);
-        p.drawPixmap(QPointF(-kDesliz * t, 0), saliente_);
-    }
 
 private:
+    struct Cortina final : QWidget {
+        explicit Cortina(QWidget* padre) : QWidget(padre) { repintarConTema(this); }
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            p.fillRect(rect(), fondoVentana().actual(1 - t));
+            p.setOpacity(1 - t);
+            p.drawPixmap(QPointF(-kDesliz * t, 0), saliente);
+        }
+        double t = 1;
+        QPixmap saliente;
+    };
+
     void colocar()
     {
         const double t = std::clamp(avance_.valor(), 0.0, 1.0);
-        if (actual_) {
+        if (actual_)
             actual_->setGeometry(QRect(int(kDesliz * (1 - t)), 0, width(), height()));
-            if (efecto_)
-                efecto_->setOpacity(t);
+        cortina_->t = t;
+        cortina_->setGeometry(rect());
+        if (t >= 1 && !avance_.corriendo()) {
+            cortina_->saliente = QPixmap();
+            cortina_->hide();
+        } else {
+            cortina_->show();
+            cortina_->raise();
+            cortina_->update();
         }
-        if (t >= 1)
-            saliente_ = QPixmap();
-        update();
     }
 
+    Cortina* cortina_;
     QPointer<QWidget> actual_;
-    QPointer<QGraphicsOpacityEffect> efecto_;
-    QPixmap saliente_;
     Resorte avance_{1};
 };
 
@@ -139,10 +153,8 @@ void VistaDudas::mostrar(bool deslizar)
     col->setSpacing(kEntre);
     aviso_ = nullptr;
     if (cartas_.isEmpty()) {
-        col->addStretch(1);
-        col->addWidget(new MarcaGrabada(QStringLiteral("Gracias: tus respuestas entrenan al próximo Tavro"), 112, 14, pagina), 0,
-                       Qt::AlignHCenter);
-        col->addStretch(1);
+        // The mark centres itself in all the room it is given.
+        col->addWidget(new MarcaGrabada(QStringLiteral("Gracias: tus respuestas entrenan al próximo Tavro"), 112, 14, pagina), 1);
     } else {
         const API::Tarjeta c = cartas_.first();
         col->addWidget(new ContenidoPregunta(c, true, false, false, pagina));

@@ -203,14 +203,18 @@ VistaUso::VistaUso(QString clave, bool compacto, QWidget* padre) : QWidget(padre
     area_->setAttribute(Qt::WA_TranslucentBackground);
     area_->viewport()->setAutoFillBackground(false);
     pagina_ = new QWidget;
-    pagina_->setAutoFillBackground(false);
     auto* fila = new QHBoxLayout(pagina_);
     fila->setContentsMargins(kLados, kArriba, kLados, kAbajo);
     fila->setSpacing(0);
     interior_ = new QWidget(pagina_);
     interior_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    fila->addWidget(interior_, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Centred across the width, as wide as its limit allows.
+    fila->addStretch(1);
+    fila->addWidget(interior_, 1000, Qt::AlignTop);
+    fila->addStretch(1);
     area_->setWidget(pagina_);
+    // setWidget turns the page's own fill on; the window's background shows through instead.
+    pagina_->setAutoFillBackground(false);
     area_->hide();
 
     dudas_ = new TarjetaDudas(false, recarga_, interior_);
