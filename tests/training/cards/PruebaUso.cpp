@@ -519,7 +519,7 @@ private slots:
         QCOMPARE(t.botonResponder()->isVisible(), conResponder);
         QVERIFY(t.interruptor()->isVisible());
         QCOMPARE(t.interruptor()->activo(), interruptor);
-        t.resize(420, t.sizeHint().height());
+        t.resize(420, std::max(t.heightForWidth(420), t.sizeHint().height()));
         capturarAmbos(&t, nombre);
     }
 
