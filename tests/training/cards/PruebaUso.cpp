@@ -20,6 +20,7 @@
 
 #include "design/BotonFila.h"
 #include "design/Chip.h"
+#include "design/Crecer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -657,6 +658,37 @@ private slots:
     {
         VistaDudas h({}, {});
         QCOMPARE(h.encabezado(), QStringLiteral("Listo"));
+    }
+
+    // A bar grows from nothing while its key's entrance plays; otherwise it is whole at once.
+    void crecer_data()
+    {
+        QTest::addColumn<bool>("menosMovimiento");
+        QTest::addColumn<bool>("claveVista"); // the key was first seen 3 s before
+        QTest::addColumn<double>("alEmpezar");
+
+        QTest::newRow("clave nueva crece") << false << false << 0.0;
+        QTest::newRow("menos movimiento: entera") << true << false << 1.0;
+        QTest::newRow("clave ya vista: entera") << false << true << 1.0;
+    }
+    void crecer()
+    {
+        QFETCH(bool, menosMovimiento);
+        QFETCH(bool, claveVista);
+        QFETCH(double, alEmpezar);
+        Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), menosMovimiento);
+        const QString clave = QStringLiteral("crecer-") + QString::fromUtf8(QTest::currentDataTag());
+        if (claveVista) {
+            marcarPrimeraAparicion(clave);
+            t_ += 3;
+        }
+        QWidget w;
+        w.resize(10, 100);
+        auto* c = new Crecer(&w, 5, clave);
+        w.show();
+        QCOMPARE(c->escala(), alEmpezar);
+        avanzar(2);
+        QVERIFY(qAbs(c->escala() - 1) < 0.01);
     }
 };
 
