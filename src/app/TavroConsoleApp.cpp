@@ -25,6 +25,7 @@
 #include "service/Vigia.h"
 #include "training/cards/Mazo.h"
 #include "training/cards/VistaEntrenar.h"
+#include "training/cards/VistaUso.h"
 #include "training/records/Proyecto.h"
 #include "training/records/Servidor.h"
 #include "training/runs/Entreno.h"
@@ -290,6 +291,11 @@ TavroConsoleApp::TavroConsoleApp()
             QObject::connect(vigia, &Vigia::llaveCambio, vista, &VistaEntrenar::alCambiarLlave);
         entrarConFundido(vista);
         return vista;
+    });
+
+    // The account's usage; its cards enter on their own, keyed "uso".
+    Principal::registrarPantalla(Principal::Pantalla::uso, [](Principal&) -> QWidget* {
+        return new VistaUso(QStringLiteral("uso"), false);
     });
 
     // The chat with Ixa in the cloud; its sidebar comes in first, its pane after.

@@ -246,6 +246,8 @@ void ServicioFalso::limpiar()
     almacenWeb_.reset();
     compartirWeb_.reset();
     regionesWeb_.reset();
+    usoWeb_.reset();
+    dudasWeb_ = {};
     instalarPropios();
 }
 
@@ -438,6 +440,7 @@ void ServicioFalso::instalarPropios()
     instalarCuentaWeb();
     instalarIxa();
     instalarGeneral();
+    instalarUso();
 }
 
 QString ServicioFalso::claveWeb(const QString& sesion) const

@@ -180,6 +180,13 @@ public:
     std::optional<QJsonObject> compartirWeb() const { return compartirWeb_; }
     void ponerRegionesWeb(const QJsonArray& regiones) { regionesWeb_ = regiones; }
     QJsonValue sesionesWeb() const { return sesionesWeb_; }
+    // The usage screen and the doubts (401 without a web session): GET /api/usage answers
+    // ponerUsoWeb's body as it is (404 while unset); GET /api/doubts answers ponerDudasWeb's
+    // object ({} by default), PATCH /api/doubts {"guardar"} sets its "save", POST
+    // /api/doubts/<id> drops that doubt, counting it answered (404 when unknown).
+    void ponerUsoWeb(const QJsonObject& uso) { usoWeb_ = uso; }
+    void ponerDudasWeb(const QJsonObject& dudas) { dudasWeb_ = dudas; }
+    QJsonObject dudasWeb() const { return dudasWeb_; }
     // The web account's password, for a web session opened by abrirSesionWeb ("secreta" by
     // default); a session from sign-in uses the password of the account that signed in.
     void ponerClaveWeb(const QString& clave) { claveWeb_ = clave; }
@@ -237,6 +244,7 @@ private:
     void instalarPropios();
     void instalarIxa();
     void instalarGeneral();
+    void instalarUso();
     void enviar(QTcpSocket* socket, const Respuesta& respuesta);
     void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
 
@@ -276,5 +284,7 @@ private:
     std::optional<QJsonObject> almacenWeb_;
     std::optional<QJsonObject> compartirWeb_;
     std::optional<QJsonArray> regionesWeb_;
+    std::optional<QJsonObject> usoWeb_;
+    QJsonObject dudasWeb_;
     qint64 siguienteConversacion_ = 100;
 };
