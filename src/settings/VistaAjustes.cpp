@@ -11,6 +11,7 @@
 #include "settings/AjusteBusqueda.h"
 #include "settings/AjusteClave.h"
 #include "settings/AjusteCompartir.h"
+#include "settings/AjusteConectadas.h"
 #include "settings/AjusteCorreo.h"
 #include "settings/AjusteCuenta.h"
 #include "settings/AjusteDispositivos.h"
@@ -18,9 +19,12 @@
 #include "settings/AjusteGeneral.h"
 #include "settings/AjusteIdioma.h"
 #include "settings/AjusteInformacion.h"
+#include "settings/AjusteNotificaciones.h"
+#include "settings/AjustePagos.h"
 #include "settings/AjustePersonal.h"
 #include "settings/AjusteRegion.h"
 #include "settings/AjusteSoporte.h"
+#include "settings/AjusteTiempo.h"
 #include "settings/DatosCuenta.h"
 #include "settings/PantallaAjuste.h"
 #include "settings/RaizAjustes.h"
@@ -158,14 +162,14 @@ QWidget* VistaAjustes::construirPantalla(const Ajuste& ajuste, const Contexto& c
     case C::clave: return new AjusteClave(c.atras);
     case C::eliminar: return new AjusteEliminar(c.vigia, c.atras);
     case C::dispositivos: return new AjusteDispositivos(c.datos, c.vigia, c.atras);
-    case C::notificaciones:
-    case C::tiempo:
+    case C::notificaciones: return new AjusteNotificaciones(c.atras);
+    case C::conectadas: return new AjusteConectadas(c.atras);
+    case C::pagos: return new AjustePagos(c.atras);
+    case C::tiempo: return new AjusteTiempo(c.atras);
     case C::seguridad:
     case C::equipos:
     case C::equipo:
     case C::nuevoEquipo:
-    case C::conectadas:
-    case C::pagos:
         break;
     case C::general:
         return new AjusteGeneral(c.datos, c.empujar, c.atras);

@@ -246,6 +246,8 @@ void ServicioFalso::limpiar()
     almacenWeb_.reset();
     compartirWeb_.reset();
     regionesWeb_.reset();
+    notificacionesWeb_ = "{}";
+    avisosWeb_ = {};
     instalarPropios();
 }
 
@@ -438,6 +440,7 @@ void ServicioFalso::instalarPropios()
     instalarCuentaWeb();
     instalarIxa();
     instalarGeneral();
+    instalarAjustes();
 }
 
 QString ServicioFalso::claveWeb(const QString& sesion) const

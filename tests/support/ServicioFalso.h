@@ -180,6 +180,12 @@ public:
     std::optional<QJsonObject> compartirWeb() const { return compartirWeb_; }
     void ponerRegionesWeb(const QJsonArray& regiones) { regionesWeb_ = regiones; }
     QJsonValue sesionesWeb() const { return sesionesWeb_; }
+    // Notifications: GET and PATCH /api/account/notifications (the raw body; a PATCH merges its
+    // "tipos" into the stored object's), GET /api/account/notices (an array; [] by default) and
+    // POST /api/account/notices/read, which marks every stored notice read.
+    void ponerNotificacionesWeb(const QByteArray& cuerpo) { notificacionesWeb_ = cuerpo; }
+    QByteArray notificacionesWeb() const { return notificacionesWeb_; }
+    void ponerAvisosWeb(const QJsonArray& avisos) { avisosWeb_ = avisos; }
     // The web account's password, for a web session opened by abrirSesionWeb ("secreta" by
     // default); a session from sign-in uses the password of the account that signed in.
     void ponerClaveWeb(const QString& clave) { claveWeb_ = clave; }
@@ -237,6 +243,7 @@ private:
     void instalarPropios();
     void instalarIxa();
     void instalarGeneral();
+    void instalarAjustes();
     void enviar(QTcpSocket* socket, const Respuesta& respuesta);
     void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
 
@@ -276,5 +283,7 @@ private:
     std::optional<QJsonObject> almacenWeb_;
     std::optional<QJsonObject> compartirWeb_;
     std::optional<QJsonArray> regionesWeb_;
+    QByteArray notificacionesWeb_ = "{}";
+    QJsonArray avisosWeb_;
     qint64 siguienteConversacion_ = 100;
 };
