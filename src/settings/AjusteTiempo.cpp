@@ -198,7 +198,8 @@ qreal AjusteTiempo::altoBarra(qint64 valor, qint64 escala)
 
 QString AjusteTiempo::letraDia(const QDate& dia)
 {
-    return QLocale(QStringLiteral("es_PR")).dayName(dia.dayOfWeek(), QLocale::NarrowFormat);
+    // The stand-alone form: a letter under a bar, not inside a sentence.
+    return QLocale(QStringLiteral("es_PR")).standaloneDayName(dia.dayOfWeek(), QLocale::NarrowFormat);
 }
 
 QString AjusteTiempo::nombreSeccion(const QString& clave)

@@ -248,6 +248,7 @@ void ServicioFalso::limpiar()
     regionesWeb_.reset();
     notificacionesWeb_ = "{}";
     avisosWeb_ = {};
+    tiempoWeb_.reset();
     instalarPropios();
 }
 

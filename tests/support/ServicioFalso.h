@@ -186,6 +186,8 @@ public:
     void ponerNotificacionesWeb(const QByteArray& cuerpo) { notificacionesWeb_ = cuerpo; }
     QByteArray notificacionesWeb() const { return notificacionesWeb_; }
     void ponerAvisosWeb(const QJsonArray& avisos) { avisosWeb_ = avisos; }
+    // GET and PATCH /api/account/usage-time (404 while unset); a PATCH stores its "medir".
+    void ponerTiempoWeb(const QJsonObject& tiempo) { tiempoWeb_ = tiempo; }
     // The web account's password, for a web session opened by abrirSesionWeb ("secreta" by
     // default); a session from sign-in uses the password of the account that signed in.
     void ponerClaveWeb(const QString& clave) { claveWeb_ = clave; }
@@ -285,5 +287,6 @@ private:
     std::optional<QJsonArray> regionesWeb_;
     QByteArray notificacionesWeb_ = "{}";
     QJsonArray avisosWeb_;
+    std::optional<QJsonObject> tiempoWeb_;
     qint64 siguienteConversacion_ = 100;
 };

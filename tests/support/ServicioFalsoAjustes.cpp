@@ -1,9 +1,14 @@
-// The fake service's settings endpoints: notifications and notices.
+// The fake service's settings endpoints: notifications and notices, usage time.
 #include "support/ServicioFalso.h"
 
 #include <QJsonDocument>
 
 namespace {
+
+ServicioFalso::Respuesta noExiste()
+{
+    return ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe.")}}, 404);
+}
 
 ServicioFalso::Respuesta sinSesion()
 {
@@ -47,5 +52,19 @@ void ServicioFalso::instalarAjustes()
             avisosWeb_.replace(i, a);
         }
         return vacia();
+    });
+    const QString tiempo = QStringLiteral("/api/account/usage-time");
+    responder(get, tiempo, [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return sinSesion();
+        return tiempoWeb_ ? json(*tiempoWeb_) : noExiste();
+    });
+    responder(QStringLiteral("PATCH"), tiempo, [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return sinSesion();
+        if (!tiempoWeb_)
+            return noExiste();
+        tiempoWeb_->insert(QStringLiteral("medir"), p.json().value(QLatin1String("medir")));
+        return json(*tiempoWeb_);
     });
 }
