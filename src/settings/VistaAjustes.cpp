@@ -23,6 +23,7 @@
 #include "settings/AjustePagos.h"
 #include "settings/AjustePersonal.h"
 #include "settings/AjusteRegion.h"
+#include "settings/AjusteSeguridad.h"
 #include "settings/AjusteSoporte.h"
 #include "settings/AjusteTiempo.h"
 #include "settings/DatosCuenta.h"
@@ -166,7 +167,7 @@ QWidget* VistaAjustes::construirPantalla(const Ajuste& ajuste, const Contexto& c
     case C::conectadas: return new AjusteConectadas(c.atras);
     case C::pagos: return new AjustePagos(c.atras);
     case C::tiempo: return new AjusteTiempo(c.atras);
-    case C::seguridad:
+    case C::seguridad: return new AjusteSeguridad(c.empujar, c.atras);
     case C::equipos:
     case C::equipo:
     case C::nuevoEquipo:

@@ -3,7 +3,9 @@
 #include "design/Fuentes.h"
 #include "service/API.h"
 #include "service/Cambio.h"
+#include "settings/AjusteSeguridad.h"
 #include "settings/AjusteTiempo.h"
+#include "settings/EstiloFila.h"
 #include "settings/VistaAjustes.h"
 #include "settings/base/Cargando.h"
 #include "settings/base/FilaInterruptor.h"
@@ -22,6 +24,14 @@ namespace {
 using Dia = AjusteTiempo::Tiempo::Dia;
 using PorSeccion = AjusteTiempo::Tiempo::PorSeccion;
 using FilaSeccion = AjusteTiempo::FilaSeccion;
+using Seguridad = AjusteSeguridad::Datos;
+
+const QDateTime kAhora(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
+
+QString haceSegundos(qint64 segundos)
+{
+    return kAhora.addSecs(-segundos).toString(Qt::ISODate);
+}
 
 QJsonObject tiempoJson(const QJsonArray& porDia, const QJsonArray& porSeccion, qint64 hoy, double promedio, bool medir)
 {
@@ -252,6 +262,140 @@ private slots:
         QCOMPARE(salida->texto(), falla ? QStringLiteral("No se pudo.") : QStringLiteral("Guardado."));
     }
 
+
+    // The password check against the moment of drawing, and the row's text.
+    void clave_data()
+    {
+        QTest::addColumn<std::optional<QString>>("cambiada");
+        QTest::addColumn<bool>("revisa");
+        QTest::addColumn<QString>("texto");
+        const qint64 dia = 86400;
+        QTest::newRow("sin registro") << std::optional<QString>() << true << "No tenemos registro de cuándo la cambiaste.";
+        QTest::newRow("hace 400 días") << std::optional<QString>(haceSegundos(400 * dia)) << true
+                                       << "La cambiaste el 27 de abril de 2024: hace más de un año. Cámbiala.";
+        QTest::newRow("justo un año") << std::optional<QString>(haceSegundos(AjusteSeguridad::unAno)) << false
+                                      << "Cambiada el 1 de junio de 2024.";
+        QTest::newRow("un año y un segundo") << std::optional<QString>(haceSegundos(AjusteSeguridad::unAno + 1)) << true
+                                             << "La cambiaste el 1 de junio de 2024: hace más de un año. Cámbiala.";
+        QTest::newRow("hace 10 días") << std::optional<QString>(haceSegundos(10 * dia)) << false << "Cambiada el 22 de mayo de 2025.";
+        QTest::newRow("sin hora: ilegible") << std::optional<QString>(QStringLiteral("2025-05-22")) << true
+                                            << "No tenemos registro de cuándo la cambiaste.";
+        QTest::newRow("con fracción: ilegible") << std::optional<QString>(QStringLiteral("2025-05-22T12:00:00.500Z")) << true
+                                                << "No tenemos registro de cuándo la cambiaste.";
+    }
+    void clave()
+    {
+        QFETCH(std::optional<QString>, cambiada);
+        QFETCH(bool, revisa);
+        QFETCH(QString, texto);
+        Seguridad d;
+        d.claveCambiada = cambiada;
+        d.dispositivos = 1;
+        QCOMPARE(AjusteSeguridad::claveARevisar(d, kAhora), revisa);
+        QCOMPARE(AjusteSeguridad::textoClave(d, kAhora), texto);
+        const auto fila = AjusteSeguridad::filas(d, kAhora).at(0).datos;
+        QCOMPARE(fila.valor, std::optional<QString>(revisa ? QStringLiteral("Revisa") : QStringLiteral("Bien")));
+        QCOMPARE(fila.peligro, revisa);
+        QCOMPARE(AjusteSeguridad::revisar(d, kAhora), revisa ? 1 : 0);
+    }
+
+    void dispositivos_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<bool>("revisa");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("ninguno") << qint64(0) << false << "0 dispositivos conectados.";
+        QTest::newRow("uno") << qint64(1) << false << "1 dispositivo conectado.";
+        QTest::newRow("cinco") << qint64(5) << false << "5 dispositivos conectados.";
+        QTest::newRow("seis") << qint64(6) << true << "6 dispositivos conectados. Cierra los que no reconozcas.";
+    }
+    void dispositivos()
+    {
+        QFETCH(qint64, n);
+        QFETCH(bool, revisa);
+        QFETCH(QString, texto);
+        Seguridad d;
+        d.claveCambiada = haceSegundos(86400);
+        d.dispositivos = n;
+        QCOMPARE(AjusteSeguridad::dispositivosARevisar(d), revisa);
+        const auto fila = AjusteSeguridad::filas(d, kAhora).at(1).datos;
+        QCOMPARE(*fila.desc, texto);
+        QCOMPARE(fila.valor, std::optional<QString>(revisa ? QStringLiteral("Revisa") : QStringLiteral("Bien")));
+        QCOMPARE(fila.peligro, revisa);
+    }
+
+    void resumen_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("ico");
+        QTest::addColumn<bool>("peligro");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("linea");
+        QTest::newRow("0") << 0 << "shield-checkmark" << false << "Todo bien" << "No encontramos nada que revisar.";
+        QTest::newRow("1") << 1 << "alert-circle" << true << "Revisa 1 cosa" << "Toca cada una para arreglarla.";
+        QTest::newRow("2") << 2 << "alert-circle" << true << "Revisa 2 cosas" << "Toca cada una para arreglarla.";
+    }
+    void resumen()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, ico);
+        QFETCH(bool, peligro);
+        QFETCH(QString, titulo);
+        QFETCH(QString, linea);
+        const auto r = AjusteSeguridad::resumen(n);
+        QCOMPARE(r.ico, ico);
+        QCOMPARE(r.peligro, peligro);
+        QCOMPARE(r.titulo, titulo);
+        QCOMPARE(r.linea, linea);
+    }
+
+    // The information rows never count; the three links push their screens.
+    void seguridad()
+    {
+        servicio->ponerSeguridadWeb(QJsonObject{{QStringLiteral("dispositivos"), 1}, {QStringLiteral("soporte"), false}});
+        QList<Ajuste> empujados;
+        AjusteSeguridad pantalla([&](const Ajuste& a) { empujados.append(a); }, {});
+        pantalla.resize(720, 1200);
+        esperar(pantalla.cargar());
+        QCOMPARE(pantalla.tituloResumen(), QStringLiteral("Revisa 1 cosa"));
+        const auto filas = AjusteSeguridad::filas(*pantalla.datos(), kAhora);
+        QCOMPARE(*filas.at(2).datos.desc, QStringLiteral("Apagado."));
+        QCOMPARE(*filas.at(3).datos.desc, QStringLiteral("Sin registro."));
+        Seguridad conAcceso = *pantalla.datos();
+        conAcceso.ultimoAcceso = QStringLiteral("2025-03-05T14:20:30Z");
+        QCOMPARE(*AjusteSeguridad::filas(conAcceso, kAhora).at(3).datos.desc, QStringLiteral("5 mar, 10:20 a.\u00A0m."));
+        conAcceso.ultimoAcceso = QStringLiteral("no es fecha");
+        QCOMPARE(*AjusteSeguridad::filas(conAcceso, kAhora).at(3).datos.desc, QStringLiteral("—."));
+        QCOMPARE(*filas.at(4).datos.valor, QStringLiteral("Pronto"));
+        QCOMPARE(pantalla.botones().size(), 3);
+        pantalla.show();
+        for (auto* b : pantalla.botones())
+            QTest::mouseClick(b, Qt::LeftButton, {}, QRect(QPoint(), b->size()).center());
+        QCOMPARE(empujados, (QList<Ajuste>{Ajuste::de(Ajuste::Caso::clave), Ajuste::de(Ajuste::Caso::dispositivos),
+                                          Ajuste::de(Ajuste::Caso::soporte)}));
+
+        servicio->ponerSeguridadWeb(QJsonObject{{QStringLiteral("clave_cambiada"), QDateTime::currentDateTimeUtc().addDays(-10).toString(Qt::ISODate)},
+                                                {QStringLiteral("dispositivos"), 5}, {QStringLiteral("soporte"), true},
+                                                {QStringLiteral("ultimoAcceso"), QStringLiteral("2025-03-05T22:20:30Z")}});
+        esperar(pantalla.cargar());
+        QCOMPARE(pantalla.tituloResumen(), QStringLiteral("Todo bien"));
+        servicio->ponerSeguridadWeb(QJsonObject{{QStringLiteral("dispositivos"), 7}});
+        esperar(pantalla.cargar());
+        QCOMPARE(pantalla.tituloResumen(), QStringLiteral("Todo bien"));
+        QVERIFY(pantalla.falla());
+        QVERIFY(!pantalla.cargando()->isVisibleTo(&pantalla));
+    }
+
+    void seguridadSinSoporte()
+    {
+        servicio->ponerSeguridadWeb(QJsonObject{{QStringLiteral("dispositivos"), 1}});
+        AjusteSeguridad pantalla({}, {});
+        esperar(pantalla.cargar());
+        QVERIFY(!pantalla.datos());
+        QVERIFY(pantalla.cargando()->falla());
+        QVERIFY(pantalla.cargando()->isVisibleTo(&pantalla));
+    }
+
     void capturas()
     {
         const QDate hoy = AjusteTiempo::hoyLocal(QDateTime::currentDateTime());
@@ -270,6 +414,14 @@ private slots:
         hoja.empujar(Ajuste::de(Ajuste::Caso::tiempo));
         QTest::qWait(1600);
         capturarAmbos(&hoja, QStringLiteral("ajuste-tiempo"));
+        hoja.atrasAjustes();
+
+        servicio->ponerSeguridadWeb(QJsonObject{{QStringLiteral("claveCambiada"), QStringLiteral("2023-02-10T09:00:00Z")},
+                                                {QStringLiteral("dispositivos"), 6}, {QStringLiteral("soporte"), true},
+                                                {QStringLiteral("ultimoAcceso"), QStringLiteral("2025-03-05T22:20:30Z")}});
+        hoja.empujar(Ajuste::de(Ajuste::Caso::seguridad));
+        QTest::qWait(1600);
+        capturarAmbos(&hoja, QStringLiteral("ajuste-seguridad"));
     }
 };
 

@@ -249,6 +249,7 @@ void ServicioFalso::limpiar()
     notificacionesWeb_ = "{}";
     avisosWeb_ = {};
     tiempoWeb_.reset();
+    seguridadWeb_.reset();
     instalarPropios();
 }
 

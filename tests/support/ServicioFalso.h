@@ -188,6 +188,8 @@ public:
     void ponerAvisosWeb(const QJsonArray& avisos) { avisosWeb_ = avisos; }
     // GET and PATCH /api/account/usage-time (404 while unset); a PATCH stores its "medir".
     void ponerTiempoWeb(const QJsonObject& tiempo) { tiempoWeb_ = tiempo; }
+    // GET /api/account/security (404 while unset).
+    void ponerSeguridadWeb(const QJsonObject& seguridad) { seguridadWeb_ = seguridad; }
     // The web account's password, for a web session opened by abrirSesionWeb ("secreta" by
     // default); a session from sign-in uses the password of the account that signed in.
     void ponerClaveWeb(const QString& clave) { claveWeb_ = clave; }
@@ -288,5 +290,6 @@ private:
     QByteArray notificacionesWeb_ = "{}";
     QJsonArray avisosWeb_;
     std::optional<QJsonObject> tiempoWeb_;
+    std::optional<QJsonObject> seguridadWeb_;
     qint64 siguienteConversacion_ = 100;
 };

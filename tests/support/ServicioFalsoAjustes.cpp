@@ -1,4 +1,4 @@
-// The fake service's settings endpoints: notifications and notices, usage time.
+// The fake service's settings endpoints: notifications and notices, usage time, security.
 #include "support/ServicioFalso.h"
 
 #include <QJsonDocument>
@@ -66,5 +66,10 @@ void ServicioFalso::instalarAjustes()
             return noExiste();
         tiempoWeb_->insert(QStringLiteral("medir"), p.json().value(QLatin1String("medir")));
         return json(*tiempoWeb_);
+    });
+    responder(get, QStringLiteral("/api/account/security"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return sinSesion();
+        return seguridadWeb_ ? json(*seguridadWeb_) : noExiste();
     });
 }
