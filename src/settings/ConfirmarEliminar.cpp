@@ -9,11 +9,17 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-ConfirmarEliminar::ConfirmarEliminar(QWidget* padre) : QDialog(padre)
+ConfirmarEliminar::ConfirmarEliminar(QWidget* padre)
+    : ConfirmarEliminar(titulo(), QStringLiteral("Sí, eliminarlo para siempre"), padre)
+{
+}
+
+ConfirmarEliminar::ConfirmarEliminar(const QString& pregunta, const QString& boton, QWidget* padre)
+    : QDialog(padre), pregunta_(pregunta)
 {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(ancho);
-    setWindowTitle(titulo());
+    setWindowTitle(pregunta_);
     repintarConTema(this);
 
     BotonTavro::Estilo estiloCancelar;
@@ -23,7 +29,7 @@ ConfirmarEliminar::ConfirmarEliminar(QWidget* padre) : QDialog(padre)
     BotonTavro::Estilo estiloEliminar;
     estiloEliminar.tipo = BotonTavro::Tipo::peligro;
     estiloEliminar.tamano = BotonTavro::Tamano::chico;
-    eliminar_ = new BotonTavro(estiloEliminar, EtiquetaBoton{std::nullopt, QStringLiteral("Sí, eliminarlo para siempre"), 16});
+    eliminar_ = new BotonTavro(estiloEliminar, EtiquetaBoton{std::nullopt, boton, 16});
 
     auto* botones = new QHBoxLayout;
     botones->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +40,7 @@ ConfirmarEliminar::ConfirmarEliminar(QWidget* padre) : QDialog(padre)
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(relleno, relleno, relleno, relleno);
     columna->setSpacing(espacio);
-    columna->addWidget(new TextoAjuste(titulo(), lexend(17, QFont::Bold), tintaPrincipal(), this));
+    columna->addWidget(new TextoAjuste(pregunta_, lexend(17, QFont::Bold), tintaPrincipal(), this));
     columna->addLayout(botones);
 
     connect(cancelar_, &BotonTavro::pulsado, this, &QDialog::reject);

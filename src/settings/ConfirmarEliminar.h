@@ -4,6 +4,7 @@
 // "Cancelar" and the destructive "Sí, eliminarlo para siempre". Accepted only by the latter; any
 // other way out (Cancelar, Escape, closing) rejects. Public API:
 //   ConfirmarEliminar(padre), botonEliminar(), botonCancelar(), titulo
+//   ConfirmarEliminar(pregunta, boton, padre)   the same dialog for another loss; pregunta()
 
 #include <QDialog>
 
@@ -18,6 +19,8 @@ public:
     static QString titulo() { return QStringLiteral("¿Eliminar tu TAVRO ID para siempre?"); }
 
     explicit ConfirmarEliminar(QWidget* padre = nullptr);
+    ConfirmarEliminar(const QString& pregunta, const QString& boton, QWidget* padre = nullptr);
+    QString pregunta() const { return pregunta_; }
 
     BotonTavro* botonEliminar() const { return eliminar_; }
     BotonTavro* botonCancelar() const { return cancelar_; }
@@ -28,4 +31,5 @@ protected:
 private:
     BotonTavro* eliminar_;
     BotonTavro* cancelar_;
+    QString pregunta_;
 };

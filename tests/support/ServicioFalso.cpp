@@ -250,6 +250,7 @@ void ServicioFalso::limpiar()
     avisosWeb_ = {};
     tiempoWeb_.reset();
     seguridadWeb_.reset();
+    equiposWeb_ = {};
     instalarPropios();
 }
 

@@ -190,6 +190,13 @@ public:
     void ponerTiempoWeb(const QJsonObject& tiempo) { tiempoWeb_ = tiempo; }
     // GET /api/account/security (404 while unset).
     void ponerSeguridadWeb(const QJsonObject& seguridad) { seguridadWeb_ = seguridad; }
+    // Teams, each {id, nombre, rol (the user's), estado (the user's), creada, miembros: [people]}:
+    // GET /api/teams lists them with "miembros" as a count; GET /api/teams/<id> gives one whole;
+    // POST /api/teams creates one owned by the user and answers {"id": n}; POST .../accept makes
+    // the user a member, .../decline and .../leave drop the team, DELETE drops it (owner only);
+    // POST .../invite adds an invited person (owners and admins only).
+    void ponerEquiposWeb(const QJsonArray& equipos) { equiposWeb_ = equipos; }
+    QJsonArray equiposWeb() const { return equiposWeb_; }
     // The web account's password, for a web session opened by abrirSesionWeb ("secreta" by
     // default); a session from sign-in uses the password of the account that signed in.
     void ponerClaveWeb(const QString& clave) { claveWeb_ = clave; }
@@ -291,5 +298,8 @@ private:
     QJsonArray avisosWeb_;
     std::optional<QJsonObject> tiempoWeb_;
     std::optional<QJsonObject> seguridadWeb_;
+    QJsonArray equiposWeb_;
+    qint64 siguienteEquipo_ = 500;
+    void instalarEquipos();
     qint64 siguienteConversacion_ = 100;
 };

@@ -1,4 +1,4 @@
-// The fake service's settings endpoints: notifications and notices, usage time, security.
+// The fake service's settings endpoints: notifications and notices, usage time, security, teams.
 #include "support/ServicioFalso.h"
 
 #include <QJsonDocument>
@@ -72,4 +72,100 @@ void ServicioFalso::instalarAjustes()
             return sinSesion();
         return seguridadWeb_ ? json(*seguridadWeb_) : noExiste();
     });
+    instalarEquipos();
+}
+
+void ServicioFalso::instalarEquipos()
+{
+    const QString post = QStringLiteral("POST");
+    // The team's index in equiposWeb_, from the path's third segment, or -1.
+    auto buscar = [this](const Peticion& p) -> qsizetype {
+        const qint64 id = QUrl::fromPercentEncoding(p.rutaCodificada.split('/').value(3)).toLongLong();
+        for (qsizetype i = 0; i < equiposWeb_.size(); ++i)
+            if (equiposWeb_.at(i).toObject().value(QLatin1String("id")).toInteger() == id)
+                return i;
+        return -1;
+    };
+    auto prohibido = [] {
+        return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No tienes permiso.")}}, 403);
+    };
+    responder(QStringLiteral("GET"), QStringLiteral("/api/teams"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return sinSesion();
+        QJsonArray lista;
+        for (const QJsonValue& v : std::as_const(equiposWeb_)) {
+            QJsonObject e = v.toObject();
+            e.insert(QStringLiteral("miembros"), e.value(QLatin1String("miembros")).toArray().size());
+            e.remove(QStringLiteral("creada"));
+            lista.append(e);
+        }
+        return json(lista);
+    });
+    responder(post, QStringLiteral("/api/teams"), [this](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return sinSesion();
+        const qint64 id = siguienteEquipo_++;
+        const QString usuario = cuentaWeb_ ? cuentaWeb_->value(QLatin1String("usuario")).toString() : QStringLiteral("ana");
+        equiposWeb_.append(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("nombre"), p.json().value(QLatin1String("nombre"))},
+            {QStringLiteral("rol"), QStringLiteral("dueno")},
+            {QStringLiteral("estado"), QStringLiteral("activo")},
+            {QStringLiteral("creada"), QStringLiteral("2025-03-05T10:20:30Z")},
+            {QStringLiteral("miembros"),
+             QJsonArray{QJsonObject{{QStringLiteral("usuario"), usuario}, {QStringLiteral("nombre"), usuario},
+                                    {QStringLiteral("rol"), QStringLiteral("dueno")}, {QStringLiteral("estado"), QStringLiteral("activo")}}}}});
+        return json(QJsonObject{{QStringLiteral("id"), id}}, 201);
+    });
+    responder(QStringLiteral("GET"), QStringLiteral("/api/teams/*"), [this, buscar](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return sinSesion();
+        const qsizetype i = buscar(p);
+        if (i < 0)
+            return noExiste();
+        QJsonObject e = equiposWeb_.at(i).toObject();
+        e.remove(QStringLiteral("id"));
+        e.remove(QStringLiteral("estado"));
+        return json(e);
+    });
+    responder(QStringLiteral("DELETE"), QStringLiteral("/api/teams/*"), [this, buscar, prohibido](const Peticion& p) {
+        if (!sesiones_.contains(p.sesion()))
+            return sinSesion();
+        const qsizetype i = buscar(p);
+        if (i < 0)
+            return noExiste();
+        if (equiposWeb_.at(i).toObject().value(QLatin1String("rol")).toString() != QLatin1String("dueno"))
+            return prohibido();
+        equiposWeb_.removeAt(i);
+        return vacia();
+    });
+    for (const char* accion : {"accept", "decline", "leave", "invite"}) {
+        const QString nombre = QString::fromLatin1(accion);
+        responder(post, QStringLiteral("/api/teams/*/") + nombre, [this, buscar, prohibido, nombre](const Peticion& p) {
+            if (!sesiones_.contains(p.sesion()))
+                return sinSesion();
+            const qsizetype i = buscar(p);
+            if (i < 0)
+                return noExiste();
+            QJsonObject e = equiposWeb_.at(i).toObject();
+            if (nombre == QLatin1String("accept")) {
+                e.insert(QStringLiteral("estado"), QStringLiteral("activo"));
+                equiposWeb_.replace(i, e);
+            } else if (nombre == QLatin1String("invite")) {
+                const QString rol = e.value(QLatin1String("rol")).toString();
+                if (rol != QLatin1String("dueno") && rol != QLatin1String("admin"))
+                    return prohibido();
+                QJsonArray miembros = e.value(QLatin1String("miembros")).toArray();
+                const QString usuario = p.json().value(QLatin1String("usuario")).toString();
+                miembros.append(QJsonObject{{QStringLiteral("usuario"), usuario}, {QStringLiteral("nombre"), usuario},
+                                            {QStringLiteral("rol"), p.json().value(QLatin1String("rol"))},
+                                            {QStringLiteral("estado"), QStringLiteral("invitado")}});
+                e.insert(QStringLiteral("miembros"), miembros);
+                equiposWeb_.replace(i, e);
+            } else {
+                equiposWeb_.removeAt(i);
+            }
+            return vacia();
+        });
+    }
 }
