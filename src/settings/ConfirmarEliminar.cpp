@@ -5,7 +5,12 @@
 #include "settings/base/TextoAjuste.h"
 
 ConfirmarEliminar::ConfirmarEliminar(QWidget* padre)
-    : Confirmacion(titulo(), {new TextoAjuste(titulo(), lexend(17, QFont::Bold), tintaPrincipal())},
-                   QStringLiteral("Sí, eliminarlo para siempre"), padre)
+    : ConfirmarEliminar(titulo(), QStringLiteral("Sí, eliminarlo para siempre"), padre)
+{
+}
+
+ConfirmarEliminar::ConfirmarEliminar(const QString& pregunta, const QString& boton, QWidget* padre)
+    : Confirmacion(pregunta, {new TextoAjuste(pregunta, lexend(17, QFont::Bold), tintaPrincipal())}, boton, padre),
+      pregunta_(pregunta)
 {
 }

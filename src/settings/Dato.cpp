@@ -24,9 +24,18 @@ Dato::Dato(const QString& nombre, const QString& valor, QWidget* padre) : QWidge
     etiqueta->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     fila->addWidget(etiqueta, 0, Qt::AlignTop);
     fila->addSpacing(kHuecoMinimo);
-    auto* texto = new TextoAjuste(valor_, lexend(14, QFont::DemiBold), tintaPrincipal(), this);
+    auto* texto = texto_ = new TextoAjuste(valor_, lexend(14, QFont::DemiBold), tintaPrincipal(), this);
     texto->setLineas(2);
     texto->setDerecha(true);
     // Same size on both sides, so their tops line up their first baselines.
     fila->addWidget(texto, 1, Qt::AlignTop);
+}
+
+void Dato::setValor(const QString& valor)
+{
+    if (valor == valor_)
+        return;
+    valor_ = valor;
+    setAccessibleDescription(valor_);
+    texto_->setTexto(valor_);
 }

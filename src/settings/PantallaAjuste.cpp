@@ -84,13 +84,14 @@ PantallaAjuste::PantallaAjuste(const QString& titulo, const std::optional<QStrin
     cab->addSpacing(kBajoAtras);
     // A screen whose own header stands in for the title (the TAVRO ID) leaves no empty line.
     if (!titulo_.isEmpty()) {
-        auto* textoTitulo = new TextoAjuste(titulo_, lexend(30, QFont::Bold), tintaPrincipal(), cabecera);
-        textoTitulo->setLineas(2);
-        textoTitulo->setEncoger(kEncogerTitulo);
-        cab->addWidget(textoTitulo);
+        textoTitulo_ = new TextoAjuste(titulo_, lexend(30, QFont::Bold), tintaPrincipal(), cabecera);
+        textoTitulo_->setLineas(2);
+        textoTitulo_->setEncoger(kEncogerTitulo);
+        cab->addWidget(textoTitulo_);
     }
-    if (desc)
-        cab->addWidget(new TextoAjuste(*desc, lexend(15), tintaSecundaria(), cabecera));
+    textoDesc_ = new TextoAjuste(desc.value_or(QString()), lexend(15), tintaSecundaria(), cabecera);
+    textoDesc_->setVisible(desc.has_value());
+    cab->addWidget(textoDesc_);
     pila->addWidget(cabecera);
 
     auto* contenido = new QWidget(columna);
@@ -118,6 +119,23 @@ PantallaAjuste::PantallaAjuste(const QString& titulo, const std::optional<QStrin
 void PantallaAjuste::agregar(QWidget* contenido)
 {
     cuerpo_->addWidget(contenido);
+}
+
+std::optional<QString> PantallaAjuste::descripcion() const
+{
+    if (textoDesc_->isHidden())
+        return std::nullopt;
+    return textoDesc_->texto();
+}
+
+void PantallaAjuste::setEncabezado(const QString& titulo, const std::optional<QString>& desc)
+{
+    titulo_ = titulo;
+    setAccessibleName(titulo_);
+    if (textoTitulo_)
+        textoTitulo_->setTexto(titulo_);
+    textoDesc_->setTexto(desc.value_or(QString()));
+    textoDesc_->setVisible(desc.has_value());
 }
 
 void PantallaAjuste::atras()

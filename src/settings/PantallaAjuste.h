@@ -8,6 +8,7 @@
 // Public API:
 //   PantallaAjuste(titulo, desc, volver, padre), titulo(), agregar(widget), cuerpo()
 //   botonAtras(), setRefrescar(accion), atras() (what Escape does)
+//   setEncabezado(titulo, desc)   a screen whose title comes from its data; descripcion()
 
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 class BotonTavro;
 class QScrollArea;
 class QVBoxLayout;
+class TextoAjuste;
 
 class PantallaAjuste : public QWidget {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
                    QWidget* padre = nullptr);
 
     QString titulo() const { return titulo_; }
+    std::optional<QString> descripcion() const;
+    void setEncabezado(const QString& titulo, const std::optional<QString>& desc);
     void agregar(QWidget* contenido);
     QVBoxLayout* cuerpo() const { return cuerpo_; }
     BotonTavro* botonAtras() const { return atras_; }
@@ -44,4 +48,6 @@ private:
     QScrollArea* scroll_;
     BotonTavro* atras_;
     QVBoxLayout* cuerpo_;
+    TextoAjuste* textoTitulo_ = nullptr;
+    TextoAjuste* textoDesc_ = nullptr;
 };

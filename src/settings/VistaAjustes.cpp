@@ -11,16 +11,24 @@
 #include "settings/AjusteBusqueda.h"
 #include "settings/AjusteClave.h"
 #include "settings/AjusteCompartir.h"
+#include "settings/AjusteConectadas.h"
 #include "settings/AjusteCorreo.h"
 #include "settings/AjusteCuenta.h"
 #include "settings/AjusteDispositivos.h"
 #include "settings/AjusteEliminar.h"
+#include "settings/AjusteEquipo.h"
+#include "settings/AjusteEquipos.h"
 #include "settings/AjusteGeneral.h"
 #include "settings/AjusteIdioma.h"
 #include "settings/AjusteInformacion.h"
+#include "settings/AjusteNotificaciones.h"
+#include "settings/AjusteNuevoEquipo.h"
+#include "settings/AjustePagos.h"
 #include "settings/AjustePersonal.h"
 #include "settings/AjusteRegion.h"
+#include "settings/AjusteSeguridad.h"
 #include "settings/AjusteSoporte.h"
+#include "settings/AjusteTiempo.h"
 #include "settings/DatosCuenta.h"
 #include "settings/PantallaAjuste.h"
 #include "settings/RaizAjustes.h"
@@ -92,6 +100,11 @@ void VistaAjustes::empujar(const Ajuste& ajuste)
         if (yo)
             yo->empujar(a);
     };
+    c.ruta = [yo = QPointer<VistaAjustes>(this)] { return yo ? yo->ruta() : QList<Ajuste>(); };
+    c.reemplazar = [yo = QPointer<VistaAjustes>(this)](const Ajuste& a) {
+        if (yo)
+            yo->reemplazarUltima(a);
+    };
     QWidget* pantalla = construirPantalla(ajuste, c);
     ruta_.append(ajuste);
     pila_->addWidget(pantalla);
@@ -109,6 +122,17 @@ void VistaAjustes::atrasAjustes()
     pila_->removeWidget(arriba);
     arriba->deleteLater();
     emit rutaCambio();
+}
+
+void VistaAjustes::reemplazarUltima(const Ajuste& ajuste)
+{
+    if (!ruta_.isEmpty()) {
+        ruta_.removeLast();
+        QWidget* arriba = pila_->widget(pila_->count() - 1);
+        pila_->removeWidget(arriba);
+        arriba->deleteLater();
+    }
+    empujar(ajuste);
 }
 
 void VistaAjustes::cerrarAjustes()
@@ -148,7 +172,7 @@ void VistaAjustes::paintEvent(QPaintEvent*)
 QWidget* VistaAjustes::construirPantalla(const Ajuste& ajuste, const Contexto& c)
 {
     using C = Ajuste::Caso;
-    // Every case has its screen here; the ones not built yet are their bare frame with the title.
+    // Every case has its screen here.
     switch (ajuste.caso) {
     case C::cuenta: return new AjusteCuenta(c.datos, c.vigia, c.empujar, c.atras);
     case C::avatar: return new AjusteAvatar(c.datos, c.atras);
@@ -158,15 +182,14 @@ QWidget* VistaAjustes::construirPantalla(const Ajuste& ajuste, const Contexto& c
     case C::clave: return new AjusteClave(c.atras);
     case C::eliminar: return new AjusteEliminar(c.vigia, c.atras);
     case C::dispositivos: return new AjusteDispositivos(c.datos, c.vigia, c.atras);
-    case C::notificaciones:
-    case C::tiempo:
-    case C::seguridad:
-    case C::equipos:
-    case C::equipo:
-    case C::nuevoEquipo:
-    case C::conectadas:
-    case C::pagos:
-        break;
+    case C::notificaciones: return new AjusteNotificaciones(c.atras);
+    case C::conectadas: return new AjusteConectadas(c.atras);
+    case C::pagos: return new AjustePagos(c.atras);
+    case C::tiempo: return new AjusteTiempo(c.atras);
+    case C::seguridad: return new AjusteSeguridad(c.empujar, c.atras);
+    case C::equipos: return new AjusteEquipos(c.datos, c.empujar, c.atras);
+    case C::equipo: return new AjusteEquipo(ajuste.equipoId, c.datos, c.ruta, c.atras);
+    case C::nuevoEquipo: return new AjusteNuevoEquipo(c.ruta, c.reemplazar, c.atras);
     case C::general:
         return new AjusteGeneral(c.datos, c.empujar, c.atras);
     case C::informacion:

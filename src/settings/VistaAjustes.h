@@ -33,6 +33,9 @@ public:
         Vigia* vigia = nullptr;
         std::function<void()> atras;
         std::function<void(const Ajuste&)> empujar;
+        // The path as it is now, and putting a screen in place of the top one.
+        std::function<QList<Ajuste>()> ruta;
+        std::function<void(const Ajuste&)> reemplazar;
     };
 
     VistaAjustes(Vigia* vigia, FuenteEntrenar* fuente, const QList<LugarCuenta>& lugares, std::function<void()> cerrar,
@@ -41,6 +44,8 @@ public:
     const QList<Ajuste>& ruta() const { return ruta_; }
     void empujar(const Ajuste& ajuste);
     void atrasAjustes();
+    // The top screen gives way to `ajuste`; with an empty path it is pushed.
+    void reemplazarUltima(const Ajuste& ajuste);
     void cerrarAjustes();
 
     DatosCuenta* datos() const { return datos_; }

@@ -248,6 +248,11 @@ void ServicioFalso::limpiar()
     regionesWeb_.reset();
     usoWeb_.reset();
     dudasWeb_ = {};
+    notificacionesWeb_ = "{}";
+    avisosWeb_ = {};
+    tiempoWeb_.reset();
+    seguridadWeb_.reset();
+    equiposWeb_ = {};
     instalarPropios();
 }
 
@@ -441,6 +446,7 @@ void ServicioFalso::instalarPropios()
     instalarIxa();
     instalarGeneral();
     instalarUso();
+    instalarAjustes();
 }
 
 QString ServicioFalso::claveWeb(const QString& sesion) const

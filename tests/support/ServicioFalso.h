@@ -187,6 +187,23 @@ public:
     void ponerUsoWeb(const QJsonObject& uso) { usoWeb_ = uso; }
     void ponerDudasWeb(const QJsonObject& dudas) { dudasWeb_ = dudas; }
     QJsonObject dudasWeb() const { return dudasWeb_; }
+    // Notifications: GET and PATCH /api/account/notifications (the raw body; a PATCH merges its
+    // "tipos" into the stored object's), GET /api/account/notices (an array; [] by default) and
+    // POST /api/account/notices/read, which marks every stored notice read.
+    void ponerNotificacionesWeb(const QByteArray& cuerpo) { notificacionesWeb_ = cuerpo; }
+    QByteArray notificacionesWeb() const { return notificacionesWeb_; }
+    void ponerAvisosWeb(const QJsonArray& avisos) { avisosWeb_ = avisos; }
+    // GET and PATCH /api/account/usage-time (404 while unset); a PATCH stores its "medir".
+    void ponerTiempoWeb(const QJsonObject& tiempo) { tiempoWeb_ = tiempo; }
+    // GET /api/account/security (404 while unset).
+    void ponerSeguridadWeb(const QJsonObject& seguridad) { seguridadWeb_ = seguridad; }
+    // Teams, each {id, nombre, rol (the user's), estado (the user's), creada, miembros: [people]}:
+    // GET /api/teams lists them with "miembros" as a count; GET /api/teams/<id> gives one whole;
+    // POST /api/teams creates one owned by the user and answers {"id": n}; POST .../accept makes
+    // the user a member, .../decline and .../leave drop the team, DELETE drops it (owner only);
+    // POST .../invite adds an invited person (owners and admins only).
+    void ponerEquiposWeb(const QJsonArray& equipos) { equiposWeb_ = equipos; }
+    QJsonArray equiposWeb() const { return equiposWeb_; }
     // The web account's password, for a web session opened by abrirSesionWeb ("secreta" by
     // default); a session from sign-in uses the password of the account that signed in.
     void ponerClaveWeb(const QString& clave) { claveWeb_ = clave; }
@@ -245,6 +262,7 @@ private:
     void instalarIxa();
     void instalarGeneral();
     void instalarUso();
+    void instalarAjustes();
     void enviar(QTcpSocket* socket, const Respuesta& respuesta);
     void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
 
@@ -286,5 +304,12 @@ private:
     std::optional<QJsonArray> regionesWeb_;
     std::optional<QJsonObject> usoWeb_;
     QJsonObject dudasWeb_;
+    QByteArray notificacionesWeb_ = "{}";
+    QJsonArray avisosWeb_;
+    std::optional<QJsonObject> tiempoWeb_;
+    std::optional<QJsonObject> seguridadWeb_;
+    QJsonArray equiposWeb_;
+    qint64 siguienteEquipo_ = 500;
+    void instalarEquipos();
     qint64 siguienteConversacion_ = 100;
 };
