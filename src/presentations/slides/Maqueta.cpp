@@ -81,6 +81,8 @@ double Maqueta::fin() const
             f = std::max(f, e.entrada->fin());
         if (e.escritura)
             f = std::max(f, e.escritura->fin());
+        if (e.reloj)
+            f = std::max(f, e.hasta);
     }
     return f;
 }
@@ -93,13 +95,27 @@ qreal fraccionCapa(qreal radioDispositivo)
     return radioDispositivo > 10 ? 0.125 : radioDispositivo > 4 ? 0.25 : 0.5;
 }
 
+void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy)
+{
+    for (qsizetype i = desde; i < elementos.size(); ++i) {
+        Elemento& el = elementos[i];
+        el.caja.translate(0, dy);
+        el.pintar = [f = el.pintar, dy](QPainter& p, double progreso) {
+            p.save();
+            p.translate(0, dy);
+            f(p, progreso);
+            p.restore();
+        };
+    }
+}
+
 void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido)
 {
     const qreal u = std::max<qreal>(e.tema.u, 1e-6);
     const qreal escala = escalaDispositivo(p);
     for (int i = 0; i < maqueta.elementos.size(); ++i) {
         const Elemento& el = maqueta.elementos.at(i);
-        const double progreso = el.escritura ? el.escritura->progreso(transcurrido, e.estatico) : 1.0;
+        const double progreso = el.reloj ? transcurrido : el.escritura ? el.escritura->progreso(transcurrido, e.estatico) : 1.0;
         if (!el.entrada) {
             el.pintar(p, progreso);
             continue;
@@ -123,7 +139,7 @@ void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double
         }
         const qreal k = escala * fraccionCapa(radioDispositivo);
         Maqueta::Capa& capa = maqueta.capas[i];
-        if (capa.escala != k || capa.imagen.isNull()) {
+        if (capa.escala != k || capa.imagen.isNull() || el.reloj) {
             const qreal margen = Entrada::desenfoqueOculto * 1.5;
             capa.caja = el.caja.adjusted(-margen, -margen, margen, margen);
             capa.escala = k;

@@ -7,6 +7,7 @@
 //   Diapositivas::Elemento{caja, entrada, escritura, pintar}
 //   Diapositivas::Maqueta{elementos}: fin()   seconds after first shown when the last motion ends
 //   Diapositivas::pintarMaqueta(p, maqueta, entorno, transcurrido)   the painter is in reference units
+//   Diapositivas::desplazar(elementos, desde, dy)
 
 #include "design/EscribirseSolo.h"
 #include "presentations/slides/Entorno.h"
@@ -47,6 +48,10 @@ struct Elemento {
     std::optional<Escribirse> escritura;
     // Draws the element at its box; `progreso` is its writing (1 for elements that do not write).
     std::function<void(QPainter&, double progreso)> pintar;
+    // Drawn from the time itself (counting numbers): `pintar` receives the seconds since the slide
+    // was first shown instead of a progress, and the motion lasts until `hasta`.
+    bool reloj = false;
+    double hasta = 0;
 };
 
 struct Maqueta {
@@ -64,6 +69,9 @@ struct Maqueta {
 };
 
 void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido);
+
+// Moves the elements from `desde` on by `dy` (a column placed once its height is known).
+void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy);
 
 // Device pixels per unit of the painter.
 qreal escalaDispositivo(const QPainter& p);

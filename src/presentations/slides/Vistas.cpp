@@ -1,6 +1,9 @@
 #include "presentations/slides/Vistas.h"
 
 #include "presentations/document/Paquete.h"
+#include "presentations/slides/Cifras.h"
+#include "presentations/slides/Comparacion.h"
+#include "presentations/slides/Lista.h"
 #include "presentations/slides/Marcas.h"
 
 #include <QPainter>
@@ -368,6 +371,12 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Capitulo{d}.maquetar(e);
     case Tipo::frase:
         return Frase{d}.maquetar(e);
+    case Tipo::cifras:
+        return Cifras{d}.maquetar(e);
+    case Tipo::lista:
+        return Lista{d, paso}.maquetar(e);
+    case Tipo::comparacion:
+        return Comparacion{d, paso}.maquetar(e);
     default: {
         // The other kinds show their heading until their own views exist.
         Maqueta m;
