@@ -16,13 +16,14 @@ qreal escalaDispositivo(const QPainter& p)
 }
 
 TextoMaquetado TextoMaquetado::crear(const TextoResaltado& texto, const QFont& fuente, const QColor& color, qreal ancho,
-                                     qreal interlineado)
+                                     qreal interlineado, Qt::Alignment alineacion)
 {
     TextoMaquetado t;
     t.color = color;
     t.capa = std::make_shared<QTextLayout>(texto.texto, fuente);
     QTextOption op;
     op.setWrapMode(QTextOption::WordWrap);
+    op.setAlignment(alineacion);
     t.capa->setTextOption(op);
     t.capa->setFormats(texto.formatos);
     t.capa->setCacheEnabled(true);

@@ -36,8 +36,9 @@ struct TextoMaquetado {
     QSizeF tamano; // of the laid-out lines: widest line × total height
 
     // Wraps at `ancho`; `interlineado` is added between lines (negative draws them closer).
+    // `alineacion` places each line inside `ancho` (centred lines for captions).
     static TextoMaquetado crear(const TextoResaltado& texto, const QFont& fuente, const QColor& color, qreal ancho,
-                                qreal interlineado = 0);
+                                qreal interlineado = 0, Qt::Alignment alineacion = Qt::AlignLeft);
     // Whole at progreso 1; otherwise letter by letter (`Letras`), rising from `alto` below.
     void pintar(QPainter& p, const QPointF& origen, double progreso, double alto) const;
 };

@@ -3,6 +3,7 @@
 #include "presentations/document/Paquete.h"
 #include "presentations/slides/Cifras.h"
 #include "presentations/slides/Comparacion.h"
+#include "presentations/slides/Linea.h"
 #include "presentations/slides/Lista.h"
 #include "presentations/slides/Marcas.h"
 
@@ -377,6 +378,8 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Lista{d, paso}.maquetar(e);
     case Tipo::comparacion:
         return Comparacion{d, paso}.maquetar(e);
+    case Tipo::linea:
+        return Linea{d, paso}.maquetar(e);
     default: {
         // The other kinds show their heading until their own views exist.
         Maqueta m;

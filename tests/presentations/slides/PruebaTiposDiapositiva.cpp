@@ -3,6 +3,7 @@
 #include "presentations/slides/Cifras.h"
 #include "presentations/slides/Comparacion.h"
 #include "presentations/slides/Escenario.h"
+#include "presentations/slides/Linea.h"
 #include "presentations/slides/Lista.h"
 #include "presentations/slides/Vistas.h"
 
@@ -339,6 +340,85 @@ private slots:
         QCOMPARE(i.tamano, 44.0);
     }
 
+    // The timeline: the accent line's width and the milestones shown at each step.
+    void progresoDeLinea_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<std::optional<bool>>("revelar");
+        QTest::addColumn<int>("paso");
+        QTest::addColumn<qreal>("fraccion");
+        QTest::addColumn<int>("visibles");
+        const std::optional<bool> ausente;
+        QTest::newRow("cuatro, paso 0: 1/8") << 4 << ausente << 0 << 1.0 / 8 << 1;
+        QTest::newRow("cuatro, paso 3: 7/8") << 4 << ausente << 3 << 7.0 / 8 << 4;
+        QTest::newRow("cuatro, paso 9: no pasa del último") << 4 << std::optional(true) << 9 << 7.0 / 8 << 4;
+        QTest::newRow("sin revelar: hasta el último") << 4 << std::optional(false) << 0 << 7.0 / 8 << 4;
+        QTest::newRow("uno: la mitad") << 1 << ausente << 0 << 0.5 << 1;
+        QTest::newRow("ninguno: la mitad") << 0 << ausente << 0 << 0.5 << 0;
+        QTest::newRow("ninguno sin revelar: paso −1 da 0") << 0 << std::optional(false) << 0 << 0.0 << 0;
+    }
+
+    void progresoDeLinea()
+    {
+        QFETCH(int, n);
+        QFETCH(std::optional<bool>, revelar);
+        QFETCH(int, paso);
+        QFETCH(qreal, fraccion);
+        QFETCH(int, visibles);
+        Diapositiva d = diapositiva(Tipo::linea);
+        d.revelar = revelar;
+        d.hitos = QList<Hito>();
+        for (int i = 0; i < n; ++i)
+            d.hitos->append(Hito{QStringLiteral("%1").arg(2020 + i), QStringLiteral("Hito %1").arg(i + 1), std::nullopt, std::nullopt,
+                                 std::nullopt});
+        const Linea linea{d, paso};
+        QVERIFY(qFuzzyCompare(1 + Linea::anchoProgreso(n, linea.mostrado(), 1640), 1 + fraccion * 1640));
+        // Track, accent line, then one column per milestone, each a slot wide, side by side.
+        const Maqueta m = VistaDiapositiva{d, paso}.maquetar(Entorno{});
+        QCOMPARE(m.elementos.size(), delEncabezado + 2 + n);
+        const QRectF pista = m.elementos.at(delEncabezado).caja;
+        QCOMPARE(pista.width(), 1640.0);
+        QCOMPARE(pista.height(), 6.0);
+        int vistos = 0;
+        for (int i = 0; i < n; ++i) {
+            const Elemento& el = m.elementos.at(delEncabezado + 2 + i);
+            vistos += el.entrada->visible;
+            QCOMPARE(el.entrada->retraso, i == 0 ? 0.5 : 0.15);
+            QCOMPARE(el.entrada->desde, QSizeF(0, 30));
+            QVERIFY(qFuzzyCompare(el.caja.left(), 140 + i * 1640.0 / n));
+            QVERIFY(qFuzzyCompare(el.caja.width(), 1640.0 / n));
+            QVERIFY(qFuzzyCompare(pista.center().y(), el.caja.top() + 150));
+        }
+        QCOMPARE(vistos, visibles);
+    }
+
+    void insigniaDeHito_data()
+    {
+        QTest::addColumn<std::optional<bool>>("destacado");
+        QTest::addColumn<std::optional<QString>>("icono");
+        QTest::addColumn<QString>("simbolo");
+        QTest::addColumn<qreal>("tamano");
+        QTest::addColumn<IconoTavro::Tipo>("tipo");
+        const std::optional<QString> nada;
+        QTest::newRow("destacado: estrellas, 84") << std::optional(true) << nada << "sparkles" << 84.0 << IconoTavro::Tipo::primario;
+        QTest::newRow("otro: reloj, 68") << std::optional<bool>() << nada << "time" << 68.0 << IconoTavro::Tipo::tonal;
+        QTest::newRow("icono propio") << std::optional(false) << std::optional(QStringLiteral("flag")) << "flag" << 68.0
+                                      << IconoTavro::Tipo::tonal;
+    }
+
+    void insigniaDeHito()
+    {
+        QFETCH(std::optional<bool>, destacado);
+        QFETCH(std::optional<QString>, icono);
+        QFETCH(QString, simbolo);
+        QFETCH(qreal, tamano);
+        QFETCH(IconoTavro::Tipo, tipo);
+        const IconoTavro i = Linea::insignia(Hito{QStringLiteral("2024"), QStringLiteral("x"), std::nullopt, destacado, icono});
+        QCOMPARE(i.icono, std::optional(simbolo));
+        QCOMPARE(i.tamano, tamano);
+        QCOMPARE(i.tipo, tipo);
+    }
+
     // PNGs to look at, in the light and dark looks.
     void capturas()
     {
@@ -377,6 +457,18 @@ private slots:
                                         Columna{QStringLiteral("Con Tavro"), conTavro, true, QStringLiteral("sparkles")},
                                         Columna{QStringLiteral("Otros"), items(1), std::nullopt, std::nullopt}};
             casos.append({QStringLiteral("comparacion"), {d, 2}});
+        }
+        {
+            Diapositiva d = diapositiva(Tipo::linea, QStringLiteral("Cómo llegamos aquí"));
+            d.hitos = QList<Hito>{
+                Hito{QStringLiteral("2019"), QStringLiteral("La idea"), QStringLiteral("Un prototipo en un fin de semana"), std::nullopt,
+                     std::nullopt},
+                Hito{QStringLiteral("2021"), QStringLiteral("Primeros clientes"), QStringLiteral("Tres estudios en San Juan"), true,
+                     std::nullopt},
+                Hito{QStringLiteral("2023"), QStringLiteral("Tavro Console"), std::nullopt, std::nullopt, QStringLiteral("desktop")},
+                Hito{QStringLiteral("2026"), QStringLiteral("Presentaciones"), QStringLiteral("Que se escriben solas"), std::nullopt,
+                     std::nullopt}};
+            casos.append({QStringLiteral("linea-paso-1"), {d, 1}});
         }
         QDir().mkpath(QStringLiteral(TAVRO_CAPTURAS));
         for (const QString& tema : {QStringLiteral("claro"), QStringLiteral("oscuro")}) {
