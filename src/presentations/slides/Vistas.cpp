@@ -1,6 +1,7 @@
 #include "presentations/slides/Vistas.h"
 
 #include "presentations/document/Paquete.h"
+#include "presentations/slides/Cierre.h"
 #include "presentations/slides/Cifras.h"
 #include "presentations/slides/Comparacion.h"
 #include "presentations/slides/Linea.h"
@@ -380,6 +381,8 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Comparacion{d, paso}.maquetar(e);
     case Tipo::linea:
         return Linea{d, paso}.maquetar(e);
+    case Tipo::cierre:
+        return Cierre{d}.maquetar(e);
     default: {
         // The other kinds show their heading until their own views exist.
         Maqueta m;

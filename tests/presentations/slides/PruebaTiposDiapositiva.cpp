@@ -1,5 +1,6 @@
 #include "design/Fuentes.h"
 #include "presentations/document/Paquete.h"
+#include "presentations/slides/Cierre.h"
 #include "presentations/slides/Cifras.h"
 #include "presentations/slides/Comparacion.h"
 #include "presentations/slides/Escenario.h"
@@ -22,6 +23,8 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<QStringList>)
+Q_DECLARE_METATYPE(FirmaMarca)
 
 namespace {
 
@@ -419,6 +422,81 @@ private slots:
         QCOMPARE(i.tipo, tipo);
     }
 
+    // The closing slide's mark, by the package's brand pictures.
+    void marcaDeCierre_data()
+    {
+        QTest::addColumn<bool>("conPaquete");
+        QTest::addColumn<bool>("isotipo");
+        QTest::addColumn<bool>("logotipo");
+        QTest::addColumn<bool>("imagotipo");
+        QTest::addColumn<FirmaMarca>("esperada");
+        QTest::newRow("sin paquete: el símbolo") << false << false << false << false << FirmaMarca::isotipo;
+        QTest::newRow("solo logotipo") << true << false << true << false << FirmaMarca::logotipo;
+        QTest::newRow("logotipo e imagotipo: el combinado") << true << false << true << true << FirmaMarca::imagotipo;
+        QTest::newRow("con isotipo: el símbolo") << true << true << true << true << FirmaMarca::isotipo;
+        QTest::newRow("ninguna: el símbolo") << true << false << false << false << FirmaMarca::isotipo;
+    }
+
+    void marcaDeCierre()
+    {
+        QFETCH(bool, conPaquete);
+        QFETCH(bool, isotipo);
+        QFETCH(bool, logotipo);
+        QFETCH(bool, imagotipo);
+        QFETCH(FirmaMarca, esperada);
+        Paquete p;
+        if (isotipo)
+            p.show.marca.isotipo = QStringLiteral("a.png");
+        if (logotipo)
+            p.show.marca.logotipo = QStringLiteral("b.png");
+        if (imagotipo)
+            p.show.marca.imagotipo = QStringLiteral("c.png");
+        Entorno e;
+        e.paquete = conPaquete ? &p : nullptr;
+        QCOMPARE(Cierre{diapositiva(Tipo::cierre)}.marcaElegida(e), esperada);
+        Diapositiva d = diapositiva(Tipo::cierre);
+        d.marca = FirmaMarca::ninguna;
+        QCOMPARE(Cierre{d}.marcaElegida(e), FirmaMarca::ninguna);
+    }
+
+    // The links: a centred row of chips 0.12 s apart from 1.1 s; none without links.
+    void enlacesDeCierre_data()
+    {
+        QTest::addColumn<std::optional<QStringList>>("enlaces");
+        QTest::newRow("sin enlaces") << std::optional<QStringList>();
+        QTest::newRow("lista vacía") << std::optional(QStringList());
+        QTest::newRow("tres") << std::optional(QStringList{QStringLiteral("tavro.ai"), QStringLiteral("@tavro"), QStringLiteral("hola@tavro.ai")});
+    }
+
+    void enlacesDeCierre()
+    {
+        QFETCH(std::optional<QStringList>, enlaces);
+        Diapositiva d = diapositiva(Tipo::cierre, QStringLiteral("Gracias"));
+        d.subtitulo = QStringLiteral("¿Preguntas?");
+        d.enlaces = enlaces;
+        const Maqueta m = VistaDiapositiva{d, 0}.maquetar(Entorno{});
+        const int n = int(enlaces.value_or(QStringList()).size());
+        QCOMPARE(m.elementos.size(), 3 + n);
+        // The column stands in the middle of the stage.
+        const qreal arriba = m.elementos.first().caja.top();
+        const qreal abajo = m.elementos.last().caja.bottom();
+        QVERIFY2(std::abs((arriba + abajo) / 2 - 540) < 0.5, qPrintable(QStringLiteral("%1 %2").arg(arriba).arg(abajo)));
+        QCOMPARE(m.elementos.at(1).escritura->retraso, 0.3);
+        QCOMPARE(m.elementos.at(2).entrada->retraso, 0.8);
+        if (n == 0)
+            return;
+        const QRectF primera = m.elementos.at(3).caja;
+        const QRectF ultima = m.elementos.last().caja;
+        QVERIFY(std::abs((primera.left() + ultima.right()) / 2 - 960) < 0.5);
+        QVERIFY(qFuzzyCompare(primera.top() - m.elementos.at(2).caja.bottom(), 44.0 + 20));
+        for (int i = 0; i < n; ++i) {
+            const Elemento& el = m.elementos.at(3 + i);
+            QVERIFY(qFuzzyCompare(el.entrada->retraso, 1.1 + 0.12 * i));
+            if (i > 0)
+                QVERIFY(qFuzzyCompare(el.caja.left() - m.elementos.at(2 + i).caja.right(), 24.0));
+        }
+    }
+
     // PNGs to look at, in the light and dark looks.
     void capturas()
     {
@@ -469,6 +547,12 @@ private slots:
                 Hito{QStringLiteral("2026"), QStringLiteral("Presentaciones"), QStringLiteral("Que se escriben solas"), std::nullopt,
                      std::nullopt}};
             casos.append({QStringLiteral("linea-paso-1"), {d, 1}});
+        }
+        {
+            Diapositiva d = diapositiva(Tipo::cierre, QStringLiteral("Gracias"));
+            d.subtitulo = QStringLiteral("¿Preguntas?");
+            d.enlaces = QStringList{QStringLiteral("tavro.ai"), QStringLiteral("@tavro"), QStringLiteral("hola@tavro.ai")};
+            casos.append({QStringLiteral("cierre"), {d, 0}});
         }
         QDir().mkpath(QStringLiteral(TAVRO_CAPTURAS));
         for (const QString& tema : {QStringLiteral("claro"), QStringLiteral("oscuro")}) {
