@@ -6,6 +6,7 @@
 #include "presentations/slides/Comparacion.h"
 #include "presentations/slides/Linea.h"
 #include "presentations/slides/Lista.h"
+#include "presentations/slides/Pregunta.h"
 #include "presentations/slides/Marcas.h"
 
 #include <QPainter>
@@ -383,6 +384,8 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Linea{d, paso}.maquetar(e);
     case Tipo::cierre:
         return Cierre{d}.maquetar(e);
+    case Tipo::pregunta:
+        return Pregunta{d, paso}.maquetar(e);
     default: {
         // The other kinds show their heading until their own views exist.
         Maqueta m;

@@ -6,6 +6,7 @@
 #include "presentations/slides/Escenario.h"
 #include "presentations/slides/Linea.h"
 #include "presentations/slides/Lista.h"
+#include "presentations/slides/Pregunta.h"
 #include "presentations/slides/Vistas.h"
 
 #include <QDir>
@@ -497,6 +498,110 @@ private slots:
         }
     }
 
+    // The question's grid of options and the marked answer.
+    void opcionesDePregunta_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<std::optional<qint64>>("respuesta");
+        QTest::addColumn<int>("paso");
+        QTest::addColumn<QList<int>>("filas");
+        QTest::addColumn<int>("marcada");
+        const std::optional<qint64> sin;
+        QTest::newRow("dos: dos columnas") << 2 << sin << 0 << QList<int>{2} << -1;
+        QTest::newRow("tres: tres columnas") << 3 << sin << 0 << QList<int>{3} << -1;
+        QTest::newRow("cuatro: dos y dos") << 4 << sin << 0 << QList<int>{2, 2} << -1;
+        QTest::newRow("cinco: 2, 2 y 1") << 5 << sin << 0 << QList<int>{2, 2, 1} << -1;
+        QTest::newRow("respuesta 1, paso 0: nada marcado") << 3 << std::optional<qint64>(1) << 0 << QList<int>{3} << -1;
+        QTest::newRow("respuesta 1, paso 1: la B") << 3 << std::optional<qint64>(1) << 1 << QList<int>{3} << 1;
+        QTest::newRow("respuesta fuera: nada") << 3 << std::optional<qint64>(7) << 1 << QList<int>{3} << -1;
+    }
+
+    void opcionesDePregunta()
+    {
+        QFETCH(int, n);
+        QFETCH(std::optional<qint64>, respuesta);
+        QFETCH(int, paso);
+        QFETCH(QList<int>, filas);
+        QFETCH(int, marcada);
+        Diapositiva d = diapositiva(Tipo::pregunta);
+        d.pregunta = QStringLiteral("¿Cuál es la capital de Puerto Rico?");
+        d.opciones = QStringList();
+        for (int i = 0; i < n; ++i)
+            d.opciones->append(QStringLiteral("Opción %1").arg(i + 1));
+        d.respuesta = respuesta;
+        const Pregunta pregunta{d, paso};
+        QCOMPARE(pregunta.texto(), *d.pregunta);
+        const Maqueta m = VistaDiapositiva{d, paso}.maquetar(Entorno{});
+        QCOMPARE(m.elementos.size(), 1 + n);
+        QList<int> porFila;
+        qreal y = -1;
+        const int cols = Pregunta::columnas(n);
+        const qreal ancho = (1640 - 30 * (cols - 1)) / qreal(cols);
+        for (int i = 0; i < n; ++i) {
+            const Elemento& el = m.elementos.at(1 + i);
+            if (el.caja.center().y() > y + 1) {
+                y = el.caja.center().y();
+                porFila.append(0);
+            }
+            ++porFila.last();
+            QVERIFY(qFuzzyCompare(el.caja.width(), ancho));
+            QVERIFY(qFuzzyCompare(el.caja.left(), 140 + (i % cols) * (ancho + 30)));
+            QVERIFY(qFuzzyCompare(el.entrada->retraso, 0.7 + 0.12 * i));
+            QCOMPARE(pregunta.marcada(i), i == marcada);
+        }
+        QCOMPARE(porFila, filas);
+        QVERIFY(m.elementos.at(1).caja.top() >= m.elementos.first().caja.bottom() + 60 - 0.01);
+    }
+
+    void letrasDeOpciones_data()
+    {
+        QTest::addColumn<int>("i");
+        QTest::addColumn<QString>("letra");
+        QTest::newRow("primera") << 0 << "A";
+        QTest::newRow("segunda") << 1 << "B";
+        QTest::newRow("vigésimo sexta") << 25 << "Z";
+        QTest::newRow("vigésimo séptima: el carácter tras la Z") << 26 << "[";
+    }
+
+    void letrasDeOpciones()
+    {
+        QFETCH(int, i);
+        QFETCH(QString, letra);
+        QCOMPARE(Pregunta::letra(i), letra);
+    }
+
+    // Without options the question alone, large, centred in the middle of the stage.
+    void preguntaSinOpciones_data()
+    {
+        QTest::addColumn<std::optional<QString>>("pregunta");
+        QTest::addColumn<std::optional<QString>>("titulo");
+        QTest::addColumn<QString>("texto");
+        const std::optional<QString> nada;
+        QTest::newRow("pregunta") << std::optional(QStringLiteral("¿Listos?")) << std::optional(QStringLiteral("T")) << "¿Listos?";
+        QTest::newRow("sin pregunta: el título") << nada << std::optional(QStringLiteral("T")) << "T";
+        QTest::newRow("sin ninguna: vacía") << nada << nada << "";
+    }
+
+    void preguntaSinOpciones()
+    {
+        QFETCH(std::optional<QString>, pregunta);
+        QFETCH(std::optional<QString>, titulo);
+        QFETCH(QString, texto);
+        Diapositiva d;
+        d.tipo = Tipo::pregunta;
+        d.pregunta = pregunta;
+        d.titulo = titulo;
+        QCOMPARE((Pregunta{d, 0}.texto()), texto);
+        const Maqueta m = VistaDiapositiva{d, 0}.maquetar(Entorno{});
+        QCOMPARE(m.elementos.size(), 1);
+        const Elemento& el = m.elementos.first();
+        QVERIFY(el.escritura);
+        QCOMPARE(el.escritura->retraso, 0.1);
+        QVERIFY(std::abs(el.caja.center().y() - 540) < 0.5);
+        if (!texto.isEmpty())
+            QVERIFY(std::abs(el.caja.center().x() - 960) < 0.5);
+    }
+
     // PNGs to look at, in the light and dark looks.
     void capturas()
     {
@@ -553,6 +658,15 @@ private slots:
             d.subtitulo = QStringLiteral("¿Preguntas?");
             d.enlaces = QStringList{QStringLiteral("tavro.ai"), QStringLiteral("@tavro"), QStringLiteral("hola@tavro.ai")};
             casos.append({QStringLiteral("cierre"), {d, 0}});
+        }
+        {
+            Diapositiva d = diapositiva(Tipo::pregunta);
+            d.pregunta = QStringLiteral("¿Qué parte de la presentación escribe Tavro por ti?");
+            d.resaltar = QStringList{QStringLiteral("Tavro")};
+            d.opciones = QStringList{QStringLiteral("Solo los títulos"), QStringLiteral("Todo, a partir de una idea"),
+                                     QStringLiteral("Las notas del presentador"), QStringLiteral("Nada")};
+            d.respuesta = 1;
+            casos.append({QStringLiteral("pregunta-respuesta"), {d, 1}});
         }
         QDir().mkpath(QStringLiteral(TAVRO_CAPTURAS));
         for (const QString& tema : {QStringLiteral("claro"), QStringLiteral("oscuro")}) {
