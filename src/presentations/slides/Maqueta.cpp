@@ -16,13 +16,14 @@ qreal escalaDispositivo(const QPainter& p)
 }
 
 TextoMaquetado TextoMaquetado::crear(const TextoResaltado& texto, const QFont& fuente, const QColor& color, qreal ancho,
-                                     qreal interlineado)
+                                     qreal interlineado, Qt::Alignment alineacion)
 {
     TextoMaquetado t;
     t.color = color;
     t.capa = std::make_shared<QTextLayout>(texto.texto, fuente);
     QTextOption op;
     op.setWrapMode(QTextOption::WordWrap);
+    op.setAlignment(alineacion);
     t.capa->setTextOption(op);
     t.capa->setFormats(texto.formatos);
     t.capa->setCacheEnabled(true);
@@ -81,6 +82,8 @@ double Maqueta::fin() const
             f = std::max(f, e.entrada->fin());
         if (e.escritura)
             f = std::max(f, e.escritura->fin());
+        if (e.reloj)
+            f = std::max(f, e.hasta);
     }
     return f;
 }
@@ -93,13 +96,27 @@ qreal fraccionCapa(qreal radioDispositivo)
     return radioDispositivo > 10 ? 0.125 : radioDispositivo > 4 ? 0.25 : 0.5;
 }
 
+void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy)
+{
+    for (qsizetype i = desde; i < elementos.size(); ++i) {
+        Elemento& el = elementos[i];
+        el.caja.translate(0, dy);
+        el.pintar = [f = el.pintar, dy](QPainter& p, double progreso) {
+            p.save();
+            p.translate(0, dy);
+            f(p, progreso);
+            p.restore();
+        };
+    }
+}
+
 void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido)
 {
     const qreal u = std::max<qreal>(e.tema.u, 1e-6);
     const qreal escala = escalaDispositivo(p);
     for (int i = 0; i < maqueta.elementos.size(); ++i) {
         const Elemento& el = maqueta.elementos.at(i);
-        const double progreso = el.escritura ? el.escritura->progreso(transcurrido, e.estatico) : 1.0;
+        const double progreso = el.reloj ? transcurrido : el.escritura ? el.escritura->progreso(transcurrido, e.estatico) : 1.0;
         if (!el.entrada) {
             el.pintar(p, progreso);
             continue;
@@ -123,7 +140,7 @@ void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double
         }
         const qreal k = escala * fraccionCapa(radioDispositivo);
         Maqueta::Capa& capa = maqueta.capas[i];
-        if (capa.escala != k || capa.imagen.isNull()) {
+        if (capa.escala != k || capa.imagen.isNull() || el.reloj) {
             const qreal margen = Entrada::desenfoqueOculto * 1.5;
             capa.caja = el.caja.adjusted(-margen, -margen, margen, margen);
             capa.escala = k;

@@ -7,6 +7,7 @@
 //   Diapositivas::Elemento{caja, entrada, escritura, pintar}
 //   Diapositivas::Maqueta{elementos}: fin()   seconds after first shown when the last motion ends
 //   Diapositivas::pintarMaqueta(p, maqueta, entorno, transcurrido)   the painter is in reference units
+//   Diapositivas::desplazar(elementos, desde, dy)
 
 #include "design/EscribirseSolo.h"
 #include "presentations/slides/Entorno.h"
@@ -35,8 +36,9 @@ struct TextoMaquetado {
     QSizeF tamano; // of the laid-out lines: widest line × total height
 
     // Wraps at `ancho`; `interlineado` is added between lines (negative draws them closer).
+    // `alineacion` places each line inside `ancho` (centred lines for captions).
     static TextoMaquetado crear(const TextoResaltado& texto, const QFont& fuente, const QColor& color, qreal ancho,
-                                qreal interlineado = 0);
+                                qreal interlineado = 0, Qt::Alignment alineacion = Qt::AlignLeft);
     // Whole at progreso 1; otherwise letter by letter (`Letras`), rising from `alto` below.
     void pintar(QPainter& p, const QPointF& origen, double progreso, double alto) const;
 };
@@ -47,6 +49,10 @@ struct Elemento {
     std::optional<Escribirse> escritura;
     // Draws the element at its box; `progreso` is its writing (1 for elements that do not write).
     std::function<void(QPainter&, double progreso)> pintar;
+    // Drawn from the time itself (counting numbers): `pintar` receives the seconds since the slide
+    // was first shown instead of a progress, and the motion lasts until `hasta`.
+    bool reloj = false;
+    double hasta = 0;
 };
 
 struct Maqueta {
@@ -64,6 +70,9 @@ struct Maqueta {
 };
 
 void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido);
+
+// Moves the elements from `desde` on by `dy` (a column placed once its height is known).
+void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy);
 
 // Device pixels per unit of the painter.
 qreal escalaDispositivo(const QPainter& p);

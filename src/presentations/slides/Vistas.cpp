@@ -1,6 +1,12 @@
 #include "presentations/slides/Vistas.h"
 
 #include "presentations/document/Paquete.h"
+#include "presentations/slides/Cierre.h"
+#include "presentations/slides/Cifras.h"
+#include "presentations/slides/Comparacion.h"
+#include "presentations/slides/Linea.h"
+#include "presentations/slides/Lista.h"
+#include "presentations/slides/Pregunta.h"
 #include "presentations/slides/Marcas.h"
 
 #include <QPainter>
@@ -368,6 +374,18 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Capitulo{d}.maquetar(e);
     case Tipo::frase:
         return Frase{d}.maquetar(e);
+    case Tipo::cifras:
+        return Cifras{d}.maquetar(e);
+    case Tipo::lista:
+        return Lista{d, paso}.maquetar(e);
+    case Tipo::comparacion:
+        return Comparacion{d, paso}.maquetar(e);
+    case Tipo::linea:
+        return Linea{d, paso}.maquetar(e);
+    case Tipo::cierre:
+        return Cierre{d}.maquetar(e);
+    case Tipo::pregunta:
+        return Pregunta{d, paso}.maquetar(e);
     default: {
         // The other kinds show their heading until their own views exist.
         Maqueta m;
