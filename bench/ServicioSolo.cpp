@@ -1,9 +1,10 @@
 // The fake Tavro service on its own, for trying the real console by hand against it:
 //   servicio_falso [puerto]    prints its address, then serves until killed
-// Account: ana@tavro.ai / secreta, with its web account and three open sessions.
+// Account: ana@tavro.ai / secreta, with its web account, three open sessions and a month of usage.
 #include "support/ServicioFalso.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cstdio>
@@ -32,6 +33,20 @@ int main(int argc, char** argv)
         sesion(1, "Tavro (Mac; macos)", true),
         sesion(2, "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/120.0 Safari/537.36 Edg/120.0", false),
         sesion(3, "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) CriOS/120.0 Mobile Safari/604.1", false)});
+    // The last 30 days of usage, from three origins.
+    QJsonArray dias;
+    for (int i = 29; i >= 0; --i)
+        dias.append(QJsonObject{{QStringLiteral("dia"), QDate::currentDate().addDays(-i).toString(Qt::ISODate)},
+                                {QStringLiteral("solicitudes"), 20 + (i * 37) % 45}, {QStringLiteral("tokens"), 900 + (i * 53) % 700}});
+    auto origen = [](int id, const char* nombre, int solicitudes) {
+        return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("nombre"), QString::fromUtf8(nombre)},
+                           {QStringLiteral("tokens"), solicitudes * 40}, {QStringLiteral("solicitudes"), solicitudes}};
+    };
+    servicio.ponerUsoWeb(QJsonObject{{QStringLiteral("por_dia"), dias},
+                                     {QStringLiteral("por_llave"), QJsonArray{origen(1, "Tienda en línea", 620), origen(2, "App del café", 310),
+                                                                             origen(3, "Pruebas", 70)}},
+                                     {QStringLiteral("solicitudes"), 1000}, {QStringLiteral("ms_promedio"), 212.5},
+                                     {QStringLiteral("tokens_este_mes"), 38250}, {QStringLiteral("cuota_mensual"), 100000}});
     std::printf("%s\n", qPrintable(servicio.url().toString()));
     std::fflush(stdout);
     return app.exec();
