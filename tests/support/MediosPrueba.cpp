@@ -16,6 +16,9 @@ extern "C" {
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -358,7 +361,9 @@ QString hacer(Variante variante)
     const QString ruta = QStringLiteral("%1/%2.%3").arg(carpeta, nombre, QString::fromUtf8(receta.extension));
     if (valido(ruta, receta))
         return ruta;
-    // Written aside and renamed: a test running at the same time never sees half a file.
+    // A damaged file left by an interrupted run goes; a whole one is never replaced (below).
+    QFile::remove(ruta);
+    // Written aside and linked into place: a test running at the same time never sees half a file.
     const QString temporal = QStringLiteral("%1.%2-%3.parcial")
                                  .arg(ruta)
                                  .arg(QCoreApplication::applicationPid())
@@ -369,10 +374,13 @@ QString hacer(Variante variante)
         QFile::remove(temporal);
         qFatal("No se pudo hacer el medio de prueba %s: %s", receta.nombre, e.what());
     }
-    if (std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(ruta).constData()) != 0) {
-        QFile::remove(temporal);
+    // The first file to land stays: another test may be reading it, and an encoder on several
+    // threads need not make the same bytes twice, so it is never replaced under that reader.
+    const bool puesto = ::link(QFile::encodeName(temporal).constData(), QFile::encodeName(ruta).constData()) == 0;
+    const bool yaEstaba = !puesto && errno == EEXIST;
+    QFile::remove(temporal);
+    if (!puesto && !yaEstaba)
         qFatal("No se pudo dejar el medio de prueba en %s", qPrintable(ruta));
-    }
     // Files of older recipes or another encoder are of no use any more.
     const QDir dir(carpeta);
     for (const QString& viejo : dir.entryList({QString::fromUtf8(receta.nombre) + QStringLiteral("-v*")}, QDir::Files)) {
