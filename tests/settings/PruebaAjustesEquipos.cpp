@@ -186,8 +186,9 @@ private slots:
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/api/teams")).size(), 3);
         QCOMPARE(servicio->peticiones(QStringLiteral("POST"), ruta).size(), 1);
         QCOMPARE(servicio->peticiones(QStringLiteral("POST"), ruta).first().cuerpo, QByteArray());
-        QCOMPARE(pantalla.filasEquipos().size(), equipos);
-        QVERIFY(pantalla.botonesInvitacion(4).isEmpty());
+        // The service has the third read; the screen shows it once its reply is in.
+        QTRY_COMPARE(pantalla.filasEquipos().size(), equipos);
+        QTRY_VERIFY(pantalla.botonesInvitacion(4).isEmpty());
         QCOMPARE(pantalla.findChild<MensajeCambio*>()->aviso()->texto(), mensaje);
     }
 
