@@ -183,9 +183,13 @@ void BotonTavro::paintEvent(QPaintEvent*)
     const QRectF c = cara();
     const qreal brillo = encima() && isEnabled() ? kBrilloEncima : 0;
     p.fillPath(rectanguloRedondeado(c, std::max(m.radio - m.profundidad, 2.0)), aclarar(colorCara->actual(), brillo));
-    const QRectF zona = c.adjusted(m.relleno, 0, -m.relleno, 0);
+    pintarEtiqueta(p, c.adjusted(m.relleno, 0, -m.relleno, 0), f, colorTinta->actual());
+}
+
+void BotonTavro::pintarEtiqueta(QPainter& p, const QRectF& zona, const QFont& fuente, const QColor& tinta) const
+{
     if (estilo_.flexible && !estilo_.soloIcono)
-        etiqueta_.pintarFlexible(p, zona, f, colorTinta->actual());
+        etiqueta_.pintarFlexible(p, zona, fuente, tinta);
     else
-        etiqueta_.pintar(p, zona, f, colorTinta->actual());
+        etiqueta_.pintar(p, zona, fuente, tinta);
 }

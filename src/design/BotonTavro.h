@@ -15,6 +15,8 @@
 #include "design/BotonBase.h"
 #include "design/EtiquetaBoton.h"
 
+class QPainter;
+
 class BotonTavro : public BotonBase {
     Q_OBJECT
 public:
@@ -56,6 +58,10 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // Draws the label in `zona` (the face less its padding); buttons with a label of their own
+    // (a round icon before the text) paint it here.
+    virtual void pintarEtiqueta(QPainter& p, const QRectF& zona, const QFont& fuente, const QColor& tinta) const;
+
     bool dentro(const QPointF& punto) const override;
     void alCambiarEstado() override;
     void paintEvent(QPaintEvent*) override;

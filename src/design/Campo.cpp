@@ -19,8 +19,6 @@ namespace {
 constexpr qreal kEspacio = 8;
 constexpr qreal kRellenoH = 14;
 constexpr qreal kRellenoV = 10;
-constexpr qreal kAltoMinimo = 44;
-constexpr qreal kRadio = 18;
 constexpr qreal kBorde = 1.5;
 constexpr qreal kAnchoHalo = 6;
 constexpr qreal kOpacidadHalo = 0.18;
@@ -58,7 +56,7 @@ void Campo::vestirContenido()
 {
     if (!contenido_)
         return;
-    contenido_->setFont(lexend(15));
+    contenido_->setFont(fuenteContenido_.value_or(lexend(medidas_.letra)));
     QPalette pal = contenido_->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);
@@ -99,6 +97,23 @@ void Campo::setEnfocado(bool enfocado)
     update();
 }
 
+void Campo::setMedidas(const Medidas& medidas)
+{
+    medidas_ = medidas;
+    vestirContenido();
+    updateGeometry();
+    colocar();
+    update();
+}
+
+void Campo::setFuenteContenido(std::optional<QFont> fuente)
+{
+    fuenteContenido_ = std::move(fuente);
+    vestirContenido();
+    updateGeometry();
+    colocar();
+}
+
 void Campo::setAlto(std::optional<qreal> alto)
 {
     if (alto == alto_)
@@ -128,7 +143,7 @@ qreal Campo::altoCaja() const
     if (alto_)
         return *alto_;
     const qreal contenido = altoContenido();
-    return std::max(kAltoMinimo, contenido + 2 * kRellenoV);
+    return std::max(medidas_.altoMinimo, contenido + 2 * kRellenoV);
 }
 
 QRectF Campo::caja() const
@@ -192,9 +207,9 @@ void Campo::paintEvent(QPaintEvent*)
     if (foco > 0) {
         p.setPen(QPen(azulMarca().actual(kOpacidadHalo * foco), kAnchoHalo));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(rectanguloRedondeado(c, kRadio));
+        p.drawPath(rectanguloRedondeado(c, medidas_.radio));
     }
-    p.fillPath(rectanguloRedondeado(c, kRadio), rellenoNeutro().actual());
+    p.fillPath(rectanguloRedondeado(c, medidas_.radio), rellenoNeutro().actual());
     const QColor a = bordeCampo().actual();
     const QColor b = azulMarca().actual();
     const QColor borde = QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * foco, a.greenF() + (b.greenF() - a.greenF()) * foco,
@@ -202,5 +217,5 @@ void Campo::paintEvent(QPaintEvent*)
     const QRectF dentro = c.adjusted(kBorde / 2, kBorde / 2, -kBorde / 2, -kBorde / 2);
     p.setPen(QPen(borde, kBorde));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(rectanguloRedondeado(dentro, kRadio - kBorde / 2));
+    p.drawPath(rectanguloRedondeado(dentro, medidas_.radio - kBorde / 2));
 }

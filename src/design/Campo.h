@@ -7,11 +7,14 @@
 //   setEtiqueta, setEnfocado(bool), enfocado(), setAlto(optional<qreal>) (fixed box height)
 //   contenido()                            the wrapped widget (reparented into the field)
 //   caja()                                 the box's rectangle in the widget
+//   setMedidas(Medidas)                    the box's least height, corner radius and the
+//                                          content's font (the defaults are the account forms')
 // The field keeps 3 points around the box for the halo. A QLineEdit/QTextEdit/QPlainTextEdit
 // content gets the field's font, no frame, a clear background and text colours from the tokens.
 
 #include "design/Animacion.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -19,12 +22,21 @@
 class Campo : public QWidget {
     Q_OBJECT
 public:
+    struct Medidas {
+        qreal altoMinimo = 44;
+        qreal radio = 18;
+        qreal letra = 15;
+    };
+
     Campo(std::optional<QString> etiqueta, QWidget* contenido, QWidget* padre = nullptr);
 
     void setEtiqueta(std::optional<QString> etiqueta);
     void setEnfocado(bool enfocado);
     bool enfocado() const { return enfocado_; }
     void setAlto(std::optional<qreal> alto);
+    void setMedidas(const Medidas& medidas);
+    // A font of the content's own (a code field's monospace), kept through theme changes.
+    void setFuenteContenido(std::optional<QFont> fuente);
     QWidget* contenido() const { return contenido_; }
     QRectF caja() const;
     // Halo strength now, 0…1 (follows `enfocado` with its ease-out).
@@ -51,5 +63,7 @@ private:
     QPointer<QWidget> contenido_;
     bool enfocado_ = false;
     std::optional<qreal> alto_;
+    Medidas medidas_;
+    std::optional<QFont> fuenteContenido_;
     ValorSuave foco_;
 };

@@ -2,13 +2,13 @@
 #include "presentations/document/MiCuenta.h"
 #include "presentations/document/ObraEditable.h"
 
+#include "design/ElegirArchivos.h"
+
 #include "creations/Nube.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -55,18 +55,11 @@ void escribirRecurso(const QString& destino, const QByteArray& bytes)
 
 std::optional<QString> ObraEditable::elegirMedio(QWidget* padre)
 {
-    QStringList patrones;
-    const QMimeDatabase tipos;
-    for (const QMimeType& t : tipos.allMimeTypes())
-        if (t.name().startsWith(QLatin1String("image/")) || t.name().startsWith(QLatin1String("video/")))
-            patrones.append(t.globPatterns());
-    patrones.removeDuplicates();
-    QFileDialog dialogo(padre, QStringLiteral("Elige una imagen o un vídeo"));
-    dialogo.setFileMode(QFileDialog::ExistingFile);
-    dialogo.setNameFilter(QStringLiteral("Imágenes y vídeos (%1)").arg(patrones.join(QLatin1Char(' '))));
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+    const QStringList elegidos = elegirArchivos(
+        {QStringLiteral("Elige una imagen o un vídeo"), {TipoArchivo::imagen, TipoArchivo::video}, false}, padre);
+    if (elegidos.isEmpty())
         return std::nullopt;
-    return dialogo.selectedFiles().constFirst();
+    return elegidos.constFirst();
 }
 
 QCoro::Task<std::optional<QString>> ObraEditable::importarMedio(QString archivo)

@@ -1,0 +1,337 @@
+#include "presentations/editor/CampoFilas.h"
+
+#include "design/BotonTavro.h"
+#include "design/Dibujo.h"
+#include "design/Tokens.h"
+#include "presentations/document/Rotulos.h"
+#include "presentations/editor/CampoImagen.h"
+#include "presentations/editor/CampoNumero.h"
+#include "presentations/editor/CamposTexto.h"
+#include "presentations/editor/ControlesShow.h"
+#include "presentations/editor/Elegir.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <charconv>
+
+QList<Valor::Objeto> leerFilas(const std::optional<Valor>& valor, const QList<ColumnaEsquema>& columnas)
+{
+    QList<Valor::Objeto> filas;
+    if (!valor || !valor->esLista())
+        return filas;
+    for (const Valor& elemento : valor->lista()) {
+        if (elemento.esObjeto())
+            filas.append(elemento.objeto());
+        else if (!columnas.isEmpty())
+            filas.append(Valor::Objeto{{columnas.constFirst().clave, elemento}});
+        else
+            filas.append(Valor::Objeto{});
+    }
+    return filas;
+}
+
+std::optional<Valor> escribirFilas(const QList<Valor::Objeto>& filas)
+{
+    if (filas.isEmpty())
+        return std::nullopt;
+    Valor::Lista lista;
+    for (Valor::Objeto fila : filas) {
+        fila.removeIf([](const auto& par) { return par.value().vacio(); });
+        lista.append(Valor::deObjeto(std::move(fila)));
+    }
+    return Valor::deLista(std::move(lista));
+}
+
+Valor guardarTextoColumna(const QString& clave, const QString& texto)
+{
+    static const QRegularExpression patron(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (clave == u"valor" && patron.match(texto).hasMatch()) {
+        const QByteArray bytes = texto.toLatin1();
+        double numero = 0;
+        const auto [fin, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), numero);
+        if (error == std::errc() && fin == bytes.constData() + bytes.size())
+            return Valor::deNumero(numero);
+    }
+    return Valor::deTexto(texto);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QList<OpcionElegir> opcionesDeIcono()
+{
+    QList<OpcionElegir> opciones;
+    for (const QString& nombre : catalogoIconos())
+        opciones.append({nombre, rotularIcono(nombre), nombre.isEmpty() ? QStringLiteral("close") : nombre});
+    return opciones;
+}
+
+QString textoDe(const std::optional<Valor>& entrada)
+{
+    return entrada ? entrada->convertirEnTexto() : QString();
+}
+
+QString nombreDe(const std::optional<Valor>& entrada)
+{
+    return entrada && entrada->esTexto() ? entrada->texto() : QString();
+}
+
+std::optional<double> numeroDe(const std::optional<Valor>& entrada)
+{
+    if (entrada && entrada->caso() == Valor::Caso::numero)
+        return entrada->numero();
+    return std::nullopt;
+}
+
+QStringList lineasDe(const std::optional<Valor>& entrada)
+{
+    QStringList lineas;
+    if (entrada && entrada->esLista())
+        for (const Valor& v : entrada->lista())
+            lineas.append(v.convertirEnTexto());
+    return lineas;
+}
+
+} // namespace
+
+ColumnaDe::ColumnaDe(const ColumnaEsquema& columna, std::optional<Valor> entrada, ObraEditable* obra,
+                     std::function<void(std::optional<Valor>)> alCambiar, QWidget* padre)
+    : QWidget(padre), columna_(columna)
+{
+    const QString etiqueta = rotularCampo(columna.clave);
+    const QString clave = columna.clave;
+    using T = ColumnaEsquema::Tipo;
+    switch (columna.tipo) {
+    case T::texto:
+        control_ = new CampoTexto(etiqueta, textoDe(entrada), QString(), [alCambiar, clave](QString t) {
+            alCambiar(guardarTextoColumna(clave, t));
+        });
+        break;
+    case T::numero:
+        control_ = new CampoNumero(etiqueta, numeroDe(entrada), 9, true, [alCambiar](std::optional<double> n) {
+            alCambiar(n ? std::optional<Valor>(Valor::deNumero(*n)) : std::nullopt);
+        });
+        break;
+    case T::parrafo:
+        control_ = new CampoArea(etiqueta, textoDe(entrada), 64, false, [alCambiar](QString t) {
+            alCambiar(Valor::deTexto(std::move(t)));
+        });
+        break;
+    case T::interruptor:
+        control_ = new FilaSwitch(etiqueta, entrada && entrada->caso() == Valor::Caso::booleano && entrada->booleano(),
+                                  [alCambiar](bool activo) {
+                                      alCambiar(activo ? std::optional<Valor>(Valor::deBooleano(true)) : std::nullopt);
+                                  });
+        break;
+    case T::icono:
+        control_ = new Elegir(etiqueta, nombreDe(entrada), opcionesDeIcono(), true, [alCambiar](QString nombre) {
+            alCambiar(nombre.isEmpty() ? std::nullopt : std::optional<Valor>(Valor::deTexto(std::move(nombre))));
+        });
+        break;
+    case T::imagen: {
+        const QString ruta = nombreDe(entrada);
+        control_ = new CampoImagen(etiqueta, entrada && entrada->esTexto() ? std::optional<QString>(ruta) : std::nullopt,
+                                   obra, [alCambiar](std::optional<QString> r) {
+                                       alCambiar(r ? std::optional<Valor>(Valor::deTexto(*r)) : std::nullopt);
+                                   });
+        break;
+    }
+    case T::lista:
+        control_ = new CampoLineas(etiqueta, lineasDe(entrada), std::nullopt, [alCambiar](QStringList lineas) {
+            Valor::Lista lista;
+            for (QString& l : lineas)
+                lista.append(Valor::deTexto(std::move(l)));
+            alCambiar(Valor::deLista(std::move(lista)));
+        });
+        break;
+    }
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(control_);
+}
+
+void ColumnaDe::ponerEntrada(const std::optional<Valor>& entrada)
+{
+    using T = ColumnaEsquema::Tipo;
+    switch (columna_.tipo) {
+    case T::texto: static_cast<CampoTexto*>(control_)->ponerValor(textoDe(entrada)); break;
+    case T::numero: static_cast<CampoNumero*>(control_)->ponerValor(numeroDe(entrada)); break;
+    case T::parrafo: static_cast<CampoArea*>(control_)->ponerValor(textoDe(entrada)); break;
+    case T::interruptor:
+        static_cast<FilaSwitch*>(control_)->ponerActivo(entrada && entrada->caso() == Valor::Caso::booleano &&
+                                                        entrada->booleano());
+        break;
+    case T::icono: static_cast<Elegir*>(control_)->ponerValor(nombreDe(entrada)); break;
+    case T::imagen:
+        static_cast<CampoImagen*>(control_)->ponerRuta(entrada && entrada->esTexto() ? std::optional<QString>(entrada->texto())
+                                                                                     : std::nullopt);
+        break;
+    case T::lista: static_cast<CampoLineas*>(control_)->ponerLineas(lineasDe(entrada)); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// One row: its column editors, and the buttons that move and remove it.
+class CampoFilas::Tarjeta : public QWidget {
+public:
+    Tarjeta(CampoFilas* campo, int fila) : campo_(campo), fila_(fila)
+    {
+        auto* capa = new QHBoxLayout(this);
+        capa->setContentsMargins(14, 14, 14, 14);
+        capa->setSpacing(10);
+        auto* editores = new QVBoxLayout;
+        editores->setSpacing(10);
+        const Valor::Objeto datos = campo->filaActual(fila);
+        for (const ColumnaEsquema& c : campo->columnas_) {
+            const QString clave = c.clave;
+            auto* editor = new ColumnaDe(c, datos.contains(clave) ? std::optional<Valor>(datos.value(clave)) : std::nullopt,
+                                         campo->obra_, [this, clave](std::optional<Valor> v) {
+                                             QList<Valor::Objeto> filas = leerFilas(campo_->valor_, campo_->columnas_);
+                                             if (fila_ >= filas.size())
+                                                 return;
+                                             if (v)
+                                                 filas[fila_].insert(clave, *v);
+                                             else
+                                                 filas[fila_].remove(clave);
+                                             campo_->escribir(filas);
+                                         });
+            editores->addWidget(editor);
+            columnas.append(editor);
+        }
+        capa->addLayout(editores, 1);
+        auto* botones = new QVBoxLayout;
+        botones->setSpacing(6);
+        subir = crearBotonIcono(QStringLiteral("arrow-up"), QStringLiteral("Subir"), [this] { mover(-1); });
+        bajar = crearBotonIcono(QStringLiteral("arrow-down"), QStringLiteral("Bajar"), [this] { mover(1); });
+        quitar = crearBotonIcono(QStringLiteral("close"), QStringLiteral("Quitar"), [this] {
+            QList<Valor::Objeto> filas = leerFilas(campo_->valor_, campo_->columnas_);
+            if (fila_ < filas.size()) {
+                filas.removeAt(fila_);
+                campo_->escribir(filas);
+            }
+        });
+        for (BotonRedondo* b : {subir, bajar, quitar})
+            botones->addWidget(b, 0, Qt::AlignHCenter);
+        botones->addStretch(1);
+        capa->addLayout(botones);
+        repintarConTema(this);
+    }
+
+    void mostrar(const Valor::Objeto& datos, int total)
+    {
+        for (int i = 0; i < columnas.size(); ++i) {
+            const QString clave = campo_->columnas_[i].clave;
+            columnas[i]->ponerEntrada(datos.contains(clave) ? std::optional<Valor>(datos.value(clave)) : std::nullopt);
+        }
+        subir->setEnabled(fila_ > 0);
+        bajar->setEnabled(fila_ < total - 1);
+    }
+
+    QList<ColumnaDe*> columnas;
+    BotonRedondo* subir;
+    BotonRedondo* bajar;
+    BotonRedondo* quitar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(rectanguloRedondeado(QRectF(rect()), 18), carril().actual(0.45));
+    }
+
+private:
+    void mover(int paso)
+    {
+        QList<Valor::Objeto> filas = leerFilas(campo_->valor_, campo_->columnas_);
+        const int otra = fila_ + paso;
+        if (fila_ >= filas.size() || otra < 0 || otra >= filas.size())
+            return;
+        filas.swapItemsAt(fila_, otra);
+        campo_->escribir(filas);
+    }
+
+    CampoFilas* campo_;
+    int fila_;
+};
+
+CampoFilas::CampoFilas(const QString& etiqueta, QList<ColumnaEsquema> columnas, std::optional<Valor> valor,
+                       ObraEditable* obra, std::function<void(std::optional<Valor>)> alCambiar, QWidget* padre)
+    : QWidget(padre), columnas_(std::move(columnas)), valor_(std::move(valor)), obra_(obra), alCambiar_(std::move(alCambiar))
+{
+    BotonTavro::Estilo estilo;
+    estilo.tipo = BotonTavro::Tipo::tonal;
+    estilo.tamano = BotonTavro::Tamano::chico;
+    auto* anadir = new BotonTavro(estilo, EtiquetaBoton{QStringLiteral("add"), QStringLiteral("Añadir"), 18});
+    anadir_ = anadir;
+    connect(anadir, &BotonTavro::pulsado, this, [this] {
+        QList<Valor::Objeto> filas = leerFilas(valor_, columnas_);
+        filas.append(Valor::Objeto{});
+        escribir(filas);
+    });
+
+    lista_ = new QVBoxLayout(this);
+    lista_->setContentsMargins(0, 0, 0, 0);
+    lista_->setSpacing(10);
+    lista_->addWidget(crearRotulo(etiqueta));
+    lista_->addWidget(anadir_, 0, Qt::AlignLeft);
+    mostrar();
+}
+
+Valor::Objeto CampoFilas::filaActual(int fila) const
+{
+    const QList<Valor::Objeto> filas = leerFilas(valor_, columnas_);
+    return fila < filas.size() ? filas[fila] : Valor::Objeto{};
+}
+
+void CampoFilas::escribir(const QList<Valor::Objeto>& filas)
+{
+    if (alCambiar_)
+        alCambiar_(escribirFilas(filas));
+}
+
+void CampoFilas::ponerValor(const std::optional<Valor>& valor)
+{
+    valor_ = valor;
+    mostrar();
+}
+
+void CampoFilas::mostrar()
+{
+    const QList<Valor::Objeto> filas = leerFilas(valor_, columnas_);
+    // Cards are kept by position: the one at i shows whatever row is at i now.
+    while (tarjetas_.size() > filas.size()) {
+        Tarjeta* t = tarjetas_.takeLast();
+        t->hide();
+        // The card may be the one whose button is being handled.
+        t->deleteLater();
+    }
+    while (tarjetas_.size() < filas.size()) {
+        auto* t = new Tarjeta(this, int(tarjetas_.size()));
+        lista_->insertWidget(1 + int(tarjetas_.size()), t);
+        tarjetas_.append(t);
+    }
+    for (int i = 0; i < tarjetas_.size(); ++i)
+        tarjetas_[i]->mostrar(filas[i], int(filas.size()));
+}
+
+QList<QWidget*> CampoFilas::tarjetas() const
+{
+    return QList<QWidget*>(tarjetas_.cbegin(), tarjetas_.cend());
+}
+
+ColumnaDe* CampoFilas::columnaDe(int fila, int columna) const
+{
+    return tarjetas_.value(fila)->columnas.value(columna);
+}
+
+BotonRedondo* CampoFilas::botonDe(int fila, int cual) const
+{
+    Tarjeta* t = tarjetas_.value(fila);
+    return cual == 0 ? t->subir : cual == 1 ? t->bajar : t->quitar;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// A field that holds a list of rows (the figures of a "cifras" slide, the points of a list…):
+// one card per row with an editor per column and "Subir", "Bajar", "Quitar", then "Añadir".
+// Holds no rows of its own: they come from the value at each ponerValor, and every change hands
+// the whole new value to `alCambiar` (none removes the field). Public API:
+//   leerFilas(valor, columnas)        the rows a value holds (a bare element under the first key)
+//   escribirFilas(filas)              the value the rows are stored as: empty texts, empty lists
+//                                     and nulls dropped; none when there are no rows
+//   guardarTextoColumna(clave, texto) a text column's entry: a number for "valor" when the whole
+//                                     text reads as one ("12.5", "-3", "007"), else the text
+//   leerColumna(tipo, entrada) / guardarColumna(…) live in ColumnaDe
+//   CampoFilas(etiqueta, columnas, valor, obra, alCambiar), ponerValor(valor), tarjetas()
+//   ColumnaDe(columna, entrada, obra, alCambiar), ponerEntrada(entrada), control()
+
+#include "presentations/document/CatalogoDiapositivas.h"
+#include "presentations/document/Valor.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ObraEditable;
+class QVBoxLayout;
+class BotonRedondo;
+
+QList<Valor::Objeto> leerFilas(const std::optional<Valor>& valor, const QList<ColumnaEsquema>& columnas);
+std::optional<Valor> escribirFilas(const QList<Valor::Objeto>& filas);
+Valor guardarTextoColumna(const QString& clave, const QString& texto);
+
+class ColumnaDe : public QWidget {
+    Q_OBJECT
+public:
+    ColumnaDe(const ColumnaEsquema& columna, std::optional<Valor> entrada, ObraEditable* obra,
+              std::function<void(std::optional<Valor>)> alCambiar, QWidget* padre = nullptr);
+    void ponerEntrada(const std::optional<Valor>& entrada);
+    QWidget* control() const { return control_; }
+
+private:
+    ColumnaEsquema columna_;
+    QWidget* control_ = nullptr;
+};
+
+class CampoFilas : public QWidget {
+    Q_OBJECT
+public:
+    CampoFilas(const QString& etiqueta, QList<ColumnaEsquema> columnas, std::optional<Valor> valor, ObraEditable* obra,
+               std::function<void(std::optional<Valor>)> alCambiar, QWidget* padre = nullptr);
+
+    void ponerValor(const std::optional<Valor>& valor);
+    QList<QWidget*> tarjetas() const;
+    // The column editor of row `fila`, column `columna`, and the row's three buttons.
+    ColumnaDe* columnaDe(int fila, int columna) const;
+    BotonRedondo* botonDe(int fila, int cual) const;
+    QWidget* botonAnadir() const { return anadir_; }
+
+private:
+    class Tarjeta;
+    Valor::Objeto filaActual(int fila) const;
+    void escribir(const QList<Valor::Objeto>& filas);
+    void mostrar();
+
+    QList<ColumnaEsquema> columnas_;
+    std::optional<Valor> valor_;
+    ObraEditable* obra_;
+    std::function<void(std::optional<Valor>)> alCambiar_;
+    QVBoxLayout* lista_;
+    QList<Tarjeta*> tarjetas_;
+    QWidget* anadir_;
+};

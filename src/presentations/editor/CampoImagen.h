@@ -1,0 +1,58 @@
+#pragma once
+
+// The path of a picture inside the presentation: its label, a 96 × 64 thumbnail, "Subir imagen"
+// (or "Cambiar"), "Quitar" when there is one, and the failure notice of the last import. A pick
+// brings the file into the presentation through the document and hands the stored path to
+// `alCambiar`; "Quitar" hands it nothing. Public API:
+//   CampoImagen(etiqueta, ruta, obra, alCambiar, importar)   `importar` replaces the document's
+//                                                            import (tests)
+//   ponerRuta(ruta), subiendo(), error(), elegir() (the pick button's action)
+// The import runs on to its end when the field goes: the path still reaches `alCambiar`.
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Aviso;
+class BotonTavro;
+class ObraEditable;
+
+class CampoImagen : public QWidget {
+    Q_OBJECT
+public:
+    using Importar = std::function<QCoro::Task<std::optional<QString>>(QString)>;
+
+    CampoImagen(const QString& etiqueta, std::optional<QString> ruta, ObraEditable* obra,
+                std::function<void(std::optional<QString>)> alCambiar, Importar importar = {},
+                QWidget* padre = nullptr);
+
+    void ponerRuta(std::optional<QString> ruta);
+    bool hayRuta() const { return ruta_ && !ruta_->isEmpty(); }
+    bool subiendo() const { return subiendo_; }
+    std::optional<QString> error() const { return error_; }
+    void elegir();
+    BotonTavro* botonSubir() const { return subir_; }
+    BotonTavro* botonQuitar() const { return quitar_; }
+    // The file the thumbnail shows (resolved in the package), empty without a path.
+    QString archivoMiniatura() const;
+
+private:
+    class Miniatura;
+    void mostrar();
+    static QCoro::Task<> traer(QPointer<CampoImagen> campo, Importar importar,
+                               std::function<void(std::optional<QString>)> alCambiar, QString archivo);
+
+    std::optional<QString> ruta_;
+    QPointer<ObraEditable> obra_;
+    std::function<void(std::optional<QString>)> alCambiar_;
+    Importar importar_;
+    bool subiendo_ = false;
+    std::optional<QString> error_;
+    Miniatura* miniatura_;
+    BotonTavro* subir_;
+    BotonTavro* quitar_;
+    Aviso* aviso_;
+};
