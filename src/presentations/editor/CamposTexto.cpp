@@ -6,6 +6,7 @@
 #include "design/Fuentes.h"
 #include "design/Interruptor.h"
 #include "design/Tokens.h"
+#include "platform/Apariencia.h"
 #include "presentations/editor/ControlesShow.h"
 
 #include <QDesktopServices>
@@ -316,8 +317,11 @@ CampoMarkdown::CampoMarkdown(const QString& etiqueta, std::optional<QString> ayu
     bloques_ = new QVBoxLayout(vista_);
     bloques_->setContentsMargins(16, 14, 16, 14);
     bloques_->setSpacing(8);
-    bloques_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     vista_->hide();
+    connect(&Apariencia::actual(), &Apariencia::cambio, this, [this] {
+        if (viendo_)
+            rehacerVista();
+    });
 
     auto* columna = columnaDe(this);
     columna->addLayout(cabecera);
@@ -350,14 +354,20 @@ void CampoMarkdown::ponerViendo(bool viendo)
 void CampoMarkdown::rehacerVista()
 {
     while (QLayoutItem* item = bloques_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     for (const QString& pieza : valor_.split(QStringLiteral("\n\n"))) {
         const BloqueMarkdown b = mostrarBloqueMarkdown(pieza);
         auto* texto = new QLabel;
         texto->setTextFormat(Qt::RichText);
-        texto->setText(QStringLiteral("<span style=\"white-space: pre-wrap\">%1</span>").arg(b.html));
+        // Links take the brand blue of the appearance in force.
+        QString html = b.html;
+        html.replace(QStringLiteral("<a href="), QStringLiteral("<a style=\"color: %1\" href=").arg(azulMarca().actual().name()));
+        texto->setText(QStringLiteral("<span style=\"white-space: pre-wrap\">%1</span>").arg(html));
         texto->setWordWrap(true);
         texto->setFont(b.titulo ? lexend(18, QFont::DemiBold) : lexend(15));
         texto->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -372,6 +382,7 @@ void CampoMarkdown::rehacerVista()
         });
         bloques_->addWidget(texto);
     }
+    bloques_->addStretch(1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -192,7 +192,10 @@ Dialogo::Dialogo(const QString& titulo, QWidget* padre) : QDialog(padre)
 
     auto* boton = crearBotonIcono(QStringLiteral("close"), QStringLiteral("Cerrar"), [this] { reject(); });
     boton->ponerIcono(QStringLiteral("close"), 18);
+    boton->setFocusPolicy(Qt::NoFocus);
     cerrar_ = boton;
+    // A long title wraps and pushes the content down; it is never cut.
+    titulo_->setFixedHeight(titulo_->heightForWidth(ancho - 2 * relleno - 42 - 12));
 
     auto* cabecera = new QHBoxLayout;
     cabecera->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +206,6 @@ Dialogo::Dialogo(const QString& titulo, QWidget* padre) : QDialog(padre)
     columna_ = new QVBoxLayout(this);
     columna_->setContentsMargins(relleno, relleno, relleno, relleno);
     columna_->setSpacing(espacio);
-    columna_->setSizeConstraint(QLayout::SetFixedSize);
     columna_->addLayout(cabecera);
 }
 
@@ -216,6 +218,7 @@ void Dialogo::ponerContenido(QWidget* contenido)
         contenido_->setFixedWidth(ancho - 2 * relleno);
         columna_->addWidget(contenido_);
     }
+    adjustSize();
 }
 
 void Dialogo::paintEvent(QPaintEvent*)
@@ -430,7 +433,8 @@ QSize BotonAlto::sizeHint() const
 
 QSize BotonAlto::minimumSizeHint() const
 {
-    return QSize(qRound(kCirculoFicha + 2 * kRellenoHFicha + 6), heightForWidth(qRound(kCirculoFicha + 2 * kRellenoHFicha + 6)));
+    // The height of one line of label: layouts ask heightForWidth for the real one.
+    return QSize(qRound(kCirculoFicha + 2 * kRellenoHFicha + 6), heightForWidth(100000));
 }
 
 QRectF BotonAlto::cara() const

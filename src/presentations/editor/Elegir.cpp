@@ -67,10 +67,16 @@ DialogoOpciones::DialogoOpciones(const QString& etiqueta, const QString& valor, 
     desplazar->setWidget(lista);
     desplazar->viewport()->setAutoFillBackground(false);
     lista->setAutoFillBackground(false);
-    lista->setFixedWidth(ancho - 2 * relleno - desplazar->verticalScrollBar()->sizeHint().width());
-    const int alto = lista->heightForWidth(lista->width()) > 0 ? lista->heightForWidth(lista->width())
-                                                                 : lista->sizeHint().height();
-    desplazar->setFixedHeight(std::min(alto, altoMaximo));
+    // The list takes the whole width unless it must scroll, then it leaves room for the bar.
+    const auto altoA = [lista](int w) {
+        QLayout* capa = lista->layout();
+        return capa->hasHeightForWidth() ? capa->totalHeightForWidth(w) : capa->totalSizeHint().height();
+    };
+    int w = ancho - 2 * relleno;
+    if (altoA(w) > altoMaximo)
+        w -= desplazar->verticalScrollBar()->sizeHint().width();
+    lista->setFixedWidth(w);
+    desplazar->setFixedHeight(std::min(altoA(w), altoMaximo));
     ponerContenido(desplazar);
 }
 
