@@ -48,7 +48,7 @@ ObraEditable::ObraEditable(const Paquete& paquete, std::optional<qint64> cuentaI
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ErrorShow(error.errorString());
+        throw ErrorShow(describirFalloJSON(error));
     if (!doc.isObject())
         throw ErrorShow(QStringLiteral("show.json no es JSON válido."));
     contenido_ = normalizarContenido(Valor::leerJSON(doc.object()).objeto());
@@ -277,7 +277,7 @@ std::optional<QString> ObraEditable::aplicarTextoJSON(const QString& texto)
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
-        return QStringLiteral("El JSON no es válido. ") + error.errorString();
+        return QStringLiteral("El JSON no es válido. ") + describirFalloJSON(error);
     const Valor leido = doc.isObject() ? Valor::leerJSON(doc.object()) : Valor();
     const Valor diapositivas = leido.objeto().value(QStringLiteral("diapositivas"));
     bool bien = leido.esObjeto() && diapositivas.esLista();

@@ -624,12 +624,35 @@ void Show::normalizar()
     }
 }
 
+QString describirFalloJSON(const QJsonParseError& error)
+{
+    QString que;
+    switch (error.error) {
+    case QJsonParseError::UnterminatedObject: que = QStringLiteral("Falta cerrar un objeto"); break;
+    case QJsonParseError::MissingNameSeparator: que = QStringLiteral("Falta «:» después de un nombre"); break;
+    case QJsonParseError::UnterminatedArray: que = QStringLiteral("Falta cerrar una lista"); break;
+    case QJsonParseError::MissingValueSeparator: que = QStringLiteral("Falta una coma entre dos valores"); break;
+    case QJsonParseError::IllegalValue: que = QStringLiteral("Hay un valor que no es válido"); break;
+    case QJsonParseError::TerminationByNumber: que = QStringLiteral("El texto se acaba en mitad de un número"); break;
+    case QJsonParseError::IllegalNumber: que = QStringLiteral("Hay un número que no es válido"); break;
+    case QJsonParseError::IllegalEscapeSequence: que = QStringLiteral("Hay un carácter escapado que no es válido"); break;
+    case QJsonParseError::IllegalUTF8String: que = QStringLiteral("Hay texto que no es UTF-8 válido"); break;
+    case QJsonParseError::UnterminatedString: que = QStringLiteral("Falta cerrar unas comillas"); break;
+    case QJsonParseError::MissingObject: que = QStringLiteral("Se esperaba un objeto"); break;
+    case QJsonParseError::DeepNesting: que = QStringLiteral("Hay demasiados niveles anidados"); break;
+    case QJsonParseError::DocumentTooLarge: que = QStringLiteral("El documento es demasiado grande"); break;
+    case QJsonParseError::GarbageAtEnd: que = QStringLiteral("Sobra texto al final"); break;
+    case QJsonParseError::NoError: return {};
+    }
+    return QStringLiteral("%1 (carácter %2).").arg(que).arg(error.offset);
+}
+
 Show decodificarShow(const QByteArray& bytes)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        throw FallaShow(FallaShow::Clase::corrupto, {}, error.errorString());
+        throw FallaShow(FallaShow::Clase::corrupto, {}, describirFalloJSON(error));
     if (doc.isArray())
         return decodificarShow(QJsonValue(doc.array()));
     return decodificarShow(QJsonValue(doc.object()));

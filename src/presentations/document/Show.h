@@ -14,6 +14,8 @@
 // keeps the file as a JSON tree and checks it by decoding it into these.
 
 // A presentation that cannot be read; `mensaje` is the sentence for the user.
+struct QJsonParseError;
+
 class ErrorShow : public std::exception {
 public:
     explicit ErrorShow(QString mensaje);
@@ -44,6 +46,8 @@ public:
 
 // The sentence for a failure of decoding: "show.json · diapositiva [3].tipo: falta este campo".
 QString describirErrorShow(const FallaShow& falla);
+// A JSON reader's fault in Spanish, with where it lies: "Falta cerrar una lista (carácter 19)."
+QString describirFalloJSON(const QJsonParseError& error);
 // Any other error: "show.json: " and its description.
 QString describirErrorShow(const std::exception& error);
 

@@ -9,6 +9,7 @@
 #include "presentations/editor/CamposTexto.h"
 #include "presentations/editor/ControlesShow.h"
 #include "presentations/editor/Elegir.h"
+#include "presentations/editor/ValoresCampo.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -70,32 +71,6 @@ QList<OpcionElegir> opcionesDeIcono()
     return opciones;
 }
 
-QString textoDe(const std::optional<Valor>& entrada)
-{
-    return entrada ? entrada->convertirEnTexto() : QString();
-}
-
-QString nombreDe(const std::optional<Valor>& entrada)
-{
-    return entrada && entrada->esTexto() ? entrada->texto() : QString();
-}
-
-std::optional<double> numeroDe(const std::optional<Valor>& entrada)
-{
-    if (entrada && entrada->caso() == Valor::Caso::numero)
-        return entrada->numero();
-    return std::nullopt;
-}
-
-QStringList lineasDe(const std::optional<Valor>& entrada)
-{
-    QStringList lineas;
-    if (entrada && entrada->esLista())
-        for (const Valor& v : entrada->lista())
-            lineas.append(v.convertirEnTexto());
-    return lineas;
-}
-
 } // namespace
 
 ColumnaDe::ColumnaDe(const ColumnaEsquema& columna, std::optional<Valor> entrada, ObraEditable* obra,
@@ -107,46 +82,35 @@ ColumnaDe::ColumnaDe(const ColumnaEsquema& columna, std::optional<Valor> entrada
     using T = ColumnaEsquema::Tipo;
     switch (columna.tipo) {
     case T::texto:
-        control_ = new CampoTexto(etiqueta, textoDe(entrada), QString(), [alCambiar, clave](QString t) {
+        control_ = new CampoTexto(etiqueta, leerTexto(entrada), QString(), [alCambiar, clave](QString t) {
             alCambiar(guardarTextoColumna(clave, t));
         });
         break;
     case T::numero:
-        control_ = new CampoNumero(etiqueta, numeroDe(entrada), 9, true, [alCambiar](std::optional<double> n) {
-            alCambiar(n ? std::optional<Valor>(Valor::deNumero(*n)) : std::nullopt);
-        });
+        control_ = new CampoNumero(etiqueta, leerNumero(entrada), 9, true,
+                                   [alCambiar](std::optional<double> n) { alCambiar(guardarNumero(n)); });
         break;
     case T::parrafo:
-        control_ = new CampoArea(etiqueta, textoDe(entrada), 64, false, [alCambiar](QString t) {
-            alCambiar(Valor::deTexto(std::move(t)));
-        });
+        control_ = new CampoArea(etiqueta, leerTexto(entrada), 64, false,
+                                 [alCambiar](QString t) { alCambiar(Valor::deTexto(std::move(t))); });
         break;
     case T::interruptor:
-        control_ = new FilaSwitch(etiqueta, entrada && entrada->caso() == Valor::Caso::booleano && entrada->booleano(),
-                                  [alCambiar](bool activo) {
-                                      alCambiar(activo ? std::optional<Valor>(Valor::deBooleano(true)) : std::nullopt);
-                                  });
+        // Off removes the key: no false is written in a row.
+        control_ = new FilaSwitch(etiqueta, leerActivo(entrada), [alCambiar](bool activo) {
+            alCambiar(activo ? std::optional<Valor>(Valor::deBooleano(true)) : std::nullopt);
+        });
         break;
     case T::icono:
-        control_ = new Elegir(etiqueta, nombreDe(entrada), opcionesDeIcono(), true, [alCambiar](QString nombre) {
-            alCambiar(nombre.isEmpty() ? std::nullopt : std::optional<Valor>(Valor::deTexto(std::move(nombre))));
-        });
+        control_ = new Elegir(etiqueta, leerNombre(entrada), opcionesDeIcono(), true,
+                              [alCambiar](QString nombre) { alCambiar(guardarNombre(nombre)); });
         break;
-    case T::imagen: {
-        const QString ruta = nombreDe(entrada);
-        control_ = new CampoImagen(etiqueta, entrada && entrada->esTexto() ? std::optional<QString>(ruta) : std::nullopt,
-                                   obra, [alCambiar](std::optional<QString> r) {
-                                       alCambiar(r ? std::optional<Valor>(Valor::deTexto(*r)) : std::nullopt);
-                                   });
+    case T::imagen:
+        control_ = new CampoImagen(etiqueta, leerRuta(entrada), obra,
+                                   [alCambiar](std::optional<QString> r) { alCambiar(guardarRuta(r)); });
         break;
-    }
     case T::lista:
-        control_ = new CampoLineas(etiqueta, lineasDe(entrada), std::nullopt, [alCambiar](QStringList lineas) {
-            Valor::Lista lista;
-            for (QString& l : lineas)
-                lista.append(Valor::deTexto(std::move(l)));
-            alCambiar(Valor::deLista(std::move(lista)));
-        });
+        control_ = new CampoLineas(etiqueta, leerLineas(entrada), std::nullopt,
+                                   [alCambiar](QStringList lineas) { alCambiar(guardarLineas(lineas)); });
         break;
     }
     auto* capa = new QVBoxLayout(this);
@@ -158,19 +122,13 @@ void ColumnaDe::ponerEntrada(const std::optional<Valor>& entrada)
 {
     using T = ColumnaEsquema::Tipo;
     switch (columna_.tipo) {
-    case T::texto: static_cast<CampoTexto*>(control_)->ponerValor(textoDe(entrada)); break;
-    case T::numero: static_cast<CampoNumero*>(control_)->ponerValor(numeroDe(entrada)); break;
-    case T::parrafo: static_cast<CampoArea*>(control_)->ponerValor(textoDe(entrada)); break;
-    case T::interruptor:
-        static_cast<FilaSwitch*>(control_)->ponerActivo(entrada && entrada->caso() == Valor::Caso::booleano &&
-                                                        entrada->booleano());
-        break;
-    case T::icono: static_cast<Elegir*>(control_)->ponerValor(nombreDe(entrada)); break;
-    case T::imagen:
-        static_cast<CampoImagen*>(control_)->ponerRuta(entrada && entrada->esTexto() ? std::optional<QString>(entrada->texto())
-                                                                                     : std::nullopt);
-        break;
-    case T::lista: static_cast<CampoLineas*>(control_)->ponerLineas(lineasDe(entrada)); break;
+    case T::texto: static_cast<CampoTexto*>(control_)->ponerValor(leerTexto(entrada)); break;
+    case T::numero: static_cast<CampoNumero*>(control_)->ponerValor(leerNumero(entrada)); break;
+    case T::parrafo: static_cast<CampoArea*>(control_)->ponerValor(leerTexto(entrada)); break;
+    case T::interruptor: static_cast<FilaSwitch*>(control_)->ponerActivo(leerActivo(entrada)); break;
+    case T::icono: static_cast<Elegir*>(control_)->ponerValor(leerNombre(entrada)); break;
+    case T::imagen: static_cast<CampoImagen*>(control_)->ponerRuta(leerRuta(entrada)); break;
+    case T::lista: static_cast<CampoLineas*>(control_)->ponerLineas(leerLineas(entrada)); break;
     }
 }
 

@@ -27,7 +27,6 @@ constexpr double kAmortiguacionPestana = 0.75;
 constexpr qreal kOpacidadApagado = 0.6;
 
 QFont fuentePestana() { return lexend(14, QFont::DemiBold); }
-QFont fuenteFicha() { return lexend(13, QFont::DemiBold); }
 
 struct Colores {
     const ColorDinamico& cara;
@@ -368,15 +367,15 @@ void BotonRedondo::paintEvent(QPaintEvent*)
 
 namespace {
 
-constexpr qreal kCirculoFicha = 42;
-constexpr qreal kEspacioFicha = 8;
-constexpr qreal kRellenoVFicha = 14;
-constexpr qreal kRellenoHFicha = 6;
-
 } // namespace
 
 BotonAlto::BotonAlto(BotonTavro::Tipo tipo, const QString& icono, const QString& texto, QWidget* padre)
-    : BotonBase(padre), tipo_(tipo), icono_(icono), texto_(texto), hundido_(this)
+    : BotonAlto(tipo, icono, texto, Ficha{}, padre)
+{
+}
+
+BotonAlto::BotonAlto(BotonTavro::Tipo tipo, const QString& icono, const QString& texto, const Ficha& ficha, QWidget* padre)
+    : BotonBase(padre), tipo_(tipo), ficha_(ficha), icono_(icono), texto_(texto), hundido_(this)
 {
     QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Fixed);
     politica.setHeightForWidth(true);
@@ -400,7 +399,7 @@ void BotonAlto::alCambiarEstado()
 QStringList BotonAlto::lineas(qreal ancho) const
 {
     // At most two centred lines, the second one cut when the label goes on.
-    const QFont f = fuenteFicha();
+    const QFont f = fuente();
     QTextLayout capa(texto_, f);
     QTextOption opcion;
     opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -417,11 +416,16 @@ QStringList BotonAlto::lineas(qreal ancho) const
     return salida;
 }
 
+QFont BotonAlto::fuente() const
+{
+    return lexend(ficha_.letra, QFont::DemiBold);
+}
+
 int BotonAlto::heightForWidth(int ancho) const
 {
-    const qreal util = ancho - 6 - 2 * kRellenoHFicha;
+    const qreal util = ancho - 6 - 2 * ficha_.rellenoH;
     const qsizetype n = std::max<qsizetype>(1, lineas(util).size());
-    const qreal etiqueta = 2 * kRellenoVFicha + kCirculoFicha + kEspacioFicha + n * QFontMetricsF(fuenteFicha()).lineSpacing();
+    const qreal etiqueta = 2 * ficha_.rellenoV + ficha_.circulo + ficha_.espacio + n * QFontMetricsF(fuente()).lineSpacing();
     return qCeil(etiqueta + 3 + 6);
 }
 
@@ -434,7 +438,7 @@ QSize BotonAlto::sizeHint() const
 QSize BotonAlto::minimumSizeHint() const
 {
     // The height of one line of label: layouts ask heightForWidth for the real one.
-    return QSize(qRound(kCirculoFicha + 2 * kRellenoHFicha + 6), heightForWidth(100000));
+    return QSize(qRound(ficha_.circulo + 2 * ficha_.rellenoH + 6), heightForWidth(100000));
 }
 
 QRectF BotonAlto::cara() const
@@ -448,6 +452,11 @@ bool BotonAlto::dentro(const QPointF& punto) const
     return rectanguloRedondeado(QRectF(rect()), 22).contains(punto);
 }
 
+QPainterPath BotonAlto::contornoFoco(qreal margen) const
+{
+    return rectanguloRedondeado(QRectF(rect()).adjusted(margen, margen, -margen, -margen), 22 - margen);
+}
+
 void BotonAlto::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -458,14 +467,14 @@ void BotonAlto::paintEvent(QPaintEvent*)
     const QRectF cara = this->cara();
     p.fillPath(rectanguloRedondeado(cara, 19), c.cara.actual());
 
-    const QRectF zona = cara.adjusted(kRellenoHFicha, kRellenoVFicha, -kRellenoHFicha, -kRellenoVFicha);
-    const QRectF circulo(zona.center().x() - kCirculoFicha / 2, zona.top(), kCirculoFicha, kCirculoFicha);
+    const QRectF zona = cara.adjusted(ficha_.rellenoH, ficha_.rellenoV, -ficha_.rellenoH, -ficha_.rellenoV);
+    const QRectF circulo(zona.center().x() - ficha_.circulo / 2, zona.top(), ficha_.circulo, ficha_.circulo);
     pintarIconoCirculo(p, circulo, icono_.isEmpty() ? QStringLiteral("ellipse") : icono_, tipo_ == BotonTavro::Tipo::primario);
-    const QFont f = fuenteFicha();
+    const QFont f = fuente();
     const QFontMetricsF m(f);
     p.setFont(f);
     p.setPen(c.tinta.actual());
-    qreal y = circulo.bottom() + kEspacioFicha;
+    qreal y = circulo.bottom() + ficha_.espacio;
     for (const QString& linea : lineas(zona.width())) {
         p.drawText(QRectF(zona.left(), y, zona.width(), m.lineSpacing()), Qt::AlignHCenter | Qt::AlignVCenter, linea);
         y += m.lineSpacing();

@@ -163,7 +163,18 @@ private:
 class BotonAlto : public BotonBase {
     Q_OBJECT
 public:
+    // The label's measures: an option tile's by default; a slide kind's tile is larger.
+    struct Ficha {
+        qreal circulo = 42;
+        qreal letra = 13;
+        qreal espacio = 8;
+        qreal rellenoV = 14;
+        qreal rellenoH = 6;
+    };
+
     BotonAlto(BotonTavro::Tipo tipo, const QString& icono, const QString& texto, QWidget* padre = nullptr);
+    BotonAlto(BotonTavro::Tipo tipo, const QString& icono, const QString& texto, const Ficha& ficha,
+              QWidget* padre = nullptr);
 
     void ponerTipo(BotonTavro::Tipo tipo);
     BotonTavro::Tipo tipo() const { return tipo_; }
@@ -177,13 +188,16 @@ public:
 
 protected:
     bool dentro(const QPointF& punto) const override;
+    QPainterPath contornoFoco(qreal margen) const override;
     void alCambiarEstado() override;
     void paintEvent(QPaintEvent*) override;
 
 private:
     QStringList lineas(qreal ancho) const;
+    QFont fuente() const;
 
     BotonTavro::Tipo tipo_;
+    Ficha ficha_;
     QString icono_;
     QString texto_;
     HundidoSuave hundido_;

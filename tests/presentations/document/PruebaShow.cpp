@@ -74,7 +74,7 @@ private slots:
         fila("dos-faltas", QStringLiteral("show.json · diapositiva [2].items: no es del tipo esperado"));
         QJsonParseError error{};
         QJsonDocument::fromJson(leerFixture(QStringLiteral("presentations/no-json.json")), &error);
-        fila("no-json", QStringLiteral("show.json: ") + error.errorString());
+        fila("no-json", QStringLiteral("show.json: ") + describirFalloJSON(error));
     }
     void fallas()
     {

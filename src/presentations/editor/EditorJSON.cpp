@@ -1,0 +1,58 @@
+#include "presentations/editor/EditorJSON.h"
+
+#include "creations/TextoGaleria.h"
+#include "design/Aviso.h"
+#include "design/BotonTavro.h"
+#include "design/Fuentes.h"
+#include "design/Tokens.h"
+#include "presentations/document/ObraEditable.h"
+#include "presentations/editor/CamposTexto.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+EditorJSON::EditorJSON(ObraEditable* obra, QWidget* padre) : QWidget(padre), obra_(obra)
+{
+    area_ = new CampoArea(QString(), QString(), 520, true, [this](QString t) { texto_ = std::move(t); });
+    aviso_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"));
+    aviso_->hide();
+    BotonTavro::Estilo estilo;
+    estilo.tipo = BotonTavro::Tipo::primario;
+    estilo.tamano = BotonTavro::Tamano::chico;
+    auto* aplicar = new BotonTavro(estilo, EtiquetaBoton{QStringLiteral("checkmark"), QStringLiteral("Aplicar"), 18});
+    connect(aplicar, &BotonTavro::pulsado, this, &EditorJSON::aplicar);
+
+    auto* pie = new QHBoxLayout;
+    pie->setContentsMargins(0, 0, 0, 0);
+    pie->addStretch(1);
+    pie->addWidget(aplicar);
+
+    auto* columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(12);
+    columna->addWidget(new TextoGaleria(
+        QStringLiteral("La presentación completa, como la lee Tavro Show. Edítala aquí si prefieres el texto."), lexend(14),
+        tintaSecundaria(), true));
+    columna->addWidget(area_);
+    columna->addWidget(aviso_);
+    columna->addLayout(pie);
+    columna->addStretch(1);
+}
+
+void EditorJSON::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!obra_)
+        return;
+    texto_ = obra_->exportarTextoJSON();
+    area_->ponerValor(texto_);
+}
+
+void EditorJSON::aplicar()
+{
+    if (!obra_)
+        return;
+    error_ = obra_->aplicarTextoJSON(texto_);
+    aviso_->setTexto(error_.value_or(QString()));
+    aviso_->setVisible(error_.has_value());
+}

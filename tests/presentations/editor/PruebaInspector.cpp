@@ -1,0 +1,441 @@
+#include "design/Animacion.h"
+#include "design/Fuentes.h"
+#include "design/Interruptor.h"
+#include "design/SelectorColor.h"
+#include "presentations/document/MiCuenta.h"
+#include "presentations/document/ObraEditable.h"
+#include "presentations/editor/CampoFilas.h"
+#include "presentations/editor/CampoImagen.h"
+#include "presentations/editor/CampoNumero.h"
+#include "presentations/editor/CamposTexto.h"
+#include "presentations/editor/EditorJSON.h"
+#include "presentations/editor/Elegir.h"
+#include "presentations/editor/InspectorPresentacion.h"
+#include "presentations/editor/PanelMarca.h"
+#include "presentations/editor/PanelSala.h"
+#include "support/Capturas.h"
+#include "support/RelojVirtual.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(std::optional<Valor>)
+
+namespace {
+
+// A local presentation on disk and the document over it.
+struct Escena {
+    QTemporaryDir dir;
+    RelojVirtual reloj;
+    std::unique_ptr<MiCuenta> cuenta;
+    std::unique_ptr<ObraEditable> obra;
+
+    explicit Escena(const QByteArray& show)
+    {
+        cuenta = std::make_unique<MiCuenta>(&reloj, dir.filePath(QStringLiteral("Presentaciones")));
+        const QString carpeta = dir.filePath(QStringLiteral("p.tavroshow"));
+        QDir().mkpath(carpeta);
+        QFile f(carpeta + QStringLiteral("/show.json"));
+        f.open(QIODevice::WriteOnly);
+        f.write(show);
+        f.close();
+        Paquete paquete;
+        paquete.carpeta = carpeta;
+        paquete.json = carpeta + QStringLiteral("/show.json");
+        obra = std::make_unique<ObraEditable>(paquete, std::nullopt, 1, cuenta.get(), &reloj);
+    }
+
+    Valor::Objeto diapositiva(int i) const { return obra->listarDiapositivas().value(i); }
+};
+
+const QByteArray kShow = R"({
+  "titulo": "Viaje",
+  "diapositivas": [
+    {"tipo": "unirse", "titulo": "Únete"},
+    {"tipo": "lista", "titulo": "Tres ideas", "items": ["Una", "Dos"], "numerada": true},
+    {"tipo": "grafica", "titulo": "Ventas", "forma": "barras", "datos": [{"etiqueta": "Ene", "valor": 4}]},
+    {"tipo": "imagen", "titulo": "Foto", "disposicion": "izquierda", "tiempo": "x", "revelar": 1}
+  ]
+})";
+
+// What a field's control shows now, as text.
+QString mostrado(QWidget* control)
+{
+    if (auto* t = qobject_cast<CampoTexto*>(control))
+        return t->editor()->text();
+    if (auto* a = qobject_cast<CampoArea*>(control))
+        return a->editor()->toPlainText();
+    if (auto* l = qobject_cast<CampoLineas*>(control))
+        return l->editor()->toPlainText();
+    if (auto* e = qobject_cast<Elegir*>(control))
+        return e->boton()->texto();
+    if (auto* n = qobject_cast<CampoNumero*>(control))
+        return n->boton()->texto();
+    if (auto* s = qobject_cast<FilaSwitch*>(control))
+        return s->interruptor()->activo() ? QStringLiteral("sí") : QStringLiteral("no");
+    if (auto* i = qobject_cast<CampoImagen*>(control))
+        return i->hayRuta() ? QStringLiteral("imagen") : QStringLiteral("sin imagen");
+    if (auto* f = qobject_cast<CampoFilas*>(control))
+        return QString::number(f->tarjetas().size());
+    return QStringLiteral("?");
+}
+
+} // namespace
+
+class PruebaInspector : public QObject {
+    Q_OBJECT
+
+    double t_ = 1000;
+
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+        Reloj::compartido().fijarFuente([this] { return t_; });
+    }
+    void cleanupTestCase() { Reloj::compartido().fijarFuente({}); }
+
+    void colorHex_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("marca") << QColor(0x44, 0x5E, 0xD9) << "#445ED9";
+        QTest::newRow("medio hacia arriba") << QColor::fromRgbF(0.5f, 0.5f, 0.5f) << "#808080";
+        QTest::newRow("minusculas no") << QColor(0xab, 0xcd, 0xef) << "#ABCDEF";
+        QTest::newRow("hsv") << QColor::fromHsv(0, 255, 255) << "#FF0000";
+        QTest::newRow("fuera de gama") << QColor::fromRgbF(1.2f, -0.1f, 0.0f) << "#FF0000";
+        QTest::newRow("invalido") << QColor() << "#445ED9";
+    }
+    void colorHex()
+    {
+        QFETCH(QColor, color);
+        QFETCH(QString, hex);
+        QCOMPARE(escribirColorHex(color), hex);
+    }
+
+    void colorLeido_data()
+    {
+        QTest::addColumn<Valor>("guardado");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("valido") << Valor::deTexto(QStringLiteral(" #12ab34 ")) << "#12ab34";
+        QTest::newRow("cinco cifras") << Valor::deTexto(QStringLiteral("#12345")) << "#445ed9";
+        QTest::newRow("numero") << Valor::deNumero(4) << "#445ed9";
+        QTest::newRow("ausente") << Valor() << "#445ed9";
+    }
+    void colorLeido()
+    {
+        QFETCH(Valor, guardado);
+        QFETCH(QString, mostrado);
+        Valor::Objeto marca;
+        if (guardado.caso() != Valor::Caso::nulo)
+            marca.insert(QStringLiteral("acento"), guardado);
+        QCOMPARE(leerColorMarca(marca, QStringLiteral("acento")).name(), mostrado);
+        QCOMPARE(leerColorMarca({}, QStringLiteral("claro")).name(), QStringLiteral("#f8f8f8"));
+    }
+
+    void duracion()
+    {
+        QCOMPARE(valorDuracion(45), std::optional<Valor>(Valor::deNumero(45)));
+        QCOMPARE(valorDuracion(0), std::optional<Valor>());
+        QCOMPARE(valorDuracion(-2), std::optional<Valor>());
+        QCOMPARE(valorDuracion(std::nullopt), std::optional<Valor>());
+    }
+
+    // Each kind of field shows a value of its own type, and a value of another type as absent.
+    void despacho_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<Valor>("valor");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("texto") << "titulo" << Valor::deTexto(QStringLiteral("Hola")) << "Hola";
+        QTest::newRow("texto de un numero") << "titulo" << Valor::deNumero(12) << "12";
+        QTest::newRow("numero") << "tiempo" << Valor::deNumero(8) << "8";
+        QTest::newRow("numero de un texto") << "tiempo" << Valor::deTexto(QStringLiteral("8")) << "—";
+        QTest::newRow("interruptor") << "revelar" << Valor::deBooleano(true) << "sí";
+        QTest::newRow("interruptor de un uno") << "revelar" << Valor::deNumero(1) << "no";
+        QTest::newRow("lista") << "resaltar" << Valor::deLista({Valor::deTexto("a"), Valor::deTexto("b")}) << "a\nb";
+        QTest::newRow("lista de un texto") << "resaltar" << Valor::deTexto(QStringLiteral("a")) << "";
+        QTest::newRow("opcion") << "fondo" << Valor::deTexto(QStringLiteral("oscuro")) << "Oscuro";
+        QTest::newRow("opcion de un numero") << "fondo" << Valor::deNumero(2) << "Automático";
+        QTest::newRow("imagen") << "imagen" << Valor::deTexto(QStringLiteral("a.png")) << "imagen";
+        QTest::newRow("imagen de un numero") << "imagen" << Valor::deNumero(1) << "sin imagen";
+        QTest::newRow("filas de un texto") << "items" << Valor::deTexto(QStringLiteral("x")) << "0";
+    }
+    void despacho()
+    {
+        QFETCH(QString, clave);
+        QFETCH(Valor, valor);
+        QFETCH(QString, mostrado);
+        QList<CampoEsquema> todos = camposComunes();
+        todos += listarCamposDeTipo(QStringLiteral("imagen"));
+        CampoEsquema campo;
+        for (const CampoEsquema& c : todos)
+            if (c.clave == clave)
+                campo = c;
+        QCOMPARE(campo.clave, clave);
+        CampoDe vista(campo, valor, nullptr, {});
+        QCOMPARE(::mostrado(vista.control()), mostrado);
+    }
+
+    // Writes: "Automático" and a cleared text or list remove the key, a switch off writes false,
+    // every keystroke is one undo step and the field keeps its focus.
+    void escrituras()
+    {
+        Escena e(kShow);
+        e.obra->ponerSeleccion(3);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        QCOMPARE(inspector.identidad(), QStringLiteral("diapositiva-3"));
+        const auto campo = [&](const QString& clave) -> QWidget* {
+            for (CampoDe* c : inspector.campos())
+                if (c->campo().clave == clave)
+                    return c->control();
+            return nullptr;
+        };
+        auto* titulo = qobject_cast<CampoTexto*>(campo(QStringLiteral("titulo")));
+        QVERIFY(titulo);
+        const qsizetype pasos = e.obra->atras().size();
+        titulo->editor()->setFocus();
+        titulo->editor()->end(false);
+        QTest::keyClicks(titulo->editor(), QStringLiteral("sito"));
+        QCOMPARE(e.obra->atras().size(), pasos + 4);
+        QCOMPARE(e.diapositiva(3).value(QStringLiteral("titulo")).texto(), QStringLiteral("Fotosito"));
+        QCOMPARE(qobject_cast<CampoTexto*>(campo(QStringLiteral("titulo"))), titulo);
+        QVERIFY(titulo->editor()->hasFocus());
+
+        titulo->editor()->selectAll();
+        QTest::keyClick(titulo->editor(), Qt::Key_Delete);
+        QVERIFY(!e.diapositiva(3).contains(QStringLiteral("titulo")));
+
+        // A switch holding 1 shows off; turning it on and off writes true, then false.
+        auto* revelar = qobject_cast<FilaSwitch*>(campo(QStringLiteral("revelar")));
+        emit revelar->interruptor()->pulsado();
+        QCOMPARE(e.diapositiva(3).value(QStringLiteral("revelar")), Valor::deBooleano(true));
+        emit revelar->interruptor()->pulsado();
+        QCOMPARE(e.diapositiva(3).value(QStringLiteral("revelar")), Valor::deBooleano(false));
+
+        auto* disposicion = qobject_cast<Elegir*>(campo(QStringLiteral("disposicion")));
+        QCOMPARE(disposicion->boton()->texto(), QStringLiteral("Imagen a la izquierda"));
+        auto* fondo = qobject_cast<Elegir*>(campo(QStringLiteral("fondo")));
+        fondo->abrir();
+        QTRY_VERIFY(fondo->dialogo());
+        emit fondo->dialogo()->botones().at(2)->pulsado();
+        QCOMPARE(e.diapositiva(3).value(QStringLiteral("fondo")), Valor::deTexto(QStringLiteral("oscuro")));
+        fondo->abrir();
+        QTRY_VERIFY(fondo->dialogo());
+        emit fondo->dialogo()->botones().at(0)->pulsado();
+        QVERIFY(!e.diapositiva(3).contains(QStringLiteral("fondo")));
+
+        // An undo shows in place: the same field, the old value.
+        e.obra->deshacer();
+        QCOMPARE(fondo->boton()->texto(), QStringLiteral("Oscuro"));
+        QCOMPARE(qobject_cast<Elegir*>(campo(QStringLiteral("fondo"))), fondo);
+    }
+
+    // The slide and mode decide the content; the join slide carries its hint.
+    void identidadYPestanas()
+    {
+        Escena e(kShow);
+        InspectorPresentacion inspector(e.obra.get());
+        QCOMPARE(inspector.identidad(), QStringLiteral("diapositiva-0"));
+        QCOMPARE(inspector.campos().first()->campo().clave, QStringLiteral("titulo"));
+        QCOMPARE(inspector.campos().size(), 2 + 5);
+
+        e.obra->ponerSeleccion(1);
+        QCOMPARE(inspector.identidad(), QStringLiteral("diapositiva-1"));
+        QStringList claves;
+        for (CampoDe* c : inspector.campos())
+            claves.append(c->campo().clave);
+        QCOMPARE(claves, (QStringList{"titulo", "subtitulo", "items", "numerada", "fondo", "marca", "resaltar", "revelar", "tiempo"}));
+
+        e.obra->ponerModo(ObraEditable::Modo::notas);
+        QCOMPARE(inspector.identidad(), QStringLiteral("notas-1"));
+        auto* notas = inspector.widget()->findChild<CampoArea*>();
+        QVERIFY(notas);
+        QTest::keyClicks(notas->editor(), QStringLiteral("Ojo"));
+        QCOMPARE(e.diapositiva(1).value(QStringLiteral("notas")).texto(), QStringLiteral("Ojo"));
+
+        e.obra->ponerModo(ObraEditable::Modo::publico);
+        auto* extra = inspector.widget()->findChild<CampoMarkdown*>();
+        QVERIFY(extra);
+        QTest::keyClicks(extra->area()->editor(), QStringLiteral("Hola"));
+        QCOMPARE(e.diapositiva(1).value(QStringLiteral("extra")).texto(), QStringLiteral("Hola"));
+
+        // Past the last slide the last one is edited; a kind alias reads as the join slide.
+        e.obra->ponerModo(ObraEditable::Modo::diapositiva);
+        e.obra->ponerSeleccion(40);
+        QCOMPARE(inspector.identidad(), QStringLiteral("diapositiva-3"));
+        QCOMPARE(InspectorPresentacion::tipoElegido(*e.obra), QStringLiteral("imagen"));
+    }
+
+    void dialogoDeTipos()
+    {
+        QCOMPARE(DialogoTipos::tiposOfrecidos(),
+                 (QStringList{"portada", "seccion", "frase", "cifras", "lista", "comparacion", "linea", "grafica", "imagen",
+                              "galeria", "codigo", "chat", "pregunta", "cierre"}));
+        Escena e(kShow);
+        e.obra->ponerSeleccion(1);
+        e.obra->ponerModo(ObraEditable::Modo::notas);
+        DialogoTipos dialogo(e.obra.get());
+        emit dialogo.botones().at(3)->pulsado();
+        QCOMPARE(e.obra->seleccion(), 2);
+        QCOMPARE(e.diapositiva(2).value(QStringLiteral("tipo")).texto(), QStringLiteral("cifras"));
+        QCOMPARE(e.obra->modo(), ObraEditable::Modo::diapositiva);
+    }
+
+    void listaPublico()
+    {
+        Valor::Objeto publico{{QStringLiteral("preguntas"),
+                               Valor::deLista({Valor::deTexto(QStringLiteral("¿Quién?")), Valor::deObjeto({})})}};
+        const QList<Valor::Objeto> filas = leerListaPublico(publico, QStringLiteral("preguntas"), QStringLiteral("pregunta"));
+        QCOMPARE(filas.size(), 2);
+        QCOMPARE(guardarListaPublico(filas),
+                 Valor::deLista({Valor::deObjeto({{QStringLiteral("pregunta"), Valor::deTexto(QStringLiteral("¿Quién?"))}}),
+                                 Valor::deObjeto({})}));
+        QCOMPARE(guardarListaPublico({}), Valor::deLista({}));
+        QVERIFY(leerListaPublico({}, QStringLiteral("enlaces"), QStringLiteral("url")).isEmpty());
+    }
+
+    void panelSala()
+    {
+        Escena e(kShow);
+        PanelSala panel(e.obra.get());
+        connect(e.obra.get(), &ObraEditable::cambio, &panel, &PanelSala::actualizar);
+        QVERIFY(panel.preguntas().isEmpty());
+        QTest::mouseClick(panel.anadirPregunta(), Qt::LeftButton);
+        QCOMPARE(e.obra->leerPublico().value(QStringLiteral("preguntas")), Valor::deLista({Valor::deObjeto({})}));
+        QCOMPARE(panel.preguntas().size(), 1);
+        auto* pregunta = panel.preguntas().first()->findChild<CampoTexto*>();
+        const qsizetype pasos = e.obra->atras().size();
+        QTest::keyClicks(pregunta->editor(), QStringLiteral("Como?"));
+        QCOMPARE(e.obra->atras().size(), pasos + 5);
+        QTest::mouseClick(panel.anadirPregunta(), Qt::LeftButton);
+        QTest::mouseClick(panel.anadirPregunta(), Qt::LeftButton);
+        QCOMPARE(panel.preguntas().size(), 3);
+        QVERIFY(panel.anadirPregunta()->isHidden());
+        QTest::mouseClick(panel.anadirEnlace(), Qt::LeftButton);
+        QCOMPARE(panel.enlaces().first()->findChild<CampoTexto*>(QStringLiteral("url"))->editor()->text(),
+                 QStringLiteral("https://"));
+        // Removing every question removes the key; the block stays.
+        for (int i = 0; i < 3; ++i) {
+            auto* quitar = panel.preguntas().first()->findChild<BotonRedondo*>();
+            emit quitar->pulsado();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!e.obra->leerPublico().contains(QStringLiteral("preguntas")));
+        QVERIFY(e.obra->contenido().contains(QStringLiteral("publico")));
+        QVERIFY(!panel.anadirPregunta()->isHidden());
+    }
+
+    void panelMarca()
+    {
+        Escena e(kShow);
+        PanelMarca panel(e.obra.get());
+        connect(e.obra.get(), &ObraEditable::cambio, &panel, &PanelMarca::actualizar);
+        QCOMPARE(panel.pozo(QStringLiteral("casco"))->color().name(), QStringLiteral("#203dc4"));
+        auto* nombre = panel.findChild<CampoTexto*>();
+        QCOMPARE(nombre->editor()->placeholderText(), QStringLiteral("Tavro"));
+        QTest::keyClicks(nombre->editor(), QStringLiteral("Mi"));
+        QCOMPARE(e.obra->leerMarca().value(QStringLiteral("nombre")).texto(), QStringLiteral("Mi"));
+        nombre->editor()->selectAll();
+        QTest::keyClick(nombre->editor(), Qt::Key_Delete);
+        QVERIFY(!e.obra->leerMarca().contains(QStringLiteral("nombre")));
+        QVERIFY(e.obra->contenido().contains(QStringLiteral("marca")));
+
+        // A colour picked in the panel is stored as its hex text; the same text again is no step.
+        emit panel.pozo(QStringLiteral("acento"))->pulsado();
+        auto* dialogo = SelectorColor::compartido().dialogo();
+        dialogo->setCurrentColor(QColor::fromRgbF(0.5f, 0.25f, 1.0f));
+        QCOMPARE(e.obra->leerMarca().value(QStringLiteral("acento")).texto(), QStringLiteral("#8040FF"));
+        const qsizetype pasos = e.obra->atras().size();
+        dialogo->setCurrentColor(QColor(0x80, 0x40, 0xFF));
+        QCOMPARE(e.obra->atras().size(), pasos);
+        QCOMPARE(panel.pozo(QStringLiteral("acento"))->color(), QColor(0x80, 0x40, 0xFF));
+        dialogo->close();
+    }
+
+    void editorJSON()
+    {
+        Escena e(kShow);
+        EditorJSON editor(e.obra.get());
+        editor.show();
+        QVERIFY(editor.texto().contains(QStringLiteral("\"diapositivas\"")));
+        QCOMPARE(editor.area()->editor()->toPlainText(), editor.texto());
+        editor.area()->editor()->setPlainText(QStringLiteral("{\"diapositivas\": ["));
+        editor.aplicar();
+        QVERIFY(editor.error());
+        QVERIFY2(editor.error()->startsWith(QStringLiteral("El JSON no es válido. Falta cerrar una lista (carácter ")),
+                 qPrintable(*editor.error()));
+        QCOMPARE(editor.texto(), QStringLiteral("{\"diapositivas\": ["));
+        editor.area()->editor()->setPlainText(QStringLiteral("[]"));
+        editor.aplicar();
+        QCOMPARE(editor.error(), std::optional<QString>(QStringLiteral("Le falta la lista «diapositivas», y cada una necesita su «tipo».")));
+        editor.area()->editor()->setPlainText(QStringLiteral(R"({"diapositivas": [{"tipo": "frase", "texto": "Hola"}]})"));
+        editor.aplicar();
+        QVERIFY(!editor.error());
+        QCOMPARE(e.obra->seleccion(), 0);
+    }
+
+    void capturas()
+    {
+        Escena e(kShow);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 1500);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        const auto grabar = [&](const QString& nombre) {
+            t_ += 5;
+            Reloj::compartido().latir();
+            QCoreApplication::processEvents();
+            capturarAmbos(&inspector, nombre);
+        };
+        grabar(QStringLiteral("inspector-unirse"));
+        for (int i : {1, 2, 3}) {
+            e.obra->ponerSeleccion(i);
+            grabar(QStringLiteral("inspector-") + InspectorPresentacion::tipoElegido(*e.obra));
+        }
+        e.obra->ponerModo(ObraEditable::Modo::notas);
+        inspector.resize(420, 500);
+        grabar(QStringLiteral("inspector-notas"));
+        e.obra->ponerModo(ObraEditable::Modo::publico);
+        grabar(QStringLiteral("inspector-publico"));
+        e.obra->ponerModo(ObraEditable::Modo::marca);
+        inspector.resize(420, 1500);
+        grabar(QStringLiteral("inspector-marca"));
+        e.obra->ponerModo(ObraEditable::Modo::sala);
+        e.obra->cambiarCampoDeGrupo(QStringLiteral("publico"), QStringLiteral("preguntas"),
+                                    Valor::deLista({Valor::deObjeto({{QStringLiteral("pregunta"), Valor::deTexto(QStringLiteral("¿De dónde eres?"))},
+                                                                     {QStringLiteral("opciones"), Valor::deLista({Valor::deTexto(QStringLiteral("Norte")), Valor::deTexto(QStringLiteral("Sur"))})}})}));
+        e.obra->cambiarCampoDeGrupo(QStringLiteral("publico"), QStringLiteral("enlaces"),
+                                    Valor::deLista({Valor::deObjeto({{QStringLiteral("url"), Valor::deTexto(QStringLiteral("https://tavro.app"))}})}));
+        grabar(QStringLiteral("inspector-sala"));
+
+        QWidget dueno;
+        dueno.show();
+        DialogoTipos tipos(e.obra.get(), &dueno);
+        tipos.show();
+        capturarAmbos(&tipos, QStringLiteral("inspector-tipos"));
+
+        EditorJSON editor(e.obra.get());
+        editor.resize(420, 760);
+        editor.show();
+        editor.area()->editor()->setPlainText(QStringLiteral("{ \"diapositivas\": ["));
+        editor.aplicar();
+        capturarAmbos(&editor, QStringLiteral("inspector-json"));
+    }
+
+};
+
+QTEST_MAIN(PruebaInspector)
+#include "PruebaInspector.moc"
