@@ -323,6 +323,9 @@ void PruebaTextos::pedidos_data()
         << Operacion::texto << "borra el texto que dice Chao" << video << false << 7.0 << "varios" << "Chao" << nada
         << nada << Tipo::hecho << "Quité 1 texto." << hola + " | " + fuego + " | " + estrella << "tavro" << "" << nada
         << "Borrar texto";
+    QTest::newRow("quitar con el texto citado")
+        << Operacion::texto << "quita el texto «Chao»" << video << false << 7.0 << "varios" << "" << nada << nada
+        << Tipo::hecho << "Quité 2 textos." << fuego + " | " + estrella << "tavro" << "" << nada << "Borrar texto";
     QTest::newRow("ningún texto que quitar")
         << Operacion::texto << "elimina el texto" << video << false << 7.0 << "" << "" << nada << nada << Tipo::nada
         << "No hay textos que quitar." << "" << "tavro" << "" << nada << "";
