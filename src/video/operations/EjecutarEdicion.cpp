@@ -152,6 +152,10 @@ QCoro::Task<> EdicionVideo::ejecutar(Operacion operacion, QString texto, int pas
         co_await std::move(tarea);
         break;
     }
+    case Operacion::texto:
+    case Operacion::estampa: ejecutarTextoOEstampa(operacion, texto, paso); break;
+    case Operacion::imagen: ejecutarImagen(texto, paso); break;
+    case Operacion::dibujar: ejecutarDibujar(texto, paso); break;
     default:
         // Overlays, music, clips, format, background, effects and drawings come with their own cases.
         cerrarPaso(paso, Tipo::nada, QStringLiteral("Eso todavía no lo sé hacer."), darIcono(operacion));

@@ -416,6 +416,13 @@ public:
     void marcarTramos(const QList<std::pair<double, double>>& tramos);
     // " de 1:05 a 1:15" for a reply; empty for a photo.
     QString describirTramo(double inicio, double largo) const;
+    // Where in the edit a request for something over the picture points: its start and length on
+    // the edited timeline, from a said range, one portion, a numbered division, the start, middle
+    // or end, the whole video, else the playhead; always inside the edit.
+    std::pair<double, double> situarPedido(const QString& texto) const;
+    // The height and size the words of a request give a new text: a small subtitle line, a big
+    // title, and then "arriba", "centro" or "abajo".
+    static void colocarTituloSegunPalabras(Superpuesto& superpuesto, const QString& texto);
 
     void editarSuperpuesto(const QUuid& id, const std::function<void(Superpuesto&)>& cambio);
     void cambiarTextoSuperpuesto(const QUuid& id, const QString& texto);
@@ -739,6 +746,11 @@ private:
                       const std::function<void(Pieza&)>& cambio);
     // The id of the step at `indice`; none when there is no such step.
     std::optional<QUuid> idDePaso(int indice) const;
+    // The cases that put texts, subtitles, stickers, pictures and drawings over the picture, or
+    // take texts or stickers away; none of them waits.
+    void ejecutarTextoOEstampa(Operacion operacion, const QString& texto, int paso);
+    void ejecutarImagen(const QString& texto, int paso);
+    void ejecutarDibujar(const QString& texto, int paso);
 
     RelojServicio* reloj_;
 

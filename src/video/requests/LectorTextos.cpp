@@ -89,16 +89,39 @@ const QRegularExpression& patronDuracion()
     return patron;
 }
 
-} // namespace
-
-QString leerTextoPedido(const QString& texto)
+// A quotation: the words to show as typed.
+const QRegularExpression& patronCita()
 {
     static const QRegularExpression cita(QStringLiteral("[«\"“']([^»\"”']+)[»\"”']"));
+    return cita;
+}
+
+// The phrases after which a request says the words to show.
+const QStringList& entradasDeTexto()
+{
     static const QStringList entradas{
         QStringLiteral("que diga"), QStringLiteral("que dice"), QStringLiteral("diciendo"), QStringLiteral("diga"),
         QStringLiteral("escribe"), QStringLiteral("escribir"), QStringLiteral("título:"), QStringLiteral("titulo:"),
         QStringLiteral("texto:"), QStringLiteral("con el texto"),
     };
+    return entradas;
+}
+
+} // namespace
+
+QString quitarTextoPedido(const QString& texto)
+{
+    QString resto = texto;
+    resto.remove(patronCita());
+    for (const QString& entrada : entradasDeTexto())
+        cortarEnFrase(resto, entrada);
+    return resto;
+}
+
+QString leerTextoPedido(const QString& texto)
+{
+    const QRegularExpression& cita = patronCita();
+    const QStringList& entradas = entradasDeTexto();
     static const QRegularExpression pieza(
         QStringLiteral("\\s+en\\s+(?:el|la)\\s+\\S+\\s+(?:parte|pedazo|trozo|clip|segmento)\\b"), sinMayusculas);
     static const QRegularExpression titulo(

@@ -16,6 +16,10 @@ class EdicionVideo;
 // better is found; empty only for a quotation of nothing but spaces.
 QString leerTextoPedido(const QString& texto);
 
+// The request without the words it wants shown: quotations taken out, and cut where a phrase that
+// leads into the words ("que diga", "escribe"…) begins. What it asks to do is sought in this.
+QString quitarTextoPedido(const QString& texto);
+
 // The request names the overlay as a whole word. `pedido` comes folded and lowercased; strokes
 // and labels shorter than two characters are never named.
 bool mencionaSuperpuesto(const Superpuesto& superpuesto, const QString& pedido);
