@@ -156,6 +156,13 @@ QCoro::Task<> EdicionVideo::ejecutar(Operacion operacion, QString texto, int pas
     case Operacion::estampa: ejecutarTextoOEstampa(operacion, texto, paso); break;
     case Operacion::imagen: ejecutarImagen(texto, paso); break;
     case Operacion::dibujar: ejecutarDibujar(texto, paso); break;
+    case Operacion::formato: {
+        auto tarea = ejecutarFormato(texto, paso);
+        co_await std::move(tarea);
+        break;
+    }
+    case Operacion::fondo: ejecutarFondo(texto, paso); break;
+    case Operacion::efecto: ejecutarEfecto(texto, paso); break;
     default:
         // Overlays, music, clips, format, background, effects and drawings come with their own cases.
         cerrarPaso(paso, Tipo::nada, QStringLiteral("Eso todavía no lo sé hacer."), darIcono(operacion));

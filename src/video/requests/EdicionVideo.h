@@ -487,6 +487,27 @@ public:
     // panel and closes the step; any other key changes nothing.
     std::function<void(const QString& clave)> responderFiltro(bool soloElegida, int paso, Operacion operacion);
 
+    // Background removal, the format answer and transitions on every cut.
+    //   estimarColorFondo(pieza)   the mean sRGB colour of the left, right and top eighths of the
+    //                              thumbnail at the piece's start (the first piece when none);
+    //                              none without pieces, thumbnails or readable pixels
+    //   aplicarQuitarFondo         puts the removal on every piece, opens its panel and closes
+    //                              the step at `paso` with what was done
+    //   responderDetras            the answer to "¿Qué pongo detrás?": "imagen" and "video" ask
+    //                              for a file, "desenfocado" and "blanco" set what goes behind,
+    //                              any other key keeps the removal; then `seguir` runs with it
+    //   responderFormato           the answer to "¿Qué forma le doy?": a format's raw name sets it
+    //                              (a photo's crops go with "original"), opens the format panel
+    //                              and closes the step; any other key changes nothing
+    //   ponerTransiciones          the transition into every piece but the first (none removes
+    //                              them); nothing with fewer than two pieces
+    std::optional<ColorRGB> estimarColorFondo(const std::optional<Pieza>& pieza = std::nullopt) const;
+    void aplicarQuitarFondo(const Recorte& recorte, int paso, Operacion operacion);
+    std::function<void(const QString& clave)> responderDetras(
+        Recorte recorte, int paso, Operacion operacion, std::function<void(EdicionVideo&, const Recorte&)> seguir);
+    std::function<void(const QString& clave)> responderFormato(int paso, Operacion operacion);
+    void ponerTransiciones(std::optional<Transicion> transicion);
+
     // Hand edits of the views. Each keeps the edit in its limits, records one named undo step
     // (grouped for drags and sliders) only when something changes, and rebuilds the preview: at
     // once for removals, the division at the playhead and the comparison, else 0.25 s after the
@@ -730,6 +751,10 @@ private:
     QCoro::Task<> ejecutarSilencios(QString texto, int paso);
     QCoro::Task<> ejecutarAjustar(QString texto, int paso);
     void ejecutarDeshacer(int paso);
+    // The look cases: the output format (or a photo's crop), the background, the colour and framing words.
+    QCoro::Task<> ejecutarFormato(QString texto, int paso);
+    void ejecutarFondo(const QString& texto, int paso);
+    void ejecutarEfecto(const QString& texto, int paso);
     // The decision service's answer; none, with the step closed, when the call failed, and none
     // when the session went away meanwhile.
     QCoro::Task<std::optional<Decision>> consultarOCerrar(int paso, QString texto, QString pregunta,
