@@ -1,11 +1,20 @@
 #include "presentations/editor/Elegir.h"
 
+#include "presentations/document/Rotulos.h"
 #include "presentations/editor/CamposTexto.h"
 
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+QList<OpcionElegir> opcionesDeValores(const QStringList& valores)
+{
+    QList<OpcionElegir> opciones;
+    for (const QString& v : valores)
+        opciones.append({v, rotularOpcion(v), iconoDeOpcion(v)});
+    return opciones;
+}
 
 std::optional<int> DialogoOpciones::elegida(const QString& valor, const QList<OpcionElegir>& opciones)
 {

@@ -8,6 +8,7 @@
 //   Elegir::mostrada(valor, opciones)      the option the button shows: the first with that
 //                                          value, else the first; none without options
 //   DialogoOpciones::elegida(valor, opciones)  the option marked in the sheet: only an exact match
+//   opcionesDeValores(valores)   each value with its label and icon from the option tables
 //   abrir() opens the sheet (the button does it); dialogo() while it is open
 
 #include "presentations/editor/ControlesShow.h"
@@ -19,6 +20,8 @@ struct OpcionElegir {
     QString etiqueta;
     std::optional<QString> icono;
 };
+
+QList<OpcionElegir> opcionesDeValores(const QStringList& valores);
 
 class DialogoOpciones : public Dialogo {
     Q_OBJECT

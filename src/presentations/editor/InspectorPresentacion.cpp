@@ -24,14 +24,6 @@
 
 namespace {
 
-QList<OpcionElegir> opcionesDe(const QStringList& valores)
-{
-    QList<OpcionElegir> opciones;
-    for (const QString& v : valores)
-        opciones.append({v, rotularOpcion(v), iconoDeOpcion(v)});
-    return opciones;
-}
-
 } // namespace
 
 CampoDe::CampoDe(const CampoEsquema& campo, std::optional<Valor> valor, ObraEditable* obra,
@@ -43,7 +35,7 @@ CampoDe::CampoDe(const CampoEsquema& campo, std::optional<Valor> valor, ObraEdit
     using C = TipoCampo::Caso;
     switch (campo.tipo.caso) {
     case C::opcion:
-        control_ = new Elegir(etiqueta, leerNombre(valor), opcionesDe(campo.tipo.opciones), false,
+        control_ = new Elegir(etiqueta, leerNombre(valor), opcionesDeValores(campo.tipo.opciones), false,
                               [alCambiar](QString v) { alCambiar(guardarNombre(v)); });
         break;
     case C::filas:
@@ -172,14 +164,6 @@ int indiceElegido(const ObraEditable& obra)
 {
     const int n = int(obra.listarDiapositivas().size());
     return std::min(obra.seleccion(), std::max(n - 1, 0));
-}
-
-std::optional<Valor> miembro(const Valor::Objeto& objeto, const QString& clave)
-{
-    const auto it = objeto.constFind(clave);
-    if (it == objeto.constEnd())
-        return std::nullopt;
-    return *it;
 }
 
 // The rule between a slide's own fields and the common ones.
@@ -329,29 +313,29 @@ void InspectorPresentacion::construir()
         };
         const Valor::Objeto d = obra->leerDiapositivaElegida();
         if (modo == ObraEditable::Modo::notas) {
-            auto* notas = new CampoArea(QStringLiteral("Notas"), leerTexto(miembro(d, QStringLiteral("notas"))), 260, false,
+            auto* notas = new CampoArea(QStringLiteral("Notas"), leerTexto(leerMiembro(d, QStringLiteral("notas"))), 260, false,
                                         [w = escribir(QStringLiteral("notas"))](QString t) { w(Valor::deTexto(t)); });
             columna->addWidget(notas);
             columna->addWidget(crearNota(QStringLiteral("Solo tú las ves, en la consola del presentador.")));
             actualizarPanel_ = [this, notas] {
                 if (obra_)
-                    notas->ponerValor(leerTexto(miembro(obra_->leerDiapositivaElegida(), QStringLiteral("notas"))));
+                    notas->ponerValor(leerTexto(leerMiembro(obra_->leerDiapositivaElegida(), QStringLiteral("notas"))));
             };
         } else if (modo == ObraEditable::Modo::publico) {
             auto* extra = new CampoMarkdown(
                 QStringLiteral("Lo que reciben en el teléfono"),
                 QStringLiteral("Markdown: **negrita**, *cursiva*, listas, [enlaces](https://…) y código. Debajo verán «Enviarme esto»."),
-                leerTexto(miembro(d, QStringLiteral("extra"))),
+                leerTexto(leerMiembro(d, QStringLiteral("extra"))),
                 [w = escribir(QStringLiteral("extra"))](QString t) { w(Valor::deTexto(t)); });
             columna->addWidget(extra);
             actualizarPanel_ = [this, extra] {
                 if (obra_)
-                    extra->ponerValor(leerTexto(miembro(obra_->leerDiapositivaElegida(), QStringLiteral("extra"))));
+                    extra->ponerValor(leerTexto(leerMiembro(obra_->leerDiapositivaElegida(), QStringLiteral("extra"))));
             };
         } else {
             const QList<CampoEsquema> propios = listarCamposDeTipo(tipo_);
             for (int i = 0; i < propios.size(); ++i) {
-                auto* campo = new CampoDe(propios[i], miembro(d, propios[i].clave), obra, escribir(propios[i].clave));
+                auto* campo = new CampoDe(propios[i], leerMiembro(d, propios[i].clave), obra, escribir(propios[i].clave));
                 columna->addWidget(campo);
                 campos_.append(campo);
                 if (i == 0 && indice == 0)
@@ -360,7 +344,7 @@ void InspectorPresentacion::construir()
             }
             columna->addWidget(new Regla);
             for (const CampoEsquema& c : camposComunes()) {
-                auto* campo = new CampoDe(c, miembro(d, c.clave), obra, escribir(c.clave));
+                auto* campo = new CampoDe(c, leerMiembro(d, c.clave), obra, escribir(c.clave));
                 columna->addWidget(campo);
                 campos_.append(campo);
             }
@@ -386,5 +370,5 @@ void InspectorPresentacion::actualizar()
     }
     const Valor::Objeto d = obra_->leerDiapositivaElegida();
     for (CampoDe* campo : campos_)
-        campo->ponerValor(miembro(d, campo->campo().clave));
+        campo->ponerValor(leerMiembro(d, campo->campo().clave));
 }

@@ -47,31 +47,17 @@ const QHash<QString, QString>& coloresPorDefecto()
     return porDefecto;
 }
 
-std::optional<Valor> miembro(const Valor::Objeto& o, const QString& clave)
-{
-    const auto it = o.constFind(clave);
-    return it == o.constEnd() ? std::nullopt : std::optional<Valor>(*it);
-}
-
 QString nombreOPorDefecto(const Valor::Objeto& marca, const QString& clave, const QString& porDefecto)
 {
-    const QString v = leerNombre(miembro(marca, clave));
-    return miembro(marca, clave) && miembro(marca, clave)->esTexto() ? v : porDefecto;
-}
-
-QList<OpcionElegir> opcionesDe(const QStringList& valores)
-{
-    QList<OpcionElegir> opciones;
-    for (const QString& v : valores)
-        opciones.append({v, rotularOpcion(v), iconoDeOpcion(v)});
-    return opciones;
+    const QString v = leerNombre(leerMiembro(marca, clave));
+    return leerMiembro(marca, clave) && leerMiembro(marca, clave)->esTexto() ? v : porDefecto;
 }
 
 } // namespace
 
 QColor leerColorMarca(const Valor::Objeto& marca, const QString& clave)
 {
-    const std::optional<Valor> v = miembro(marca, clave);
+    const std::optional<Valor> v = leerMiembro(marca, clave);
     if (v && v->esTexto())
         if (const std::optional<QColor> c = convertirHexEnColor(v->texto()))
             return *c;
@@ -130,13 +116,13 @@ PanelMarca::PanelMarca(ObraEditable* obra, QWidget* padre) : QWidget(padre), obr
         auto* campo = new CampoTexto(rotularCampo(clave), QString(), marcador,
                                      [this, clave](QString t) { escribir(clave, Valor::deTexto(t)); });
         mostrar_.append([campo, clave](const Valor::Objeto& marca, const Valor::Objeto&) {
-            campo->ponerValor(leerTexto(miembro(marca, clave)));
+            campo->ponerValor(leerTexto(leerMiembro(marca, clave)));
         });
         return campo;
     };
     const auto elegir = [this](const QString& clave, const QString& etiqueta, const QStringList& valores) {
         const QString porDefecto = valores.constFirst();
-        auto* campo = new Elegir(etiqueta, porDefecto, opcionesDe(valores), false,
+        auto* campo = new Elegir(etiqueta, porDefecto, opcionesDeValores(valores), false,
                                  [this, clave](QString v) { escribir(clave, Valor::deTexto(v)); });
         mostrar_.append([campo, clave, porDefecto](const Valor::Objeto& marca, const Valor::Objeto&) {
             campo->ponerValor(nombreOPorDefecto(marca, clave, porDefecto));
@@ -151,7 +137,7 @@ PanelMarca::PanelMarca(ObraEditable* obra, QWidget* padre) : QWidget(padre), obr
             obra_->cambiarCampoGeneral(QStringLiteral("duracion"), valorDuracion(n));
     });
     mostrar_.append([duracion](const Valor::Objeto&, const Valor::Objeto& contenido) {
-        duracion->ponerValor(leerNumero(miembro(contenido, QStringLiteral("duracion"))));
+        duracion->ponerValor(leerNumero(leerMiembro(contenido, QStringLiteral("duracion"))));
     });
     columna->addWidget(duracion);
 
@@ -198,7 +184,7 @@ PanelMarca::PanelMarca(ObraEditable* obra, QWidget* padre) : QWidget(padre), obr
                                                obra->cambiarCampoDeGrupo(QStringLiteral("marca"), clave, guardarRuta(r));
                                        });
         mostrar_.append([imagen, clave](const Valor::Objeto& marca, const Valor::Objeto&) {
-            imagen->ponerRuta(leerRuta(miembro(marca, clave)));
+            imagen->ponerRuta(leerRuta(leerMiembro(marca, clave)));
         });
         logos->agregar(imagen);
     }

@@ -150,12 +150,6 @@ private:
 
 namespace {
 
-std::optional<Valor> miembro(const Valor::Objeto& o, const QString& clave)
-{
-    const auto it = o.constFind(clave);
-    return it == o.constEnd() ? std::nullopt : std::optional<Valor>(*it);
-}
-
 BotonTavro* crearAnadir()
 {
     BotonTavro::Estilo e;
@@ -185,9 +179,9 @@ PanelSala::PanelSala(ObraEditable* obra, QWidget* padre) : QWidget(padre), obra_
                                       const auto campos = fila->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
                                       for (QWidget* w : campos) {
                                           if (auto* t = qobject_cast<CampoTexto*>(w))
-                                              t->ponerValor(leerTexto(miembro(datos, pregunta)));
+                                              t->ponerValor(leerTexto(leerMiembro(datos, pregunta)));
                                           else if (auto* l = qobject_cast<CampoLineas*>(w))
-                                              l->ponerLineas(leerLineas(miembro(datos, opciones)));
+                                              l->ponerLineas(leerLineas(leerMiembro(datos, opciones)));
                                       }
                                   }});
     const QString url = QStringLiteral("url");
@@ -208,7 +202,7 @@ PanelSala::PanelSala(ObraEditable* obra, QWidget* padre) : QWidget(padre), obra_
                                 },
                                 [](Fila* fila, const Valor::Objeto& datos) {
                                     for (auto* t : fila->findChildren<CampoTexto*>(Qt::FindDirectChildrenOnly))
-                                        t->ponerValor(leerTexto(miembro(datos, t->objectName())));
+                                        t->ponerValor(leerTexto(leerMiembro(datos, t->objectName())));
                                 }});
 
     auto* botonPregunta = crearAnadir();

@@ -1,5 +1,13 @@
 #include "presentations/editor/ValoresCampo.h"
 
+std::optional<Valor> leerMiembro(const Valor::Objeto& objeto, const QString& clave)
+{
+    const auto it = objeto.constFind(clave);
+    if (it == objeto.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 QString leerTexto(const std::optional<Valor>& valor)
 {
     return valor ? valor->convertirEnTexto() : QString();

@@ -11,6 +11,7 @@
 //   guardarNombre(t) empty: none (the key goes); else the text
 //   guardarNumero(n), guardarRuta(r)   none stays none
 //   guardarLineas(l) a list of texts
+//   leerMiembro(objeto, clave)   the member, none when missing
 
 #include "presentations/document/Valor.h"
 
@@ -18,6 +19,7 @@
 
 #include <optional>
 
+std::optional<Valor> leerMiembro(const Valor::Objeto& objeto, const QString& clave);
 QString leerTexto(const std::optional<Valor>& valor);
 QString leerNombre(const std::optional<Valor>& valor);
 std::optional<QString> leerRuta(const std::optional<Valor>& valor);
