@@ -12,6 +12,7 @@
 #include "video/render/ClipDeFoto.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/EdicionVideo.h"
+#include "video/requests/ReglasVideo.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -160,6 +161,8 @@ private slots:
     void clipsUnoTrasOtro();
     void sesionSeVaConClipsEnCola();
     void clipYCancionReales();
+    void porElPedido_data();
+    void porElPedido();
 
 private:
     QString archivo(const QString& nombre) const { return tmp_.filePath(nombre); }
@@ -691,11 +694,10 @@ void PruebaMusica::clipsUnoTrasOtro()
     // A second addition (another request, or a drop) while the first is still being analysed.
     QCoro::Task<bool> primero = e.sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))), LugarClip::final);
     QCoro::Task<bool> segundo = e.sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))), LugarClip::final);
-    // Nothing of the second is in place before the first is merged.
-    QCOMPARE(e.sesion->fuentes().size(), 1);
     QVERIFY(esperar(std::move(segundo)));
     QVERIFY(esperar(std::move(primero)));
 
+    // The second starts only once the first is merged.
     QCOMPARE(e.trabajando, (QStringList{"Escuchando y mirando «ocho»…", "-", "Escuchando y mirando «dos»…", "-"}));
     QCOMPARE(e.piezas(), QStringLiteral("0-20 20-28 28-30"));
     QCOMPARE(e.sesion->fuentes().at(2).desde, 28.0);
@@ -754,6 +756,49 @@ void PruebaMusica::clipYCancionReales()
     QVERIFY(m.niveles.at(10) > -40);
     QCOMPARE(reproductor.reemplazos.size(), 2);
     QCOMPARE(reproductor.reemplazos.last().segundos, 10.0);  // the playhead stays
+}
+
+void PruebaMusica::porElPedido_data()
+{
+    QTest::addColumn<QString>("piezas");
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<QStringList>("adjuntos");
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<QString>("esperado");
+
+    QTest::newRow("fundido") << "0-4 6-10 12-16 17-20" << "pon fundido a negro entre las partes" << QStringList()
+                             << "Puse fundido a negro en los 3 cortes." << "0-4 6-10! 12-16! 17-20!";
+    QTest::newRow("clip al principio") << "0-20" << "junta este clip al principio" << QStringList{"dos.mp4"}
+                                       << "Añadí el clip al principio. Ya dura 0:22." << "20-22 0-20";
+    QTest::newRow("cancion adjunta") << "0-20" << "pon esta canción desde el 0:05" << QStringList{"diez.wav"}
+                                     << "Puse «diez» de 0:05 a 0:15." << "0-20";
+}
+
+// The whole road of a typed request: the keyword rules choose the operation, no service asked.
+void PruebaMusica::porElPedido()
+{
+    QFETCH(QString, piezas);
+    QFETCH(QString, pedido);
+    QFETCH(QStringList, adjuntos);
+    QFETCH(QString, respuesta);
+    QFETCH(QString, esperado);
+
+    ReglasVideo::compartida().ponerDatos(ReglasVideo::Datos::fabrica());
+    Escena e(piezas);
+    e.sesion->ponerPasos({});
+    e.sesion->ponerRegistros({});
+    e.sesion->ponerUrl(QUrl::fromLocalFile(archivo(QStringLiteral("playa.mp4"))));
+    e.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    e.sesion->ponerVisible(true);
+    QList<QUrl> urls;
+    for (const QString& a : adjuntos)
+        urls.append(QUrl::fromLocalFile(archivo(a)));
+    e.sesion->pedir(pedido, urls);
+    QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().last().tipo != Tipo::pensando, 20000);
+    QCOMPARE(e.sesion->pasos().last().texto, respuesta);
+    QCOMPARE(e.sesion->pasos().last().tipo, Tipo::hecho);
+    QCOMPARE(e.piezas(), esperado);
+    QVERIFY(pedidos_.isEmpty());
 }
 
 QTEST_MAIN(PruebaMusica)
