@@ -107,18 +107,6 @@ struct SoltarTurno {
 
 } // namespace
 
-void EdicionVideo::ponerTransiciones(std::optional<Transicion> transicion)
-{
-    if (piezas_.size() < 2)
-        return;
-    recordar(transicion ? QStringLiteral("Transiciones") : QStringLiteral("Quitar transiciones"));
-    QList<Pieza> piezas = piezas_;
-    for (qsizetype i = 1; i < piezas.size(); ++i)
-        piezas[i].transicion = transicion;
-    ponerPiezas(piezas);
-    empezarReconstruccion();
-}
-
 QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double inicio, std::optional<double> largo)
 {
     const QPointer<EdicionVideo> yo(this);
