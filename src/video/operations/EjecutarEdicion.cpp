@@ -163,8 +163,14 @@ QCoro::Task<> EdicionVideo::ejecutar(Operacion operacion, QString texto, int pas
     }
     case Operacion::fondo: ejecutarFondo(texto, paso); break;
     case Operacion::efecto: ejecutarEfecto(texto, paso); break;
+    case Operacion::transicion:
+    case Operacion::musica:
+    case Operacion::clip: {
+        auto tarea = ejecutarMusicaOClip(operacion, texto, paso);
+        co_await std::move(tarea);
+        break;
+    }
     default:
-        // Overlays, music, clips, format, background, effects and drawings come with their own cases.
         cerrarPaso(paso, Tipo::nada, QStringLiteral("Eso todavía no lo sé hacer."), darIcono(operacion));
         break;
     }

@@ -538,6 +538,19 @@ public:
     void moverMusicaAlCursor(const QUuid& id);
     void quitarMusica(const QUuid& id);
 
+    // Songs and clips brought in from files.
+    //   agregarMusica(url, inicio, largo)  lays the song from `inicio` (edited seconds, at least
+    //                                      0.5 s before the end) for `largo`, or to the end of the
+    //                                      video; its id, or none when the file has no sound or
+    //                                      lasts 0.2 s or less (nothing changes then)
+    //   agregarClip(url, lugar)            the file as a new source with one piece at `lugar`;
+    //                                      true once the clip's speech, loudness, thumbnails and
+    //                                      frames are merged at its place. Additions run one at a
+    //                                      time in the order asked, so their analyses never mix
+    enum class LugarClip { final, principio, aqui };
+    QCoro::Task<std::optional<QUuid>> agregarMusica(QUrl url, double inicio, std::optional<double> largo = std::nullopt);
+    QCoro::Task<bool> agregarClip(QUrl url, LugarClip lugar);
+
     // The eraser at a point (fractions of a frame of `ancho` × `alto` points) removes the strokes
     // visible at the playhead that it touches.
     void borrarConBorrador(double x, double y, double ancho, double alto);
@@ -834,6 +847,11 @@ private:
     std::function<void()> cancelarExportacion_;
 
     std::function<void(std::optional<double>)> alReconstruir_;
+
+    // The transition, music and clip requests.
+    QCoro::Task<> ejecutarMusicaOClip(Operacion operacion, QString texto, int paso);
+    // Held by the clip addition running now; the next one waits until it is gone.
+    QPointer<QObject> turnoClip_;
 
     std::shared_ptr<MotorVoz> motorVoz_;
     std::shared_ptr<ServicioReconocimiento> reconocimiento_;

@@ -109,10 +109,10 @@ private slots:
         const QString todavia = QStringLiteral("Eso todavía no lo sé hacer.");
 
         QTest::newRow("un vídeo adjunto es un clip")
-            << "" << QStringList{"viaje.mov"} << 0 << QByteArray() << Tipo::nada << todavia << nada << entero
+            << "" << QStringList{"viaje.mov"} << 0 << QByteArray() << Tipo::nada << "No pude leer ese vídeo." << nada << entero
             << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Clip"};
         QTest::newRow("una canción adjunta es música")
-            << "" << QStringList{"tema.mp3"} << 0 << QByteArray() << Tipo::nada << todavia << nada << entero
+            << "" << QStringList{"tema.mp3"} << 0 << QByteArray() << Tipo::nada << "No pude leer esa canción." << nada << entero
             << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Música"};
         QTest::newRow("otro archivo es una imagen")
             << "" << QStringList{"logo.png"} << 0 << QByteArray() << Tipo::hecho << "Puse la imagen de 0:00 a 0:03." << nada << entero
