@@ -93,6 +93,8 @@ PaginaModelo::PaginaModelo(API::Modelo modelo, bool admin, std::function<void()>
     horizontal->addWidget(columnaW, 1000);
     horizontal->addStretch(1);
     area_->setWidget(lienzo);
+    // The scroll area paints its widget with the default palette; the window colour shows through instead.
+    lienzo->setAutoFillBackground(false);
 
     // The header.
     cabecera_ = new QWidget;

@@ -58,8 +58,16 @@ public:
     {
         const qreal linea = QFontMetricsF(font()).lineSpacing();
         const int lineas = std::clamp(int(document()->documentLayout()->documentSize().height()), minimo_, maximo_);
-        setFixedHeight(qCeil(lineas * linea) + 4);
+        const int alto = qCeil(lineas * linea) + 4;
+        if (alto == alto_)
+            return;
+        alto_ = alto;
+        setFixedHeight(alto_);
+        updateGeometry();
     }
+    // The frame around it sizes itself from the hint: the fitted height, not the editor's default.
+    QSize sizeHint() const override { return QSize(QPlainTextEdit::sizeHint().width(), alto_); }
+    QSize minimumSizeHint() const override { return QSize(40, alto_); }
 
 protected:
     void changeEvent(QEvent* e) override
@@ -77,6 +85,7 @@ protected:
 private:
     int minimo_;
     int maximo_;
+    int alto_ = 0;
 };
 
 void vestir(QWidget* campo, const ColorDinamico& texto)
@@ -238,6 +247,7 @@ ProbarModelo::ProbarModelo(QString nombre, QWidget* padre)
     campoNueva_->setFrame(false);
     campoNueva_->setFont(lexend(14));
     campoNueva_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    campoNueva_->setPlaceholderText(QString::fromUtf8("+ opción"));
     auto* marco = new MarcoNueva(campoNueva_);
     static_cast<Flujo*>(editor_->layout())->addWidget(marco);
     connect(campoNueva_, &QLineEdit::textEdited, this, [this](const QString& t) { nueva_ = t; });

@@ -8,7 +8,8 @@
 
 RejillaModelos::RejillaModelos(QWidget* padre) : QWidget(padre)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
 }
 
 int RejillaModelos::altoFila() const
@@ -29,7 +30,7 @@ void RejillaModelos::ponerModelos(const QList<API::Modelo>& modelos)
         return;
     modelos_ = modelos;
     olvidarCeldas();
-    updateGeometry();
+    ajustarAlto();
     mostrar(visible_);
 }
 
@@ -39,11 +40,17 @@ void RejillaModelos::setColumnas(int columnas)
     if (columnas_ == columnas)
         return;
     columnas_ = columnas;
-    updateGeometry();
+    ajustarAlto();
     for (auto it = celdas_.cbegin(); it != celdas_.cend(); ++it)
         if (it.value())
             it.value()->setGeometry(cuadro(it.key()));
     mostrar(visible_);
+}
+
+void RejillaModelos::ajustarAlto()
+{
+    // The height depends on the rows alone, not on the width: the grid asks for exactly it.
+    setFixedHeight(heightForWidth(width()));
 }
 
 QRect RejillaModelos::cuadroEn(int indice, int ancho) const

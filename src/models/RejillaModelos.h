@@ -34,7 +34,6 @@ public:
     QList<BotonFila*> celdas() const;
     int altoFila() const;
 
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int ancho) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -48,6 +47,7 @@ protected:
 private:
     QRect cuadroEn(int indice, int ancho) const;
     void olvidarCeldas();
+    void ajustarAlto();
 
     QList<API::Modelo> modelos_;
     int columnas_ = 1;

@@ -91,6 +91,8 @@ VistaModelos::VistaModelos(Vigia* vigia, AbrirCorrida abrirCorrida, QWidget* pad
     horizontal->addWidget(columna_, 1000);
     horizontal->addStretch(1);
     area_->setWidget(lienzo_);
+    // The scroll area paints its widget with the default palette; the window colour shows through instead.
+    lienzo_->setAutoFillBackground(false);
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &VistaModelos::mostrarCeldas);
 
     // The search.
@@ -103,6 +105,7 @@ VistaModelos::VistaModelos(Vigia* vigia, AbrirCorrida abrirCorrida, QWidget* pad
     linea_ = new QLineEdit;
     linea_->setPlaceholderText(QStringLiteral("Buscar modelos"));
     linea_->setClearButtonEnabled(false);
+    linea_->setFrame(false);
     linea_->installEventFilter(this);
     fb->addWidget(linea_, 1, Qt::AlignVCenter);
     borrar_ = new BotonIcono(QStringLiteral("close"), 16, tintaSecundaria(), QString::fromUtf8("Borrar búsqueda"));
