@@ -3,6 +3,7 @@
 #include "settings/base/Fechas.h"
 #include "training/runs/NombreModelo.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 QString plegarBusqueda(const QString& texto)
@@ -97,9 +98,35 @@ QList<API::Corrida> corridasVivas(const QList<API::Corrida>& corridas, const QSt
 
 IndiceModelos::IndiceModelos(const QList<API::Modelo>& modelos)
 {
+    // Owners, versions and days repeat across a library: each is written out and folded once.
+    // Folding piece by piece gives the same text as folding the joined whole.
+    QHash<QString, QString> dias;
+    QHash<QString, QString> plegados;
+    const auto plegado = [&](const QString& t) -> const QString& {
+        auto it = plegados.constFind(t);
+        if (it == plegados.constEnd())
+            it = plegados.insert(t, plegarBusqueda(t));
+        return *it;
+    };
     textos_.reserve(modelos.size());
-    for (const API::Modelo& m : modelos)
-        textos_ << plegarBusqueda(unir(textosModelo(m)));
+    for (const API::Modelo& m : modelos) {
+        QStringList piezas{plegarBusqueda(formatearNombreModelo(m.name)), plegarBusqueda(m.name)};
+        if (m.version)
+            piezas << plegado(*m.version);
+        if (m.born) {
+            auto it = dias.constFind(*m.born);
+            if (it == dias.constEnd())
+                it = dias.insert(*m.born, plegarBusqueda(formatearDia(*m.born)));
+            piezas << plegado(*m.born) << *it;
+        }
+        if (m.owner && m.owner->username)
+            piezas << plegado(*m.owner->username);
+        if (m.owner && m.owner->name)
+            piezas << plegado(*m.owner->name);
+        if (m.inUse)
+            piezas << QStringLiteral("en uso");
+        textos_ << piezas.join(u' ');
+    }
 }
 
 QList<int> IndiceModelos::filtrar(const QString& busqueda) const
