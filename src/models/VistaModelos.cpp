@@ -126,9 +126,12 @@ VistaModelos::VistaModelos(Vigia* vigia, AbrirCorrida abrirCorrida, QWidget* pad
     // The library.
     QWidget* bloqueModelos = bloque(QStringLiteral("Modelos"), &contenidoModelos_);
     mensaje_ = new TextoAjuste(QString(), lexend(15), tintaSecundaria());
-    mensaje_->setContentsMargins(4, 0, 4, 0);
     mensaje_->hide();
-    contenidoModelos_->addWidget(mensaje_);
+    // The texts stand 4 points in from the grid's edges.
+    auto* margenMensaje = new QHBoxLayout;
+    margenMensaje->setContentsMargins(4, 0, 4, 0);
+    margenMensaje->addWidget(mensaje_);
+    contenidoModelos_->addLayout(margenMensaje);
     rejilla_ = new RejillaModelos;
     contenidoModelos_->addWidget(rejilla_);
     connect(rejilla_, &RejillaModelos::elegido, this, &VistaModelos::abrirModelo);

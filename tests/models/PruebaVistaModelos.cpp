@@ -5,6 +5,7 @@
 #include "design/FilaBarra.h"
 #include "design/Fuentes.h"
 #include "models/BotonIcono.h"
+#include "models/ColumnaModelos.h"
 #include "models/HojaModelo.h"
 #include "models/PaginaModelo.h"
 #include "models/ProbarModelo.h"
@@ -350,6 +351,22 @@ private slots:
         QCOMPARE(*elegida, (API::Eleccion{QStringLiteral("ajuste-fino"), QStringLiteral("ana")}));
         vista->setBusqueda(QStringLiteral("otro"));
         QVERIFY(vista->bloqueVivos()->isHidden());
+    }
+
+    // The run place's list: Escape or the back button returns to the run view.
+    void volver()
+    {
+        int vueltas = 0;
+        ColumnaModelos columna(vigia.get(), [&] { ++vueltas; }, {});
+        columna.resize(1100, 700);
+        columna.show();
+        columna.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&columna));
+        columna.vista()->campoBusqueda()->setFocus();
+        QTest::keyClick(columna.vista()->campoBusqueda(), Qt::Key_Escape);
+        QCOMPARE(vueltas, 1);
+        QTest::mouseClick(columna.botonVolver(), Qt::LeftButton, {}, columna.botonVolver()->rect().center());
+        QCOMPARE(vueltas, 2);
     }
 
     // A model's page: header, activation for administrators only, results.
