@@ -1,10 +1,13 @@
 // The fake Tavro service on its own, for trying the real console by hand against it:
 //   servicio_falso [puerto]    prints its address, then serves until killed
-// Account: ana@tavro.ai / secreta, with its web account, three open sessions and a month of usage.
+// Account: ana@tavro.ai / secreta, with its web account, three open sessions, a month of usage,
+// one training going on and a model library of five (ana may choose the platform's model).
 #include "support/ServicioFalso.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cstdio>
@@ -47,6 +50,43 @@ int main(int argc, char** argv)
                                                                              origen(3, "Pruebas", 70)}},
                                      {QStringLiteral("solicitudes"), 1000}, {QStringLiteral("ms_promedio"), 212.5},
                                      {QStringLiteral("tokens_este_mes"), 38250}, {QStringLiteral("cuota_mensual"), 100000}});
+    // The account's runs: one going on, one finished.
+    servicio.ponerCorridas(QJsonArray{
+        QJsonObject{{"name", "soporte-es-3"}, {"updated", "2025-06-02T09:30:00Z"}, {"live", true}, {"phase", "entrenando"},
+                    {"step", 2400}, {"total", 6000}, {"kind", "decision"}, {"owner", QJsonObject{{"username", "ana"}}}},
+        QJsonObject{{"name", "ventas-norte-2"}, {"updated", "2025-03-05T10:20:30Z"}, {"live", false}, {"phase", "listo"},
+                    {"kind", "decision"}, {"owner", QJsonObject{{"username", "ana"}}}}});
+    // The running one's stream: halfway through its steps, so the run view and its way to the
+    // library show.
+    servicio.ponerEventos(QStringLiteral("soporte-es-3"),
+                          {QJsonObject{{"name", "soporte-es-3"}, {"updated", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                                       {"kind", "decision"}, {"owner", QJsonObject{{"username", "ana"}}},
+                                       {"progress", QJsonObject{{"fase", "entrenando"}, {"paso", 2400}, {"total", 6000},
+                                                                {"perdidas", QJsonArray{2.4, 2.1, 1.8, 1.5, 1.3, 1.2}},
+                                                                {"t", double(QDateTime::currentSecsSinceEpoch())}}}}});
+    // The model library; every model's page shows the results of the same finished run.
+    auto modelo = [](const char* nombre, QJsonObject extra) {
+        QJsonObject m = ServicioFalso::modeloWeb(QString::fromUtf8(nombre));
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            m.insert(it.key(), it.value());
+        return m;
+    };
+    const QJsonObject ana{{"username", "ana"}, {"name", "Ana Ruiz"}, {"avatar", "forma-2"}};
+    const QJsonArray modelos{
+        modelo("ventas-norte-2", {{"version", "v2.1"}, {"born", "2025-03-05"}, {"in_use", true}, {"accounts", 1200},
+                                  {"summary", QJsonObject{{"exactitud", 0.871}, {"antes", 0.612}}}, {"owner", ana}}),
+        modelo("soporte_es", {{"born", "2025-07-19"}, {"accounts", 1}, {"summary", QJsonObject{{"exactitud", 0.8}}},
+                              {"owner", QJsonObject{{"name", "Luis Peña"}, {"avatar", "forma-4"}}}}),
+        modelo("clasificador", {{"created", "2025-01-02T08:00:00Z"}}),
+        modelo("tickets-1", {{"summary", QJsonObject{{"exactitud", 0.7}}}, {"owner", ana}}),
+        modelo("marzo-demo", {{"born", "2025-05-01"}, {"accounts", 14}}),
+    };
+    servicio.ponerModelosWeb(QJsonObject{{"models", modelos}, {"admin", true}, {"base", "tavro-base"}});
+    QFile fixture(QStringLiteral(TAVRO_FIXTURES "/runs/terminado-tavro/artefactos/progreso.json"));
+    const QByteArray progreso = fixture.open(QIODevice::ReadOnly) ? fixture.readAll() : QByteArray("null");
+    for (const QJsonValue& m : modelos)
+        servicio.ponerDetalleModelo(m.toObject().value("name").toString(),
+                                    ServicioFalso::texto("{\"progress\": " + progreso + "}", 200, "application/json"));
     std::printf("%s\n", qPrintable(servicio.url().toString()));
     std::fflush(stdout);
     return app.exec();

@@ -18,6 +18,7 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "models/ColumnaModelos.h"
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 #include "service/Avisos.h"
@@ -278,6 +279,28 @@ TavroConsoleApp::TavroConsoleApp()
         });
         vista->seguir(entorno->entreno, entorno->vigia);
         return vista;
+    });
+
+    // The model library under its back button; choosing a running training follows it and
+    // returns the tab to the run view.
+    Principal::registrarPantalla(Principal::Pantalla::modelos, [](Principal& tab) -> QWidget* {
+        EntornoApp* entorno = tab.entorno();
+        QPointer<Principal> t(&tab);
+        QPointer<Vigia> vigia(entorno ? entorno->vigia : nullptr);
+        auto* columna = new ColumnaModelos(
+            vigia,
+            [t] {
+                if (t)
+                    t->ponerViendoLista(false);
+            },
+            [t, vigia](const API::Eleccion& eleccion) {
+                if (vigia)
+                    vigia->elegir(eleccion);
+                if (t)
+                    t->ponerViendoLista(false);
+            });
+        entrarConFundido(columna);
+        return columna;
     });
 
     // The training cards; the session's key follows the deck while the screen lives.

@@ -253,6 +253,9 @@ void ServicioFalso::limpiar()
     tiempoWeb_.reset();
     seguridadWeb_.reset();
     equiposWeb_ = {};
+    modelosWeb_ = {};
+    detallesModelo_.clear();
+    decisionModelo_.reset();
     instalarPropios();
 }
 
@@ -447,6 +450,7 @@ void ServicioFalso::instalarPropios()
     instalarGeneral();
     instalarUso();
     instalarAjustes();
+    instalarModelos();
 }
 
 QString ServicioFalso::claveWeb(const QString& sesion) const

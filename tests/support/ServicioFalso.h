@@ -224,6 +224,18 @@ public:
     // One "data:" line of a reply stream carrying `texto`, and its line end.
     static QByteArray piezaIxa(const QString& texto, const QByteArray& fin = "\n\n");
 
+    // The model library (401 without a web session). GET /api/models answers ponerModelosWeb's
+    // object as it is ({"models": [], "admin": false} by default); GET /api/models/<name> answers
+    // the reply set for that name with ponerDetalleModelo (404 while unset); POST
+    // /api/models/<name>/decide answers ponerDecisionModelo's reply (a "choice" answer over
+    // facturación, envíos and ventas by default); PUT /api/models/active {"nombre"} answers 403
+    // unless the library's "admin" is true, else marks that model in use (and no other).
+    void ponerModelosWeb(const QJsonObject& biblioteca) { modelosWeb_ = biblioteca; }
+    QJsonObject modelosWeb() const { return modelosWeb_; }
+    void ponerDetalleModelo(const QString& nombre, Respuesta respuesta) { detallesModelo_.insert(nombre, std::move(respuesta)); }
+    void ponerDecisionModelo(Respuesta respuesta) { decisionModelo_ = std::move(respuesta); }
+    static QJsonObject modeloWeb(const QString& nombre, bool enUso = false);
+
     // Sessions and keys the service has handed out and not yet revoked.
     QSet<QString> sesionesVivas() const { return sesiones_; }
     QSet<QString> llavesVivas() const { return llaves_; }
@@ -311,5 +323,9 @@ private:
     QJsonArray equiposWeb_;
     qint64 siguienteEquipo_ = 500;
     void instalarEquipos();
+    void instalarModelos();
+    QJsonObject modelosWeb_;
+    QHash<QString, Respuesta> detallesModelo_;
+    std::optional<Respuesta> decisionModelo_;
     qint64 siguienteConversacion_ = 100;
 };
