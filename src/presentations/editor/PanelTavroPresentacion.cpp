@@ -239,8 +239,9 @@ const QStringList& PanelTavroPresentacion::sugerencias()
     return lista;
 }
 
-PanelTavroPresentacion::PanelTavroPresentacion(ObraEditable* obra, qint64 id, ChatPresentacion* chat, QWidget* padre)
-    : QWidget(padre), obra_(obra), id_(id), chat_(chat)
+PanelTavroPresentacion::PanelTavroPresentacion(ObraEditable* obra, qint64 id, ChatPresentacion* chat, MiCuenta* cuenta,
+                                               QWidget* padre)
+    : QWidget(padre), obra_(obra), id_(id), chat_(chat), cuenta_(cuenta ? cuenta : &MiCuenta::compartida())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* columna = new QVBoxLayout(this);
@@ -404,8 +405,10 @@ QCoro::Task<> PanelTavroPresentacion::pedirAlServicio(QString texto, int indice)
     }
     if (!yo || !obra || !chat)
         co_return;
-    auto bajada = MiCuenta::compartida().volverADescargar(id);
-    co_await bajada;
+    if (QPointer<MiCuenta> cuenta = cuenta_) {
+        auto bajada = cuenta->volverADescargar(id);
+        co_await bajada;
+    }
     if (!yo || !obra || !chat)
         co_return;
     auto recarga = obra->recargar();

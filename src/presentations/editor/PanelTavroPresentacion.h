@@ -9,6 +9,7 @@
 class BotonTavro;
 class Campo;
 class ChatPresentacion;
+class MiCuenta;
 class ObraEditable;
 class QScrollArea;
 class QVBoxLayout;
@@ -40,7 +41,9 @@ class PanelTavroPresentacion : public QWidget {
 public:
     static const QStringList& sugerencias();
 
-    PanelTavroPresentacion(ObraEditable* obra, qint64 id, ChatPresentacion* chat, QWidget* padre = nullptr);
+    // `cuenta`: the presentation store the document was opened from (the shared one when null).
+    PanelTavroPresentacion(ObraEditable* obra, qint64 id, ChatPresentacion* chat, MiCuenta* cuenta = nullptr,
+                           QWidget* padre = nullptr);
 
     QString pedido() const;
     void ponerPedido(const QString& texto);
@@ -69,6 +72,7 @@ private:
     QPointer<ObraEditable> obra_;
     qint64 id_;
     QPointer<ChatPresentacion> chat_;
+    QPointer<MiCuenta> cuenta_;
     QScrollArea* desplazador_;
     QWidget* contenido_;
     QVBoxLayout* lista_;

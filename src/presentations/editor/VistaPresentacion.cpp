@@ -266,8 +266,8 @@ QCoro::Task<> VistaPresentacion::cargar()
             vista->enlaces_.terminarTrabajo();
     });
     versionAntes_ = cuenta_->abierta() ? std::optional<qint64>(cuenta_->abierta()->version) : std::nullopt;
-    construirEditor();
     tituloAntes_ = obra_->leerTitulo();
+    construirEditor();
     if (enlaces_.alNombrar)
         enlaces_.alNombrar(tituloAntes_);
     if (!teclas_) {
@@ -324,7 +324,7 @@ void VistaPresentacion::construirEditor()
     lateral_->disposicion()->setSpacing(14);
     lateral_->disposicion()->addLayout(cabecera);
     paneles_ = new QStackedWidget(lateral_);
-    panelTavro_ = new PanelTavroPresentacion(obra_, id_, chat_, paneles_);
+    panelTavro_ = new PanelTavroPresentacion(obra_, id_, chat_, cuenta_, paneles_);
     paneles_->addWidget(panelTavro_);
     inspector_ = ranuras().inspector ? ranuras().inspector(obra_) : new QWidget;
     paneles_->addWidget(inspector_);
