@@ -1,5 +1,6 @@
 #include "presentations/editor/BotonColumna.h"
 
+#include "design/Dibujo.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -40,19 +41,42 @@ QSize BotonColumna::sizeHint() const
     return QSize(qCeil(ancho + 2 * m.relleno + 2 * m.profundidad), qCeil(m.alto));
 }
 
+QRectF BotonColumna::caraAlta() const
+{
+    const qreal d = medidas(estilo()).profundidad;
+    const qreal bajada = pareceHundido() ? d : 0;
+    return QRectF(rect()).adjusted(d, d + bajada, -d, -2 * d + bajada);
+}
+
 void BotonColumna::paintEvent(QPaintEvent* e)
 {
-    // The face without a label, then the column on it.
-    BotonTavro::paintEvent(e);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     if (!isEnabled())
         p.setOpacity(0.6);
-    const QColor tinta = estilo().tipo == Tipo::primario ? sobreAzul().actual()
-                         : estilo().tipo == Tipo::peligro ? sobreRojo().actual()
-                                                           : tintaPrincipal().actual();
-    const QRectF c = cara();
+    const bool primario = estilo().tipo == Tipo::primario;
+    const QColor tinta = primario ? sobreAzul().actual() : estilo().tipo == Tipo::peligro ? sobreRojo().actual() : tintaPrincipal().actual();
+    QRectF c;
+    if (marco_.isEmpty()) {
+        // The face without a label, then the column on it.
+        p.end();
+        BotonTavro::paintEvent(e);
+        p.begin(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        if (!isEnabled())
+            p.setOpacity(0.6);
+        c = cara();
+    } else {
+        // A framed button is a key as tall as its frame: base, then the face raised on it.
+        const qreal radio = medidas(estilo()).radio;
+        p.fillPath(rectanguloRedondeado(QRectF(rect()), radio), (primario ? baseAzul() : baseNeutra()).actual());
+        c = caraAlta();
+        const QColor cara = (primario ? azulMarca() : rellenoNeutro()).actual();
+        p.fillPath(rectanguloRedondeado(c, std::max<qreal>(radio - medidas(estilo()).profundidad, 2)),
+                   encima() && isEnabled() ? aclarar(cara, 0.04) : cara);
+    }
     if (columna_.texto.isEmpty()) {
         const qreal l = columna_.tamanoIcono;
         pintarIon(p, columna_.icono, QRectF(c.center().x() - l / 2, c.center().y() - l / 2, l, l), tinta);
@@ -68,4 +92,11 @@ void BotonColumna::paintEvent(QPaintEvent* e)
     p.setPen(tinta);
     p.drawText(QRectF(c.left(), arriba + l + columna_.espacio, c.width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop,
                fm.elidedText(columna_.texto, Qt::ElideRight, c.width()));
+}
+
+bool BotonColumna::dentro(const QPointF& punto) const
+{
+    if (marco_.isEmpty())
+        return BotonTavro::dentro(punto);
+    return rect().contains(punto.toPoint());
 }

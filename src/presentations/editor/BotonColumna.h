@@ -27,9 +27,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool dentro(const QPointF& punto) const override;
 
 private:
     QFont letra() const;
+    QRectF caraAlta() const;
 
     Columna columna_;
     QSize marco_;

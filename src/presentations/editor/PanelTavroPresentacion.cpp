@@ -276,6 +276,8 @@ PanelTavroPresentacion::PanelTavroPresentacion(ObraEditable* obra, qint64 id, Ch
     }
     lista_->addWidget(pista_);
     desplazador_->setWidget(contenido_);
+    // The scroll area paints its content's background; the panel's own shows through instead.
+    contenido_->setAutoFillBackground(false);
     columna->addWidget(desplazador_, 1);
 
     auto* fila = new QHBoxLayout;

@@ -193,6 +193,7 @@ TiraDiapositivas::TiraDiapositivas(ObraEditable* obra, std::function<void()> ana
             alAnadir_();
     });
     desplazador_->setWidget(fila_);
+    fila_->setAutoFillBackground(false);
     disposicion()->addWidget(desplazador_);
     // The wheel's vertical turns scroll the strip sideways.
     desplazador_->viewport()->installEventFilter(this);

@@ -336,6 +336,7 @@ void VistaPresentacion::construirEditor()
     desplazaJSON->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     desplazaJSON->viewport()->setAutoFillBackground(false);
     desplazaJSON->setWidget(json);
+    json->setAutoFillBackground(false);
     editorJSON_ = desplazaJSON;
     paneles_->addWidget(editorJSON_);
     lateral_->disposicion()->addWidget(paneles_, 1);

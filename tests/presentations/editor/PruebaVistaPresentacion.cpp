@@ -1,4 +1,5 @@
 #include "design/BotonTavro.h"
+#include "design/Animacion.h"
 #include "design/Fuentes.h"
 #include "platform/Apariencia.h"
 #include "presentations/document/MiCuenta.h"
@@ -360,7 +361,12 @@ private slots:
             pasos << std::pair<int, qint64>{p->indice(), p->paso()};
         }
         QCOMPARE(pasos, (QList<std::pair<int, qint64>>{{2, 1}, {2, 2}, {2, 3}, {3, 0}}));
+        // The frame once the entrance has played.
+        const double luego = Reloj::compartido().ahora() + 5;
+        Reloj::compartido().fijarFuente([luego] { return luego; });
+        Reloj::compartido().latir();
         capturarAmbos(p, QStringLiteral("presentacion-presentador"));
+        Reloj::compartido().fijarFuente({});
         // Back returns to the list fully shown; an unknown key passes.
         QTest::keyClick(p, Qt::Key_Left);
         QCOMPARE(p->indice(), 2);
