@@ -1,11 +1,14 @@
 // The fake Tavro service on its own, for trying the real console by hand against it:
 //   servicio_falso [puerto]    prints its address, then serves until killed
 // Account: ana@tavro.ai / secreta, with its web account, three open sessions and a month of usage.
+#include "support/EstudioFalso.h"
+#include "support/PresentacionFalsa.h"
 #include "support/ServicioFalso.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
 
@@ -47,6 +50,24 @@ int main(int argc, char** argv)
                                                                              origen(3, "Pruebas", 70)}},
                                      {QStringLiteral("solicitudes"), 1000}, {QStringLiteral("ms_promedio"), 212.5},
                                      {QStringLiteral("tokens_este_mes"), 38250}, {QStringLiteral("cuota_mensual"), 100000}});
+    // The cloud studio with two presentations; the assistant's improve call appends a slide.
+    EstudioFalso estudio(servicio);
+    PresentacionFalsa ixa(servicio, &estudio);
+    auto presentacion = [&estudio](const char* titulo, const char* contenido) {
+        EstudioFalso::Item item;
+        item.tipo = QStringLiteral("presentacion");
+        item.titulo = QString::fromUtf8(titulo);
+        item.contenido = QJsonDocument::fromJson(contenido).object();
+        estudio.agregar(item);
+    };
+    presentacion("Ventas 2025", R"({"titulo": "Ventas 2025", "diapositivas": [
+        {"tipo": "unirse", "titulo": "Únete"},
+        {"tipo": "portada", "titulo": "Ventas 2025", "subtitulo": "Lo que aprendimos este año"},
+        {"tipo": "lista", "titulo": "Tres ideas", "items": ["Vender más", "Gastar menos", "Dormir bien"]},
+        {"tipo": "cifras", "titulo": "En números", "cifras": [{"valor": 42, "sufijo": "%", "etiqueta": "más clientes"}]},
+        {"tipo": "cierre", "titulo": "Gracias"}]})");
+    presentacion("Plan de producto", R"({"titulo": "Plan de producto", "diapositivas": [
+        {"tipo": "unirse"}, {"tipo": "portada", "titulo": "Plan de producto"}]})");
     std::printf("%s\n", qPrintable(servicio.url().toString()));
     std::fflush(stdout);
     return app.exec();
