@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 
 namespace {
 
@@ -32,6 +31,13 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // The corners outside the rounded stage take the window's background: smooth edges
+        // where a widget mask would leave steps.
+        QPainterPath fuera;
+        fuera.addRect(QRectF(rect()));
+        QPainterPath dentro;
+        dentro.addRoundedRect(QRectF(rect()), ColumnaLienzo::radio, ColumnaLienzo::radio);
+        p.fillPath(fuera.subtracted(dentro), fondoVentana().actual());
         p.setPen(QPen(bordeCampo().actual(), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ColumnaLienzo::radio - 0.5, ColumnaLienzo::radio - 0.5);
@@ -257,9 +263,6 @@ void ColumnaLienzo::colocarLienzo()
                             .intersected(lienzo_->rect());
     if (escenario_) {
         escenario_->setGeometry(marco);
-        QPainterPath forma;
-        forma.addRoundedRect(QRectF(0, 0, marco.width(), marco.height()), radio, radio);
-        escenario_->setMask(QRegion(forma.toFillPolygon().toPolygon()));
         escenario_->lower();
     }
     borde_->setGeometry(marco);

@@ -162,6 +162,7 @@ VistaPresentacion::VistaPresentacion(qint64 id, Enlaces enlaces, MiCuenta* cuent
     : QWidget(padre), id_(id), enlaces_(std::move(enlaces)), cuenta_(cuenta ? cuenta : &MiCuenta::compartida())
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::ClickFocus);
     chat_ = new ChatPresentacion(this);
 
     // The failure view: icon, sentence, retry.
@@ -482,6 +483,8 @@ QCoro::Task<> VistaPresentacion::presentar()
 void VistaPresentacion::cerrarPresentador()
 {
     presentando_.reset();
+    // The keyboard comes back to the editor, not to whatever button follows in the window.
+    setFocus(Qt::OtherFocusReason);
     if (presentador_) {
         presentador_->hide();
         presentador_->deleteLater();

@@ -509,6 +509,19 @@ private slots:
         QCOMPARE(ChatPresentacion::textoMejora(anadidas, quitadas), texto);
     }
 
+    void cerrarEsperaAlGuardado()
+    {
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Al cerrar")));
+        // The window stays until the edit has reached the cloud, then closes by itself.
+        QVERIFY(!vista->close());
+        QVERIFY(vista->isVisible());
+        QTRY_VERIFY(!vista->isVisible());
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Al cerrar"));
+        QCOMPARE(trabajos_, 0);
+    }
+
     void insignia()
     {
         const qint64 id = agregar(ventas);
