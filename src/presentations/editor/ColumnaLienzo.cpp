@@ -131,7 +131,10 @@ ColumnaLienzo::ColumnaLienzo(ObraEditable* obra, QWidget* padre) : QWidget(padre
     });
     if (obra_) {
         connect(obra_, &ObraEditable::cambio, this, &ColumnaLienzo::seguir);
-        connect(obra_, &ObraEditable::paqueteCambio, this, &ColumnaLienzo::ponerEscenario);
+        connect(obra_, &ObraEditable::paqueteCambio, this, [this] {
+            paquete_.reset();
+            ponerEscenario();
+        });
     }
     repintarConTema(this);
     seguir();
@@ -242,8 +245,12 @@ void ColumnaLienzo::ponerEscenario()
         escenario_->setAttribute(Qt::WA_TransparentForMouseEvents);
         identidad_ = identidad;
     }
-    escenario_->mostrar(std::make_shared<const Paquete>(obra_->paquete()), k, diapositivas.at(k).contarPasos(), true,
-                        obra_->repeticion() == 0);
+    // A copy of the checked package is made once per check, not on every change of the document.
+    const bool otroPaquete = !paquete_;
+    if (otroPaquete)
+        paquete_ = std::make_shared<const Paquete>(obra_->paquete());
+    if (nuevo || otroPaquete)
+        escenario_->mostrar(paquete_, k, diapositivas.at(k).contarPasos(), true, obra_->repeticion() == 0);
     if (nuevo) {
         escenario_->show();
         colocarLienzo();

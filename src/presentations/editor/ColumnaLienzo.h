@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class Aviso;
 class BotonTavro;
 class ObraEditable;
+struct Paquete;
 class Rotulo;
 namespace Diapositivas {
 class Escenario;
@@ -61,6 +64,7 @@ private:
     QWidget* borde_;
     Diapositivas::Escenario* escenario_ = nullptr;
     QString identidad_;
+    std::shared_ptr<const Paquete> paquete_;
     Aviso* aviso_;
     QWidget* fila_;
     QWidget* iconoTipo_;
