@@ -35,6 +35,7 @@ EsperaGuardados& EsperaGuardados::compartida()
 
 void EsperaGuardados::seguir(ObraEditable* obra, QWidget* vista, std::function<void(bool)> portal)
 {
+    seguidas_.removeIf([](const Seguida& s) { return !s.obra; });
     for (Seguida& s : seguidas_)
         if (s.obra == obra) {
             s.vista = vista;
