@@ -1,7 +1,10 @@
 // The fake Tavro service on its own, for trying the real console by hand against it:
 //   servicio_falso [puerto]    prints its address, then serves until killed
 // Account: ana@tavro.ai / secreta, with its web account, three open sessions, a month of usage,
-// one training going on and a model library of five (ana may choose the platform's model).
+// one training going on, a model library of five (ana may choose the platform's model) and two
+// cloud presentations.
+#include "support/EstudioFalso.h"
+#include "support/PresentacionFalsa.h"
 #include "support/ServicioFalso.h"
 
 #include <QCoreApplication>
@@ -9,6 +12,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
 
@@ -87,6 +91,24 @@ int main(int argc, char** argv)
     for (const QJsonValue& m : modelos)
         servicio.ponerDetalleModelo(m.toObject().value("name").toString(),
                                     ServicioFalso::texto("{\"progress\": " + progreso + "}", 200, "application/json"));
+    // The cloud studio with two presentations; the assistant's improve call appends a slide.
+    EstudioFalso estudio(servicio);
+    PresentacionFalsa ixa(servicio, &estudio);
+    auto presentacion = [&estudio](const char* titulo, const char* contenido) {
+        EstudioFalso::Item item;
+        item.tipo = QStringLiteral("presentacion");
+        item.titulo = QString::fromUtf8(titulo);
+        item.contenido = QJsonDocument::fromJson(contenido).object();
+        estudio.agregar(item);
+    };
+    presentacion("Ventas 2025", R"({"titulo": "Ventas 2025", "diapositivas": [
+        {"tipo": "unirse", "titulo": "Únete"},
+        {"tipo": "portada", "titulo": "Ventas 2025", "subtitulo": "Lo que aprendimos este año"},
+        {"tipo": "lista", "titulo": "Tres ideas", "items": ["Vender más", "Gastar menos", "Dormir bien"]},
+        {"tipo": "cifras", "titulo": "En números", "cifras": [{"valor": 42, "sufijo": "%", "etiqueta": "más clientes"}]},
+        {"tipo": "cierre", "titulo": "Gracias"}]})");
+    presentacion("Plan de producto", R"({"titulo": "Plan de producto", "diapositivas": [
+        {"tipo": "unirse"}, {"tipo": "portada", "titulo": "Plan de producto"}]})");
     std::printf("%s\n", qPrintable(servicio.url().toString()));
     std::fflush(stdout);
     return app.exec();

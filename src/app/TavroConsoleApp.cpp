@@ -21,6 +21,10 @@
 #include "models/ColumnaModelos.h"
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
+#include "presentations/editor/BotonColumna.h"
+#include "presentations/editor/ColumnaLienzo.h"
+#include "presentations/editor/TiraDiapositivas.h"
+#include "presentations/editor/VistaPresentacion.h"
 #include "service/Avisos.h"
 #include "service/Entrar.h"
 #include "service/Vigia.h"
@@ -319,6 +323,50 @@ TavroConsoleApp::TavroConsoleApp()
     // The account's usage; its cards enter on their own, keyed "uso".
     Principal::registrarPantalla(Principal::Pantalla::uso, [](Principal&) -> QWidget* {
         return new VistaUso(QStringLiteral("uso"), false);
+    });
+
+    // The presentation editor of the tab's cloud presentation; its pieces come in by the
+    // editor's orders once the presentation has opened.
+    Principal::registrarPantalla(Principal::Pantalla::presentacion, [](Principal& tab) -> QWidget* {
+        if (!tab.pestana()->presentacion())
+            return nullptr;
+        QPointer<Principal> t(&tab);
+        QPointer<Pestanero> p(tab.pestanero());
+        VistaPresentacion::Enlaces e;
+        e.alNombrar = [t](const QString& titulo) {
+            if (t)
+                t->alNombrar(titulo);
+        };
+        e.activa = [t] { return t && t->activa(); };
+        e.empezarTrabajo = [p](bool animado) {
+            if (p)
+                p->empezarTrabajo(animado);
+        };
+        e.terminarTrabajo = [p] {
+            if (p)
+                p->terminarTrabajo();
+        };
+        e.quitarPortal = [p] {
+            if (p)
+                p->ponerPortal(std::nullopt);
+        };
+        e.ponerPortalTexto = [p](std::optional<QString> texto) {
+            if (p)
+                p->ponerPortalTexto(std::move(texto));
+        };
+        e.llave = [t]() -> std::optional<QString> { return t && t->entorno() ? t->entorno()->llave() : std::nullopt; };
+        auto* vista = new VistaPresentacion(*tab.pestana()->presentacion(), std::move(e));
+        QObject::connect(vista, &VistaPresentacion::editorListo, vista, [vista] {
+            const auto& botones = vista->selector()->botones();
+            for (int i = 0; i < botones.size(); ++i)
+                new Emerger(botones.at(i), i);
+            new Emerger(vista->barra(), 3);
+            new Emerger(vista->columna()->lienzo(), 4);
+            new Emerger(vista->columna()->fila(), 6);
+            new Emerger(vista->lateral(), 8);
+            new Emerger(vista->tira(), 10);
+        });
+        return vista;
     });
 
     // The chat with Ixa in the cloud; its sidebar comes in first, its pane after.

@@ -31,12 +31,24 @@ QStringList PresentacionFalsa::temas() const
     return lista;
 }
 
+QStringList PresentacionFalsa::mejoras() const
+{
+    QStringList lista;
+    for (const auto& p : servicio_.peticiones(QStringLiteral("POST"), QStringLiteral("/v1/ixa/presentation/*/improve")))
+        lista << p.json().value(QStringLiteral("request")).toString();
+    return lista;
+}
+
 void PresentacionFalsa::limpiar()
 {
     piezas_.clear();
     estado_ = 200;
     cuerpo_.reset();
     deck_ = 57;
+    anadir_ = 1;
+    quitar_ = 0;
+    estadoMejora_ = 200;
+    cuerpoMejora_.reset();
     instalar();
 }
 
@@ -59,5 +71,34 @@ void PresentacionFalsa::instalar()
             cuerpo += pieza(texto);
         cuerpo += evento(QJsonObject{{QStringLiteral("deck"), deck}});
         return ServicioFalso::texto(cuerpo, 200, "text/event-stream");
+    });
+
+    servicio_.responder(QStringLiteral("POST"), QStringLiteral("/v1/ixa/presentation/*/improve"), [this](const ServicioFalso::Peticion& p) {
+        if (estadoMejora_ < 200 || estadoMejora_ > 299)
+            return ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("Ixa no pudo con eso.")}}, estadoMejora_);
+        if (cuerpoMejora_)
+            return ServicioFalso::texto(*cuerpoMejora_, 200, "application/json");
+        int anadidas = 0;
+        int quitadas = 0;
+        const qint64 id = p.ruta.section(QLatin1Char('/'), 4, 4).toLongLong();
+        if (estudio_) {
+            auto item = estudio_->item(id);
+            if (!item)
+                return ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe.")}}, 404);
+            QJsonArray diapositivas = item->contenido.value(QStringLiteral("diapositivas")).toArray();
+            for (int k = 0; k < anadir_; ++k, ++anadidas)
+                diapositivas.append(QJsonObject{{QStringLiteral("tipo"), QStringLiteral("lista")},
+                                                {QStringLiteral("titulo"), QStringLiteral("Idea %1").arg(k + 1)},
+                                                {QStringLiteral("items"), QJsonArray{QStringLiteral("Uno"), QStringLiteral("Dos")}}});
+            for (int k = 0; k < quitar_ && diapositivas.size() > 1; ++k, ++quitadas)
+                diapositivas.removeLast();
+            item->contenido.insert(QStringLiteral("diapositivas"), diapositivas);
+            ++item->version;
+            estudio_->agregar(*item);
+        } else {
+            anadidas = anadir_;
+            quitadas = quitar_;
+        }
+        return ServicioFalso::json(QJsonObject{{QStringLiteral("added"), anadidas}, {QStringLiteral("removed"), quitadas}});
     });
 }

@@ -12,6 +12,11 @@
 //     ...
 //     ixa.limpiar();                               // after servicio.limpiar(): installs the route again
 //
+// POST v1/ixa/presentation/<id>/improve rewrites the studio's item: `ponerMejora(2, 1)` appends two
+// slides and drops the last one (never the first), raises its version and answers
+// {"added": 2, "removed": 1}; `ponerEstadoMejora(404)` refuses, `ponerCuerpoMejora` answers those
+// bytes as they are.
+//
 // Without a studio the deck id is `ponerDeck`'s (57 by default).
 
 #include "support/ServicioFalso.h"
@@ -35,6 +40,16 @@ public:
     void ponerCuerpo(const QByteArray& cuerpo) { cuerpo_ = cuerpo; }
     void ponerDeck(qint64 deck) { deck_ = deck; }
 
+    void ponerMejora(int anadir, int quitar)
+    {
+        anadir_ = anadir;
+        quitar_ = quitar;
+    }
+    void ponerEstadoMejora(int estado) { estadoMejora_ = estado; }
+    void ponerCuerpoMejora(const QByteArray& cuerpo) { cuerpoMejora_ = cuerpo; }
+    // The "request" texts of the improve calls, oldest first.
+    QStringList mejoras() const;
+
     // The topics asked for, oldest first.
     QStringList temas() const;
 
@@ -53,4 +68,8 @@ private:
     int estado_ = 200;
     std::optional<QByteArray> cuerpo_;
     qint64 deck_ = 57;
+    int anadir_ = 1;
+    int quitar_ = 0;
+    int estadoMejora_ = 200;
+    std::optional<QByteArray> cuerpoMejora_;
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class ObraEditable;
+
+// Quitting or closing a window no longer cuts a presentation's save short: while an open
+// document has unsaved edits or a save on its way, the quit or the close is held, the documents
+// of that window (all of them for a quit) save now under the tab's working overlay, and after at
+// most `limite` the quit or close goes on. One filter on the application, made on first use.
+class EsperaGuardados : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int limiteMs = 10'000;
+
+    static EsperaGuardados& compartida();
+
+    // Follows `obra` while it lives. `vista` places it in a window (absent once its editor is
+    // gone: it then counts for every window); `portal` shows and hides its tab's working overlay.
+    void seguir(ObraEditable* obra, QWidget* vista, std::function<void(bool)> portal = {});
+    void soltarVista(ObraEditable* obra);
+
+    // Whether a document of `ventana` (any window when null) has something to save.
+    bool hayPendientes(const QWidget* ventana) const;
+    bool esperando() const { return esperando_ > 0; }
+
+    // What happens once a held quit may go on (the application's quit by default).
+    void ponerSalir(std::function<void()> salir) { salir_ = std::move(salir); }
+    void ponerLimite(int ms) { limite_ = ms; }
+
+signals:
+    void esperaTerminada();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    struct Seguida {
+        QPointer<ObraEditable> obra;
+        QPointer<QWidget> vista;
+        bool conVista = false;
+        std::function<void(bool)> portal;
+    };
+
+    EsperaGuardados();
+    QList<Seguida> pendientes(const QWidget* ventana) const;
+    void esperarY(const QWidget* ventana, std::function<void()> luego);
+
+    QList<Seguida> seguidas_;
+    int esperando_ = 0;
+    bool saliendo_ = false;
+    QList<QPointer<QWidget>> cerrando_;
+    std::function<void()> salir_;
+    int limite_ = limiteMs;
+};

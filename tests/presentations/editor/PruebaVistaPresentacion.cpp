@@ -1,0 +1,563 @@
+#include "design/BotonTavro.h"
+#include "design/Animacion.h"
+#include "design/Fuentes.h"
+#include "platform/Apariencia.h"
+#include "presentations/document/MiCuenta.h"
+#include "presentations/document/ObraEditable.h"
+#include "presentations/editor/ChatPresentacion.h"
+#include "presentations/editor/ColumnaLienzo.h"
+#include "presentations/editor/EstadoGuardado.h"
+#include "presentations/editor/PanelTavroPresentacion.h"
+#include "presentations/editor/Presentador.h"
+#include "presentations/editor/TiraDiapositivas.h"
+#include "presentations/editor/VistaPresentacion.h"
+#include "presentations/slides/Escenario.h"
+#include "service/API.h"
+#include "support/Capturas.h"
+#include "support/Esperar.h"
+#include "support/EstudioFalso.h"
+#include "support/PresentacionFalsa.h"
+#include "support/RelojVirtual.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QJsonObject objeto(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+
+// The join slide, a cover, a three-point list that reveals point by point, and a closing.
+const QByteArray ventas = R"({"titulo": "Ventas", "diapositivas": [
+    {"tipo": "unirse", "titulo": "Únete"},
+    {"tipo": "portada", "titulo": "Ventas 2025", "subtitulo": "Lo que aprendimos"},
+    {"tipo": "lista", "titulo": "Tres ideas", "items": ["Vender más", "Gastar menos", "Dormir bien"]},
+    {"tipo": "cierre", "titulo": "Gracias"}]})";
+
+} // namespace
+
+class PruebaVistaPresentacion : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ServicioFalso> servicio_;
+    std::unique_ptr<EstudioFalso> estudio_;
+    std::unique_ptr<PresentacionFalsa> ixa_;
+    QTemporaryDir carpeta_;
+    RelojVirtual reloj_;
+    std::unique_ptr<MiCuenta> cuenta_;
+    QStringList nombres_;
+    bool activa_ = true;
+    int trabajos_ = 0;
+
+    qint64 agregar(const QByteArray& contenido, const QString& titulo = QStringLiteral("Ventas"))
+    {
+        EstudioFalso::Item item;
+        item.tipo = QStringLiteral("presentacion");
+        item.titulo = titulo;
+        item.contenido = objeto(contenido);
+        return estudio_->agregar(item);
+    }
+
+    std::unique_ptr<VistaPresentacion> abrir(qint64 id, std::optional<QString> llave = QStringLiteral("llave-ana"))
+    {
+        VistaPresentacion::Enlaces e;
+        e.alNombrar = [this](const QString& t) { nombres_ << t; };
+        e.activa = [this] { return activa_; };
+        e.empezarTrabajo = [this](bool) { ++trabajos_; };
+        e.terminarTrabajo = [this] { --trabajos_; };
+        e.quitarPortal = [this] { trabajos_ = 0; };
+        e.llave = [llave] { return llave; };
+        auto vista = std::make_unique<VistaPresentacion>(id, std::move(e), cuenta_.get());
+        vista->resize(1400, 860);
+        vista->show();
+        [&] { QTRY_VERIFY(vista->obra() || vista->falla()); }();
+        return vista;
+    }
+
+    static QList<bool> habilitados(const ColumnaLienzo& c)
+    {
+        return {c.anterior()->isEnabled(), c.siguiente()->isEnabled(), c.subir()->isEnabled(), c.bajar()->isEnabled(),
+                c.duplicar()->isEnabled(), c.borrar()->isEnabled()};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+        servicio_ = std::make_unique<ServicioFalso>();
+        estudio_ = std::make_unique<EstudioFalso>(*servicio_);
+        ixa_ = std::make_unique<PresentacionFalsa>(*servicio_, estudio_.get());
+        cuenta_ = std::make_unique<MiCuenta>(&reloj_, carpeta_.filePath(QStringLiteral("Presentaciones")));
+    }
+
+    void init()
+    {
+        servicio_->limpiar();
+        estudio_->limpiar();
+        ixa_->limpiar();
+        nombres_.clear();
+        activa_ = true;
+        trabajos_ = 0;
+    }
+
+    void abrirFalla_data()
+    {
+        QTest::addColumn<bool>("conLlave");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("sin llave") << false << QStringLiteral("Entra con tu TAVRO ID para abrir tus presentaciones.");
+        QTest::newRow("con llave") << true << QStringLiteral("No pude abrir la presentación. Revisa tu conexión.");
+    }
+    void abrirFalla()
+    {
+        QFETCH(bool, conLlave);
+        QFETCH(QString, texto);
+        // With a key the presentation does not exist yet; without one the studio refuses.
+        const qint64 id = conLlave ? 77 : agregar(ventas);
+        auto vista = abrir(id, conLlave ? std::optional<QString>(QStringLiteral("llave-ana")) : std::nullopt);
+        QCOMPARE(vista->falla(), std::optional<QString>(texto));
+        QVERIFY(!vista->obra());
+        QVERIFY(vista->vistaFalla()->isVisible());
+        QCOMPARE(trabajos_, 0);
+        QVERIFY(nombres_.isEmpty());
+        if (conLlave) {
+            capturarAmbos(vista.get(), QStringLiteral("presentacion-falla"));
+            // Retry once it exists: the failure clears and the editor comes.
+            EstudioFalso::Item item;
+            item.id = 77;
+            item.tipo = QStringLiteral("presentacion");
+            item.contenido = objeto(ventas);
+            estudio_->agregar(item);
+            vista->reintentar()->pulsado();
+            QVERIFY(!vista->falla());
+            QTRY_VERIFY(vista->obra());
+            QVERIFY(vista->editor()->isVisible());
+            QVERIFY(!vista->vistaFalla()->isVisible());
+        }
+    }
+
+    void abrirElige_data()
+    {
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::addColumn<int>("seleccion");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("varias") << ventas << 1 << QStringLiteral("Ventas");
+        QTest::newRow("solo la sala sin título") << QByteArray(R"({"diapositivas": [{"tipo": "unirse"}]})") << 0 << QString();
+    }
+    void abrirElige()
+    {
+        QFETCH(QByteArray, contenido);
+        QFETCH(int, seleccion);
+        QFETCH(QString, nombre);
+        auto vista = abrir(agregar(contenido));
+        QVERIFY(vista->obra());
+        QCOMPARE(vista->obra()->seleccion(), seleccion);
+        QCOMPARE(nombres_, QStringList{nombre});
+        QVERIFY(!vista->deshacer()->isEnabled());
+        QVERIFY(!vista->rehacer()->isEnabled());
+        QCOMPARE(trabajos_, 0);
+        QCOMPARE(vista->columna()->identidadEscenario(), QStringLiteral("%1-0").arg(seleccion));
+        // A later empty title does not rename the tab; a new one does.
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Plan")));
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), std::nullopt);
+        QCOMPARE(nombres_, (QStringList{nombre, QStringLiteral("Plan")}));
+        QVERIFY(vista->deshacer()->isEnabled());
+        QVERIFY(!vista->rehacer()->isEnabled());
+        vista->deshacer()->pulsado();
+        QVERIFY(vista->rehacer()->isEnabled());
+    }
+
+    void herramientas_data()
+    {
+        QTest::addColumn<int>("herramienta");
+        QTest::addColumn<int>("modo");
+        using H = HerramientaPresentacion;
+        using M = ObraEditable::Modo;
+        QTest::newRow("tavro") << int(H::tavro) << int(M::diapositiva);
+        QTest::newRow("marca") << int(H::marca) << int(M::marca);
+        QTest::newRow("sala") << int(H::sala) << int(M::sala);
+        QTest::newRow("publico") << int(H::publico) << int(M::publico);
+        QTest::newRow("notas") << int(H::notas) << int(M::notas);
+        QTest::newRow("json") << int(H::json) << int(M::json);
+    }
+    void herramientas()
+    {
+        QFETCH(int, herramienta);
+        QFETCH(int, modo);
+        auto vista = abrir(agregar(ventas));
+        vista->obra()->ponerModo(ObraEditable::Modo::notas);
+        vista->elegirHerramienta(HerramientaPresentacion(herramienta));
+        QCOMPARE(int(vista->obra()->modo()), modo);
+        QCOMPARE(vista->herramienta(), HerramientaPresentacion(herramienta));
+        QCOMPARE(vista->panelTavro()->isVisible(), herramienta == int(HerramientaPresentacion::tavro));
+    }
+
+    void variantes_data()
+    {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<int>("variante");
+        QTest::newRow("ancha") << 1700 << 1;
+        QTest::newRow("media") << 1160 << 2;
+        QTest::newRow("estrecha") << 960 << 3;
+    }
+    void variantes()
+    {
+        QFETCH(int, ancho);
+        QFETCH(int, variante);
+        auto vista = abrir(agregar(ventas));
+        vista->resize(ancho, 860);
+        QApplication::processEvents();
+        QCOMPARE(vista->selector()->variante(), variante);
+        capturarAmbos(vista.get(), QStringLiteral("presentacion-editor-%1").arg(ancho));
+    }
+
+    void reglasBotones_data()
+    {
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::addColumn<int>("seleccion");
+        // anterior, siguiente, subir, bajar, duplicar, borrar
+        QTest::addColumn<QList<bool>>("esperado");
+        QTest::addColumn<QString>("info");
+        const QByteArray dos = R"({"diapositivas": [{"tipo": "unirse"}, {"tipo": "lista", "titulo": "b"}]})";
+        QTest::newRow("solo la sala") << QByteArray(R"({"diapositivas": [{"tipo": "unirse"}]})") << 0
+                                      << QList<bool>{false, false, false, false, false, false} << QStringLiteral("Únete (QR) · 1 / 1");
+        QTest::newRow("dos, la 1") << dos << 1 << QList<bool>{true, false, false, false, true, false} << QStringLiteral("Lista · 2 / 2");
+        QTest::newRow("la 1 de varias") << ventas << 1 << QList<bool>{true, true, false, true, true, true} << QStringLiteral("Portada · 2 / 4");
+        QTest::newRow("la última") << ventas << 3 << QList<bool>{true, false, true, false, true, true} << QStringLiteral("Cierre · 4 / 4");
+        QTest::newRow("pasada del final") << ventas << 9 << QList<bool>{true, false, true, false, true, true} << QStringLiteral("Cierre · 4 / 4");
+        QTest::newRow("la sala de varias") << ventas << 0 << QList<bool>{false, true, false, false, false, false}
+                                           << QStringLiteral("Únete (QR) · 1 / 4");
+    }
+    void reglasBotones()
+    {
+        QFETCH(QByteArray, contenido);
+        QFETCH(int, seleccion);
+        QFETCH(QList<bool>, esperado);
+        QFETCH(QString, info);
+        auto vista = abrir(agregar(contenido));
+        vista->obra()->ponerSeleccion(seleccion);
+        QCOMPARE(habilitados(*vista->columna()), esperado);
+        QCOMPARE(vista->columna()->textoInfo(), info);
+        // The slide-menu buttons leave the join slide where it is even when pressed.
+        const auto antes = vista->obra()->listarDiapositivas();
+        vista->columna()->subirDiapositiva();
+        if (seleccion <= 1)
+            QCOMPARE(vista->obra()->listarDiapositivas(), antes);
+    }
+
+    void lienzoQuieto()
+    {
+        auto vista = abrir(agregar(ventas));
+        ColumnaLienzo* c = vista->columna();
+        QVERIFY(c->escenario()->estado().estatico);
+        c->irSiguiente();
+        QCOMPARE(c->identidadEscenario(), QStringLiteral("2-0"));
+        QVERIFY(c->escenario()->estado().estatico);
+        // A click on the canvas and the play button each replay once; the stage moves then.
+        QTest::mouseClick(c->lienzo()->childAt(c->lienzo()->rect().center()), Qt::LeftButton);
+        QCOMPARE(vista->obra()->repeticion(), 1);
+        c->ver()->pulsado();
+        QCOMPARE(vista->obra()->repeticion(), 2);
+        QCOMPARE(c->identidadEscenario(), QStringLiteral("2-2"));
+        QVERIFY(!c->escenario()->estado().estatico);
+    }
+
+    void tira_data()
+    {
+        QTest::addColumn<int>("desde");
+        QTest::addColumn<int>("hasta");
+        QTest::addColumn<QStringList>("tipos");
+        QTest::addColumn<int>("seleccion");
+        QTest::newRow("a la sala va a la 1") << 3 << 0 << QStringList{"unirse", "cierre", "portada", "lista"} << 1;
+        QTest::newRow("la sala no se mueve") << 0 << 2 << QStringList{"unirse", "portada", "lista", "cierre"} << 1;
+        QTest::newRow("sobre sí misma") << 2 << 2 << QStringList{"unirse", "portada", "lista", "cierre"} << 1;
+        QTest::newRow("adelante") << 1 << 3 << QStringList{"unirse", "lista", "cierre", "portada"} << 3;
+        QTest::newRow("sin arrastre") << -1 << 2 << QStringList{"unirse", "portada", "lista", "cierre"} << 1;
+    }
+    void tira()
+    {
+        QFETCH(int, desde);
+        QFETCH(int, hasta);
+        QFETCH(QStringList, tipos);
+        QFETCH(int, seleccion);
+        auto vista = abrir(agregar(ventas));
+        TiraDiapositivas* t = vista->tira();
+        if (desde >= 0)
+            t->empezarArrastre(desde);
+        t->soltarEn(hasta);
+        QVERIFY(!t->arrastrada());
+        QStringList leidos;
+        for (const auto& d : vista->obra()->listarDiapositivas())
+            leidos << d.value(QStringLiteral("tipo")).texto();
+        QCOMPARE(leidos, tipos);
+        QCOMPARE(vista->obra()->seleccion(), seleccion);
+        // A click selects.
+        QTest::mouseClick(t->fila(), Qt::LeftButton, {}, t->marcoItem(2).center());
+        QCOMPARE(vista->obra()->seleccion(), 2);
+        QCOMPARE(t->seleccionMostrada(), 2);
+    }
+
+    void teclas_data()
+    {
+        QTest::addColumn<int>("modificadores");
+        QTest::addColumn<bool>("activa");
+        QTest::addColumn<QString>("foco"); // "editable", "solo lectura" or none
+        QTest::addColumn<QString>("esperado"); // "deshecho", "rehecho" or "nada"
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("ctrl+z") << ctrl << true << "" << "deshecho";
+        QTest::newRow("ctrl+mayús+z") << (ctrl | int(Qt::ShiftModifier)) << true << "" << "rehecho";
+        QTest::newRow("ctrl+alt+z") << (ctrl | int(Qt::AltModifier)) << true << "" << "nada";
+        QTest::newRow("ctrl+meta+z") << (ctrl | int(Qt::MetaModifier)) << true << "" << "nada";
+        QTest::newRow("solo z") << 0 << true << "" << "nada";
+        QTest::newRow("pestaña detrás") << ctrl << false << "" << "nada";
+        QTest::newRow("campo editable") << ctrl << true << "editable" << "nada";
+        QTest::newRow("texto de solo lectura") << ctrl << true << "solo lectura" << "deshecho";
+    }
+    void teclas()
+    {
+        QFETCH(int, modificadores);
+        QFETCH(bool, activa);
+        QFETCH(QString, foco);
+        QFETCH(QString, esperado);
+        auto vista = abrir(agregar(ventas));
+        ObraEditable* obra = vista->obra();
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Uno")));
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Dos")));
+        obra->deshacer();
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Uno"));
+        auto* campo = new QLineEdit(vista.get());
+        campo->setReadOnly(foco == u"solo lectura");
+        campo->show();
+        vista->activateWindow();
+        if (!foco.isEmpty())
+            campo->setFocus();
+        else
+            vista->setFocus();
+        activa_ = activa;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : vista.get(), Qt::Key_Z,
+                        Qt::KeyboardModifiers(modificadores));
+        const QString titulo = obra->leerTitulo();
+        QCOMPARE(titulo, esperado == u"deshecho" ? QStringLiteral("Ventas") : esperado == u"rehecho" ? QStringLiteral("Dos") : QStringLiteral("Uno"));
+    }
+
+    void presentador()
+    {
+        auto vista = abrir(agregar(ventas));
+        vista->obra()->ponerSeleccion(2);
+        esperar(vista->presentar());
+        QCOMPARE(vista->presentando(), std::optional<int>(2));
+        Presentador* p = vista->presentador();
+        QVERIFY(p);
+        QCOMPARE(p->indice(), 2);
+        // While presenting, Ctrl+Z is left alone.
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Otro")));
+        QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(vista->obra()->leerTitulo(), QStringLiteral("Otro"));
+        // Three points appear one by one, then the next slide.
+        QList<std::pair<int, qint64>> pasos;
+        for (int k = 0; k < 4; ++k) {
+            QTest::keyClick(p, k % 2 ? Qt::Key_Space : Qt::Key_Right);
+            pasos << std::pair<int, qint64>{p->indice(), p->paso()};
+        }
+        QCOMPARE(pasos, (QList<std::pair<int, qint64>>{{2, 1}, {2, 2}, {2, 3}, {3, 0}}));
+        // The frame once the entrance has played.
+        const double luego = Reloj::compartido().ahora() + 5;
+        Reloj::compartido().fijarFuente([luego] { return luego; });
+        Reloj::compartido().latir();
+        capturarAmbos(p, QStringLiteral("presentacion-presentador"));
+        Reloj::compartido().fijarFuente({});
+        // Back returns to the list fully shown; an unknown key passes.
+        QTest::keyClick(p, Qt::Key_Left);
+        QCOMPARE(p->indice(), 2);
+        QCOMPARE(p->paso(), 3);
+        QVERIFY(!p->adelante());
+        QVERIFY(!p->atenderTecla(Qt::Key_A));
+        // Past the last step of the last slide the show ends.
+        QTest::keyClick(p, Qt::Key_Down);
+        QTest::keyClick(p, Qt::Key_Return);
+        QCOMPARE(vista->presentando(), std::optional<int>());
+    }
+
+    void presentadorAlInicio()
+    {
+        Paquete paquete;
+        auto vista = abrir(agregar(ventas));
+        bool cerrado = false;
+        auto* p = new Presentador(vista->obra()->paquete(), 0, [&] { cerrado = true; }, vista.get());
+        // Back on the first step of the first slide does nothing; Escape leaves.
+        p->atras();
+        QCOMPARE(p->indice(), 0);
+        QCOMPARE(p->paso(), 0);
+        QVERIFY(!cerrado);
+        QVERIFY(p->atenderTecla(Qt::Key_Escape));
+        QVERIFY(cerrado);
+        delete p;
+    }
+
+    void asistenteLocal()
+    {
+        auto vista = abrir(agregar(ventas));
+        PanelTavroPresentacion* panel = vista->panelTavro();
+        capturarAmbos(vista->lateral(), QStringLiteral("presentacion-asistente-pista"));
+        QVERIFY(!panel->botonEnviar()->isEnabled());
+        panel->ponerPedido(QStringLiteral("  \t "));
+        QVERIFY(!panel->botonEnviar()->isEnabled());
+        panel->ponerPedido(QStringLiteral("\n\n"));
+        QVERIFY(panel->botonEnviar()->isEnabled());
+        panel->enviar();
+        QCOMPARE(panel->pedido(), QStringLiteral("\n\n"));
+        QVERIFY(vista->chat()->pasos().isEmpty());
+        panel->elegirSugerencia(1);
+        QCOMPARE(panel->pedido(), QStringLiteral("Añade una diapositiva de cifras"));
+        QVERIFY(vista->chat()->pasos().isEmpty());
+        panel->enviar();
+        QCOMPARE(vista->chat()->pasos().size(), 1);
+        QCOMPARE(vista->chat()->pasos().at(0).respuesta,
+                 std::optional<QString>(QStringLiteral("Añadí una diapositiva: Cifras. Complétala en Diapositiva.")));
+        QVERIFY(!panel->pista()->isVisible());
+        QVERIFY(servicio_->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/ixa/presentation/*/improve")).isEmpty());
+        panel->ponerPedido(QStringLiteral("borra esta diapositiva"));
+        vista->obra()->ponerSeleccion(0);
+        panel->enviar();
+        capturarAmbos(vista->lateral(), QStringLiteral("presentacion-asistente-pasos"));
+    }
+
+    void asistenteRemoto()
+    {
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        ixa_->ponerMejora(2, 1);
+        // An edit not yet saved goes up before the request.
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Antes de Ixa")));
+        PanelTavroPresentacion* panel = vista->panelTavro();
+        panel->ponerPedido(QStringLiteral("Hazla más corta"));
+        panel->enviar();
+        QVERIFY(vista->chat()->pensando());
+        QVERIFY(vista->ocupada());
+        QVERIFY(!vista->columna()->isEnabled());
+        QVERIFY(!vista->tira()->isEnabled());
+        QVERIFY(!panel->botonEnviar()->isEnabled());
+        // Return does nothing while it waits; the text stays.
+        panel->ponerPedido(QStringLiteral("tema oscuro"));
+        panel->enviar();
+        QCOMPARE(panel->pedido(), QStringLiteral("tema oscuro"));
+        capturarAmbos(vista->lateral(), QStringLiteral("presentacion-asistente-esperando"));
+        QTRY_VERIFY(!vista->chat()->pensando());
+        const auto paso = vista->chat()->pasos().last();
+        QCOMPARE(paso.respuesta, std::optional<QString>(QStringLiteral("Listo: 2 diapositivas nuevas y 1 quitada.")));
+        QCOMPARE(paso.icono, QStringLiteral("sparkles"));
+        QVERIFY(!paso.nada);
+        QCOMPARE(ixa_->mejoras(), QStringList{QStringLiteral("Hazla más corta")});
+        // The service saw the saved title, and the editor shows what the service wrote.
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Antes de Ixa"));
+        QCOMPARE(vista->obra()->listarDiapositivas().size(), 5);
+        QCOMPARE(vista->obra()->leerTitulo(), QStringLiteral("Antes de Ixa"));
+        QCOMPARE(vista->obra()->repeticion(), 1);
+        QVERIFY(vista->obra()->atras().isEmpty());
+        QVERIFY(!vista->ocupada());
+        QVERIFY(vista->columna()->isEnabled());
+    }
+
+    void asistenteFalla_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("respuesta");
+        QTest::addColumn<QString>("icono");
+        const QString viejo = QStringLiteral("Ixa todavía no puede cambiar presentaciones desde aquí (falta actualizar el servidor). "
+                                             "Prueba «añade una diapositiva de lista» o «tema oscuro».");
+        QTest::newRow("404") << 404 << viejo << QStringLiteral("information-circle");
+        QTest::newRow("405") << 405 << viejo << QStringLiteral("information-circle");
+        QTest::newRow("500") << 500 << QStringLiteral("Ixa no pudo con eso.") << QStringLiteral("alert-circle");
+    }
+    void asistenteFalla()
+    {
+        QFETCH(int, estado);
+        QFETCH(QString, respuesta);
+        QFETCH(QString, icono);
+        auto vista = abrir(agregar(ventas));
+        ixa_->ponerEstadoMejora(estado);
+        vista->panelTavro()->ponerPedido(QStringLiteral("Hazla más corta"));
+        vista->panelTavro()->enviar();
+        QTRY_VERIFY(!vista->chat()->pensando());
+        const auto paso = vista->chat()->pasos().last();
+        QCOMPARE(paso.respuesta, std::optional<QString>(respuesta));
+        QCOMPARE(paso.icono, icono);
+        QVERIFY(paso.nada);
+        QCOMPARE(vista->obra()->repeticion(), 0);
+        QCOMPARE(vista->obra()->listarDiapositivas().size(), 4);
+        QVERIFY(!vista->ocupada());
+    }
+
+    void textosMejora_data()
+    {
+        QTest::addColumn<qint64>("anadidas");
+        QTest::addColumn<qint64>("quitadas");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("ninguna") << qint64(0) << qint64(0) << QStringLiteral("Listo: Ixa reescribió la presentación.");
+        QTest::newRow("una y una") << qint64(1) << qint64(1) << QStringLiteral("Listo: 1 diapositiva nueva y 1 quitada.");
+        QTest::newRow("solo quitadas") << qint64(0) << qint64(4) << QStringLiteral("Listo: 4 quitadas.");
+        QTest::newRow("tres y dos") << qint64(3) << qint64(2) << QStringLiteral("Listo: 3 diapositivas nuevas y 2 quitadas.");
+        QTest::newRow("negativas") << qint64(-1) << qint64(-5) << QStringLiteral("Listo: Ixa reescribió la presentación.");
+        QTest::newRow("miles sin separador") << qint64(1200) << qint64(0) << QStringLiteral("Listo: 1200 diapositivas nuevas.");
+    }
+    void textosMejora()
+    {
+        QFETCH(qint64, anadidas);
+        QFETCH(qint64, quitadas);
+        QFETCH(QString, texto);
+        QCOMPARE(ChatPresentacion::textoMejora(anadidas, quitadas), texto);
+    }
+
+    void cerrarEsperaAlGuardado()
+    {
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Al cerrar")));
+        // The window stays until the edit has reached the cloud, then closes by itself.
+        QVERIFY(!vista->close());
+        QVERIFY(vista->isVisible());
+        QTRY_VERIFY(!vista->isVisible());
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Al cerrar"));
+        QCOMPARE(trabajos_, 0);
+    }
+
+    void insignia()
+    {
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        EstadoGuardado* e = vista->estado();
+        QStringList vistos;
+        auto mirar = [&](const QString& nombre) {
+            vistos << e->texto();
+            capturarAmbos(vista->editor(), nombre);
+        };
+        mirar(QStringLiteral("presentacion-guardado"));
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Uno")));
+        mirar(QStringLiteral("presentacion-sin-guardar"));
+        auto guardar = vista->obra()->guardarYa();
+        mirar(QStringLiteral("presentacion-guardando"));
+        esperar(std::move(guardar));
+        estudio_->estadoGuardar = 500;
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Dos")));
+        esperar(vista->obra()->guardarYa());
+        mirar(QStringLiteral("presentacion-error"));
+        estudio_->estadoGuardar = 409;
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Tres")));
+        esperar(vista->obra()->guardarYa());
+        QVERIFY(!e->recargar()->isHidden());
+        mirar(QStringLiteral("presentacion-conflicto"));
+        QCOMPARE(vistos.mid(0, 3), (QStringList{QStringLiteral("Guardado"), QStringLiteral("Sin guardar"), QStringLiteral("Guardando…")}));
+        QVERIFY(!vistos.at(3).isEmpty());
+        QCOMPARE(vistos.at(4), QStringLiteral("Cambió en otro lugar"));
+        // "Recargar" takes the cloud copy and ends the conflict.
+        estudio_->estadoGuardar.reset();
+        e->recargar()->pulsado();
+        QTRY_COMPARE(e->texto(), QStringLiteral("Guardado"));
+        QVERIFY(e->recargar()->isHidden());
+        QCOMPARE(vista->obra()->leerTitulo(), QStringLiteral("Uno"));
+    }
+};
+
+QTEST_MAIN(PruebaVistaPresentacion)
+#include "PruebaVistaPresentacion.moc"
