@@ -142,7 +142,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath camino;
         camino.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        p.fillPath(camino, rellenoNeutro().actual());
+        p.fillPath(camino, veloTinta().actual());
     }
 };
 
@@ -246,7 +246,8 @@ QWidget* VistaVideo::armarError()
     auto* fuera = new QVBoxLayout(area);
     fuera->addStretch(1);
     auto* columna = new QWidget(area);
-    columna->setMaximumWidth(kAnchoError);
+    // A fixed width lets the notice wrap its text to the height it needs.
+    columna->setFixedWidth(kAnchoError);
     auto* capa = new QVBoxLayout(columna);
     capa->setContentsMargins(0, 0, 0, 0);
     capa->setSpacing(kEspacioError);
@@ -297,7 +298,8 @@ QWidget* VistaVideo::armarEditor()
     // Delete and Backspace reach the editor only when no text field takes them.
     for (const QKeySequence& tecla : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}) {
         auto* atajo = new QShortcut(tecla, area);
-        atajo->setContext(Qt::WidgetWithChildrenShortcut);
+        // Only while the editor layout shows: the other states and background tabs are hidden.
+        atajo->setContext(Qt::WindowShortcut);
         connect(atajo, &QShortcut::activated, this, &VistaVideo::borrarSeleccion);
     }
     return area;
@@ -587,6 +589,9 @@ void VistaVideo::abrirDialogo()
         pedido.tipos = {TipoArchivo::video, TipoArchivo::imagen};
     }
     const QStringList elegidos = elegirArchivos(pedido, this);
+    // The window takes the keyboard back from the dialog (a bare X server hands it to no one).
+    if (QWidget* ventana = window(); ventana && ventana->isVisible())
+        ventana->activateWindow();
     if (elegidos.isEmpty())
         return;
     edicion_->abrir(QUrl::fromLocalFile(elegidos.first()));

@@ -389,6 +389,23 @@ private slots:
         QVERIFY(!e.vista->deshacerVideo());
     }
 
+    // Sending takes the box's text and files, empties the box, and hands both to the session.
+    void enviarVaciaLaCaja()
+    {
+        Escena e;
+        e.listo();
+        QSignalSpy pedido(e.vista.get(), &VistaVideo::pedidoCambio);
+        e.vista->ponerPedido(QStringLiteral("  quita los primeros 2 segundos "));
+        e.vista->ponerAdjuntos({archivo(QStringLiteral("logo.png"))});
+        e.vista->enviar();
+        QCOMPARE(e.vista->pedido(), QString());
+        QVERIFY(e.vista->adjuntos().isEmpty());
+        QCOMPARE(pedido.size(), 2);
+        QCOMPARE(e.sesion().pasos().size(), 1);
+        QCOMPARE(e.sesion().pasos().first().pedido, QStringLiteral("quita los primeros 2 segundos"));
+        QCOMPARE(e.sesion().pasos().first().adjuntos, QList<QUrl>{archivo(QStringLiteral("logo.png"))});
+    }
+
     void titulosDelMenu_data()
     {
         QTest::addColumn<bool>("hay");
