@@ -368,10 +368,14 @@ void VistaVideo::mostrarContenido()
         pila_->setCurrentWidget(carga_);
         break;
     }
-    case Contenido::error:
-        error_->findChild<Aviso*>(QStringLiteral("avisoError"))->setTexto(edicion_->estado().mensaje);
+    case Contenido::error: {
+        auto* aviso = error_->findChild<Aviso*>(QStringLiteral("avisoError"));
+        aviso->setTexto(edicion_->estado().mensaje);
+        // Tall enough for every line at the notice's width.
+        aviso->setFixedHeight(aviso->heightForWidth(kAnchoError));
         pila_->setCurrentWidget(error_);
         break;
+    }
     case Contenido::vacio: pila_->setCurrentWidget(vacio_); break;
     case Contenido::editor:
         marcoLinea_->setVisible(!edicion_->esImagen());

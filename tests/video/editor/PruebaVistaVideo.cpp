@@ -285,12 +285,9 @@ private slots:
     {
         Escena e;
         e.mostrar();
-        QMimeData* datos = datosDe({archivo(QStringLiteral("cancion.m4a"))});
-        QDropEvent suelta(QPointF(100, 100), Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(e.vista.get(), &suelta);
-        QVERIFY(!suelta.isAccepted());
+        QVERIFY(!e.vista->soltar({archivo(QStringLiteral("cancion.m4a"))}));
         QCOMPARE(e.sesion().estado().caso, Caso::vacio);
-        delete datos;
+        QVERIFY(e.sesion().pasos().isEmpty());
     }
 
     // "Suéltalo" while files hover, back when they leave.
