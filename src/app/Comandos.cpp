@@ -2,6 +2,7 @@
 
 #include "app/Pestanero.h"
 #include "app/RegistroVentanas.h"
+#include "video/editor/ComandosDeshacer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,13 +15,6 @@ namespace {
 Pestanero* modeloLlave()
 {
     return pestaneroDeVentana(QApplication::activeWindow());
-}
-
-// Undo and redo go to the focused field, as the platform's standard commands do.
-void enviarAlFoco(const char* metodo)
-{
-    if (QWidget* foco = QApplication::focusWidget())
-        QMetaObject::invokeMethod(foco, metodo);
 }
 
 } // namespace
@@ -87,8 +81,8 @@ Comandos::Comandos(QMainWindow* ventana, Pestanero* pestanero, QAction* actualiz
     accion(archivo, QStringLiteral("Cerrar pestaña"), QStringLiteral("Ctrl+W"), &Comandos::cerrarPestana);
 
     QMenu* edicion = barra->addMenu(QStringLiteral("Edición"));
-    accion(edicion, QStringLiteral("Deshacer"), QStringLiteral("Ctrl+Z"), [] { enviarAlFoco("undo"); });
-    accion(edicion, QStringLiteral("Rehacer"), QStringLiteral("Ctrl+Shift+Z"), [] { enviarAlFoco("redo"); });
+    // Named video changes while an editor is in front, else the focused field's own.
+    new ComandosDeshacer(edicion);
 
     ir_ = barra->addMenu(QStringLiteral("Ir"));
 

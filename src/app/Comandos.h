@@ -13,7 +13,8 @@ class Pestanero;
 //   Application menu: "Buscar actualizaciones…" (disabled: there is no updater on this
 //   desktop), "Ajustes…", "Salir".
 //   Archivo: "Nueva pestaña" Ctrl+T, "Nueva ventana" Ctrl+N, "Cerrar pestaña" Ctrl+W.
-//   Edición: "Deshacer" Ctrl+Z, "Rehacer" Ctrl+Mayús+Z, for the focused field.
+//   Edición: "Deshacer" Ctrl+Z, "Rehacer" Ctrl+Mayús+Z: the front editor's named changes,
+//   else the focused field's (ComandosDeshacer).
 //   Ir: the front tab's places with Ctrl+Alt+1…; "Entra con tu TAVRO ID" (disabled) without.
 //   Ventana: next and previous tab, "Monitor de Vídeo" Ctrl+Alt+M.
 // Every command acts on the key window (the active window), as the design says.

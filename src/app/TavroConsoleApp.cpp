@@ -37,6 +37,8 @@
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
 #include "training/runs/VistaEntrenamiento.h"
+#include "video/editor/Visor.h"
+#include "video/editor/VistaVideo.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/Lexico.h"
 #include "video/requests/ReglasVideo.h"
@@ -208,6 +210,16 @@ TavroConsoleApp::TavroConsoleApp()
     });
 
     abridorDeVentanas() = [this](const QString& escena) { abrirVentana(escena); };
+    // The request operations are shown by the names of the rules (the user's, else the built-in).
+    usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
+        if (const auto regla = ReglasVideo::compartida().buscarOperacion(crudo))
+            return regla->nombre;
+        const auto& fabrica = ReglasVideo::Datos::fabrica().operaciones;
+        if (const auto it = fabrica.constFind(crudo); it != fabrica.cend())
+            return it->nombre;
+        return std::nullopt;
+    });
+
 
     // The sign-in screen; it closes only when the user asked to sign in from the top bar.
     Principal::registrarPantalla(Principal::Pantalla::entrar, [](Principal& tab) -> QWidget* {
@@ -366,6 +378,49 @@ TavroConsoleApp::TavroConsoleApp()
             new Emerger(vista->lateral(), 8);
             new Emerger(vista->tira(), 10);
         });
+        return vista;
+    });
+
+    // The video and photo editor of "video" and "imagen" tabs: the tab's file or creation, its
+    // title and creation reported back, the working overlay, the front flag and the key.
+    Principal::registrarPantalla(Principal::Pantalla::editor, [](Principal& tab) -> QWidget* {
+        QPointer<Principal> t(&tab);
+        QPointer<Pestanero> p(tab.pestanero());
+        VistaVideo::Entrada e;
+        e.paraImagen = tab.vista() == u"imagen";
+        e.creacion = tab.pestana()->creacion();
+        e.archivo = tab.pestana()->archivoPendiente();
+        e.alCrear = [t](std::optional<QUuid> id) {
+            if (t)
+                t->alCrear(id);
+        };
+        e.alNombrar = [t](std::optional<QString> nombre) {
+            if (t)
+                t->alNombrar(std::move(nombre));
+        };
+        e.empezarTrabajo = [p](bool animado) {
+            if (p)
+                p->empezarTrabajo(animado);
+        };
+        e.terminarTrabajo = [p] {
+            if (p)
+                p->terminarTrabajo();
+        };
+        e.quitarPortal = [p] {
+            if (p && p->portal())
+                p->ponerPortal(std::nullopt);
+        };
+        e.activa = [t] { return t && t->activa(); };
+        e.llave = [t] { return t && t->entorno() ? t->entorno()->llave() : std::nullopt; };
+        e.abrirMonitor = [] { ::abrirVentana(QStringLiteral("monitor")); };
+        auto* vista = new VistaVideo(std::move(e));
+        if (p)
+            QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
+        if (EntornoApp* entorno = tab.entorno())
+            QObject::connect(entorno, &EntornoApp::cambio, vista, &VistaVideo::revisarLlave);
+        new Emerger(vista->visor(), 4);
+        new Emerger(vista->marcoInspector(), 7);
+        new Emerger(vista->marcoLinea(), 10);
         return vista;
     });
 

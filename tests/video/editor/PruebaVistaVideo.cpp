@@ -1,0 +1,638 @@
+#include "app/base/FondoVentana.h"
+#include "creations/Galeria.h"
+#include "design/Animacion.h"
+#include "design/Fuentes.h"
+#include "support/Capturas.h"
+#include "support/CortesEscritos.h"
+#include "support/RelojVirtual.h"
+#include "video/editor/ComandosDeshacer.h"
+#include "video/editor/ImagenArchivo.h"
+#include "video/editor/TecladoReproductor.h"
+#include "video/editor/VistaVideo.h"
+#include "video/requests/ReproductorFalso.h"
+
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using Caso = EdicionVideo::Estado::Caso;
+using Contenido = VistaVideo::Contenido;
+using Accion = VistaVideo::Accion;
+using Decision = TecladoReproductor::Decision;
+
+Q_DECLARE_METATYPE(Caso)
+Q_DECLARE_METATYPE(Contenido)
+Q_DECLARE_METATYPE(Decision)
+
+namespace {
+
+EdicionVideo::Estado estadoDe(Caso caso)
+{
+    switch (caso) {
+    case Caso::cargando: return EdicionVideo::Estado::cargando(QStringLiteral("Abriendo el vídeo…"));
+    case Caso::error: return EdicionVideo::Estado::error(QStringLiteral("No pude abrir el archivo."));
+    case Caso::vacio: return EdicionVideo::Estado::vacio();
+    case Caso::listo: return EdicionVideo::Estado::listo();
+    }
+    return {};
+}
+
+QUrl archivo(const QString& nombre)
+{
+    return QUrl::fromLocalFile(QStringLiteral("/tmp/medios/") + nombre);
+}
+
+// An editor over a scripted player, a virtual clock and a gallery of its own.
+struct Escena {
+    QTemporaryDir carpeta;
+    RelojVirtual reloj;
+    std::unique_ptr<Galeria> galeria = std::make_unique<Galeria>(carpeta.path());
+    ReproductorFalso* reproductor = new ReproductorFalso;
+    bool activa = true;
+    QList<std::optional<QUuid>> creados;
+    QList<std::optional<QString>> nombres;
+    // The editor sits in a window as in a tab, not as a window of its own.
+    std::unique_ptr<QWidget> ventana = std::make_unique<FondoVentana>();
+    std::unique_ptr<VistaVideo> vista;
+
+    explicit Escena(VistaVideo::Entrada e = {})
+    {
+        e.activa = [this] { return activa; };
+        e.alCrear = [this](std::optional<QUuid> id) { creados.append(id); };
+        e.alNombrar = [this](std::optional<QString> n) { nombres.append(n); };
+        vista = std::make_unique<VistaVideo>(std::move(e), VistaVideo::Opciones{&reloj, galeria.get(), reproductor},
+                                             ventana.get());
+        ventana->resize(1300, 860);
+        vista->resize(1300, 860);
+    }
+    void mostrar()
+    {
+        ventana->show();
+        vista->show();
+    }
+    void activar()
+    {
+        mostrar();
+        ventana->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ventana.get()));
+    }
+    EdicionVideo& sesion() { return *vista->edicion(); }
+
+    // A ready video of one 10-second source with pieces "0-4 4-10", shown.
+    void listo(bool conCreacion = true)
+    {
+        sesion().ponerFuentes(crearFuentes({10}));
+        sesion().ponerDuracion(10);
+        sesion().ponerPiezas(leerPiezas(QStringLiteral("0-4 4-10")));
+        if (conCreacion)
+            sesion().ponerCreacionID(QUuid::createUuid());
+        sesion().ponerNombre(QStringLiteral("playa"));
+        sesion().ponerVisible(true);
+        sesion().ponerEstado(EdicionVideo::Estado::listo());
+    }
+};
+
+QMimeData* datosDe(const QList<QUrl>& urls)
+{
+    auto* d = new QMimeData;
+    d->setUrls(urls);
+    return d;
+}
+
+} // namespace
+
+class PruebaVistaVideo : public QObject {
+    Q_OBJECT
+
+    double reloj_ = 1000;
+
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+        // Animations run on a clock the captures move by hand.
+        Reloj::compartido().fijarFuente([this] { return reloj_; });
+    }
+    void cleanupTestCase() { Reloj::compartido().fijarFuente({}); }
+
+    // The views the user meets, light and dark, with every entrance finished.
+    void capturas()
+    {
+        const auto acabar = [this] {
+            for (int i = 0; i < 40; ++i) {
+                reloj_ += 0.25;
+                Reloj::compartido().latir();
+            }
+        };
+        {
+            Escena e;
+            e.mostrar();
+            acabar();
+            capturarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-video"));
+        }
+        {
+            VistaVideo::Entrada entrada;
+            entrada.paraImagen = true;
+            Escena e(entrada);
+            e.mostrar();
+            acabar();
+            QCOMPARE(e.vista->textoMarca(), QStringLiteral("Arrastra una imagen aquí"));
+            capturarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-foto"));
+            QMimeData* datos = datosDe({archivo(QStringLiteral("foto.png"))});
+            QDragEnterEvent entra(QPoint(100, 100), Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(e.vista.get(), &entra);
+            acabar();
+            capturarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-encima"));
+            delete datos;
+        }
+        {
+            Escena e;
+            e.sesion().ponerEstado(EdicionVideo::Estado::error(
+                QStringLiteral("No pude abrir «viaje.mov»: el archivo no tiene vídeo ni sonido que pueda leer.")));
+            e.mostrar();
+            acabar();
+            capturarAmbos(e.ventana.get(), QStringLiteral("editor-error"));
+        }
+        {
+            Escena e;
+            e.sesion().ponerVisible(false);
+            e.sesion().ponerEstado(EdicionVideo::Estado::cargando(QStringLiteral("Abriendo el vídeo…")));
+            e.mostrar();
+            acabar();
+            capturarAmbos(e.ventana.get(), QStringLiteral("editor-cargando"));
+        }
+        {
+            Escena e;
+            e.listo();
+            e.sesion().ponerTrabajando(QStringLiteral("Escuchando el vídeo…"));
+            e.mostrar();
+            acabar();
+            capturarAmbos(e.ventana.get(), QStringLiteral("editor-video"));
+        }
+        {
+            Escena e;
+            e.sesion().ponerEsImagen(true);
+            e.listo();
+            e.sesion().ponerHerramienta(Herramienta::luz);
+            e.mostrar();
+            acabar();
+            capturarAmbos(e.ventana.get(), QStringLiteral("editor-foto"));
+        }
+        {
+            Escena e;
+            e.listo();
+            e.ventana->resize(900, 700);
+            e.vista->resize(900, 700);
+            e.mostrar();
+            acabar();
+            capturarAmbos(e.ventana.get(), QStringLiteral("editor-estrecho"));
+        }
+    }
+
+    void contenidoPorEstado_data()
+    {
+        QTest::addColumn<Caso>("caso");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<Contenido>("esperado");
+        QTest::newRow("cargando sin mostrar") << Caso::cargando << false << Contenido::carga;
+        QTest::newRow("cargando ya mostrado") << Caso::cargando << true << Contenido::editor;
+        QTest::newRow("error") << Caso::error << false << Contenido::error;
+        QTest::newRow("error mostrado") << Caso::error << true << Contenido::error;
+        QTest::newRow("vacío") << Caso::vacio << false << Contenido::vacio;
+        QTest::newRow("listo") << Caso::listo << true << Contenido::editor;
+        QTest::newRow("listo sin visible") << Caso::listo << false << Contenido::editor;
+    }
+    void contenidoPorEstado()
+    {
+        QFETCH(Caso, caso);
+        QFETCH(bool, visible);
+        QFETCH(Contenido, esperado);
+        QCOMPARE(VistaVideo::calcularContenido(estadoDe(caso), visible), esperado);
+        // The view follows the session's signals to the same answer.
+        Escena e;
+        e.sesion().ponerVisible(visible);
+        e.sesion().ponerEstado(estadoDe(caso));
+        QCOMPARE(e.vista->contenido(), esperado);
+        if (esperado == Contenido::carga)
+            QCOMPARE(e.vista->textoMarca(), QStringLiteral("Abriendo el vídeo…"));
+        if (esperado == Contenido::error)
+            QCOMPARE(e.vista->textoError(), QStringLiteral("No pude abrir el archivo."));
+    }
+
+    void soltarDecide_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<Caso>("caso");
+        QTest::addColumn<int>("accion");  // -1: not handled
+        QTest::addColumn<QUrl>("url");
+        const QUrl foto = archivo(QStringLiteral("foto.png"));
+        const QUrl otra = archivo(QStringLiteral("otra.jpg"));
+        const QUrl video = archivo(QStringLiteral("clip.mp4"));
+        const QUrl sonido = archivo(QStringLiteral("cancion.m4a"));
+        const QUrl raro = archivo(QStringLiteral("notas.xyz"));
+        QTest::newRow("imagen en vacío abre") << QList<QUrl>{foto} << Caso::vacio << int(Accion::abrir) << foto;
+        QTest::newRow("imagen mientras carga abre") << QList<QUrl>{foto} << Caso::cargando << int(Accion::abrir) << foto;
+        QTest::newRow("vídeo tras un error abre") << QList<QUrl>{video} << Caso::error << int(Accion::abrir) << video;
+        QTest::newRow("vídeo en listo va al final") << QList<QUrl>{video} << Caso::listo << int(Accion::agregarClip) << video;
+        QTest::newRow("imagen en listo se superpone") << QList<QUrl>{foto} << Caso::listo << int(Accion::agregarImagen) << foto;
+        QTest::newRow("varias imágenes: solo la primera") << QList<QUrl>{foto, otra} << Caso::listo << int(Accion::agregarImagen) << foto;
+        QTest::newRow("sonido en listo es música") << QList<QUrl>{sonido} << Caso::listo << int(Accion::agregarMusica) << sonido;
+        QTest::newRow("sonido en vacío no") << QList<QUrl>{sonido} << Caso::vacio << -1 << QUrl();
+        QTest::newRow("sonido en vacío cede al vídeo") << QList<QUrl>{sonido, video} << Caso::vacio << int(Accion::abrir) << video;
+        QTest::newRow("tipo desconocido se salta") << QList<QUrl>{raro, foto} << Caso::vacio << int(Accion::abrir) << foto;
+        QTest::newRow("solo desconocidos") << QList<QUrl>{raro} << Caso::listo << -1 << QUrl();
+        QTest::newRow("una dirección web no") << QList<QUrl>{QUrl(QStringLiteral("https://ejemplo.com/a.mp4"))} << Caso::vacio << -1 << QUrl();
+    }
+    void soltarDecide()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(Caso, caso);
+        QFETCH(int, accion);
+        QFETCH(QUrl, url);
+        const auto d = VistaVideo::decidirSoltar(urls, caso);
+        QCOMPARE(d.has_value(), accion >= 0);
+        if (d) {
+            QCOMPARE(int(d->accion), accion);
+            QCOMPARE(d->url, url);
+        }
+    }
+
+    // Several images on a ready session: one overlay, for the first, and the images panel.
+    void soltarImagenesEnListo()
+    {
+        Escena e;
+        e.listo();
+        e.reproductor->tiempo = 2;
+        QVERIFY(e.vista->soltar({archivo(QStringLiteral("a.png")), archivo(QStringLiteral("b.png"))}));
+        QCOMPARE(e.sesion().superpuestos().size(), 1);
+        QCOMPARE(e.sesion().superpuestos().first().tipo.url, archivo(QStringLiteral("a.png")));
+        QCOMPARE(e.sesion().herramienta(), Herramienta::imagenes);
+        // Named after the picture's file.
+        QCOMPARE(e.sesion().nombres().last(), QStringLiteral("Añadir a"));
+    }
+
+    // An audio file on an empty session: nothing happens and the drop is refused.
+    void soltarSonidoEnVacio()
+    {
+        Escena e;
+        e.mostrar();
+        QVERIFY(!e.vista->soltar({archivo(QStringLiteral("cancion.m4a"))}));
+        QCOMPARE(e.sesion().estado().caso, Caso::vacio);
+        QVERIFY(e.sesion().pasos().isEmpty());
+    }
+
+    // "Suéltalo" while files hover, back when they leave.
+    void encimaCambiaElTexto()
+    {
+        Escena e;
+        e.mostrar();
+        QCOMPARE(e.vista->textoMarca(), QStringLiteral("Arrastra un vídeo o una imagen aquí"));
+        QMimeData* datos = datosDe({archivo(QStringLiteral("clip.mp4"))});
+        QDragEnterEvent entra(QPoint(100, 100), Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e.vista.get(), &entra);
+        QVERIFY(entra.isAccepted());
+        QVERIFY(e.vista->encima());
+        QCOMPARE(e.vista->textoMarca(), QStringLiteral("Suéltalo"));
+        capturarAmbos(e.vista.get(), QStringLiteral("editor-soltar-encima"));
+        QDragLeaveEvent sale;
+        QApplication::sendEvent(e.vista.get(), &sale);
+        QVERIFY(!e.vista->encima());
+        QCOMPARE(e.vista->textoMarca(), QStringLiteral("Arrastra un vídeo o una imagen aquí"));
+        delete datos;
+    }
+
+    // The edit is written 1.5 s after the last change of its hash, once per burst; a tab closed
+    // (or an app quitting) sooner writes it at once.
+    void guardadoAutomatico_data()
+    {
+        QTest::addColumn<QList<int>>("cambiosMs");  // when each change is made, from the start
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("cerrarMs");  // -1: the view stays
+        QTest::addColumn<QList<int>>("guardadosMs");
+        QTest::newRow("un cambio") << QList<int>{0} << true << -1 << QList<int>{1500};
+        QTest::newRow("tres en un segundo, una vez") << QList<int>{0, 400, 900} << true << -1 << QList<int>{2400};
+        QTest::newRow("dos ráfagas") << QList<int>{0, 2000} << true << -1 << QList<int>{1500, 3500};
+        QTest::newRow("sin mostrar, nada") << QList<int>{0} << false << -1 << QList<int>{};
+        QTest::newRow("cerrar antes guarda ya") << QList<int>{0} << true << 600 << QList<int>{600};
+        QTest::newRow("cerrar sin pendiente no") << QList<int>{0} << true << 2000 << QList<int>{1500};
+    }
+    void guardadoAutomatico()
+    {
+        QFETCH(QList<int>, cambiosMs);
+        QFETCH(bool, visible);
+        QFETCH(int, cerrarMs);
+        QFETCH(QList<int>, guardadosMs);
+        Escena e;
+        e.listo();
+        e.sesion().ponerVisible(visible);
+        e.reloj.avanzar(5s);  // whatever opening scheduled is done
+        QList<int> guardados;
+        const qint64 inicio = e.reloj.monotono().count();
+        QObject::connect(e.galeria.get(), &Galeria::creacionesCambio, e.galeria.get(),
+                         [&] { guardados.append(int(e.reloj.monotono().count() - inicio)); });
+        int cambio = 0;
+        for (int ms = 0; ms <= 5000; ms += 100) {
+            if (cambio < cambiosMs.size() && cambiosMs[cambio] == ms) {
+                e.sesion().recortarPieza(e.sesion().piezas().first().id, std::nullopt, 3.9 - 0.1 * cambio);
+                ++cambio;
+            }
+            if (ms == cerrarMs)
+                e.vista.reset();
+            if (!e.vista)
+                break;
+            e.reloj.avanzar(100ms);
+        }
+        QCOMPARE(guardados, guardadosMs);
+    }
+
+    // The undo state follows the front tab only, and the request box only while it holds text.
+    void estadoDeshacer()
+    {
+        Escena e;
+        e.listo();
+        e.reproductor->tiempo = 2;
+        e.sesion().dividirEnCursor();
+        auto d = e.vista->deshacerVideo();
+        QVERIFY(d);
+        QVERIFY(d->puedeDeshacer);
+        QVERIFY(!d->puedeRehacer);
+        QCOMPARE(d->nombreDeshacer, QStringLiteral("Dividir"));
+        QCOMPARE(ComandosDeshacer::calcular(d).deshacer.titulo, QStringLiteral("Deshacer Dividir"));
+        d->deshacer();
+        d = e.vista->deshacerVideo();
+        QVERIFY(!d->puedeDeshacer);
+        QCOMPARE(d->nombreRehacer, QStringLiteral("Dividir"));
+        QCOMPARE(ComandosDeshacer::calcular(d).rehacer.titulo, QStringLiteral("Rehacer Dividir"));
+        QVERIFY(!ComandosDeshacer::calcular(d).deshacer.activo);
+
+        e.vista->ponerEscribiendo(true);
+        QVERIFY(!e.vista->deshacerVideo()->escribiendo);
+        e.vista->ponerPedido(QStringLiteral("quita el final"));
+        QVERIFY(e.vista->deshacerVideo()->escribiendo);
+        e.vista->ponerEscribiendo(false);
+        QVERIFY(!e.vista->deshacerVideo()->escribiendo);
+
+        e.activa = false;
+        e.vista->revisarActiva();
+        QVERIFY(!e.vista->deshacerVideo());
+    }
+
+    // Sending takes the box's text and files, empties the box, and hands both to the session.
+    void enviarVaciaLaCaja()
+    {
+        Escena e;
+        e.listo();
+        QSignalSpy pedido(e.vista.get(), &VistaVideo::pedidoCambio);
+        e.vista->ponerPedido(QStringLiteral("  quita los primeros 2 segundos "));
+        e.vista->ponerAdjuntos({archivo(QStringLiteral("logo.png"))});
+        e.vista->enviar();
+        QCOMPARE(e.vista->pedido(), QString());
+        QVERIFY(e.vista->adjuntos().isEmpty());
+        QCOMPARE(pedido.size(), 2);
+        QCOMPARE(e.sesion().pasos().size(), 1);
+        QCOMPARE(e.sesion().pasos().first().pedido, QStringLiteral("quita los primeros 2 segundos"));
+        QCOMPARE(e.sesion().pasos().first().adjuntos, QList<QUrl>{archivo(QStringLiteral("logo.png"))});
+    }
+
+    void titulosDelMenu_data()
+    {
+        QTest::addColumn<bool>("hay");
+        QTest::addColumn<bool>("escribiendo");
+        QTest::addColumn<bool>("puedeDeshacer");
+        QTest::addColumn<bool>("puedeRehacer");
+        QTest::addColumn<QString>("nombreDeshacer");
+        QTest::addColumn<QString>("nombreRehacer");
+        QTest::addColumn<QString>("deshacer");
+        QTest::addColumn<bool>("deshacerActivo");
+        QTest::addColumn<QString>("rehacer");
+        QTest::addColumn<bool>("rehacerActivo");
+        QTest::addColumn<bool>("alVideo");
+        QTest::newRow("sin editor delante") << false << false << false << false << "" << "" << "Deshacer" << true << "Rehacer" << true << false;
+        QTest::newRow("escribiendo un pedido") << true << true << true << true << "Quitar" << "Dividir" << "Deshacer" << true << "Rehacer" << true << false;
+        QTest::newRow("con nombres") << true << false << true << true << "Quitar" << "Dividir" << "Deshacer Quitar" << true << "Rehacer Dividir" << true << true;
+        QTest::newRow("historia vacía") << true << false << false << false << "Quitar" << "" << "Deshacer" << false << "Rehacer" << false << true;
+        QTest::newRow("sin nombre") << true << false << true << false << "" << "" << "Deshacer" << true << "Rehacer" << false << true;
+    }
+    void titulosDelMenu()
+    {
+        QFETCH(bool, hay);
+        QFETCH(bool, escribiendo);
+        QFETCH(bool, puedeDeshacer);
+        QFETCH(bool, puedeRehacer);
+        QFETCH(QString, nombreDeshacer);
+        QFETCH(QString, nombreRehacer);
+        std::optional<DeshacerVideo> d;
+        if (hay)
+            d = DeshacerVideo{escribiendo, puedeDeshacer, puedeRehacer, nombreDeshacer, nombreRehacer, {}, {}};
+        const auto e = ComandosDeshacer::calcular(d);
+        QTEST(e.deshacer.titulo, "deshacer");
+        QTEST(e.deshacer.activo, "deshacerActivo");
+        QTEST(e.rehacer.titulo, "rehacer");
+        QTEST(e.rehacer.activo, "rehacerActivo");
+        QTEST(e.alVideo, "alVideo");
+    }
+
+    // The menu item of a window follows the front editor of that window.
+    void menuSigueAlEditor()
+    {
+        QMenu menu;
+        ComandosDeshacer comandos(&menu);
+        Escena e;
+        e.listo();
+        e.activar();
+        e.reproductor->tiempo = 2;
+        e.sesion().dividirEnCursor();
+        QCoreApplication::processEvents();
+        QCOMPARE(comandos.accionDeshacer()->text(), QStringLiteral("Deshacer Dividir"));
+        comandos.accionDeshacer()->trigger();
+        QVERIFY(e.sesion().historial().isEmpty());
+        QCOMPARE(comandos.accionRehacer()->text(), QStringLiteral("Rehacer Dividir"));
+        QVERIFY(!comandos.accionDeshacer()->isEnabled());
+        e.activa = false;
+        e.vista->revisarActiva();
+        QCoreApplication::processEvents();
+        QCOMPARE(comandos.accionDeshacer()->text(), QStringLiteral("Deshacer"));
+        QVERIFY(comandos.accionDeshacer()->isEnabled());
+    }
+
+    // A tab reopened with a deleted creation and no file forgets it once and shows the drop zone.
+    void creacionBorrada()
+    {
+        VistaVideo::Entrada entrada;
+        entrada.creacion = QUuid::createUuid();
+        Escena e(entrada);
+        e.mostrar();
+        e.vista->hide();
+        e.vista->show();
+        QCOMPARE(e.creados, (QList<std::optional<QUuid>>{std::nullopt}));
+        QCOMPARE(e.vista->contenido(), Contenido::vacio);
+    }
+
+    void tituloDeLaPestana_data()
+    {
+        QTest::addColumn<bool>("esImagen");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("foto") << true << QStringLiteral("Imagen · Atardecer");
+        QTest::newRow("vídeo") << false << QStringLiteral("Vídeo · Atardecer");
+    }
+    void tituloDeLaPestana()
+    {
+        QFETCH(bool, esImagen);
+        QFETCH(QString, titulo);
+        Escena e;
+        e.sesion().ponerEsImagen(esImagen);
+        e.sesion().ponerNombre(QStringLiteral("Atardecer"));
+        e.sesion().ponerNombre(std::nullopt);
+        QCOMPARE(e.nombres, (QList<std::optional<QString>>{titulo, std::nullopt}));
+    }
+
+    // Delete removes the selection through the session's own calls; the last piece stays.
+    void borrarSeleccion()
+    {
+        Escena e;
+        e.listo();
+        const QUuid primera = e.sesion().piezas().first().id;
+        e.sesion().ponerSeleccion(Seleccion{Seleccion::Caso::pieza, primera});
+        e.vista->borrarSeleccion();
+        QCOMPARE(e.sesion().piezas().size(), 1);
+        QCOMPARE(e.sesion().nombres().last(), QStringLiteral("Quitar"));
+        e.sesion().ponerSeleccion(Seleccion{Seleccion::Caso::pieza, e.sesion().piezas().first().id});
+        e.vista->borrarSeleccion();
+        QCOMPARE(e.sesion().piezas().size(), 1);
+        // Outside the editor layout the command does nothing.
+        e.sesion().ponerEstado(EdicionVideo::Estado::vacio());
+        const QUuid id = e.sesion().agregarSuperpuesto(Superpuesto::Tipo::deImagen(archivo(QStringLiteral("a.png"))), 0, 1);
+        e.vista->borrarSeleccion();
+        QVERIFY(EdicionVideo::buscarPorId(id, e.sesion().superpuestos()));
+    }
+
+    void decisionDeTeclas_data()
+    {
+        QTest::addColumn<bool>("sesion");
+        QTest::addColumn<bool>("ventanaActiva");
+        QTest::addColumn<bool>("texto");
+        QTest::addColumn<int>("modificadores");
+        QTest::addColumn<bool>("mayus");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<Decision>("esperada");
+        const int nada = int(Qt::NoModifier);
+        QTest::newRow("espacio") << true << true << false << nada << false << int(Qt::Key_Space) << Decision::reproducirPausar;
+        QTest::newRow("izquierda") << true << true << false << nada << false << int(Qt::Key_Left) << Decision::atras;
+        QTest::newRow("derecha con teclado numérico") << true << true << false << int(Qt::KeypadModifier) << false << int(Qt::Key_Right) << Decision::adelante;
+        QTest::newRow("otra tecla") << true << true << false << nada << false << int(Qt::Key_A) << Decision::pasar;
+        QTest::newRow("sin sesión") << false << true << false << nada << false << int(Qt::Key_Space) << Decision::pasar;
+        QTest::newRow("otra ventana") << true << false << false << nada << false << int(Qt::Key_Space) << Decision::pasar;
+        QTest::newRow("escribiendo") << true << true << true << nada << false << int(Qt::Key_Space) << Decision::pasar;
+        QTest::newRow("mayúsculas") << true << true << false << int(Qt::ShiftModifier) << false << int(Qt::Key_Right) << Decision::pasar;
+        QTest::newRow("control") << true << true << false << int(Qt::ControlModifier) << false << int(Qt::Key_Left) << Decision::pasar;
+        QTest::newRow("alt") << true << true << false << int(Qt::AltModifier) << false << int(Qt::Key_Space) << Decision::pasar;
+        QTest::newRow("meta") << true << true << false << int(Qt::MetaModifier) << false << int(Qt::Key_Space) << Decision::pasar;
+        QTest::newRow("bloqueo de mayúsculas") << true << true << false << nada << true << int(Qt::Key_Space) << Decision::pasar;
+    }
+    void decisionDeTeclas()
+    {
+        QFETCH(bool, sesion);
+        QFETCH(bool, ventanaActiva);
+        QFETCH(bool, texto);
+        QFETCH(int, modificadores);
+        QFETCH(bool, mayus);
+        QFETCH(int, tecla);
+        TecladoReproductor::Contexto c;
+        c.haySesion = sesion;
+        c.hayVentana = true;
+        c.ventanaActiva = ventanaActiva;
+        c.editaTexto = texto;
+        c.modificadores = Qt::KeyboardModifiers(modificadores);
+        c.bloqMayus = mayus;
+        c.tecla = tecla;
+        QTEST(TecladoReproductor::decidir(c), "esperada");
+    }
+
+    void efectoDeTeclas_data()
+    {
+        QTest::addColumn<double>("desdeFinal");  // seconds before the end of a 10 s edit
+        QTest::addColumn<bool>("andando");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<double>("tiempo");
+        QTest::addColumn<double>("tasa");
+        QTest::newRow("espacio 0.05 antes del final vuelve a 0") << 0.05 << false << int(Qt::Key_Space) << 0.0 << 1.0;
+        QTest::newRow("espacio 0.2 antes sigue") << 0.2 << false << int(Qt::Key_Space) << 9.8 << 1.0;
+        QTest::newRow("espacio pausa") << 5.0 << true << int(Qt::Key_Space) << 5.0 << 0.0;
+        QTest::newRow("derecha 0.4 antes va al final") << 0.4 << false << int(Qt::Key_Right) << 10.0 << 0.0;
+        QTest::newRow("izquierda en 0.3 va a 0") << 9.7 << true << int(Qt::Key_Left) << 0.0 << 1.0;
+    }
+    void efectoDeTeclas()
+    {
+        QFETCH(double, desdeFinal);
+        QFETCH(bool, andando);
+        QFETCH(int, tecla);
+        Escena e;
+        e.listo();
+        e.reproductor->tiempo = 10 - desdeFinal;
+        e.reproductor->rate = andando ? 1 : 0;
+        if (tecla == Qt::Key_Space)
+            TecladoReproductor::reproducirOPausar(e.sesion());
+        else
+            TecladoReproductor::saltar(e.sesion(), tecla == Qt::Key_Left ? -1 : 1);
+        QTEST(e.reproductor->tiempo, "tiempo");
+        QTEST(e.reproductor->rate, "tasa");
+    }
+
+    // The filter acts on the front editor's player only, and never while a text field has the keyboard.
+    void filtroDeTeclas()
+    {
+        Escena e;
+        e.listo();
+        auto* campo = new QLineEdit(e.ventana.get());
+        campo->setGeometry(0, 0, 200, 30);
+        e.activar();
+        // Keys go where Qt delivers them: the focused widget, else the window.
+        const auto destino = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : e.ventana.get(); };
+        QCOMPARE(edicionTeclado(), &e.sesion());
+        QTest::keyClick(destino(), Qt::Key_Space);
+        QCOMPARE(e.reproductor->rate, 1.0);
+        QTest::keyClick(destino(), Qt::Key_Right);
+        QCOMPARE(e.reproductor->tiempo, 1.0);
+        campo->setFocus();
+        QTest::keyClick(campo, Qt::Key_Space);
+        QCOMPARE(campo->text(), QStringLiteral(" "));
+        QCOMPARE(e.reproductor->rate, 1.0);
+        // Another tab in front: the keys are released.
+        e.activa = false;
+        e.vista->revisarActiva();
+        QCOMPARE(edicionTeclado(), nullptr);
+        campo->clearFocus();
+        QTest::keyClick(destino(), Qt::Key_Space);
+        QCOMPARE(e.reproductor->rate, 1.0);
+    }
+
+    // A picture is read once and kept; a missing one is tried again later.
+    void cacheDeImagenes()
+    {
+        QTemporaryDir carpeta;
+        const QString ruta = carpeta.filePath(QStringLiteral("logo.png"));
+        const QUrl url = QUrl::fromLocalFile(ruta);
+        QVERIFY(!obtenerImagenArchivo(url));
+        QImage imagen(8, 6, QImage::Format_ARGB32);
+        imagen.fill(Qt::red);
+        QVERIFY(imagen.save(ruta));
+        const auto a = obtenerImagenArchivo(url);
+        QVERIFY(a);
+        QCOMPARE(a->size(), QSize(8, 6));
+        const auto b = obtenerImagenArchivo(url);
+        QCOMPARE(b->cacheKey(), a->cacheKey());
+        QVERIFY(!obtenerImagenArchivo(QUrl(QStringLiteral("https://ejemplo.com/logo.png"))));
+    }
+};
+
+QTEST_MAIN(PruebaVistaVideo)
+#include "PruebaVistaVideo.moc"
