@@ -4,6 +4,7 @@
 #include "presentations/slides/Cierre.h"
 #include "presentations/slides/Cifras.h"
 #include "presentations/slides/Comparacion.h"
+#include "presentations/slides/Grafica.h"
 #include "presentations/slides/Linea.h"
 #include "presentations/slides/Lista.h"
 #include "presentations/slides/Pregunta.h"
@@ -382,6 +383,8 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Comparacion{d, paso}.maquetar(e);
     case Tipo::linea:
         return Linea{d, paso}.maquetar(e);
+    case Tipo::grafica:
+        return Grafica{d}.maquetar(e);
     case Tipo::cierre:
         return Cierre{d}.maquetar(e);
     case Tipo::pregunta:
