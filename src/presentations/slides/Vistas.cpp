@@ -3,6 +3,7 @@
 #include "presentations/document/Paquete.h"
 #include "presentations/slides/Cierre.h"
 #include "presentations/slides/Cifras.h"
+#include "presentations/slides/Codigo.h"
 #include "presentations/slides/Comparacion.h"
 #include "presentations/slides/Grafica.h"
 #include "presentations/slides/Linea.h"
@@ -385,6 +386,8 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Linea{d, paso}.maquetar(e);
     case Tipo::grafica:
         return Grafica{d}.maquetar(e);
+    case Tipo::codigo:
+        return Codigo{d}.maquetar(e);
     case Tipo::cierre:
         return Cierre{d}.maquetar(e);
     case Tipo::pregunta:
