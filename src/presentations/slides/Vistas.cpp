@@ -5,6 +5,8 @@
 #include "presentations/slides/Cifras.h"
 #include "presentations/slides/Codigo.h"
 #include "presentations/slides/Comparacion.h"
+#include "presentations/slides/GaleriaDiapositiva.h"
+#include "presentations/slides/ImagenDiapositiva.h"
 #include "presentations/slides/Grafica.h"
 #include "presentations/slides/Linea.h"
 #include "presentations/slides/Lista.h"
@@ -388,6 +390,10 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Grafica{d}.maquetar(e);
     case Tipo::codigo:
         return Codigo{d}.maquetar(e);
+    case Tipo::imagen:
+        return ImagenDiapositiva{d}.maquetar(e);
+    case Tipo::galeria:
+        return GaleriaDiapositiva{d}.maquetar(e);
     case Tipo::cierre:
         return Cierre{d}.maquetar(e);
     case Tipo::pregunta:
