@@ -11,6 +11,7 @@
 #include "presentations/slides/Linea.h"
 #include "presentations/slides/Lista.h"
 #include "presentations/slides/Pregunta.h"
+#include "presentations/slides/Unirse.h"
 #include "presentations/slides/Marcas.h"
 
 #include <QPainter>
@@ -394,6 +395,8 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return ImagenDiapositiva{d}.maquetar(e);
     case Tipo::galeria:
         return GaleriaDiapositiva{d}.maquetar(e);
+    case Tipo::unirse:
+        return Unirse{d}.maquetar(e);
     case Tipo::cierre:
         return Cierre{d}.maquetar(e);
     case Tipo::pregunta:
