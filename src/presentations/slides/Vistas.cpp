@@ -1,6 +1,7 @@
 #include "presentations/slides/Vistas.h"
 
 #include "presentations/document/Paquete.h"
+#include "presentations/slides/Chat.h"
 #include "presentations/slides/Cierre.h"
 #include "presentations/slides/Cifras.h"
 #include "presentations/slides/Codigo.h"
@@ -397,6 +398,8 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return GaleriaDiapositiva{d}.maquetar(e);
     case Tipo::unirse:
         return Unirse{d}.maquetar(e);
+    case Tipo::chat:
+        return Chat{d, paso}.maquetar(e);
     case Tipo::cierre:
         return Cierre{d}.maquetar(e);
     case Tipo::pregunta:
