@@ -1,6 +1,8 @@
 // How long the slide stage takes to draw: one 1920 × 1080 frame while a cover enters and the
 // section before it leaves (target: mean under 12 ms), frames while the cover's title writes
-// itself, and 60 strip thumbnails of 164 × 92 drawn from cold (target: under 500 ms).
+// itself, frames of a line chart drawing itself, of a code slide typing and of a gallery of five
+// pictures entering (each under 12 ms), and 60 strip thumbnails of 164 × 92 drawn from cold
+// (target: under 500 ms).
 // Run on two cores by bench/medir_escenario; it fails when a target is missed.
 //
 //     bench_escenario
@@ -10,7 +12,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -49,14 +53,54 @@ Diapositiva frase(int i)
     return d;
 }
 
+Diapositiva grafica()
+{
+    Diapositiva d;
+    d.tipo = Tipo::grafica;
+    d.titulo = QStringLiteral("Ventas del año");
+    d.nota = QStringLiteral("Abril fue el mes del lanzamiento: las ventas se duplicaron.");
+    d.forma = QStringLiteral("linea");
+    QList<Punto> puntos;
+    for (int i = 0; i < 12; ++i)
+        puntos.append(Punto{QStringLiteral("M%1").arg(i + 1), double(10 + 7 * ((i * 5) % 9)), std::nullopt});
+    d.datos = puntos;
+    return d;
+}
+
+Diapositiva codigo()
+{
+    Diapositiva d;
+    d.tipo = Tipo::codigo;
+    d.titulo = QStringLiteral("Un servidor en doce líneas");
+    d.archivo = QStringLiteral("servidor.js");
+    QString c;
+    for (int i = 0; i < 12; ++i)
+        c += QStringLiteral("const ruta%1 = app.get(\"/api/%1\", async (req, res) => res.json({ n: %1 })); // ruta\n").arg(i);
+    d.codigo = c;
+    return d;
+}
+
+Diapositiva galeria()
+{
+    Diapositiva d;
+    d.tipo = Tipo::galeria;
+    d.titulo = QStringLiteral("Cinco atardeceres");
+    d.imagenes = QList<Medio>();
+    for (int i = 0; i < 5; ++i)
+        d.imagenes->append(Medio{QStringLiteral("g%1.jpg").arg(i), QStringLiteral("Foto %1").arg(i + 1)});
+    return d;
+}
+
 // Mean milliseconds of frames at the given times after the move.
 double medir(const EstadoEscenario& es, const QList<double>& tiempos, int vueltas)
 {
     QImage cuadro(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     CacheMaquetas maquetas;
     {
+        // Warm up, with the pictures decoded at every size the frames ask for.
         QPainter p(&cuadro);
-        pintarEscenario(p, QSizeF(1920, 1080), es, es.inicio + tiempos.first(), &maquetas); // warm up
+        for (double t : tiempos)
+            pintarEscenario(p, QSizeF(1920, 1080), es, es.inicio + t, &maquetas, true);
     }
     QElapsedTimer reloj;
     reloj.start();
@@ -95,6 +139,35 @@ int main(int argc, char** argv)
     escribiendo.saliente.reset();
     const double escritura = medir(escribiendo, {0.45, 0.6, 0.75, 0.95, 1.1}, 20);
 
+    // A chart, a code slide and a gallery of five 1600 × 1000 photos, in their own package.
+    QTemporaryDir carpeta;
+    for (int i = 0; i < 5; ++i) {
+        QImage foto(1600, 1000, QImage::Format_RGB32);
+        QPainter p(&foto);
+        QLinearGradient g(0, 0, 0, 1000);
+        g.setColorAt(0, QColor::fromHsv(40 * i, 120, 240));
+        g.setColorAt(1, QColor::fromHsv(40 * i + 20, 200, 120));
+        p.fillRect(foto.rect(), g);
+        p.end();
+        foto.save(carpeta.filePath(QStringLiteral("g%1.jpg").arg(i)), "JPG", 85);
+    }
+    auto otras = std::make_shared<Paquete>();
+    otras->carpeta = carpeta.path();
+    otras->show.diapositivas << grafica() << codigo() << galeria();
+    EstadoEscenario otra;
+    otra.paquete = otras;
+    otra.inicio = 1000;
+    otra.llegadas = {1000};
+    // The line draws from 0.4 s to 2.2 s, its dots popping up.
+    otra.indice = 0;
+    const double curva = medir(otra, {0.6, 0.9, 1.2, 1.5, 1.8, 2.1}, 20);
+    // About 1,100 characters typing at 4 a tick from 0.7 s.
+    otra.indice = 1;
+    const double tecleo = medir(otra, {1.0, 1.6, 2.2, 2.8, 3.4, 4.0}, 20);
+    // Five cells entering 0.16 s apart from 0.3 s.
+    otra.indice = 2;
+    const double fotos = medir(otra, {0.4, 0.6, 0.8, 1.0, 1.3, 1.6}, 20);
+
     QElapsedTimer reloj;
     reloj.start();
     for (int i = 0; i < 60; ++i)
@@ -103,7 +176,10 @@ int main(int argc, char** argv)
 
     std::printf("cuadro 1920×1080 a media entrada y transición: %.2f ms de media (objetivo 12)\n", transicion);
     std::printf("cuadro 1920×1080 con el título escribiéndose: %.2f ms de media\n", escritura);
+    std::printf("cuadro de una gráfica de línea dibujándose: %.2f ms de media (objetivo 12)\n", curva);
+    std::printf("cuadro de código escribiéndose: %.2f ms de media (objetivo 12)\n", tecleo);
+    std::printf("cuadro de una galería de cinco entrando: %.2f ms de media (objetivo 12)\n", fotos);
     std::printf("60 miniaturas de 164×92: %.1f ms (objetivo 500)\n", miniaturas);
-    const bool bien = transicion < 12 && miniaturas < 500;
+    const bool bien = transicion < 12 && curva < 12 && tecleo < 12 && fotos < 12 && miniaturas < 500;
     return bien ? 0 : 1;
 }

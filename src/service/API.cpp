@@ -167,6 +167,7 @@ bool sePuedeProbarCon(const QUrl& url)
 
 QUrl baseAPI() { return bases().api; }
 QUrl baseWeb() { return bases().web; }
+QUrl baseSala() { return QUrl(QStringLiteral("https://sala.tavro.ai")); }
 QString dominioWeb() { return QStringLiteral("tavro.ai"); }
 
 QUrl unirRuta(const QUrl& base, const QString& ruta)

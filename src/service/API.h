@@ -71,6 +71,9 @@ QString describir(std::exception_ptr error);
 // once on first use, points both at a test service (for example "http://127.0.0.1:41234").
 QUrl baseAPI();
 QUrl baseWeb();
+// The presentation web service the audience's phones open (the room's QR card). Fixed: the test
+// seam does not move it.
+QUrl baseSala();
 // Whether TAVRO_SERVICIO may hold this origin: https anywhere, plain http only to this computer.
 // Any other value is ignored.
 bool sePuedeProbarCon(const QUrl& url);

@@ -137,6 +137,9 @@ Maqueta Comparacion::maquetar(const Entorno& e) const
         Elemento el;
         el.caja = QRectF(area.left() + double(a) * (ancho + entreTarjetas), y, ancho, alto);
         el.entrada = entrada(a);
+        // A revealed card enters when its click comes.
+        if (revela(d))
+            el.paso = a;
         const Tarjeta tarjeta{columnas[a]};
         el.pintar = [c = componer(tarjeta, ancho - 2 * margenTarjeta, e), destacada = tarjeta.destacada(), caja = el.caja,
                      e](QPainter& p, double) { pintarTarjeta(p, caja, c, destacada, e); };

@@ -5,6 +5,7 @@
 #include "presentations/slides/Video.h"
 #include "presentations/slides/Vistas.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -96,6 +97,10 @@ const Maqueta& CacheMaquetas::obtener(const Diapositiva& d, qint64 paso, const E
     const MarcaShow marca = e.paquete ? e.paquete->show.marca : MarcaShow{};
     for (auto it = guardadas_.begin(); it != guardadas_.end(); ++it) {
         if (it->paso == paso && it->paquete == e.paquete && it->tema == tema && it->d == d && it->marca == marca) {
+            if (it->maqueta.caducada && it->maqueta.caducada()) {
+                guardadas_.erase(it);
+                break;
+            }
             guardadas_.splice(guardadas_.begin(), guardadas_, it);
             return guardadas_.front().maqueta;
         }
@@ -129,8 +134,16 @@ QColor fondoEn(const EstadoEscenario& estado, const Tema& tema, double ahora)
     return s >= 1 ? tema.fondo : mezclar(*estado.fondoAnterior, tema.fondo, s);
 }
 
+QList<double> hacePasos(const EstadoEscenario& es, double ahora)
+{
+    QList<double> r;
+    for (double t : es.llegadas)
+        r.append(ahora - t);
+    return r;
+}
+
 void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es, double ahora, CacheMaquetas* maquetas,
-                     bool esperarImagenes)
+                     bool esperarImagenes, const QRectF& zona)
 {
     CacheMaquetas propias;
     CacheMaquetas& cache = maquetas ? *maquetas : propias;
@@ -159,8 +172,10 @@ void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es,
         p.fillRect(todo, velo);
     }
 
-    p.translate((W - anchoEscena * u) / 2, (H - altoEscena * u) / 2);
+    const QPointF origen((W - anchoEscena * u) / 2, (H - altoEscena * u) / 2);
+    p.translate(origen);
     p.scale(u, u);
+    const QRectF zonaEscena = zona.isNull() ? QRectF() : QRectF((zona.topLeft() - origen) / u, zona.size() / u);
     const double duracion = es.duracionTransicion();
     const double q = es.estatico ? 1.0 : CurvaTiempo::salida().evaluar(std::clamp((ahora - es.inicio) / duracion, 0.0, 1.0));
 
@@ -176,7 +191,7 @@ void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es,
         const Maqueta& m = cache.obtener(*d, es.paso, e);
         p.save();
         p.setOpacity(p.opacity() * q);
-        pintarMaqueta(p, m, e, ahora - es.inicio);
+        pintarMaqueta(p, m, e, ahora - es.inicio, hacePasos(es, ahora), zonaEscena);
         p.restore();
     }
     p.restore();
@@ -197,7 +212,7 @@ Escenario::Escenario(QWidget* padre)
     : QWidget(padre)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    latido_.alCambiar([this] { update(); });
+    latido_.alCambiar([this] { latir(); });
     connect(&CacheImagenes::compartida(), &CacheImagenes::lista, this, [this] { update(); });
     connect(&BucleVideo::avisos(), &BucleVideo::cuadroNuevo, this, [this] {
         if (isVisible())
@@ -225,6 +240,15 @@ void Escenario::mostrar(std::shared_ptr<const Paquete> paquete, int indice, qint
         else
             estado_.saliente.reset();
         estado_.inicio = ahora;
+        estado_.llegadas = {ahora};
+    } else if (paso > estado_.paso && !estatico) {
+        // The elements of each new step enter from now.
+        while (estado_.llegadas.size() <= estado_.paso)
+            estado_.llegadas.append(estado_.inicio);
+        while (estado_.llegadas.size() <= paso)
+            estado_.llegadas.append(ahora);
+    } else if (paso < estado_.paso) {
+        estado_.llegadas = estado_.llegadas.mid(0, std::max<qsizetype>(1, paso + 1));
     }
     estado_.paquete = std::move(paquete);
     estado_.indice = indice;
@@ -245,6 +269,7 @@ void Escenario::mostrar(std::shared_ptr<const Paquete> paquete, int indice, qint
 void Escenario::repetir()
 {
     estado_.inicio = Reloj::compartido().ahora();
+    estado_.llegadas = {estado_.inicio};
     estado_.saliente.reset();
     estado_.estatico = false;
     estado_.adelante = true;
@@ -252,25 +277,64 @@ void Escenario::repetir()
     update();
 }
 
+double Escenario::inicioDe(const Elemento& el) const
+{
+    return el.paso > 0 && el.paso < estado_.llegadas.size() ? estado_.llegadas.at(el.paso) : estado_.inicio;
+}
+
 void Escenario::latirHasta()
 {
     double hasta = estado_.inicio + estado_.duracionTransicion();
     if (estado_.fondoAnterior)
         hasta = std::max(hasta, estado_.cambioFondo + asientoFondo);
+    double local = hasta;
     if (const Diapositiva* d = diapositivaEn(estado_.paquete.get(), estado_.indice); d && !estado_.estatico && estado_.adelante) {
         const Tema t = temaDeEscenario(estado_.paquete.get(), estado_.indice, 1);
         const Entorno e = entornoDe(estado_, t, false, false);
-        hasta = std::max(hasta, estado_.inicio + maquetas_.obtener(*d, estado_.paso, e).fin());
+        for (const Elemento& el : maquetas_.obtener(*d, estado_.paso, e).elementos) {
+            (el.local ? local : hasta) = std::max(el.local ? local : hasta, inicioDe(el) + el.fin());
+            if (el.corrimiento && el.corrimiento->paso < estado_.llegadas.size())
+                hasta = std::max(hasta, estado_.llegadas.at(el.corrimiento->paso) + Corrimiento::asiento);
+        }
     }
+    hastaTodo_ = hasta;
+    hasta = std::max(hasta, local);
     if (estado_.estatico || hasta <= Reloj::compartido().ahora())
         return;
     latido_.hasta(hasta);
 }
 
-void Escenario::paintEvent(QPaintEvent*)
+QRegion Escenario::zonaDelLatido(double ahora) const
+{
+    const Diapositiva* d = diapositivaEn(estado_.paquete.get(), estado_.indice);
+    if (ahora < hastaTodo_ || !d || estado_.estatico || !estado_.adelante)
+        return {};
+    const qreal u = std::min(width() / anchoEscena, height() / altoEscena);
+    const QPointF origen((width() - anchoEscena * u) / 2, (height() - altoEscena * u) / 2);
+    const Tema t = temaDeEscenario(estado_.paquete.get(), estado_.indice, 1);
+    QRegion zona;
+    for (const Elemento& el : maquetas_.obtener(*d, estado_.paso, entornoDe(estado_, t, false, false)).elementos)
+        if (el.local && ahora <= inicioDe(el) + el.fin() + 0.1)
+            zona += QRectF(origen + el.caja.topLeft() * u, el.caja.size() * u).toAlignedRect().adjusted(-2, -2, 2, 2);
+    // Nothing left to draw again: one last whole frame.
+    return zona.isEmpty() ? QRegion(rect()) : zona;
+}
+
+void Escenario::latir()
+{
+    const QRegion zona = zonaDelLatido(Reloj::compartido().ahora());
+    if (zona.isEmpty())
+        update();
+    else
+        update(zona);
+}
+
+void Escenario::paintEvent(QPaintEvent* evento)
 {
     QPainter p(this);
-    pintarEscenario(p, QSizeF(size()), estado_, Reloj::compartido().ahora(), &maquetas_);
+    const QRect zona = evento->rect();
+    pintarEscenario(p, QSizeF(size()), estado_, Reloj::compartido().ahora(), &maquetas_, false,
+                    zona == rect() ? QRectF() : QRectF(zona));
 }
 
 QImage Escenario::miniatura(const Paquete& paquete, int indice, QSize lado, qreal dpr)

@@ -18,6 +18,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QSizeF>
 #include <QWidget>
 
@@ -53,6 +54,9 @@ struct EstadoEscenario {
     bool adelante = true;
     bool estatico = false;
     double inicio = 0; // when the slide at `indice` was first shown; its entrances count from here
+    // When each reveal step of the slide was reached (index 0: `inicio`); a step missing here
+    // counts from `inicio`, so its elements show complete.
+    QList<double> llegadas;
     std::optional<Saliente> saliente;
     // The background colour before its last change, and when it changed.
     std::optional<QColor> fondoAnterior;
@@ -85,8 +89,11 @@ private:
 Tema temaDeEscenario(const Paquete* paquete, int indice, qreal u);
 // The background colour at `ahora`, with the spring of a change of look.
 QColor fondoEn(const EstadoEscenario& estado, const Tema& tema, double ahora);
+// `zona` (in the painter's units, null for all): only the elements meeting it are drawn.
 void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& estado, double ahora,
-                     CacheMaquetas* maquetas = nullptr, bool esperarImagenes = false);
+                     CacheMaquetas* maquetas = nullptr, bool esperarImagenes = false, const QRectF& zona = QRectF());
+// Seconds since each step was reached, for `pintarMaqueta`.
+QList<double> hacePasos(const EstadoEscenario& estado, double ahora);
 
 class Escenario : public QWidget {
     Q_OBJECT
@@ -100,6 +107,9 @@ public:
     const EstadoEscenario& estado() const { return estado_; }
     // Whether the stage is still moving (the clock ticks for it only then).
     bool moviendose() const { return latido_.corriendo(); }
+    // What the next tick draws again: the whole stage (an empty region) while anything but a
+    // per-frame effect moves, then only those effects' boxes.
+    QRegion zonaDelLatido(double ahora) const;
 
     // The slide as a strip picture, kept by slide content, brand and size.
     static QImage miniatura(const Paquete& paquete, int indice, QSize lado, qreal dpr = 1);
@@ -120,10 +130,13 @@ private:
     };
 
     void latirHasta();
+    void latir();
+    double inicioDe(const Elemento& el) const;
 
     EstadoEscenario estado_;
-    CacheMaquetas maquetas_;
+    mutable CacheMaquetas maquetas_;
     Latido latido_;
+    double hastaTodo_ = 0; // until then the whole stage moves
 };
 
 } // namespace Diapositivas

@@ -22,6 +22,9 @@ constexpr qreal margenTextos = 12;
 constexpr double esperaProgreso = 0.3;
 constexpr double respuestaProgreso = 1.1;
 constexpr double asientoProgreso = 1.8;
+// A click moves it on a quicker spring.
+constexpr double respuestaPaso = 0.9;
+constexpr double asientoPaso = 1.5;
 
 void capsula(QPainter& p, const QRectF& r, const QColor& color)
 {
@@ -84,17 +87,31 @@ Maqueta Linea::maquetar(const Entorno& e) const
     Elemento progreso;
     progreso.caja = pista;
     progreso.reloj = true;
-    progreso.hasta = esperaProgreso + asientoProgreso;
-    progreso.pintar = [pista, color = t.acento, total = anchoProgreso(n, mostrado(), ancho),
-                       estatico = e.estatico](QPainter& p, double transcurrido) {
-        const double k = estatico || transcurrido - esperaProgreso >= asientoProgreso
-                             ? 1.0
-                             : transcurrido <= esperaProgreso ? 0.0
-                                                              : avanceResorte(transcurrido - esperaProgreso, respuestaProgreso, 1);
-        QRectF r = pista;
-        r.setWidth(total * std::clamp(k, 0.0, 1.5));
-        capsula(p, r, color);
-    };
+    const qint64 s = mostrado();
+    if (revela(d) && s > 0) {
+        // From the milestone before to this one, from when the click comes.
+        progreso.paso = s;
+        progreso.hasta = asientoPaso;
+        progreso.pintar = [pista, color = t.acento, desde = anchoProgreso(n, s - 1, ancho), total = anchoProgreso(n, s, ancho),
+                           estatico = e.estatico](QPainter& p, double transcurrido) {
+            const double k = estatico || transcurrido >= asientoPaso ? 1.0 : avanceResorte(transcurrido, respuestaPaso, 1);
+            QRectF r = pista;
+            r.setWidth(desde + (total - desde) * k);
+            capsula(p, r, color);
+        };
+    } else {
+        progreso.hasta = esperaProgreso + asientoProgreso;
+        progreso.pintar = [pista, color = t.acento, total = anchoProgreso(n, s, ancho),
+                           estatico = e.estatico](QPainter& p, double transcurrido) {
+            const double k = estatico || transcurrido - esperaProgreso >= asientoProgreso
+                                 ? 1.0
+                                 : transcurrido <= esperaProgreso ? 0.0
+                                                                  : avanceResorte(transcurrido - esperaProgreso, respuestaProgreso, 1);
+            QRectF r = pista;
+            r.setWidth(total * std::clamp(k, 0.0, 1.5));
+            capsula(p, r, color);
+        };
+    }
     m.elementos.append(progreso);
 
     for (qsizetype i = 0; i < n; ++i) {
@@ -134,6 +151,9 @@ Maqueta Linea::maquetar(const Entorno& e) const
         Elemento el;
         el.caja = QRectF(origen, QSizeF(w, y));
         el.entrada = entrada(i);
+        // A revealed milestone enters when its click comes.
+        if (revela(d))
+            el.paso = i;
         el.pintar = [=, fechaTexto = h.fecha, acento = t.acento](QPainter& p, double) {
             p.save();
             p.setFont(fecha);

@@ -73,6 +73,9 @@ Maqueta Lista::maquetar(const Entorno& e) const
     for (qsizetype i = 0; i < items.size(); ++i) {
         y += espacio;
         y += Fila{items[i], i, d.numerada.value_or(false), chica}.maquetar(m, QPointF(area.left(), y), area.width(), entrada(i), e);
+        // A revealed row enters when its click comes.
+        if (revela(d))
+            m.elementos.last().paso = i + 1;
     }
     return m;
 }

@@ -1,5 +1,6 @@
 #include "presentations/slides/Maqueta.h"
 
+#include "design/Animacion.h"
 #include "design/Desenfoque.h"
 
 #include <QPainter>
@@ -74,18 +75,36 @@ void TextoMaquetado::pintar(QPainter& p, const QPointF& origen, double progreso,
     Letras::pintar(p, *capa, origen, tramos, progreso, alto);
 }
 
+QPointF Corrimiento::en(double hace, bool estatico) const
+{
+    if (estatico || hace >= asiento)
+        return {};
+    return desde * (1 - avanceResorte(std::max(0.0, hace), respuesta, amortiguacion));
+}
+
+double Elemento::fin() const
+{
+    double f = 0;
+    if (entrada)
+        f = std::max(f, entrada->fin());
+    if (escritura)
+        f = std::max(f, escritura->fin());
+    if (reloj)
+        f = std::max(f, hasta);
+    return f;
+}
+
 double Maqueta::fin() const
 {
     double f = 0;
-    for (const Elemento& e : elementos) {
-        if (e.entrada)
-            f = std::max(f, e.entrada->fin());
-        if (e.escritura)
-            f = std::max(f, e.escritura->fin());
-        if (e.reloj)
-            f = std::max(f, e.hasta);
-    }
+    for (const Elemento& e : elementos)
+        f = std::max(f, e.fin());
     return f;
+}
+
+double tiempoDe(const Elemento& el, double transcurrido, const QList<double>& hacePaso)
+{
+    return el.paso > 0 && el.paso < hacePaso.size() ? hacePaso.at(el.paso) : transcurrido;
 }
 
 // Blur is drawn from a picture at a fraction of the device resolution: cheap, and a blurred
@@ -110,12 +129,36 @@ void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy)
     }
 }
 
-void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido)
+void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double ahoraSlide, const QList<double>& hacePaso,
+                   const QRectF& zona)
 {
     const qreal u = std::max<qreal>(e.tema.u, 1e-6);
     const qreal escala = escalaDispositivo(p);
     for (int i = 0; i < maqueta.elementos.size(); ++i) {
         const Elemento& el = maqueta.elementos.at(i);
+        // A margin for what an element draws past its box (strokes, a bar's overshoot).
+        if (!zona.isNull() && !zona.intersects(el.caja.adjusted(-40, -40, 40, 40)))
+            continue;
+        const double transcurrido = tiempoDe(el, ahoraSlide, hacePaso);
+        if (el.corrimiento) {
+            const Corrimiento& c = *el.corrimiento;
+            const QPointF d = c.paso < hacePaso.size() ? c.en(hacePaso.at(c.paso), e.estatico) : QPointF();
+            if (!d.isNull()) {
+                Elemento movido = el;
+                movido.corrimiento.reset();
+                movido.caja.translate(d);
+                movido.pintar = [f = el.pintar, d](QPainter& q, double x) {
+                    q.save();
+                    q.translate(d);
+                    f(q, x);
+                    q.restore();
+                };
+                Maqueta una;
+                una.elementos.append(movido);
+                pintarMaqueta(p, una, e, transcurrido, {}, QRectF());
+                continue;
+            }
+        }
         const double progreso = el.reloj ? transcurrido : el.escritura ? el.escritura->progreso(transcurrido, e.estatico) : 1.0;
         if (!el.entrada) {
             el.pintar(p, progreso);

@@ -6,7 +6,7 @@
 //   Diapositivas::TextoMaquetado::crear(texto, fuente, color, ancho, interlineado), pintar(p, origen, progreso, alto)
 //   Diapositivas::Elemento{caja, entrada, escritura, pintar}
 //   Diapositivas::Maqueta{elementos}: fin()   seconds after first shown when the last motion ends
-//   Diapositivas::pintarMaqueta(p, maqueta, entorno, transcurrido)   the painter is in reference units
+//   Diapositivas::pintarMaqueta(p, maqueta, entorno, transcurrido, hacePaso, zona)   the painter is in reference units
 //   Diapositivas::desplazar(elementos, desde, dy)
 
 #include "design/EscribirseSolo.h"
@@ -43,8 +43,21 @@ struct TextoMaquetado {
     void pintar(QPainter& p, const QPointF& origen, double progreso, double alto) const;
 };
 
+// An element already shown that moves to its new place when a later step is reached (earlier
+// messages pushed up by a new one): it starts `desde` away and springs home.
+struct Corrimiento {
+    QPointF desde;
+    qint64 paso = 0;
+    double respuesta = 0.6;
+    double amortiguacion = 0.75;
+
+    QPointF en(double hace, bool estatico) const;
+    static constexpr double asiento = 1.4;
+};
+
 struct Elemento {
     QRectF caja;
+    std::optional<Corrimiento> corrimiento;
     std::optional<Entrada> entrada;
     std::optional<Escribirse> escritura;
     // Draws the element at its box; `progreso` is its writing (1 for elements that do not write).
@@ -53,10 +66,20 @@ struct Elemento {
     // was first shown instead of a progress, and the motion lasts until `hasta`.
     bool reloj = false;
     double hasta = 0;
+    // The reveal step that brings the element in: its times count from when that step was
+    // reached (0: from when the slide was first shown).
+    qint64 paso = 0;
+    // A per-frame effect that needs only its own box drawn again (the chat's typing dots).
+    bool local = false;
+
+    // Seconds after its clock starts when it stops moving.
+    double fin() const;
 };
 
 struct Maqueta {
     QList<Elemento> elementos;
+    // Whether what the layout was made from has changed since (a chart's CSV file); none: never.
+    std::function<bool()> caducada;
 
     double fin() const;
 
@@ -69,7 +92,13 @@ struct Maqueta {
     mutable QHash<int, Capa> capas;
 };
 
-void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido);
+// `hacePaso[k]`: seconds since reveal step k was reached (k ≥ 1), for the elements it brought;
+// other elements count from `transcurrido`. Only elements whose box meets `zona` (reference units)
+// are drawn, unless it is null.
+void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido,
+                   const QList<double>& hacePaso = {}, const QRectF& zona = QRectF());
+// The time of an element's own clock.
+double tiempoDe(const Elemento& el, double transcurrido, const QList<double>& hacePaso);
 
 // Moves the elements from `desde` on by `dy` (a column placed once its height is known).
 void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy);

@@ -1,12 +1,18 @@
 #include "presentations/slides/Vistas.h"
 
 #include "presentations/document/Paquete.h"
+#include "presentations/slides/Chat.h"
 #include "presentations/slides/Cierre.h"
 #include "presentations/slides/Cifras.h"
+#include "presentations/slides/Codigo.h"
 #include "presentations/slides/Comparacion.h"
+#include "presentations/slides/GaleriaDiapositiva.h"
+#include "presentations/slides/ImagenDiapositiva.h"
+#include "presentations/slides/Grafica.h"
 #include "presentations/slides/Linea.h"
 #include "presentations/slides/Lista.h"
 #include "presentations/slides/Pregunta.h"
+#include "presentations/slides/Unirse.h"
 #include "presentations/slides/Marcas.h"
 
 #include <QPainter>
@@ -382,6 +388,18 @@ Maqueta VistaDiapositiva::maquetar(const Entorno& e) const
         return Comparacion{d, paso}.maquetar(e);
     case Tipo::linea:
         return Linea{d, paso}.maquetar(e);
+    case Tipo::grafica:
+        return Grafica{d}.maquetar(e);
+    case Tipo::codigo:
+        return Codigo{d}.maquetar(e);
+    case Tipo::imagen:
+        return ImagenDiapositiva{d}.maquetar(e);
+    case Tipo::galeria:
+        return GaleriaDiapositiva{d}.maquetar(e);
+    case Tipo::unirse:
+        return Unirse{d}.maquetar(e);
+    case Tipo::chat:
+        return Chat{d, paso}.maquetar(e);
     case Tipo::cierre:
         return Cierre{d}.maquetar(e);
     case Tipo::pregunta:

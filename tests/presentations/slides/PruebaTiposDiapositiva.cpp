@@ -602,6 +602,70 @@ private slots:
             QVERIFY(std::abs(el.caja.center().x() - 960) < 0.5);
     }
 
+    // What a click brings in enters from when the click comes, not from when the slide came.
+    void entradaPorPaso_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<std::optional<bool>>("revelar");
+        QTest::addColumn<QList<qint64>>("pasos");
+        QTest::newRow("lista: fila i con el clic i + 1") << int(Tipo::lista) << std::optional<bool>() << QList<qint64>{1, 2, 3};
+        QTest::newRow("lista sin revelar") << int(Tipo::lista) << std::optional(false) << QList<qint64>{0, 0, 0};
+        QTest::newRow("comparación: tarjeta a con el clic a") << int(Tipo::comparacion) << std::optional<bool>() << QList<qint64>{0, 1, 2};
+        QTest::newRow("línea: la pista, su avance y cada hito") << int(Tipo::linea) << std::optional<bool>()
+                                                               << QList<qint64>{0, 2, 0, 1, 2};
+    }
+
+    void entradaPorPaso()
+    {
+        QFETCH(int, tipo);
+        QFETCH(std::optional<bool>, revelar);
+        QFETCH(QList<qint64>, pasos);
+        Diapositiva d = diapositiva(Tipo(tipo));
+        d.revelar = revelar;
+        d.items = items(3);
+        d.columnas = QList<Columna>{Columna{QStringLiteral("A"), items(1), {}, {}}, Columna{QStringLiteral("B"), items(1), {}, {}},
+                                    Columna{QStringLiteral("C"), items(1), {}, {}}};
+        d.hitos = QList<Hito>{Hito{QStringLiteral("1"), QStringLiteral("a"), {}, {}, {}}, Hito{QStringLiteral("2"), QStringLiteral("b"), {}, {}, {}},
+                              Hito{QStringLiteral("3"), QStringLiteral("c"), {}, {}, {}}};
+        const Maqueta m = VistaDiapositiva{d, 2}.maquetar(Entorno{});
+        QList<qint64> r;
+        for (int i = delEncabezado; i < m.elementos.size(); ++i)
+            r.append(m.elementos.at(i).paso);
+        QCOMPARE(r, pasos);
+    }
+
+    // A row that comes with step 1 is still hidden the moment the click comes, and in place a
+    // little later; the rows before it stay in place.
+    void filaEntraConSuClic()
+    {
+        Diapositiva d = diapositiva(Tipo::lista);
+        d.items = items(2);
+        auto paquete = std::make_shared<Paquete>();
+        paquete->show.diapositivas = {d};
+        EstadoEscenario es;
+        es.paquete = paquete;
+        es.paso = 2;
+        es.llegadas = {0, 0, 100};
+        const Maqueta m = VistaDiapositiva{d, 2}.maquetar(Entorno{});
+        const QRect primera = m.elementos.at(delEncabezado).caja.toAlignedRect();
+        const QRect segunda = m.elementos.at(delEncabezado + 1).caja.toAlignedRect();
+        auto tinta = [&](double ahora, const QRect& r) {
+            QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&img);
+            pintarEscenario(p, QSizeF(img.size()), es, ahora, nullptr, true);
+            p.end();
+            const QColor fondo = img.pixelColor(5, 5);
+            int distintos = 0;
+            for (int y = r.top(); y <= r.bottom(); y += 3)
+                for (int x = r.left(); x <= r.right(); x += 3)
+                    distintos += img.pixelColor(x, y) != fondo;
+            return distintos;
+        };
+        QCOMPARE(tinta(100, segunda), 0);
+        QVERIFY(tinta(100, primera) > 0);
+        QVERIFY(tinta(102, segunda) > 0);
+    }
+
     // PNGs to look at, in the light and dark looks.
     void capturas()
     {
