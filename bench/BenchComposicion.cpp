@@ -48,7 +48,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString ruta = medioPrueba(MedioPrueba::Variante::altaDefinicion);
-    const Medio medio = Medio::sondear(ruta);
+    const MedioVideo medio = MedioVideo::sondear(ruta);
     const QList<Fuente> fuentes{Fuente{medio, 0, medio.duracion}};
     AjustesVideo ajustes;
     ajustes.fps = 30;

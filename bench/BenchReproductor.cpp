@@ -53,7 +53,7 @@ void esperarMs(int ms)
 
 int ventana(const QString& captura, int segundos)
 {
-    const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
     const Resultado r = esperar(construir({Fuente{medio, 0, medio.duracion}}, {pieza(0, 3), pieza(4, 8, Transicion::disolver, 1)},
                                           {}, AjustesVideo(), {}));
     ReproductorComposicion reproductor;
@@ -78,7 +78,7 @@ int ventana(const QString& captura, int segundos)
 
 int medir()
 {
-    const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::altaDefinicion));
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::altaDefinicion));
     // Nine 7 s cuts of the 8 s source, the fifth crossing into the sixth in a 1 s dissolve.
     QList<Pieza> piezas;
     for (int i = 0; i < 9; ++i)

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
 
     std::printf("Preparando el vídeo de 10 minutos a 1080p (la primera vez tarda)…\n");
     const QString video = medioPrueba(MedioPrueba::Variante::diezMinutos);
-    const Medio medio = Medio::sondear(video);
+    const MedioVideo medio = MedioVideo::sondear(video);
 
     double segundos = 0;
     double largo = 0;
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         reloj.start();
         EscritorAudio::escribir(video, archivo.ruta(), EscritorAudio::paraVoz());
         segundos = reloj.nsecsElapsed() / 1e9;
-        largo = Medio::sondear(archivo.ruta()).duracion;
+        largo = MedioVideo::sondear(archivo.ruta()).duracion;
         bytes = QFileInfo(archivo.ruta()).size();
     }
 

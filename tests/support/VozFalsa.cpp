@@ -30,8 +30,8 @@ MotorVoz::Transcripcion MotorVozFalso::transcribir(const QString& archivo, const
     llamada.carpetaPrivada = carpeta.permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                        | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     try {
-        llamada.largo = Medio::sondear(archivo).duracion;
-    } catch (const Medio::Falla&) {
+        llamada.largo = MedioVideo::sondear(archivo).duracion;
+    } catch (const MedioVideo::Falla&) {
     }
     QMutexLocker bloqueo(&cerrojo_);
     llamadas_.append(llamada);

@@ -2,7 +2,7 @@
 
 #include "presentations/slides/Imagen.h"
 #include "video/analysis/LectorFuente.h"
-#include "video/analysis/Medio.h" // its Medio is not the document's: no show.json header here
+#include "video/analysis/Medio.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -120,11 +120,11 @@ void BucleVideo::usar(QSize lado)
 void BucleVideo::correr()
 {
     std::unique_ptr<LectorFuente> lector;
-    Medio medio;
+    MedioVideo medio;
     try {
         if (!QFileInfo(ruta_).isFile())
             throw std::runtime_error("no es un archivo");
-        medio = Medio::sondear(ruta_);
+        medio = MedioVideo::sondear(ruta_);
         if (!medio.tieneVideo)
             throw std::runtime_error("sin vídeo");
         lector = std::make_unique<LectorFuente>(medio);

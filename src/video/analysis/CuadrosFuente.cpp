@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-void leerCuadrosDerechos(const Medio& medio, const QList<double>& tiempos, QSize caja, double tolerancia,
+void leerCuadrosDerechos(const MedioVideo& medio, const QList<double>& tiempos, QSize caja, double tolerancia,
                          const std::function<void(int, QImage)>& alCuadro, const std::atomic<bool>* cancelar)
 {
     if (!medio.tieneVideo || tiempos.isEmpty() || caja.isEmpty() || medio.tamanoMostrado.isEmpty())
@@ -59,9 +59,9 @@ QList<std::pair<double, QImage>> leerMiniaturas(const QString& ruta, double dura
     for (int s = 0; s < fin; ++s)
         tiempos.append(double(s));
     QList<std::pair<double, QImage>> miniaturas;
-    Medio medio;
+    MedioVideo medio;
     try {
-        medio = Medio::sondear(ruta);
+        medio = MedioVideo::sondear(ruta);
     } catch (const std::exception&) {
         return miniaturas;
     }

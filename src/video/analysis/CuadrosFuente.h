@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-class Medio;
+class MedioVideo;
 
 // Upright frames of a video at chosen times, for the analyses. Synchronous: call from a worker.
 
@@ -17,7 +17,7 @@ class Medio;
 // (the preferred transform applied) and fitted inside `caja` keeping its proportions, read in
 // order with one reader. `alCuadro(indice, imagen)` gets each frame that could be read within
 // `tolerancia` of its time; a time whose frame fails is skipped. `cancelar` is read between frames.
-void leerCuadrosDerechos(const Medio& medio, const QList<double>& tiempos, QSize caja, double tolerancia,
+void leerCuadrosDerechos(const MedioVideo& medio, const QList<double>& tiempos, QSize caja, double tolerancia,
                          const std::function<void(int indice, QImage imagen)>& alCuadro,
                          const std::atomic<bool>* cancelar = nullptr);
 

@@ -15,19 +15,19 @@ namespace {
 
 constexpr int tamanoBufer = 64 * 1024;
 
-Medio::Falla fallaDeErrno(int numero)
+MedioVideo::Falla fallaDeErrno(int numero)
 {
     switch (numero) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-        return Medio::Falla(Medio::Falla::Motivo::noEncontrado, AVERROR(numero));
+        return MedioVideo::Falla(MedioVideo::Falla::Motivo::noEncontrado, AVERROR(numero));
     case EACCES:
     case EPERM:
-        return Medio::Falla(Medio::Falla::Motivo::sinPermiso, AVERROR(numero));
+        return MedioVideo::Falla(MedioVideo::Falla::Motivo::sinPermiso, AVERROR(numero));
     default:
-        return Medio::Falla(Medio::Falla::Motivo::ilegible, AVERROR(numero));
+        return MedioVideo::Falla(MedioVideo::Falla::Motivo::ilegible, AVERROR(numero));
     }
 }
 
@@ -82,7 +82,7 @@ int elegirVideo(AVFormatContext* formato)
 
 } // namespace
 
-Medio::Falla fallaDeFfmpeg(int codigo)
+MedioVideo::Falla fallaDeFfmpeg(int codigo)
 {
     switch (codigo) {
     case AVERROR_INVALIDDATA:
@@ -91,11 +91,11 @@ Medio::Falla fallaDeFfmpeg(int codigo)
     case AVERROR_STREAM_NOT_FOUND:
     case AVERROR_PATCHWELCOME:
     case AVERROR_EOF:
-        return Medio::Falla(Medio::Falla::Motivo::formatoDesconocido, codigo);
+        return MedioVideo::Falla(MedioVideo::Falla::Motivo::formatoDesconocido, codigo);
     default:
         if (codigo < 0 && codigo > -4096)
             return fallaDeErrno(AVUNERROR(codigo));
-        return Medio::Falla(Medio::Falla::Motivo::ilegible, codigo);
+        return MedioVideo::Falla(MedioVideo::Falla::Motivo::ilegible, codigo);
     }
 }
 
@@ -108,7 +108,7 @@ EntradaMedio::Descriptor::~Descriptor()
 EntradaMedio::EntradaMedio(const QString& ruta)
 {
     if (ruta.isEmpty())
-        throw Medio::Falla(Medio::Falla::Motivo::noEncontrado);
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::noEncontrado);
     const QByteArray nativa = QFile::encodeName(ruta);
 
     // Looked at before opening: opening a FIFO for reading waits for a writer, and opening some
@@ -117,27 +117,27 @@ EntradaMedio::EntradaMedio(const QString& ruta)
     if (::stat(nativa.constData(), &datos) != 0)
         throw fallaDeErrno(errno);
     if (!S_ISREG(datos.st_mode))
-        throw Medio::Falla(Medio::Falla::Motivo::noEsArchivo);
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::noEsArchivo);
 
     descriptor_.fd = ::open(nativa.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor_.fd < 0)
         throw fallaDeErrno(errno);
     // The path may have been replaced in between: what counts is what was opened.
     if (::fstat(descriptor_.fd, &datos) != 0 || !S_ISREG(datos.st_mode))
-        throw Medio::Falla(Medio::Falla::Motivo::noEsArchivo);
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::noEsArchivo);
     ::fcntl(descriptor_.fd, F_SETFL, ::fcntl(descriptor_.fd, F_GETFL) & ~O_NONBLOCK);
 
     auto* bufer = static_cast<unsigned char*>(av_malloc(tamanoBufer));
     if (!bufer)
-        throw Medio::Falla(Medio::Falla::Motivo::ilegible, AVERROR(ENOMEM));
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::ilegible, AVERROR(ENOMEM));
     io_.reset(avio_alloc_context(bufer, tamanoBufer, 0, reinterpret_cast<void*>(intptr_t(descriptor_.fd)), leer, nullptr, buscar));
     if (!io_) {
         av_free(bufer);
-        throw Medio::Falla(Medio::Falla::Motivo::ilegible, AVERROR(ENOMEM));
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::ilegible, AVERROR(ENOMEM));
     }
     AVFormatContext* formato = avformat_alloc_context();
     if (!formato)
-        throw Medio::Falla(Medio::Falla::Motivo::ilegible, AVERROR(ENOMEM));
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::ilegible, AVERROR(ENOMEM));
     formato->pb = io_.get();
     formato->flags |= AVFMT_FLAG_CUSTOM_IO;
     formato->io_open = rehusarApertura;
@@ -151,7 +151,7 @@ EntradaMedio::EntradaMedio(const QString& ruta)
 
     // A text file may be taken for a terminal animation: no one means that by opening it here.
     if (std::strcmp(formato->iformat->name, "tty") == 0)
-        throw Medio::Falla(Medio::Falla::Motivo::formatoDesconocido);
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::formatoDesconocido);
     const int informacion = avformat_find_stream_info(formato, nullptr);
     if (informacion < 0)
         throw fallaDeFfmpeg(informacion);
@@ -159,5 +159,5 @@ EntradaMedio::EntradaMedio(const QString& ruta)
     indiceVideo_ = elegirVideo(formato);
     indiceAudio_ = std::max(-1, av_find_best_stream(formato, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0));
     if (indiceVideo_ < 0 && indiceAudio_ < 0)
-        throw Medio::Falla(Medio::Falla::Motivo::formatoDesconocido);
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::formatoDesconocido);
 }

@@ -6,7 +6,7 @@
 #include <QString>
 
 // The failure to show for an FFmpeg (AVERROR) code met while opening or reading.
-Medio::Falla fallaDeFfmpeg(int codigo);
+MedioVideo::Falla fallaDeFfmpeg(int codigo);
 
 // A local media file opened for demuxing. Only regular files are opened, through our own read and
 // seek calls on one descriptor: a pipe or a device would block the reader, and a path is never
@@ -14,7 +14,7 @@ Medio::Falla fallaDeFfmpeg(int codigo);
 // Used by the media code's .cpp files only: its interface is FFmpeg's.
 class EntradaMedio {
 public:
-    // Opens and reads the stream information; throws `Medio::Falla`.
+    // Opens and reads the stream information; throws `MedioVideo::Falla`.
     explicit EntradaMedio(const QString& ruta);
     EntradaMedio(const EntradaMedio&) = delete;
     EntradaMedio& operator=(const EntradaMedio&) = delete;

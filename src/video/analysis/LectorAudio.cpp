@@ -106,7 +106,7 @@ void LectorAudio::Privado::abrir(const QString& ruta)
     // What cannot be opened (no file, a folder, a FIFO, no sound) plays as silence.
     try {
         entrada.emplace(ruta);
-    } catch (const Medio::Falla&) {
+    } catch (const MedioVideo::Falla&) {
         return;
     }
     formato = entrada->formato();

@@ -55,7 +55,7 @@ AVPixelFormat sinRangoEnElNombre(AVPixelFormat formato, bool& completo)
 } // namespace
 
 struct LectorFuente::Privado {
-    explicit Privado(const Medio& medio);
+    explicit Privado(const MedioVideo& medio);
 
     const Decodificado* buscar(int64_t objetivo);
     const Decodificado* cercano(int64_t objetivo);
@@ -71,7 +71,7 @@ struct LectorFuente::Privado {
     QImage salida;
 
     QString ruta;
-    Medio::Color colorDelMedio;
+    MedioVideo::Color colorDelMedio;
     std::unique_ptr<EntradaMedio> entrada;
     int indice = -1;
     AVRational base{1, 1};
@@ -101,7 +101,7 @@ struct LectorFuente::Privado {
     int escaladorCompleto = -1;
 };
 
-LectorFuente::Privado::Privado(const Medio& medio)
+LectorFuente::Privado::Privado(const MedioVideo& medio)
     : ruta(medio.ruta), colorDelMedio(medio.color), entrada(std::make_unique<EntradaMedio>(medio.ruta))
 {
     indice = entrada->indiceVideo();
@@ -119,10 +119,10 @@ LectorFuente::Privado::Privado(const Medio& medio)
 
     const AVCodec* codec = avcodec_find_decoder(flujo->codecpar->codec_id);
     if (!codec)
-        throw Medio::Falla(Medio::Falla::Motivo::formatoDesconocido, AVERROR_DECODER_NOT_FOUND);
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::formatoDesconocido, AVERROR_DECODER_NOT_FOUND);
     decodificador.reset(avcodec_alloc_context3(codec));
     if (!decodificador || !paquete || !libre)
-        throw Medio::Falla(Medio::Falla::Motivo::ilegible, AVERROR(ENOMEM));
+        throw MedioVideo::Falla(MedioVideo::Falla::Motivo::ilegible, AVERROR(ENOMEM));
     const int copiado = avcodec_parameters_to_context(decodificador.get(), flujo->codecpar);
     if (copiado < 0)
         throw fallaDeFfmpeg(copiado);
@@ -178,7 +178,7 @@ bool LectorFuente::Privado::decodificarSiguiente()
             ventana.push_back({pts, std::move(libre)});
             libre = ffmpeg::nuevoCuadro();
             if (!libre)
-                throw Medio::Falla(Medio::Falla::Motivo::ilegible, AVERROR(ENOMEM));
+                throw MedioVideo::Falla(MedioVideo::Falla::Motivo::ilegible, AVERROR(ENOMEM));
             while (ventana.size() > capacidadVentana)
                 ventana.pop_front();
             return true;
@@ -248,7 +248,7 @@ bool LectorFuente::Privado::reabrir()
     std::unique_ptr<EntradaMedio> nueva;
     try {
         nueva = std::make_unique<EntradaMedio>(ruta);
-    } catch (const Medio::Falla&) {
+    } catch (const MedioVideo::Falla&) {
         return false;
     }
     // A file changed on disk since is not read as if it were the same.
@@ -375,7 +375,7 @@ std::optional<QImage> LectorFuente::Privado::convertir(const AVFrame* cuadro, QS
     return imagen;
 }
 
-LectorFuente::LectorFuente(const Medio& medio) : d(std::make_unique<Privado>(medio)) { }
+LectorFuente::LectorFuente(const MedioVideo& medio) : d(std::make_unique<Privado>(medio)) { }
 
 LectorFuente::~LectorFuente() = default;
 

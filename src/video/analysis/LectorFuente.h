@@ -6,14 +6,14 @@
 #include <memory>
 #include <optional>
 
-class Medio;
+class MedioVideo;
 
 // Reads the frames of one source exactly, for one consumer. Synchronous and meant for a worker
 // thread; one reader belongs to one thread at a time and is never shared.
 class LectorFuente {
 public:
-    // Opens the file and its video decoder; throws `Medio::Falla`.
-    explicit LectorFuente(const Medio& medio);
+    // Opens the file and its video decoder; throws `MedioVideo::Falla`.
+    explicit LectorFuente(const MedioVideo& medio);
     ~LectorFuente();
     LectorFuente(const LectorFuente&) = delete;
     LectorFuente& operator=(const LectorFuente&) = delete;

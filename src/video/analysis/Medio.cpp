@@ -19,8 +19,8 @@ namespace {
 
 // What the worker hands back: exceptions do not cross a QFuture as themselves.
 struct Intento {
-    std::optional<Medio> medio;
-    std::optional<Medio::Falla> falla;
+    std::optional<MedioVideo> medio;
+    std::optional<MedioVideo::Falla> falla;
 };
 
 // Rotations by quarter turns are stored in 16.16 fixed point with rounding; they are taken as exact.
@@ -44,10 +44,10 @@ QTransform transformacionDe(const int32_t* matriz, QSizeF natural)
 
 double segundos(int64_t valor, AVRational base) { return valor == AV_NOPTS_VALUE ? 0 : double(valor) * av_q2d(base); }
 
-Medio describir(const QString& ruta, const EntradaMedio& entrada)
+MedioVideo describir(const QString& ruta, const EntradaMedio& entrada)
 {
     AVFormatContext* formato = entrada.formato();
-    Medio medio;
+    MedioVideo medio;
     medio.ruta = ruta;
     medio.tieneAudio = entrada.indiceAudio() >= 0;
     medio.tieneVideo = entrada.indiceVideo() >= 0;
@@ -96,12 +96,12 @@ Medio describir(const QString& ruta, const EntradaMedio& entrada)
 
 } // namespace
 
-Medio::Falla::Falla(Motivo motivo, int codigo)
+MedioVideo::Falla::Falla(Motivo motivo, int codigo)
     : motivo_(motivo), codigo_(codigo), mensaje_(mensajeDe(motivo)), utf8_(mensaje_.toUtf8())
 {
 }
 
-QString Medio::Falla::mensajeDe(Motivo motivo)
+QString MedioVideo::Falla::mensajeDe(Motivo motivo)
 {
     switch (motivo) {
     case Motivo::noEncontrado:
@@ -118,13 +118,13 @@ QString Medio::Falla::mensajeDe(Motivo motivo)
     return QStringLiteral("No se pudo leer el archivo.");
 }
 
-Medio Medio::sondear(const QString& ruta)
+MedioVideo MedioVideo::sondear(const QString& ruta)
 {
     const EntradaMedio entrada(ruta);
     return describir(ruta, entrada);
 }
 
-QCoro::Task<Medio> Medio::abrir(QString ruta)
+QCoro::Task<MedioVideo> MedioVideo::abrir(QString ruta)
 {
     auto futuro = QtConcurrent::run([ruta]() -> Intento {
         Intento intento;

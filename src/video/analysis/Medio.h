@@ -10,7 +10,7 @@
 #include <exception>
 
 // A video, sound or image file as it was probed: what the editor needs before decoding anything.
-class Medio {
+class MedioVideo {
 public:
     // Why a file could not be opened; `mensaje` is the sentence for the user.
     class Falla : public std::exception {
@@ -67,8 +67,8 @@ public:
     bool tieneAudio = false;
     Color color;
 
-    // Probes the file on a worker thread; throws `Medio::Falla`. The window never waits on it.
-    static QCoro::Task<Medio> abrir(QString ruta);
+    // Probes the file on a worker thread; throws `MedioVideo::Falla`. The window never waits on it.
+    static QCoro::Task<MedioVideo> abrir(QString ruta);
     // The same, on the calling thread, for code that already runs on a worker.
-    static Medio sondear(const QString& ruta);
+    static MedioVideo sondear(const QString& ruta);
 };

@@ -17,7 +17,7 @@
 namespace {
 
 // One worker's share: a contiguous run of times, read with its own reader in order.
-QList<Mirada> mirarTramo(const Medio& medio, QList<double> tiempos, double paso, MotorVision& motor,
+QList<Mirada> mirarTramo(const MedioVideo& medio, QList<double> tiempos, double paso, MotorVision& motor,
                          const std::atomic<bool>* cancelar)
 {
     QList<Mirada> miradas;
@@ -73,9 +73,9 @@ QList<double> tiemposDeMuestra(double duracion, double paso)
 QList<Mirada> analizarVideo(const QString& ruta, double duracion, double paso, MotorVision& motor, int hilos,
                             const std::atomic<bool>* cancelar)
 {
-    Medio medio;
+    MedioVideo medio;
     try {
-        medio = Medio::sondear(ruta);
+        medio = MedioVideo::sondear(ruta);
     } catch (const std::exception&) {
         return {};
     }

@@ -111,9 +111,9 @@ QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double i
 {
     const QPointer<EdicionVideo> yo(this);
     const QString ruta = rutaDe(url);
-    Medio medio;
+    MedioVideo medio;
     try {
-        auto sondeo = Medio::abrir(ruta);
+        auto sondeo = MedioVideo::abrir(ruta);
         medio = co_await std::move(sondeo);
     } catch (...) {
         co_return std::nullopt;
@@ -163,9 +163,9 @@ QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
     const auto vigente = [&yo, apertura] { return yo && yo->generacionApertura_ == apertura; };
 
     const QString ruta = rutaDe(url);
-    Medio medio;
+    MedioVideo medio;
     try {
-        auto sondeo = Medio::abrir(ruta);
+        auto sondeo = MedioVideo::abrir(ruta);
         medio = co_await std::move(sondeo);
     } catch (...) {
         co_return false;

@@ -43,13 +43,13 @@ double fundido(double transicion, Transicion tipo)
 // Background videos and songs may name anything, also a file in the cloud: only a file of this
 // machine is probed, and the prober refuses all but regular files before opening them (a folder,
 // a device or a pipe would block the reader for good). Whatever fails leaves the file out.
-QCoro::Task<std::optional<Medio>> abrirSiSePuede(QUrl url)
+QCoro::Task<std::optional<MedioVideo>> abrirSiSePuede(QUrl url)
 {
     if (!url.isLocalFile() || url.toLocalFile().isEmpty())
         co_return std::nullopt;
     try {
-        auto tarea = Medio::abrir(url.toLocalFile());
-        Medio medio = co_await std::move(tarea);
+        auto tarea = MedioVideo::abrir(url.toLocalFile());
+        MedioVideo medio = co_await std::move(tarea);
         co_return medio;
     } catch (...) {
         co_return std::nullopt;
@@ -198,7 +198,7 @@ QCoro::Task<Resultado> construir(QList<Fuente> fuentes, QList<Pieza> piezas, QLi
     QList<QTransform> transformaciones;
     for (const Pieza& p : piezas) {
         fuenteDe.append(elegirFuente(fuentes, p.inicio));
-        const Medio& medio = fuentes[fuenteDe.back()].medio;
+        const MedioVideo& medio = fuentes[fuenteDe.back()].medio;
         transformaciones.append(
             calcularTransformacion(medio.transformacionPreferida, QSizeF(medio.tamanoMostrado), p.geometria, llenar, salida));
     }
@@ -230,7 +230,7 @@ QCoro::Task<Resultado> construir(QList<Fuente> fuentes, QList<Pieza> piezas, QLi
         if (!recorte || recorte->detras.caso != Recorte::Detras::Caso::video)
             continue;
         auto tarea = abrirSiSePuede(recorte->detras.url);
-        const std::optional<Medio> medio = co_await std::move(tarea);
+        const std::optional<MedioVideo> medio = co_await std::move(tarea);
         if (!medio || !medio->tieneVideo || !(medio->duracion > 0.05))
             continue;
         Pista pista{siguienteId++, Pista::Tipo::video, {}};
@@ -281,7 +281,7 @@ QCoro::Task<Resultado> construir(QList<Fuente> fuentes, QList<Pieza> piezas, QLi
         if (!(cancion.inicio < resultado.duracion))
             continue;
         auto tarea = abrirSiSePuede(cancion.url);
-        const std::optional<Medio> medio = co_await std::move(tarea);
+        const std::optional<MedioVideo> medio = co_await std::move(tarea);
         if (!medio || !medio->tieneAudio)
             continue;
         Pista pista{siguienteId++, Pista::Tipo::audio, {}};

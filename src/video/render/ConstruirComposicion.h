@@ -30,7 +30,7 @@ namespace ComposicionVideo {
 // One source clip of an edit, probed once by the session. Pieces count their times on a clock
 // shared by all clips, on which this one begins at `desde` and lasts `duracion` seconds.
 struct Fuente {
-    Medio medio;
+    MedioVideo medio;
     double desde = 0;
     double duracion = 0;
 };

@@ -37,10 +37,10 @@ ProductorCuadros::Lector* ProductorCuadros::lector(qint32 pista, const QString& 
     if (!hueco) {
         hueco = std::make_unique<Lector>();
         try {
-            const Medio medio = Medio::sondear(ruta);
+            const MedioVideo medio = MedioVideo::sondear(ruta);
             hueco->lector = std::make_unique<LectorFuente>(medio);
             hueco->tamano = medio.tamanoNatural;
-        } catch (const Medio::Falla&) {
+        } catch (const MedioVideo::Falla&) {
             // A file that cannot be read drops only its layer, now and on later frames.
             hueco->lector.reset();
         }

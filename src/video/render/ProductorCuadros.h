@@ -16,7 +16,7 @@
 #include <utility>
 
 class LectorFuente;
-class Medio;
+class MedioVideo;
 
 class ProductorCuadros {
 public:

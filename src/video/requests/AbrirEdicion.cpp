@@ -74,7 +74,7 @@ QString sinExtension(const QString& ruta)
 
 QString mensajeDe(const std::exception& falla)
 {
-    if (const auto* m = dynamic_cast<const Medio::Falla*>(&falla))
+    if (const auto* m = dynamic_cast<const MedioVideo::Falla*>(&falla))
         return m->mensaje();
     if (const auto* c = dynamic_cast<const ClipDeFoto::Falla*>(&falla))
         return c->mensaje();
@@ -201,9 +201,9 @@ QCoro::Task<> EdicionVideo::cargarVideo(QString ruta, quint64 generacion)
     if (!vigente())
         co_return;
 
-    Medio medio;
+    MedioVideo medio;
     try {
-        medio = co_await Medio::abrir(ruta);
+        medio = co_await MedioVideo::abrir(ruta);
     } catch (const std::exception& falla) {
         if (vigente())
             ponerEstado(Estado::error(mensajeDe(falla)));
@@ -298,9 +298,9 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
     clipFoto_ = clip;
     const QString rutaClip = clip->ruta();
 
-    Medio medio;
+    MedioVideo medio;
     try {
-        medio = co_await Medio::abrir(rutaClip);
+        medio = co_await MedioVideo::abrir(rutaClip);
     } catch (const std::exception& falla) {
         if (vigente())
             ponerEstado(Estado::error(mensajeDe(falla)));
@@ -425,11 +425,11 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
             clip = co_await crearClipDeFoto(creacion.archivos.first().ruta, largoClip);
             if (!vigente())
                 co_return;
-            const Medio medio = co_await Medio::abrir(clip->ruta());
+            const MedioVideo medio = co_await MedioVideo::abrir(clip->ruta());
             fuentes.append({medio, 0, medio.duracion});
         } else {
             for (const Creacion::Archivo& archivo : std::as_const(creacion.archivos)) {
-                const Medio medio = co_await Medio::abrir(archivo.ruta);
+                const MedioVideo medio = co_await MedioVideo::abrir(archivo.ruta);
                 if (!vigente())
                     co_return;
                 if (!medio.tieneVideo) {

@@ -684,7 +684,7 @@ public:
     // own clock (0 to `duracion`). Without sound: no parts, nothing changed. Throws when the file
     // cannot be read or its sound not written; the engines' failures only mean no words. The
     // temporary files are gone after every return, throw or cancellation.
-    QCoro::Task<QList<Parte>> escuchar(Medio medio, double duracion, double desplazamiento);
+    QCoro::Task<QList<Parte>> escuchar(MedioVideo medio, double duracion, double desplazamiento);
     // The words of a sound file heard in `locale` and their mean confidence; none, without error,
     // when the engine does not serve the locale. Throws what the engine throws.
     QCoro::Task<MotorVoz::Transcripcion> transcribir(QString archivo, QString locale);

@@ -152,7 +152,7 @@ QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion
     co_return mejor;
 }
 
-QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, double duracion, double desplazamiento)
+QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(MedioVideo medio, double duracion, double desplazamiento)
 {
     QPointer<EdicionVideo> yo(this);
     // Words heard for a file that another opening replaced must not land in the new one.
@@ -162,7 +162,7 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(Medio medio, doub
     const QString ruta = medio.ruta;
 
     // The file's sound as it is now; a file that cannot be read any more is the caller's error.
-    auto sondeo = enHilo([ruta] { return Medio::sondear(ruta).tieneAudio; });
+    auto sondeo = enHilo([ruta] { return MedioVideo::sondear(ruta).tieneAudio; });
     auto salidaSondeo = co_await sondeo;
     const bool conSonido = salidaSondeo.tomar();
     if (!conSonido || !yo)

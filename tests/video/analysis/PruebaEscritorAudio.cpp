@@ -109,9 +109,9 @@ void PruebaEscritorAudio::escribe()
     const EscritorAudio::Opciones opciones = paraVoz ? EscritorAudio::paraVoz() : EscritorAudio::Opciones{};
     EscritorAudio::escribir(origen, destino, opciones, desde, largo);
 
-    const double fuente = Medio::sondear(origen).duracion;
+    const double fuente = MedioVideo::sondear(origen).duracion;
     const double esperado = largo ? std::min(*largo, fuente - desde) : fuente - desde;
-    const Medio salida = Medio::sondear(destino);
+    const MedioVideo salida = MedioVideo::sondear(destino);
     QVERIFY(salida.tieneAudio);
     QVERIFY(!salida.tieneVideo);
     // Within one AAC frame of the source's length.

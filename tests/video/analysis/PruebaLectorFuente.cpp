@@ -32,7 +32,7 @@ struct CuadroReferencia {
 };
 
 struct Referencia {
-    Medio medio;
+    MedioVideo medio;
     QSize tamano;
     QList<CuadroReferencia> cuadros;
 };
@@ -95,7 +95,7 @@ const Referencia& referencia(MedioPrueba::Variante variante)
         return hecha->second;
 
     Referencia r;
-    r.medio = esperar(Medio::abrir(medioPrueba(variante)));
+    r.medio = esperar(MedioVideo::abrir(medioPrueba(variante)));
     // Half size: the scaling happens in the same call as the colour conversion.
     r.tamano = r.medio.tamanoNatural / 2;
     r.cuadros = decodificarTodo(r.medio.ruta);
@@ -314,7 +314,7 @@ private slots:
 
     void opacoYDelTamanoPedido()
     {
-        const Medio medio = esperar(Medio::abrir(medioPrueba(MedioPrueba::Variante::sencillo)));
+        const MedioVideo medio = esperar(MedioVideo::abrir(medioPrueba(MedioPrueba::Variante::sencillo)));
         LectorFuente lector(medio);
         for (QSize tamano : {QSize(320, 240), QSize(100, 80), QSize(641, 479)}) {
             const std::optional<QImage> imagen = lector.cuadroEn(1.0, tamano);
@@ -349,7 +349,7 @@ private slots:
         const QString ruta = carpeta.filePath(QStringLiteral("foto.png"));
         QVERIFY(foto.save(ruta));
 
-        const Medio medio = esperar(Medio::abrir(ruta));
+        const MedioVideo medio = esperar(MedioVideo::abrir(ruta));
         LectorFuente lector(medio);
         const QImage debida = foto.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         for (double t : {0.0, 3.0}) {
@@ -380,16 +380,16 @@ private slots:
         const QSet<QString> antes = descriptores();
         for (MedioPrueba::Variante v : MedioPrueba::todas()) {
             // The synchronous probe: the thread pool's own descriptors stay out of the count.
-            const Medio medio = Medio::sondear(medioPrueba(v));
+            const MedioVideo medio = MedioVideo::sondear(medioPrueba(v));
             LectorFuente lector(medio);
             for (double t : {0.0, 4.5, 0.2, 100.0})
                 lector.cuadroEn(t, QSize(32, 24));
         }
         for (const QString& ruta : {fifo, texto, carpeta.path(), carpeta.filePath(QStringLiteral("falta.mp4"))}) {
             try {
-                Medio::sondear(ruta);
+                MedioVideo::sondear(ruta);
                 QFAIL(qPrintable(ruta));
-            } catch (const Medio::Falla&) {
+            } catch (const MedioVideo::Falla&) {
             }
         }
         QCOMPARE(descriptores(), antes);
@@ -397,7 +397,7 @@ private slots:
 
     void sinVideo()
     {
-        const Medio medio = esperar(Medio::abrir(medioPrueba(MedioPrueba::Variante::soloSonido)));
+        const MedioVideo medio = esperar(MedioVideo::abrir(medioPrueba(MedioPrueba::Variante::soloSonido)));
         LectorFuente lector(medio);
         QVERIFY(!lector.cuadroEn(0.5, QSize(64, 48)));
         QVERIFY(!lector.tiempoDevuelto());

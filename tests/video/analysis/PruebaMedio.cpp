@@ -23,7 +23,7 @@ extern "C" {
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(MedioPrueba::Variante)
-Q_DECLARE_METATYPE(Medio::Falla::Motivo)
+Q_DECLARE_METATYPE(MedioVideo::Falla::Motivo)
 
 namespace {
 
@@ -113,7 +113,7 @@ private slots:
         QFETCH(bool, audio);
 
         const QString& ruta = medioPrueba(variante);
-        const Medio medio = esperar(Medio::abrir(ruta));
+        const MedioVideo medio = esperar(MedioVideo::abrir(ruta));
 
         QCOMPARE(medio.ruta, ruta);
         // AAC pads its last packet: the sound may run a little longer than the picture.
@@ -145,7 +145,7 @@ private slots:
         const QString ruta = carpeta.filePath(QStringLiteral("foto.png"));
         QVERIFY(foto.save(ruta));
 
-        const Medio medio = esperar(Medio::abrir(ruta));
+        const MedioVideo medio = esperar(MedioVideo::abrir(ruta));
         QVERIFY(medio.tieneVideo);
         QVERIFY(!medio.tieneAudio);
         QCOMPARE(medio.tamanoNatural, QSize(64, 48));
@@ -156,10 +156,10 @@ private slots:
     void fallas_data()
     {
         QTest::addColumn<Preparar>("preparar");
-        QTest::addColumn<Medio::Falla::Motivo>("motivo");
+        QTest::addColumn<MedioVideo::Falla::Motivo>("motivo");
         QTest::addColumn<QString>("mensaje");
 
-        using M = Medio::Falla::Motivo;
+        using M = MedioVideo::Falla::Motivo;
         const QString noEsArchivo = QStringLiteral("No es un archivo que se pueda abrir.");
         const QString desconocido = QStringLiteral("El archivo no es un vídeo, un sonido ni una imagen que se pueda abrir.");
         QTest::newRow("no existe") << Preparar::nada << M::noEncontrado << QStringLiteral("No se encontró el archivo.");
@@ -174,7 +174,7 @@ private slots:
     void fallas()
     {
         QFETCH(Preparar, preparar);
-        QFETCH(Medio::Falla::Motivo, motivo);
+        QFETCH(MedioVideo::Falla::Motivo, motivo);
         QFETCH(QString, mensaje);
 
         QTemporaryDir carpeta;
@@ -219,7 +219,7 @@ private slots:
         std::optional<Vigilante> vigilante;
         if (preparar == Preparar::fifo)
             vigilante.emplace(ruta);
-        const auto falla = fallaDe<Medio::Falla>(Medio::abrir(ruta));
+        const auto falla = fallaDe<MedioVideo::Falla>(MedioVideo::abrir(ruta));
         if (vigilante)
             QVERIFY2(!vigilante->desbloqueo(), "la lectura se quedó esperando en la FIFO");
         QCOMPARE(falla.motivo(), motivo);
@@ -233,12 +233,12 @@ private slots:
         QTemporaryDir carpeta;
         QVERIFY(carpeta.isValid());
         try {
-            Medio::sondear(carpeta.filePath(QStringLiteral("falta.mov")));
+            MedioVideo::sondear(carpeta.filePath(QStringLiteral("falta.mov")));
             QFAIL("no falló");
-        } catch (const Medio::Falla& falla) {
-            QCOMPARE(falla.motivo(), Medio::Falla::Motivo::noEncontrado);
+        } catch (const MedioVideo::Falla& falla) {
+            QCOMPARE(falla.motivo(), MedioVideo::Falla::Motivo::noEncontrado);
         }
-        const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::soloSonido));
+        const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::soloSonido));
         QVERIFY(medio.tieneAudio);
         QVERIFY(!medio.tieneVideo);
     }

@@ -54,7 +54,7 @@ Resultado liso(QColor color, double duracion, QSize tamano = QSize(320, 240))
 const Resultado& videoEntero()
 {
     static const Resultado r = [] {
-        const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+        const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
         EdicionVideoTipos::Pieza pieza;
         pieza.inicio = 0;
         pieza.fin = medio.duracion;
@@ -66,7 +66,7 @@ const Resultado& videoEntero()
 // The frame the reader gives at source time t.
 QImage cuadroDelLector(double t)
 {
-    const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
     LectorFuente lector(medio);
     return lector.cuadroEn(RenderizadorVideo::tiempoDeCuadro(t, videoEntero().duracion), medio.tamanoNatural).value_or(QImage());
 }
@@ -322,7 +322,7 @@ void PruebaReproductor::superficie()
 // of its beep, on the times the renderer gives its frames and the mixer its samples.
 void PruebaReproductor::sincronia()
 {
-    const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::destello));
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::destello));
     QList<EdicionVideoTipos::Pieza> piezas(2);
     piezas[0].inicio = 0.5;
     piezas[0].fin = 2.5;
@@ -410,7 +410,7 @@ void PruebaReproductor::conSesion()
     ReproductorComposicion r(nullptr, &reloj);
     EdicionVideo sesion;
     sesion.ponerReproductor(&r);
-    const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
     sesion.ponerFuentes({Fuente{medio, 0, medio.duracion}});
     EdicionVideoTipos::Pieza entera;
     entera.fin = medio.duracion;

@@ -222,7 +222,7 @@ void PruebaClipDeFoto::clip()
     QVERIFY(!ruta.isEmpty());
     const std::shared_ptr<ArchivoTemporal> archivo = esperar(crearClipDeFoto(ruta, 4.0));
     QVERIFY(archivo);
-    const Medio medio = Medio::sondear(archivo->ruta());
+    const MedioVideo medio = MedioVideo::sondear(archivo->ruta());
     QVERIFY(medio.tieneVideo);
     QVERIFY(!medio.tieneAudio);
     QCOMPARE(medio.tamanoNatural, tamano);

@@ -100,7 +100,7 @@ bool cerca(const QTransform& a, const QTransform& b)
 Fuente fuente(const QString& ruta, double desde, double duracion, bool sonido = true, QSize natural = hd,
               QTransform giro = {}, QSize mostrado = hd)
 {
-    Medio m;
+    MedioVideo m;
     m.ruta = ruta;
     m.duracion = duracion;
     m.cuadrosPorSegundo = 30;
@@ -809,7 +809,7 @@ private slots:
         const QUrl u = url(archivo);
         // The short clips are as long as the rows say.
         if (archivo == Archivo::dosSegundos || archivo == Archivo::unCuadro) {
-            const Medio m = esperar(Medio::abrir(u.toLocalFile()));
+            const MedioVideo m = esperar(MedioVideo::abrir(u.toLocalFile()));
             const double largo = archivo == Archivo::dosSegundos ? 2 : 0.05;
             QVERIFY2(cerca(m.duracion, largo, 1e-3) && m.duracion <= largo, qPrintable(QString::number(m.duracion, 'g', 17)));
         }
@@ -821,9 +821,9 @@ private slots:
         QVERIFY(r.video.compositorPropio);
 
         QList<Pista> esperadas = conSuSonido({video(1, {{rutaA, 0, 3, 0, 3}}), video(2, {{rutaA, 3, 5, 10, 5}})});
-        std::optional<Medio> medio;
+        std::optional<MedioVideo> medio;
         if (!tramos.isEmpty()) {
-            medio = esperar(Medio::abrir(u.toLocalFile()));
+            medio = esperar(MedioVideo::abrir(u.toLocalFile()));
             Pista detras = video(5, {});
             for (const auto& [inicio, largo] : tramos)
                 detras.tramos << Tramo{medio->ruta, inicio, largo, 0, largo};

@@ -40,7 +40,7 @@ struct Edicion {
 
 QImage cuadroDirecto(const QString& ruta, double t)
 {
-    LectorFuente lector(Medio::sondear(ruta));
+    LectorFuente lector(MedioVideo::sondear(ruta));
     return lector.cuadroEn(t, QSize(320, 240)).value_or(QImage());
 }
 

@@ -314,12 +314,12 @@ void PruebaAbrir::fallas_data()
     f.write("no es un video");
     f.close();
 
-    using M = Medio::Falla::Motivo;
+    using M = MedioVideo::Falla::Motivo;
     QTest::newRow("solo sonido") << medioPrueba(MedioPrueba::Variante::soloSonido) << "Ese archivo no tiene vídeo.";
-    QTest::newRow("no es un medio") << texto << Medio::Falla::mensajeDe(M::formatoDesconocido);
-    QTest::newRow("no existe") << tmp_.filePath(QStringLiteral("nada.mp4")) << Medio::Falla::mensajeDe(M::noEncontrado);
+    QTest::newRow("no es un medio") << texto << MedioVideo::Falla::mensajeDe(M::formatoDesconocido);
+    QTest::newRow("no existe") << tmp_.filePath(QStringLiteral("nada.mp4")) << MedioVideo::Falla::mensajeDe(M::noEncontrado);
     // A pipe is refused before anything opens it: the loading never hangs on it.
-    QTest::newRow("tuberia como video") << tuberiaVideo << Medio::Falla::mensajeDe(M::noEsArchivo);
+    QTest::newRow("tuberia como video") << tuberiaVideo << MedioVideo::Falla::mensajeDe(M::noEsArchivo);
     QTest::newRow("tuberia como foto") << tuberiaFoto << "No pude leer esa imagen.";
     QTest::newRow("foto de un pixel") << foto(QStringLiteral("punto.png"), QSize(1, 1)) << "Esa imagen está vacía.";
 }
@@ -521,7 +521,7 @@ void PruebaAbrir::reabrirFallas_data()
     const QString tuberia = tmp_.filePath(QStringLiteral("reabrir.mp4"));
     QFile::remove(tuberia);
     QCOMPARE(::mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
-    using M = Medio::Falla::Motivo;
+    using M = MedioVideo::Falla::Motivo;
 
     QTest::newRow("sin archivos") << QStringList{} << "error: Esta creación no tiene archivos." << "";
     QTest::newRow("el segundo se movio") << QStringList{bueno, movido}
@@ -529,9 +529,9 @@ void PruebaAbrir::reabrirFallas_data()
                                                 + ". ¿Lo moviste? Ábrelo de nuevo desde donde esté."
                                          << movido;
     // What is there but is no regular file counts as unreadable, and never blocks the loading.
-    QTest::newRow("una carpeta") << QStringList{tmp_.path()} << "error: " + Medio::Falla::mensajeDe(M::noEsArchivo)
+    QTest::newRow("una carpeta") << QStringList{tmp_.path()} << "error: " + MedioVideo::Falla::mensajeDe(M::noEsArchivo)
                                  << tmp_.path();
-    QTest::newRow("una tuberia") << QStringList{bueno, tuberia} << "error: " + Medio::Falla::mensajeDe(M::noEsArchivo) << bueno;
+    QTest::newRow("una tuberia") << QStringList{bueno, tuberia} << "error: " + MedioVideo::Falla::mensajeDe(M::noEsArchivo) << bueno;
 }
 
 void PruebaAbrir::reabrirFallas()

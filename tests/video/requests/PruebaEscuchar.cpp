@@ -57,7 +57,7 @@ QStringList temporales()
     return QDir(carpetaTemporal()).entryList({QStringLiteral("tavro-audio-*"), QStringLiteral("tavro-tramo-*")}, QDir::Files);
 }
 
-Medio medio(MedioPrueba::Variante variante) { return Medio::sondear(medioPrueba(variante)); }
+MedioVideo medio(MedioPrueba::Variante variante) { return MedioVideo::sondear(medioPrueba(variante)); }
 
 Llamada final(const QString& palabras)
 {
@@ -184,7 +184,7 @@ void PruebaEscuchar::motores()
     else if (rec)
         reconocimiento_->porLocale[es] = rec;
 
-    const Medio fuente = medio(MedioPrueba::Variante::sencillo);
+    const MedioVideo fuente = medio(MedioPrueba::Variante::sencillo);
     const QList<Parte> partes = esperar(sesion_->escuchar(fuente, 8, 0));
 
     QCOMPARE(escribirPalabras(sesion_->voz()), voz);
@@ -367,10 +367,10 @@ void PruebaEscuchar::fallas()
     QFETCH(QString, caso);
     motor_->respuestas[QStringLiteral("es-US")] = oido(hablaAnalizador, 0.8);
     sesion_->ponerIdiomaVoz(QStringLiteral("fr-FR"));
-    Medio fuente = medio(MedioPrueba::Variante::sencillo);
+    MedioVideo fuente = medio(MedioPrueba::Variante::sencillo);
     if (caso == QStringLiteral("sinArchivo")) {
         fuente.ruta = tmp_.filePath(QStringLiteral("ya-no-esta.mp4"));
-        QCOMPARE(fallaDe<Medio::Falla>(sesion_->escuchar(fuente, 8, 0)).motivo(), Medio::Falla::Motivo::noEncontrado);
+        QCOMPARE(fallaDe<MedioVideo::Falla>(sesion_->escuchar(fuente, 8, 0)).motivo(), MedioVideo::Falla::Motivo::noEncontrado);
     } else {
         qputenv("TMPDIR", QFile::encodeName(tmp_.filePath(QStringLiteral("no/existe"))));
         const EscritorAudio::Falla falla = fallaDe<EscritorAudio::Falla>(sesion_->escuchar(fuente, 8, 0));

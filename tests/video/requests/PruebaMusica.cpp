@@ -724,7 +724,7 @@ void PruebaMusica::clipYCancionReales()
     // A real source, a real player's cut list and the real engines of sound and pictures.
     const QString fuente = medioPrueba(MedioPrueba::Variante::sencillo);
     Escena e(QStringLiteral("0-8"), {8});
-    const Medio medio = Medio::sondear(fuente);
+    const MedioVideo medio = MedioVideo::sondear(fuente);
     e.sesion->ponerFuentes({{medio, 0, medio.duracion}});
     e.sesion->ponerNiveles(calcularNiveles(fuente));
     e.sesion->ponerMiniaturas(esperar(EdicionVideo::generarMiniaturas(fuente, 8)));

@@ -25,7 +25,7 @@ namespace {
 // Sources lying end to end, each the 8 s test video or the first seconds of it.
 QList<ComposicionVideo::Fuente> fuentesDeVideo(const QList<double>& duraciones)
 {
-    static const Medio medio = Medio::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+    static const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
     QList<ComposicionVideo::Fuente> fuentes;
     double desde = 0;
     for (double d : duraciones) {
