@@ -601,6 +601,24 @@ void VistaVideo::abrirDialogo()
     edicion_->abrir(QUrl::fromLocalFile(elegidos.first()));
 }
 
+namespace {
+
+// A clip goes at the end; a song under the whole video from its start.
+QCoro::Task<> agregarSoltado(QPointer<EdicionVideo> edicion, QUrl url, bool musica)
+{
+    if (!edicion)
+        co_return;
+    if (musica) {
+        auto tarea = edicion->agregarMusica(url, 0, std::nullopt);
+        co_await tarea;
+    } else {
+        auto tarea = edicion->agregarClip(url, EdicionVideo::LugarClip::final);
+        co_await tarea;
+    }
+}
+
+} // namespace
+
 bool VistaVideo::soltar(const QList<QUrl>& urls)
 {
     const auto decision = decidirSoltar(urls, edicion_->estado().caso);
@@ -613,9 +631,8 @@ bool VistaVideo::soltar(const QList<QUrl>& urls)
         if (edicion_->herramienta() != Herramienta::imagenes)
             edicion_->ponerHerramienta(Herramienta::imagenes);
         break;
-    // Clips and songs go the request road, which tells them apart by type and adds them.
     case Accion::agregarClip:
-    case Accion::agregarMusica: edicion_->pedir(QString(), {decision->url}); break;
+    case Accion::agregarMusica: agregarSoltado(edicion_, decision->url, decision->accion == Accion::agregarMusica); break;
     }
     return true;
 }
