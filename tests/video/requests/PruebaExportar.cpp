@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +165,7 @@ private slots:
     void sincronia();
     void foto_data();
     void foto();
+    void fotoDifuminadaYReducida();
     void capturaDeCuadro();
 };
 
@@ -615,10 +617,60 @@ void PruebaExportar::foto()
     QCOMPARE(esperar(sesion->exportarImagen(o)).fileName(), nombre.replace(QStringLiteral("Foto"), QStringLiteral("Foto 2")));
 }
 
+void PruebaExportar::fotoDifuminadaYReducida()
+{
+    QTemporaryDir carpeta;
+    // A large grey ramp, so pixelation shows as steps.
+    QImage rampa(4032, 3024, QImage::Format_RGB32);
+    for (int x = 0; x < rampa.width(); ++x) {
+        const int g = 40 + x * 180 / rampa.width();
+        for (int y = 0; y < rampa.height(); ++y)
+            rampa.setPixel(x, y, qRgb(g, g, g));
+    }
+    const QString png = carpeta.filePath(QStringLiteral("rampa.png"));
+    QVERIFY(rampa.save(png));
+    const QString clip = carpeta.filePath(QStringLiteral("clip.mov"));
+    ClipDeFoto::escribir(png, clip, 4);
+    auto sesion = std::make_unique<EdicionVideo>();
+    const Medio medio = Medio::sondear(clip);
+    sesion->ponerFuentes({{medio, 0, medio.duracion}});
+    sesion->ponerPiezas({pieza(0, 4)});
+    Trazo t;
+    t.pincel = Trazo::Pincel::difuminar;
+    t.color = {1, 0, 0};
+    t.grosor = 0.02;
+    t.puntos = {{0.25, 0.25}, {0.75, 0.75}};
+    Superpuesto borroso;
+    borroso.tipo = Superpuesto::Tipo::deTrazo(t);
+    borroso.inicio = 0;
+    borroso.fin = 4;
+    borroso.entrada = Superpuesto::Animacion::ninguna;
+    sesion->ponerSuperpuestos({borroso});
+    OpcionesExportar o = opciones(carpeta.path(), QStringLiteral("Rampa"));
+    o.calidad = OpcionesExportar::Calidad::hd720;
+    QImage leida;
+    QVERIFY(leida.load(esperar(sesion->exportarImagen(o)).toLocalFile()));
+    QCOMPARE(leida.size(), QSize(1280, 960));
+    // Along the middle row: few distinct greys inside the zone, a smooth ramp outside it.
+    const auto distintos = [&](int x0, int x1) {
+        QSet<int> valores;
+        for (int x = x0; x < x1; ++x)
+            valores.insert(qGreen(leida.pixel(x, 480)));
+        return valores.size();
+    };
+    QVERIFY2(distintos(400, 880) < 40, qPrintable(QString::number(distintos(400, 880))));
+    QVERIFY(distintos(0, 300) > 35);
+    // The stroke itself is not drawn: no red anywhere on that row.
+    for (int x = 0; x < leida.width(); ++x) {
+        const QRgb p = leida.pixel(x, 480);
+        QVERIFY(qRed(p) - qGreen(p) < 10);
+    }
+}
+
 void PruebaExportar::capturaDeCuadro()
 {
     QTemporaryDir carpeta;
-    auto sesion = sesionCon(Variante::sencillo, {pieza(0, 1)});
+    auto sesion = sesionCon(Variante::altaDefinicion, {pieza(0, 0.4)});
     Superpuesto titulo;
     titulo.tipo = Superpuesto::Tipo::deTexto(QStringLiteral("¡Qué viaje!"));
     titulo.inicio = 0;
@@ -648,7 +700,7 @@ void PruebaExportar::capturaDeCuadro()
     const QList<QUrl> urls = esperar(sesion->exportar(opciones(carpeta.path(), QStringLiteral("Captura"))));
     const Medio exportado = Medio::sondear(urls.first().toLocalFile());
     LectorFuente lector(exportado);
-    const auto cuadro = lector.cuadroEn(0.5, exportado.tamanoNatural);
+    const auto cuadro = lector.cuadroEn(0.2, exportado.tamanoNatural);
     QVERIFY(cuadro);
     QDir().mkpath(QStringLiteral(TAVRO_CAPTURAS));
     QVERIFY(cuadro->save(QStringLiteral(TAVRO_CAPTURAS "/exportar-cuadro.png")));
