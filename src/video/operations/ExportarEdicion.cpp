@@ -106,6 +106,9 @@ QString extensionDe(OpcionesExportar::ArchivoImagen archivo)
 
 QUrl urlEn(const QUrl& carpeta, const QString& nombre)
 {
+    // An empty or remote address would otherwise land in the working directory.
+    if (!carpeta.isLocalFile() || carpeta.toLocalFile().isEmpty())
+        throw EdicionVideo::Falla(QStringLiteral("No puedo guardar archivos en esa carpeta."));
     return QUrl::fromLocalFile(QDir(carpeta.toLocalFile()).filePath(nombre));
 }
 

@@ -160,6 +160,8 @@ private slots:
     void porPartes();
     void cancelarEnLaSegunda();
     void cancelarAlTreintaPorCiento();
+    void sinFuentes();
+    void carpetaNoEscribible_data();
     void carpetaNoEscribible();
     void superpuestoEnLosCuadros();
     void sincronia();
@@ -442,19 +444,57 @@ void PruebaExportar::cancelarAlTreintaPorCiento()
     QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
-void PruebaExportar::carpetaNoEscribible()
+void PruebaExportar::sinFuentes()
 {
     QTemporaryDir carpeta;
+    EdicionVideo sesion;
+    QSignalSpy cambios(&sesion, &EdicionVideo::exportandoCambio);
+    QString video, foto;
+    try {
+        esperar(sesion.exportar(opciones(carpeta.path(), QStringLiteral("Clip"))));
+    } catch (const EdicionVideo::Falla& f) {
+        video = f.mensaje().value_or(QString());
+    }
+    try {
+        esperar(sesion.exportarImagen(opciones(carpeta.path(), QStringLiteral("Foto"))));
+    } catch (const EdicionVideo::Falla& f) {
+        foto = f.mensaje().value_or(QString());
+    }
+    QCOMPARE(video, QStringLiteral("No hay vídeo."));
+    QCOMPARE(foto, QStringLiteral("No hay imagen."));
+    QCOMPARE(cambios.count(), 0);
+}
+
+void PruebaExportar::carpetaNoEscribible_data()
+{
+    QTest::addColumn<QUrl>("carpeta");
+    QTest::addColumn<bool>("foto");
+    const QUrl noExiste = QUrl::fromLocalFile(QStringLiteral("/no/existe/esta/carpeta"));
+    QTest::newRow("vídeo en una carpeta que no existe") << noExiste << false;
+    QTest::newRow("foto en una carpeta que no existe") << noExiste << true;
+    QTest::newRow("vídeo sin carpeta") << QUrl() << false;
+    QTest::newRow("vídeo en la nube") << QUrl(QStringLiteral("https://ejemplo.com/videos/")) << false;
+}
+
+void PruebaExportar::carpetaNoEscribible()
+{
+    QFETCH(QUrl, carpeta);
+    QFETCH(bool, foto);
     auto sesion = sesionCon(Variante::dosSegundos, {pieza(0, 0.3)});
-    const auto o = opciones(carpeta.filePath(QStringLiteral("no/existe")), QStringLiteral("Clip"));
+    OpcionesExportar o = opciones(QString(), QStringLiteral("Clip"));
+    o.carpeta = carpeta;
     QString mensaje;
     try {
-        esperar(sesion->exportar(o));
+        if (foto)
+            esperar(sesion->exportarImagen(o));
+        else
+            esperar(sesion->exportar(o));
     } catch (const EdicionVideo::Falla& f) {
         mensaje = f.mensaje().value_or(QString());
     }
     QCOMPARE(mensaje, QStringLiteral("No puedo guardar archivos en esa carpeta."));
     QVERIFY(!sesion->exportando());
+    QVERIFY(!sesion->hayExportacion());
 }
 
 void PruebaExportar::superpuestoEnLosCuadros()
