@@ -53,8 +53,9 @@ public:
             < 0)
             return;
         AVFilterContext* anterior = fuente;
-        const int etapas = std::max(1, int(std::ceil(std::abs(std::log2(velocidad)) - 1e-9)));
-        const double paso = std::pow(velocidad, 1.0 / etapas);
+        // Speeds come from times on a 1/600 s grid: 0.4999999999999995 is a half and takes one stage.
+        const int etapas = std::max(1, int(std::ceil(std::abs(std::log2(velocidad)) - 1e-6)));
+        const double paso = std::clamp(std::pow(velocidad, 1.0 / etapas), 0.5, 2.0);
         for (int i = 0; i < etapas; ++i) {
             AVFilterContext* etapa = avfilter_graph_alloc_filter(grafo.get(), avfilter_get_by_name("atempo"), nullptr);
             // Set as a number, never through text, so no locale can change it.

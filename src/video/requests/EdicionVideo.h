@@ -12,6 +12,7 @@
 #include "video/model/Geometria.h"
 #include "video/model/Herramienta.h"
 #include "video/model/Musica.h"
+#include "video/model/OpcionesExportar.h"
 #include "video/model/Recorte.h"
 #include "video/model/Seleccion.h"
 #include "video/model/Superpuesto.h"
@@ -311,6 +312,30 @@ public:
     double pasarATiempoFuente(double t) const;
     QList<QList<Pieza>> agruparDivisiones() const;
     void marcarTramosFuente(const QList<std::pair<double, double>>& tramos);
+
+    // Exports. Each publishes `exportando` and `progresoExportar`; the video export also holds
+    // its cancel in `exportacion` (cancelled: throws `SesionExportar::Cancelada`). Every file is
+    // written as "<name>.<ext>.part" and renamed when complete, never over an existing file.
+    //   exportar(opciones)        the edit, or one file per division, as video or sound files;
+    //                             the written files in division order
+    //   exportarImagen(opciones)  a photo's frame at half its length with its overlays, as PNG,
+    //                             JPEG or HEIC
+    //   buscarURLLibre(url)       `url`, or "<base> N.<ext>" for the first N ≥ 2 free then
+    QCoro::Task<QList<QUrl>> exportar(OpcionesExportar opciones);
+    QCoro::Task<QUrl> exportarImagen(OpcionesExportar opciones);
+    static QUrl buscarURLLibre(const QUrl& url);
+    // What one division's file is made of, on the file's own timeline starting at edited time S:
+    // its pieces with no transition into the first, the songs moved by −S (a head before the
+    // file cut off; kept when more than 0.2 s is left) and the blur zones moved by −S.
+    struct DivisionExportar {
+        QList<Pieza> piezas;
+        QList<Musica> musica;
+        QList<ComposicionVideo::Zona> zonas;
+    };
+    static DivisionExportar prepararDivision(QList<Pieza> piezas, double S, const QList<Musica>& musica,
+                                             const QList<ComposicionVideo::Zona>& zonas);
+    // The overlays moved by −S that show in a file of that length: ending after 0, starting before its end.
+    static QList<Superpuesto> superpuestosDeDivision(const QList<Superpuesto>& superpuestos, double S, double duracion);
 
     // Talking to the user and to the decision model.
     // What the decision endpoint made of a question: the option keys, most likely first, and

@@ -1,0 +1,100 @@
+// How long a full-size export takes next to the ffmpeg command line doing the same work: a 60 s
+// 1080p source cut in five places with one colour look, H.264 CRF 18 preset medium and AAC
+// 192 kb/s, both on the cores the caller allows (bench/medir_exportar: two). It fails when the
+// export takes more than 1.2 times as long or holds more than 400 MB while it runs.
+//
+//     bench_exportar
+
+#include "support/Esperar.h"
+#include "support/MediosPrueba.h"
+#include "support/Piezas.h"
+#include "video/analysis/MedioVideo.h"
+#include "video/model/AjustesVideo.h"
+#include "video/render/ConstruirComposicion.h"
+#include "video/render/SesionExportar.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+
+using Pieza = EdicionVideoTipos::Pieza;
+
+namespace {
+
+// The process's peak resident memory in MB.
+double picoMemoria()
+{
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linea : estado.readAll().split('\n'))
+        if (linea.startsWith("VmHWM:"))
+            return linea.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString ruta = medioPrueba(MedioPrueba::Variante::unMinuto);
+    const MedioVideo medio = MedioVideo::sondear(ruta);
+    QTemporaryDir carpeta;
+
+    // Five cuts: a second left out at 10, 20, 30, 40 and 50 s; the look raises contrast and saturation.
+    QList<std::pair<double, double>> tramos{{0, 10}, {11, 20}, {21, 30}, {31, 40}, {41, 50}, {51, 60}};
+    QList<Pieza> piezas;
+    for (const auto& [a, b] : tramos) {
+        Pieza p = pieza(a, b);
+        p.color.contraste = 1.2;
+        p.color.saturacion = 1.3;
+        piezas.append(p);
+    }
+    AjustesVideo ajustes;
+    ajustes.fps = 30;
+    SesionExportar::Pedido pedido;
+    pedido.composicion = esperar(ComposicionVideo::construir({{medio, 0, medio.duracion}}, piezas, {}, ajustes, {}));
+    pedido.destino = carpeta.filePath(QStringLiteral("tavro.mp4"));
+    std::atomic<bool> cancelar{false};
+
+    QElapsedTimer reloj;
+    reloj.start();
+    SesionExportar::escribir(pedido, cancelar);
+    const double nuestro = reloj.nsecsElapsed() / 1e9;
+    const double memoria = picoMemoria();
+
+    QStringList cadena;
+    QString uniones;
+    for (int i = 0; i < tramos.size(); ++i) {
+        const auto [a, b] = tramos.at(i);
+        cadena << QStringLiteral("[0:v]trim=%1:%2,setpts=PTS-STARTPTS[v%3]").arg(a).arg(b).arg(i)
+               << QStringLiteral("[0:a]atrim=%1:%2,asetpts=PTS-STARTPTS[a%3]").arg(a).arg(b).arg(i);
+        uniones += QStringLiteral("[v%1][a%1]").arg(i);
+    }
+    cadena << uniones + QStringLiteral("concat=n=%1:v=1:a=1[v][a]").arg(tramos.size())
+           << QStringLiteral("[v]eq=contrast=1.2:saturation=1.3[vo]");
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reloj.restart();
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-i", ruta, "-filter_complex", cadena.join(u';'), "-map",
+                  "[vo]", "-map", "[a]", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-profile:v", "high",
+                  "-pix_fmt", "yuv420p", "-r", "30", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-movflags",
+                  "+faststart", carpeta.filePath(QStringLiteral("ffmpeg.mp4"))});
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
+        std::printf("ffmpeg no corrió (¿está instalado?)\n");
+        return 2;
+    }
+    const double suyo = reloj.nsecsElapsed() / 1e9;
+
+    const double razon = nuestro / suyo;
+    std::printf("exportar 55 s a 1080p: %.1f s; ffmpeg: %.1f s; razón %.2f (objetivo ≤ 1,2)\n", nuestro, suyo, razon);
+    std::printf("memoria residente máxima: %.0f MB (objetivo < 400)\n", memoria);
+    return razon <= 1.2 && memoria < 400 ? 0 : 1;
+}
