@@ -8,7 +8,7 @@
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/Piezas.h"
-#include "video/analysis/MedioVideo.h"
+#include "video/analysis/Medio.h"
 #include "video/model/AjustesVideo.h"
 #include "video/render/ConstruirComposicion.h"
 #include "video/render/SesionExportar.h"

@@ -5,7 +5,7 @@
 #include "video/analysis/Ffmpeg.h"
 #include "video/analysis/LectorAudio.h"
 #include "video/analysis/LectorFuente.h"
-#include "video/analysis/MedioVideo.h"
+#include "video/analysis/Medio.h"
 #include "video/render/ClipDeFoto.h"
 #include "video/render/DibujarSuperpuesto.h"
 #include "video/render/SesionExportar.h"
