@@ -3,6 +3,7 @@
 #include "design/Fuentes.h"
 #include "platform/Apariencia.h"
 #include "presentations/document/MiCuenta.h"
+#include "presentations/editor/EsperaGuardados.h"
 #include "presentations/document/ObraEditable.h"
 #include "presentations/editor/ChatPresentacion.h"
 #include "presentations/editor/ColumnaLienzo.h"
@@ -91,6 +92,10 @@ private slots:
         ixa_ = std::make_unique<PresentacionFalsa>(*servicio_, estudio_.get());
         cuenta_ = std::make_unique<MiCuenta>(&reloj_, carpeta_.filePath(QStringLiteral("Presentaciones")));
     }
+
+    // A document saves when its editor goes: the next row waits for that save, or it would land
+    // on the next row's presentation (ids start again with every row).
+    void cleanup() { QTRY_VERIFY_WITH_TIMEOUT(!EsperaGuardados::compartida().hayPendientes(nullptr), 15000); }
 
     void init()
     {
