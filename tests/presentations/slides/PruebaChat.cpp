@@ -4,6 +4,7 @@
 #include "presentations/slides/Chat.h"
 #include "presentations/slides/Escenario.h"
 #include "presentations/slides/Vistas.h"
+#include "support/PintarEscenario.h"
 
 #include <QDir>
 #include <QImage>
@@ -52,16 +53,7 @@ Burbujas burbujasDe(const Maqueta& m, int encabezado)
 
 QImage pintar(const std::shared_ptr<const Paquete>& paquete, qint64 paso, bool estatico, double ahora)
 {
-    EstadoEscenario es;
-    es.paquete = paquete;
-    es.paso = paso;
-    es.estatico = estatico;
-    es.llegadas = {0};
-    QImage img(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    pintarEscenario(p, QSizeF(img.size()), es, ahora, nullptr, true);
-    return img;
+    return pintarEscenarioPrueba(paquete, paso, estatico, ahora, {0});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "presentations/slides/Escenario.h"
 #include "presentations/slides/Grafica.h"
 #include "presentations/slides/Vistas.h"
+#include "support/PintarEscenario.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,14 +50,7 @@ void escribir(const QString& ruta, const QByteArray& bytes)
 
 QImage pintar(const std::shared_ptr<const Paquete>& paquete, bool estatico, double ahora)
 {
-    EstadoEscenario es;
-    es.paquete = paquete;
-    es.estatico = estatico;
-    QImage img(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    pintarEscenario(p, QSizeF(img.size()), es, ahora, nullptr, true);
-    return img;
+    return pintarEscenarioPrueba(paquete, 0, estatico, ahora);
 }
 
 } // namespace

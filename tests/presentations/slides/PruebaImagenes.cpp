@@ -4,6 +4,7 @@
 #include "presentations/slides/GaleriaDiapositiva.h"
 #include "presentations/slides/ImagenDiapositiva.h"
 #include "presentations/slides/Vistas.h"
+#include "support/PintarEscenario.h"
 
 #include <QDir>
 #include <QImage>
@@ -58,14 +59,7 @@ Diapositiva imagen(const std::optional<QString>& disposicion)
 
 QImage pintar(const std::shared_ptr<const Paquete>& paquete, bool estatico, double ahora)
 {
-    EstadoEscenario es;
-    es.paquete = paquete;
-    es.estatico = estatico;
-    QImage img(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    pintarEscenario(p, QSizeF(img.size()), es, ahora, nullptr, true);
-    return img;
+    return pintarEscenarioPrueba(paquete, 0, estatico, ahora);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "presentations/slides/Lista.h"
 #include "presentations/slides/Pregunta.h"
 #include "presentations/slides/Vistas.h"
+#include "support/PintarEscenario.h"
 
 #include <QDir>
 #include <QImage>
@@ -59,15 +60,7 @@ constexpr int delEncabezado = 1;
 
 QImage pintar(const std::shared_ptr<const Paquete>& paquete, qint64 paso, bool estatico, double ahora)
 {
-    EstadoEscenario es;
-    es.paquete = paquete;
-    es.paso = paso;
-    es.estatico = estatico;
-    QImage img(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    pintarEscenario(p, QSizeF(img.size()), es, ahora, nullptr, true);
-    return img;
+    return pintarEscenarioPrueba(paquete, paso, estatico, ahora);
 }
 
 } // namespace
