@@ -121,7 +121,8 @@ class PruebaMazo : public QObject {
         quieto(*m, llave ? 1 : 0);
         return m;
     }
-    // Waits until the deck has no request in flight and `n` counters loads were answered.
+    // Waits until the deck has no request in flight and the service got `n` counters loads (their
+    // replies may still be on their way).
     void quieto(const Mazo& m, int n)
     {
         QTRY_VERIFY(!m.pidiendo());
@@ -777,7 +778,8 @@ void PruebaMazo::contadoresRechazados()
     servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3}));
     servicio->ponerAportes(contadores(3, 2));
     auto m = mazo();
-    QCOMPARE(m->hoy(), 3);
+    // The counters were asked for; their reply may still be on its way.
+    QTRY_COMPARE(m->hoy(), 3);
     const auto antes = m->aportes();
     QJsonObject sin = contadores(9, 9);
     sin.remove(QStringLiteral("contributed_to"));
