@@ -186,20 +186,46 @@ QUrl unirRuta(const QUrl& base, const QString& ruta)
     return url;
 }
 
+namespace {
+
+QPointer<QNetworkAccessManager>& clienteDeLaApp(int cual)
+{
+    static QPointer<QNetworkAccessManager> clientes[2];
+    return clientes[cual];
+}
+
+// The shared clients go while the application is still whole: as its children they would go
+// in its destructor, where their network thread can still deliver an event to a dying app.
+void soltarClientes()
+{
+    for (int i = 0; i < 2; ++i)
+        delete clienteDeLaApp(i).data();
+}
+
+QNetworkAccessManager* clienteDeLaAppCreado(int cual)
+{
+    QPointer<QNetworkAccessManager>& cliente = clienteDeLaApp(cual);
+    if (!cliente) {
+        static const bool registrado = [] {
+            qAddPostRoutine(soltarClientes);
+            return true;
+        }();
+        Q_UNUSED(registrado);
+        cliente = nuevoCliente(QCoreApplication::instance());
+    }
+    return cliente;
+}
+
+} // namespace
+
 QNetworkAccessManager* clienteCompartido()
 {
-    static QPointer<QNetworkAccessManager> cliente;
-    if (!cliente)
-        cliente = nuevoCliente(QCoreApplication::instance());
-    return cliente;
+    return clienteDeLaAppCreado(0);
 }
 
 QNetworkAccessManager* sesionSinCookies()
 {
-    static QPointer<QNetworkAccessManager> cliente;
-    if (!cliente)
-        cliente = nuevoCliente(QCoreApplication::instance());
-    return cliente;
+    return clienteDeLaAppCreado(1);
 }
 
 QNetworkAccessManager* clienteEfimero(QObject* dueno) { return nuevoCliente(dueno); }
