@@ -20,12 +20,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-
-} // namespace
-
 CampoDe::CampoDe(const CampoEsquema& campo, std::optional<Valor> valor, ObraEditable* obra,
                  std::function<void(std::optional<Valor>)> alCambiar, QWidget* padre)
     : QWidget(padre), campo_(campo)
@@ -96,19 +90,6 @@ void CampoDe::ponerValor(const std::optional<Valor>& valor)
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// A kind's tile: its icon in a 48-point circle over its name.
-class FichaTipo : public BotonAlto {
-public:
-    FichaTipo(const QString& icono, const QString& nombre)
-        : BotonAlto(BotonTavro::Tipo::tonal, icono, nombre, Ficha{.circulo = 48, .letra = 15, .espacio = 10, .rellenoV = 16, .rellenoH = 8})
-    {
-    }
-};
-
-} // namespace
-
 QStringList DialogoTipos::tiposOfrecidos()
 {
     QStringList tipos;
@@ -129,7 +110,9 @@ DialogoTipos::DialogoTipos(ObraEditable* obra, QWidget* padre) : Dialogo(QString
     const QStringList tipos = tiposOfrecidos();
     for (int i = 0; i < tipos.size(); ++i) {
         const QString tipo = tipos[i];
-        auto* ficha = new FichaTipo(buscarIconoDeTipo(tipo), nombrarTipo(tipo));
+        // A kind's tile: its icon in a 48-point circle over its name.
+        auto* ficha = new BotonAlto(BotonTavro::Tipo::tonal, buscarIconoDeTipo(tipo), nombrarTipo(tipo),
+                                    BotonAlto::Ficha{.circulo = 48, .letra = 15, .espacio = 10, .rellenoV = 16, .rellenoH = 8});
         connect(ficha, &BotonBase::pulsado, this, [this, tipo, obra = QPointer<ObraEditable>(obra)] {
             if (obra)
                 obra->anadirDiapositiva(tipo);
@@ -217,10 +200,6 @@ private:
     bool hecho_ = false;
 };
 
-QWidget* crearNota(const QString& texto)
-{
-    return crearAyuda(texto);
-}
 
 } // namespace
 
@@ -316,7 +295,7 @@ void InspectorPresentacion::construir()
             auto* notas = new CampoArea(QStringLiteral("Notas"), leerTexto(leerMiembro(d, QStringLiteral("notas"))), 260, false,
                                         [w = escribir(QStringLiteral("notas"))](QString t) { w(Valor::deTexto(t)); });
             columna->addWidget(notas);
-            columna->addWidget(crearNota(QStringLiteral("Solo tú las ves, en la consola del presentador.")));
+            columna->addWidget(crearAyuda(QStringLiteral("Solo tú las ves, en la consola del presentador.")));
             actualizarPanel_ = [this, notas] {
                 if (obra_)
                     notas->ponerValor(leerTexto(leerMiembro(obra_->leerDiapositivaElegida(), QStringLiteral("notas"))));
@@ -339,7 +318,7 @@ void InspectorPresentacion::construir()
                 columna->addWidget(campo);
                 campos_.append(campo);
                 if (i == 0 && indice == 0)
-                    columna->addWidget(crearNota(QStringLiteral(
+                    columna->addWidget(crearAyuda(QStringLiteral(
                         "Siempre va primero: abre la sala. Mientras esté en pantalla, los teléfonos esperan al anfitrión.")));
             }
             columna->addWidget(new Regla);

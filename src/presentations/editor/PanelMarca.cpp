@@ -49,8 +49,8 @@ const QHash<QString, QString>& coloresPorDefecto()
 
 QString nombreOPorDefecto(const Valor::Objeto& marca, const QString& clave, const QString& porDefecto)
 {
-    const QString v = leerNombre(leerMiembro(marca, clave));
-    return leerMiembro(marca, clave) && leerMiembro(marca, clave)->esTexto() ? v : porDefecto;
+    // The stored text when it is one.
+    return leerRuta(leerMiembro(marca, clave)).value_or(porDefecto);
 }
 
 } // namespace
