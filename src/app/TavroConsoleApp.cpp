@@ -39,6 +39,7 @@
 #include "training/runs/VistaEntrenamiento.h"
 #include "video/editor/Visor.h"
 #include "video/editor/VistaVideo.h"
+#include "video/inspector/Inspector.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/Lexico.h"
 #include "video/requests/ReglasVideo.h"
@@ -414,6 +415,7 @@ TavroConsoleApp::TavroConsoleApp()
         e.llave = [t] { return t && t->entorno() ? t->entorno()->llave() : std::nullopt; };
         e.abrirMonitor = [] { ::abrirVentana(QStringLiteral("monitor")); };
         auto* vista = new VistaVideo(std::move(e));
+        vista->ponerInspector(new Inspector(*vista->edicion(), {}));
         if (p)
             QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
         if (EntornoApp* entorno = tab.entorno())

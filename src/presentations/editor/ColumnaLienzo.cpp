@@ -7,7 +7,7 @@
 #include "design/Tokens.h"
 #include "presentations/document/ObraEditable.h"
 #include "presentations/document/Rotulos.h"
-#include "presentations/editor/Rotulo.h"
+#include "design/Rotulo.h"
 #include "presentations/slides/Escenario.h"
 
 #include <QEvent>

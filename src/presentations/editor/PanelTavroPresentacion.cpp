@@ -13,7 +13,7 @@
 #include "presentations/document/Rotulos.h"
 #include "presentations/editor/ChatPresentacion.h"
 #include "presentations/editor/InterpretarPedido.h"
-#include "presentations/editor/Rotulo.h"
+#include "design/Rotulo.h"
 #include "service/API.h"
 
 #include <QFontMetricsF>

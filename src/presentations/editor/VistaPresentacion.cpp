@@ -18,7 +18,7 @@
 #include "presentations/editor/EsperaGuardados.h"
 #include "presentations/editor/PanelTavroPresentacion.h"
 #include "presentations/editor/Presentador.h"
-#include "presentations/editor/Rotulo.h"
+#include "design/Rotulo.h"
 #include "presentations/editor/TiraDiapositivas.h"
 #include "service/API.h"
 

@@ -1,4 +1,4 @@
-#include "presentations/editor/Rotulo.h"
+#include "design/Rotulo.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

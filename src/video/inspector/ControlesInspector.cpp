@@ -1,0 +1,130 @@
+#include "video/inspector/ControlesInspector.h"
+
+#include "design/BotonTavro.h"
+#include "design/Deslizador.h"
+#include "design/Fuentes.h"
+#include "design/Rotulo.h"
+#include "design/Tokens.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+Propiedad::Propiedad(const QString& titulo, QWidget* contenido, QWidget* padre) : QWidget(padre), contenido_(contenido)
+{
+    auto* columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(6);
+    columna->addWidget(new Rotulo(titulo, lexend(12, QFont::DemiBold), tintaSecundaria(), this));
+    columna->addWidget(contenido);
+}
+
+namespace {
+
+QWidget* filaDe(Deslizador* deslizador, Rotulo* texto)
+{
+    auto* fila = new QWidget;
+    auto* h = new QHBoxLayout(fila);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    h->addWidget(deslizador, 1, Qt::AlignVCenter);
+    h->addWidget(texto, 0, Qt::AlignVCenter);
+    return fila;
+}
+
+QFont fuenteValor()
+{
+    return lexendZetta(11, QFont::Black);
+}
+
+} // namespace
+
+FilaDeslizador::FilaDeslizador(const QString& titulo, double valor, double minimo, double maximo,
+                               std::function<QString(double)> formato, std::function<void(double)> cambiar,
+                               QWidget* padre)
+    : Propiedad(titulo,
+                filaDe(deslizador_ = new Deslizador(minimo, maximo, valor),
+                       texto_ = new Rotulo(formato(valor), fuenteValor(), tintaSecundaria())),
+                padre),
+      formato_(std::move(formato))
+{
+    // A fixed width so the numbers do not jump as they change.
+    texto_->setFixedWidth(54);
+    texto_->setVarias(false, Qt::AlignRight);
+    deslizador_->setAccessibleName(titulo);
+    connect(deslizador_, &Deslizador::movido, this, [this, cambiar = std::move(cambiar)](double v) {
+        texto_->setTexto(formato_(v));
+        cambiar(v);
+    });
+}
+
+void FilaDeslizador::ponerValor(double valor)
+{
+    deslizador_->setValor(valor);
+    texto_->setTexto(formato_(valor));
+}
+
+double FilaDeslizador::valor() const
+{
+    return deslizador_->valor();
+}
+
+QString FilaDeslizador::textoValor() const
+{
+    return texto_->texto();
+}
+
+FlowChips::FlowChips(QWidget* padre) : Flujo(6, padre) {}
+
+QSize FlowChips::sizeHint() const
+{
+    // The whole proposed width, not the widest row.
+    return QSize(300, int(std::ceil(tamanoPara(300).height())));
+}
+
+Chips::Chips(const QStringList& nombres, int elegida, std::function<void(int)> elegir, QWidget* padre)
+    : QWidget(padre), elegida_(-1)
+{
+    auto* flujo = new FlowChips(this);
+    flujo->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < nombres.size(); ++i) {
+        BotonTavro::Estilo estilo;
+        estilo.tipo = BotonTavro::Tipo::tonal;
+        estilo.tamano = BotonTavro::Tamano::chico;
+        estilo.escala = 0.75;
+        auto* boton = new BotonTavro(estilo, EtiquetaBoton{std::nullopt, nombres[i]}, this);
+        connect(boton, &BotonTavro::pulsado, this, [elegir, i] { elegir(i); });
+        flujo->addWidget(boton);
+        botones_.append(boton);
+    }
+    ponerElegida(elegida);
+    if (nombres.isEmpty())
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void Chips::ponerElegida(int indice)
+{
+    elegida_ = indice >= 0 && indice < botones_.size() ? indice : -1;
+    for (int i = 0; i < botones_.size(); ++i) {
+        BotonTavro::Estilo estilo = botones_[i]->estilo();
+        estilo.tipo = i == elegida_ ? BotonTavro::Tipo::primario : BotonTavro::Tipo::tonal;
+        botones_[i]->setEstilo(estilo);
+    }
+}
+
+QString rotularVelocidad(double velocidad)
+{
+    return QString::asprintf("%g", velocidad) + QChar(0x00D7);
+}
+
+QString formatearPorciento(double valor)
+{
+    // std::round takes halves away from zero: 0.125 is 13 %, -0.125 is -13 %.
+    return QString::number(qint64(std::round(valor * 100))) + QStringLiteral(" %");
+}
+
+QString formatearConFormato(const char* formato, double valor)
+{
+    return QString::asprintf(formato, valor);
+}
