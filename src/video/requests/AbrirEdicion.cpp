@@ -250,6 +250,16 @@ QCoro::Task<> EdicionVideo::cargarVideo(QString ruta, quint64 generacion)
         co_return;
     ponerNiveles(niveles);
 
+    QCoro::Task<> fin = terminarApertura(std::move(tareaMiniaturas), std::move(tareaMiradas), generacion);
+    co_await std::move(fin);
+}
+
+// The last two analyses of a video or photo opening land in order, then the creation is saved.
+QCoro::Task<> EdicionVideo::terminarApertura(QCoro::Task<QList<Miniatura>> tareaMiniaturas,
+                                             QCoro::Task<QList<Mirada>> tareaMiradas, quint64 generacion)
+{
+    QPointer<EdicionVideo> yo(this);
+    auto vigente = [&yo, generacion] { return yo && yo->generacionApertura_ == generacion; };
     QList<Miniatura> miniaturas = co_await std::move(tareaMiniaturas);
     if (!vigente())
         co_return;
@@ -323,18 +333,8 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
 
     QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(rutaClip, s);
     QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(rutaClip, s, s * 0.5, motorVision());
-    QList<Miniatura> miniaturas = co_await std::move(tareaMiniaturas);
-    if (!vigente())
-        co_return;
-    ponerMiniaturas(miniaturas);
-
-    ponerEstado(Estado::cargando(mirando));
-    QList<Mirada> miradas = co_await std::move(tareaMiradas);
-    if (!vigente())
-        co_return;
-    ponerMiradas(miradas);
-    ponerEstado(Estado::listo());
-    guardar();
+    QCoro::Task<> fin = terminarApertura(std::move(tareaMiniaturas), std::move(tareaMiradas), generacion);
+    co_await std::move(fin);
 }
 
 void EdicionVideo::guardar()

@@ -688,6 +688,8 @@ private:
     void abrirImagen(const QString& ruta, quint64 generacion);
     QCoro::Task<> cargarVideo(QString ruta, quint64 generacion);
     QCoro::Task<> cargarImagen(QString ruta, quint64 generacion);
+    QCoro::Task<> terminarApertura(QCoro::Task<QList<Miniatura>> tareaMiniaturas, QCoro::Task<QList<Mirada>> tareaMiradas,
+                                   quint64 generacion);
     QCoro::Task<> cargarCreacion(Creacion creacion, quint64 generacion);
     Galeria& galeria() const;
     std::shared_ptr<MotorVision> motorVision();
