@@ -125,6 +125,9 @@ public:
         adjustSize();
         const QPoint abajo = boton->mapToGlobal(QPoint(boton->width() / 2, boton->height()));
         QPoint pos(abajo.x() - width() / 2, abajo.y());
+        // Inside the window where it can be, then inside the screen; the arrow still points at the button.
+        const QRect ventana(boton->window()->mapToGlobal(QPoint()), boton->window()->size());
+        pos.setX(std::clamp(pos.x(), ventana.left(), std::max(ventana.left(), ventana.right() - width())));
         if (QScreen* pantalla = boton->screen()) {
             const QRect zona = pantalla->availableGeometry();
             pos.setX(std::clamp(pos.x(), zona.left(), std::max(zona.left(), zona.right() - width())));

@@ -1,5 +1,7 @@
 #include "models/Probar.h"
 
+#include "platform/Apariencia.h"
+
 #include "design/Aviso.h"
 #include "design/BotonEspera.h"
 #include "design/PestanasGota.h"
@@ -10,7 +12,9 @@
 
 #include "support/Capturas.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPixmap>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -410,13 +414,29 @@ private slots:
             probar->probar();
             QTRY_VERIFY(!probar->pensando());
         } else {
+            // The headless screen is 800 points wide: the window slides left so the popover opens
+            // right under its button instead of being pushed back onto the screen.
+            vista->move(-700, 0);
             QTest::mouseClick(probar->botonEjemplos(), Qt::LeftButton);
             QTRY_VERIFY(probar->globoEjemplos()->isVisible());
         }
         QTest::qWait(700);
         capturarAmbos(vista.get(), nombre);
-        if (ejemplo < 0)
-            capturarAmbos(probar->globoEjemplos(), nombre + QStringLiteral("-globo"));
+        if (ejemplo < 0) {
+            // The popover is a window of its own: it is laid over the screen where it opened.
+            QWidget* globo = probar->globoEjemplos();
+            for (bool oscuro : {false, true}) {
+                Apariencia::actual().forzar(oscuro);
+                QApplication::processEvents();
+                const QString ruta = capturar(vista.get(), nombre + QStringLiteral("-abiertos"));
+                QPixmap imagen(ruta);
+                imagen.setDevicePixelRatio(vista->devicePixelRatioF());
+                globo->render(&imagen, vista->mapFromGlobal(globo->geometry().topLeft()), QRegion(),
+                              QWidget::DrawChildren);
+                QVERIFY(imagen.save(ruta));
+            }
+            Apariencia::actual().forzar(std::nullopt);
+        }
         vista.reset();
         apagar(servidor);
     }
