@@ -289,6 +289,7 @@ TavroConsoleApp::TavroConsoleApp()
         if (!entorno || !entorno->entreno)
             return nullptr;
         auto* vista = new VistaEntrenamiento(entorno->entreno);
+        vista->ponerServidores(entorno->servidor, entorno->servidorIxa);
         QPointer<Principal> t(&tab);
         vista->ponerVerEntrenamientos([t] {
             if (t)

@@ -1,10 +1,12 @@
 #include "training/runs/FotoProyecto.h"
 
+#include "chat/ServidorIxa.h"
 #include "design/Animacion.h"
 #include "design/ColorDinamico.h"
 #include "design/Fuentes.h"
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
+#include "training/records/Servidor.h"
 #include "training/runs/Entreno.h"
 #include "training/runs/VistaEntrenamiento.h"
 
@@ -94,6 +96,10 @@ QImage fotografiarCorrida(const QString& carpeta, bool oscuro)
     lienzo.setAttribute(Qt::WA_DontShowOnScreen);
     lienzo.resize(kTamano);
     auto* vista = new VistaEntrenamiento(&entreno, &lienzo);
+    // Controllers of its own, never started: the finished bodies draw their tests with them.
+    Servidor servidor;
+    ServidorIxa servidorIxa;
+    vista->ponerServidores(&servidor, &servidorIxa);
     vista->setGeometry(QRect(QPoint(), kTamano));
     vista->ponerFuente(fuenteDeFoto(entreno));
     lienzo.show();

@@ -1,5 +1,7 @@
 #include "training/runs/VistaEntrenamiento.h"
 
+#include "chat/ServidorIxa.h"
+#include "chat/TerminadoLenguaje.h"
 #include "design/Animacion.h"
 #include "design/Avance.h"
 #include "design/BloqueCodigo.h"
@@ -12,6 +14,7 @@
 #include "design/Puntos.h"
 #include "design/Resumen.h"
 #include "design/Tokens.h"
+#include "models/Probar.h"
 #include "service/Vigia.h"
 #include "training/runs/BotonModelo.h"
 #include "training/runs/Ejemplos.h"
@@ -319,20 +322,26 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Finished decision-model run: the summary and the families. The local model test panel of the
-// built-in project comes with the model library's test view.
-
+// Finished decision-model run: the summary, the families and, for the built-in project run on
+// this computer, the test of the model just trained.
 class VistaEntrenamiento::Terminado final : public Cuerpo {
 public:
-    Terminado(const Progreso& p, const Medidas& me, QWidget* padre) : Cuerpo(padre)
+    Terminado(const Progreso& p, const Medidas& me, Entreno* entreno, Servidor* servidor, QWidget* padre)
+        : Cuerpo(padre)
     {
         resumen_ = new Resumen(p, me.B - 2 * kRelleno);
         panelResumen_ = crearPanel(QStringLiteral("resumen"), resumen_, this);
         familias_ = new Familias(p.familias);
         panelFamilias_ = crearPanel(QStringLiteral("familias"), familias_, this);
+        if (entreno && servidor) {
+            probar_ = new Probar(entreno, servidor, me.B - 2 * kRelleno);
+            panelProbar_ = crearPanel(QStringLiteral("probar"), probar_, this);
+        }
         p_ = p;
         medidas_ = me;
     }
+
+    bool conProbar() const { return probar_; }
 
     void ponerDatos(const Progreso& p, const Medidas& me)
     {
@@ -350,7 +359,12 @@ public:
             resumen_->setDatos(p_, me.B - 2 * kRelleno);
         panelResumen_->setGeometry(redondear(QRectF(0, 0, me.anchoResumen, me.B)));
         const double x = me.anchoResumen + me.g;
-        panelFamilias_->setGeometry(redondear(QRectF(x, 0, me.A - x, me.B)));
+        const double fin = panelProbar_ ? me.A - me.anchoProbar - me.g : me.A;
+        panelFamilias_->setGeometry(redondear(QRectF(x, 0, fin - x, me.B)));
+        if (panelProbar_) {
+            probar_->ponerAlto(me.B - 2 * kRelleno);
+            panelProbar_->setGeometry(redondear(QRectF(me.A - me.anchoProbar, 0, me.anchoProbar, me.B)));
+        }
     }
 
 private:
@@ -358,45 +372,37 @@ private:
     Panel* panelResumen_;
     Familias* familias_;
     Panel* panelFamilias_;
+    Probar* probar_ = nullptr;
+    Panel* panelProbar_ = nullptr;
     Progreso p_;
 };
 
-// Finished language-model run: the measures and the examples (the chat with the model on this
-// computer comes with the chat's own view).
-class VistaEntrenamiento::TerminadoLenguaje final : public Cuerpo {
+// Finished language-model run: the measures, the examples and, for a run on this computer, the chat.
+class VistaEntrenamiento::CuerpoLenguaje final : public Cuerpo {
 public:
-    TerminadoLenguaje(const std::optional<ResultadosLenguaje>& r, const Medidas& me, QWidget* padre) : Cuerpo(padre)
+    CuerpoLenguaje(Entreno* entreno, ServidorIxa* servidor, const Fuente& f, const std::optional<ResultadosLenguaje>& r,
+                   const Medidas& me, QWidget* padre)
+        : Cuerpo(padre)
     {
-        medidasLenguaje_ = new MedidasLenguaje(r);
-        panelMedidas_ = crearPanel(QStringLiteral("medidas"), medidasLenguaje_, this);
-        ejemplos_ = new Ejemplos(r ? r->ejemplos : QList<ResultadosLenguaje::Ejemplo>{}, false);
-        panelEjemplos_ = crearPanel(QStringLiteral("ejemplos"), ejemplos_, this);
+        terminado_ = new TerminadoLenguaje(entreno, servidor, f, r, me.marco, this);
         medidas_ = me;
     }
 
-    void ponerDatos(const std::optional<ResultadosLenguaje>& r, const Medidas& me)
+    void ponerDatos(const Fuente& f, const std::optional<ResultadosLenguaje>& r, const Medidas& me)
     {
         medidas_ = me;
-        if (r != medidasLenguaje_->resultados()) {
-            medidasLenguaje_->setResultados(r);
-            ejemplos_->setEjemplos(r ? r->ejemplos : QList<ResultadosLenguaje::Ejemplo>{});
-        }
+        terminado_->ponerDatos(f, r, me.marco);
         colocar();
     }
 
     void colocar() override
     {
-        const Medidas& me = medidas_;
-        panelMedidas_->setGeometry(redondear(QRectF(0, 0, me.anchoMedidas, me.B)));
-        const double x = me.anchoMedidas + me.g;
-        panelEjemplos_->setGeometry(redondear(QRectF(x, 0, me.A - x, me.B)));
+        terminado_->ponerMarco(medidas_.marco);
+        terminado_->setGeometry(rect());
     }
 
 private:
-    MedidasLenguaje* medidasLenguaje_;
-    Panel* panelMedidas_;
-    Ejemplos* ejemplos_;
-    Panel* panelEjemplos_;
+    TerminadoLenguaje* terminado_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -489,6 +495,20 @@ void VistaEntrenamiento::ponerFuente(const Fuente& fuente)
     reconstruir();
 }
 
+void VistaEntrenamiento::ponerServidores(Servidor* servidor, ServidorIxa* servidorIxa)
+{
+    if (servidor == servidor_ && servidorIxa == servidorIxa_)
+        return;
+    servidor_ = servidor;
+    servidorIxa_ = servidorIxa;
+    // The finished bodies hold the servers: they are made again with the new ones.
+    if (estado_ == Estado::terminado || estado_ == Estado::terminadoLenguaje) {
+        delete cuerpo_;
+        cuerpo_ = nullptr;
+        reconstruir();
+    }
+}
+
 void VistaEntrenamiento::ponerVerEntrenamientos(Accion accion)
 {
     verEntrenamientos_ = std::move(accion);
@@ -567,21 +587,27 @@ void VistaEntrenamiento::reconstruir()
             cuerpo_ = enVivo_;
         }
         break;
-    case Estado::terminado:
-        if (auto* t = dynamic_cast<Terminado*>(cuerpo_))
+    case Estado::terminado: {
+        // The test panel: the built-in decision-model project, run on this computer.
+        const bool probar = fuente_.local && entreno_ && servidor_ && entreno_->proyecto().tipo == Proyecto::Tipo::tavro;
+        auto* t = dynamic_cast<Terminado*>(cuerpo_);
+        if (t && t->conProbar() == probar) {
             t->ponerDatos(p, me);
-        else
-            cuerpo_ = new Terminado(p, me, this);
+        } else {
+            delete cuerpo_;
+            cuerpo_ = new Terminado(p, me, probar ? entreno_.data() : nullptr, servidor_, this);
+        }
         break;
+    }
     case Estado::terminadoLenguaje: {
         // The record's own results, else those the watcher read.
         std::optional<ResultadosLenguaje> r = p.resultados;
         if (!r && entreno_)
             r = entreno_->resultados();
-        if (auto* t = dynamic_cast<TerminadoLenguaje*>(cuerpo_))
-            t->ponerDatos(r, me);
+        if (auto* t = dynamic_cast<CuerpoLenguaje*>(cuerpo_))
+            t->ponerDatos(fuente_, r, me);
         else
-            cuerpo_ = new TerminadoLenguaje(r, me, this);
+            cuerpo_ = new CuerpoLenguaje(entreno_, servidorIxa_, fuente_, r, me, this);
         break;
     }
     }

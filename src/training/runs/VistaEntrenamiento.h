@@ -9,6 +9,8 @@
 //                                            the finished bodies read (may be null)
 //   ponerFuente(fuente), fuente()            what to show; an equal source changes nothing
 //   ponerVerEntrenamientos(accion)           what the header's model button does
+//   ponerServidores(servidor, servidorIxa)   the local servers the finished bodies test the model
+//                                            with (the decision test, the chat); none: no test
 //   seguir(entreno, vigia)                   keeps the source at Fuente::elegir of the two
 //   estado()                                 esperando, enVivo, terminado, terminadoLenguaje
 //   VistaEntrenamiento::medir(tam)           the layout metrics for a screen area
@@ -16,7 +18,7 @@
 //   VistaEntrenamiento::textoPerdida(v), textoSerie(nombre, v), lineasLog(f, p)
 //   titulo(), fases(), botonModelo(), lineas()   what the header and the log show now
 // The panels are named for tests: "avance", "perdida", "log", "resumen", "familias",
-// "medidas", "ejemplos"; the waiting mark is "esperando".
+// "medidas", "ejemplos", "chat", "probar"; the waiting mark is "esperando".
 
 #include "design/Marco.h"
 #include "training/runs/Fuente.h"
@@ -26,6 +28,8 @@
 
 class BotonModelo;
 class Entreno;
+class Servidor;
+class ServidorIxa;
 class Vigia;
 
 class VistaEntrenamiento : public QWidget {
@@ -56,6 +60,7 @@ public:
     void ponerFuente(const Fuente& fuente);
     const Fuente& fuente() const { return fuente_; }
     void ponerVerEntrenamientos(Accion accion);
+    void ponerServidores(Servidor* servidor, ServidorIxa* servidorIxa);
     void seguir(Entreno* entreno, Vigia* vigia);
 
     Estado estado() const { return estado_; }
@@ -86,7 +91,7 @@ private:
     class Cuerpo;
     class EnVivo;
     class Terminado;
-    class TerminadoLenguaje;
+    class CuerpoLenguaje;
 
     Estado estadoDe(const Fuente& f) const;
     void reconstruir();
@@ -94,6 +99,8 @@ private:
 
     QPointer<Entreno> entreno_;
     QPointer<Vigia> vigia_;
+    QPointer<Servidor> servidor_;
+    QPointer<ServidorIxa> servidorIxa_;
     Fuente fuente_;
     Accion verEntrenamientos_;
     Estado estado_ = Estado::esperando;

@@ -6,7 +6,9 @@
 //   --salud TEXTO      raw body of /health; --salud-estado N its status
 //   --salud-hasta N    /health answers for the first N requests, then 503
 //   --sin-escuchar     keep running without ever listening
-// It appends one line to "arranques.txt" in its working folder per start, and writes its working folder,
+//   --decision TEXTO   raw body of every /v1/decide reply; --decision-estado N its status (default 200)
+// It appends one line to "arranques.txt" in its working folder per start, every decision request to
+// "decisiones.jsonl" there, and writes its working folder,
 // TAVRO_CHECKPOINT and every /health request to its standard output.
 // POST /v1/decide answers 200 with {"answers": ..., "recibido": <request>}, unless the request holds
 // "prueba": {"estado": N, "cuerpo": TEXTO | "cuerpo64": BASE64}, which is answered verbatim.
@@ -82,8 +84,15 @@ int main(int argc, char** argv)
             o.insert(QStringLiteral("model"), modelo);
         return respuestaCruda(QJsonDocument(o).toJson(QJsonDocument::Compact), saludEstado);
     });
+    const std::optional<QString> decision = opcion(QStringLiteral("--decision"));
+    const int decisionEstado = opcion(QStringLiteral("--decision-estado")).value_or(QStringLiteral("200")).toInt();
     servidor.route(QStringLiteral("/v1/decide"), QHttpServerRequest::Method::Post,
-                   [](const QHttpServerRequest& pedido) {
+                   [decision, decisionEstado](const QHttpServerRequest& pedido) {
+                       if (QFile f(QDir::current().filePath(QStringLiteral("decisiones.jsonl")));
+                           f.open(QIODevice::WriteOnly | QIODevice::Append))
+                           f.write(QJsonDocument::fromJson(pedido.body()).toJson(QJsonDocument::Compact) + '\n');
+                       if (decision)
+                           return respuestaCruda(decision->toUtf8(), decisionEstado);
                        const QJsonObject o = QJsonDocument::fromJson(pedido.body()).object();
                        if (o.contains(QStringLiteral("prueba"))) {
                            const QJsonObject p = o.value(QStringLiteral("prueba")).toObject();
