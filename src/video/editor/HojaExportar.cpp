@@ -16,6 +16,7 @@
 #include "video/requests/EdicionVideo.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -180,9 +181,10 @@ QScrollArea* crearDesplazable(QWidget* contenido, QWidget* padre)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidgetResizable(true);
+    area->setWidget(contenido);
+    // setWidget turns the content's own fill on; the sheet's background shows through instead.
     area->viewport()->setAutoFillBackground(false);
     contenido->setAutoFillBackground(false);
-    area->setWidget(contenido);
     return area;
 }
 
@@ -878,9 +880,12 @@ void HojaExportar::refrescar()
     tituloHecho_->setTexto(tituloHecho());
 
     // The notice sits at the end of a form that may be taller than the sheet: bring it into view.
-    if (avisoNuevo && e == Estado::opciones) {
-        layout()->activate();
-        desplazable_->widget()->layout()->activate();
-        desplazable_->ensureWidgetVisible(aviso_);
-    }
+    if (avisoNuevo && e == Estado::opciones)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                desplazable_->ensureWidgetVisible(aviso_);
+            },
+            Qt::QueuedConnection);
 }

@@ -839,6 +839,7 @@ private slots:
             pulsar(h.botonExportar());
             QTRY_COMPARE(h.estado(), Estado::exportando);
             e.sesion->ponerProgresoExportar(0.425);
+            QTRY_VERIFY(qAbs(h.progreso()->mostrado() - 0.425) < 0.002);
             capturarAmbos(&h, QStringLiteral("hoja-exportar-exportando"));
             e.guion.fallar(std::make_exception_ptr(EdicionVideo::Falla(QStringLiteral("No puedo guardar archivos en esa carpeta."))));
             QTRY_COMPARE(h.estado(), Estado::opciones);
