@@ -10,6 +10,11 @@
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/MediosPrueba.h"
+#include "support/RelojVirtual.h"
+#include "creations/Galeria.h"
+#include "video/editor/BarraHerramientas.h"
+#include "video/editor/VistaVideo.h"
+#include "video/requests/ReproductorFalso.h"
 #include "video/analysis/Medio.h"
 #include "video/editor/HojaExportar.h"
 #include "video/render/SesionExportar.h"
@@ -822,6 +827,36 @@ private slots:
         QCOMPARE(abridor.abiertas, QList<QUrl>{QUrl::fromLocalFile(carpeta.path())});
         pulsar(h->botonCerrar());
         QTRY_VERIFY(!h);
+    }
+
+    // The editor's export button opens the sheet over the editor's window, for the editor's session.
+    void desdeElEditor()
+    {
+        QTemporaryDir carpeta;
+        RelojVirtual reloj;
+        Galeria galeria(carpeta.path());
+        QWidget ventana;
+        VistaVideo::Entrada entrada;
+        entrada.exportar = [](EdicionVideo& edicion) { HojaExportar::presentar(edicion); };
+        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, new ReproductorFalso}, &ventana);
+        ventana.resize(1300, 860);
+        vista.resize(1300, 860);
+        EdicionVideo& sesion = *vista.edicion();
+        sesion.ponerFuentes(crearFuentes({10}));
+        sesion.ponerDuracion(10);
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("0-4 4-10")));
+        sesion.ponerVisible(true);
+        sesion.ponerEstado(EdicionVideo::Estado::listo());
+        ventana.show();
+        pulsar(vista.barra()->botonExportar());
+        QPointer<HojaExportar> hoja = vista.findChild<HojaExportar*>();
+        QVERIFY(hoja);
+        QTRY_VERIFY(hoja->isVisible());
+        QCOMPARE(hoja->edicion(), &sesion);
+        QCOMPARE(hoja->window(), hoja.data());
+        QCOMPARE(hoja->windowModality(), Qt::WindowModal);
+        QTest::keyClick(hoja, Qt::Key_Escape);
+        QTRY_VERIFY(!hoja);
     }
 
     // The states as a person sees them, light and dark.
