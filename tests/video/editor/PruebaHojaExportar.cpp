@@ -865,7 +865,7 @@ private slots:
         QTemporaryDir carpeta;
         Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), QDir::homePath() + QStringLiteral("/Movies/Export"));
         {
-            Escena e(QStringLiteral("0-40 40-80* 80-102*"), {3840, 2160});
+            Escena e(QStringLiteral("0-50 50-102*"), {3840, 2160});
             AjustesVideo a;
             a.formato = AjustesVideo::Formato::horizontal;
             e.sesion->ponerAjustes(a);
