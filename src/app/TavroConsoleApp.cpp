@@ -37,6 +37,7 @@
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
 #include "training/runs/VistaEntrenamiento.h"
+#include "video/editor/HojaExportar.h"
 #include "video/editor/Visor.h"
 #include "video/editor/VistaVideo.h"
 #include "video/inspector/Inspector.h"
@@ -415,6 +416,7 @@ TavroConsoleApp::TavroConsoleApp()
         e.activa = [t] { return t && t->activa(); };
         e.llave = [t] { return t && t->entorno() ? t->entorno()->llave() : std::nullopt; };
         e.abrirMonitor = [] { ::abrirVentana(QStringLiteral("monitor")); };
+        e.exportar = [](EdicionVideo& edicion) { HojaExportar::presentar(edicion); };
         auto* vista = new VistaVideo(std::move(e));
         vista->ponerInspector(new Inspector(*vista->edicion(), {}));
         if (p)

@@ -28,8 +28,9 @@ FilaInterruptor::FilaInterruptor(const QString& titulo, const std::optional<QStr
     auto* textos = new QVBoxLayout;
     textos->setSpacing(kEspacioTextos);
     textos->addWidget(new TextoAjuste(titulo, lexend(16, QFont::DemiBold), tintaPrincipal(), this));
-    if (desc)
-        textos->addWidget(new TextoAjuste(*desc, lexend(13), tintaSecundaria(), this));
+    desc_ = new TextoAjuste(desc.value_or(QString()), lexend(13), tintaSecundaria(), this);
+    desc_->setVisible(desc.has_value());
+    textos->addWidget(desc_);
     fila->addLayout(textos, 1);
     fila->addSpacing(kHueco);
     interruptor_ = new Interruptor(activo, QStringLiteral("Sí"), QStringLiteral("No"), kAlto, kBola, kBorde, this);
@@ -45,4 +46,17 @@ bool FilaInterruptor::activo() const
 void FilaInterruptor::setActivo(bool activo)
 {
     interruptor_->setActivo(activo);
+}
+
+void FilaInterruptor::setDesc(const std::optional<QString>& desc)
+{
+    desc_->setTexto(desc.value_or(QString()));
+    desc_->setVisible(desc.has_value());
+}
+
+std::optional<QString> FilaInterruptor::desc() const
+{
+    if (desc_->isHidden())
+        return std::nullopt;
+    return desc_->texto();
 }

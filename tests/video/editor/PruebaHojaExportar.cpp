@@ -1,0 +1,899 @@
+#include "design/Aviso.h"
+#include "design/BotonTavro.h"
+#include "design/ElegirCarpeta.h"
+#include "design/Fuentes.h"
+#include "design/Interruptor.h"
+#include "design/ProgresoLineal.h"
+#include "platform/Preferencias.h"
+#include "settings/base/FilaInterruptor.h"
+#include "settings/base/TextoAjuste.h"
+#include "support/Capturas.h"
+#include "support/CortesEscritos.h"
+#include "support/MediosPrueba.h"
+#include "support/RelojVirtual.h"
+#include "creations/Galeria.h"
+#include "video/editor/BarraHerramientas.h"
+#include "video/editor/VistaVideo.h"
+#include "video/requests/ReproductorFalso.h"
+#include "video/analysis/Medio.h"
+#include "video/editor/HojaExportar.h"
+#include "video/render/SesionExportar.h"
+#include "video/requests/EdicionVideo.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+#include <optional>
+
+using Calidad = OpcionesExportar::Calidad;
+using Archivo = OpcionesExportar::Archivo;
+using ArchivoImagen = OpcionesExportar::ArchivoImagen;
+using Estado = HojaExportar::Estado;
+
+namespace {
+
+// An export the test ends by hand: it holds the session's export fields as the real one does
+// until `acabar` or `fallar`, or until the session's cancel is pressed.
+class Guion : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> archivos;
+    std::exception_ptr falla;
+    std::optional<OpcionesExportar> recibidas;
+    int llamadas = 0;
+
+    void acabar(QList<QUrl> lista)
+    {
+        archivos = std::move(lista);
+        emit terminar();
+    }
+    void fallar(std::exception_ptr error)
+    {
+        falla = std::move(error);
+        emit terminar();
+    }
+
+signals:
+    void terminar();
+};
+
+QCoro::Task<QList<QUrl>> exportarGuionado(QPointer<Guion> guion, QPointer<EdicionVideo> sesion, OpcionesExportar opciones)
+{
+    guion->recibidas = opciones;
+    ++guion->llamadas;
+    guion->falla = nullptr;
+    sesion->ponerExportando(true);
+    sesion->ponerProgresoExportar(0);
+    sesion->ponerExportacion([guion] {
+        if (guion)
+            QMetaObject::invokeMethod(
+                guion, [guion] { guion->fallar(std::make_exception_ptr(SesionExportar::Cancelada())); }, Qt::QueuedConnection);
+    });
+    Guion* g = guion;
+    co_await qCoro(g, &Guion::terminar);
+    if (sesion) {
+        sesion->ponerExportacion({});
+        sesion->ponerExportando(false);
+    }
+    if (guion->falla)
+        std::rethrow_exception(guion->falla);
+    co_return guion->archivos;
+}
+
+QCoro::Task<QUrl> exportarImagenGuionada(QPointer<Guion> guion, QPointer<EdicionVideo> sesion, OpcionesExportar opciones)
+{
+    QCoro::Task<QList<QUrl>> tarea = exportarGuionado(guion, sesion, std::move(opciones));
+    const QList<QUrl> archivos = co_await std::move(tarea);
+    co_return archivos.value(0);
+}
+
+struct Escena {
+    std::unique_ptr<EdicionVideo> sesion = std::make_unique<EdicionVideo>();
+    Guion guion;
+    std::unique_ptr<HojaExportar> hoja;
+
+    // A video of `piezas` on a 120 s source, or a photo (one 4 s piece), of that size.
+    explicit Escena(const QString& piezas = QStringLiteral("0-10"), QSizeF tamano = {1920, 1080}, bool imagen = false,
+                    std::optional<QString> archivo = QStringLiteral("/medios/playa.mov"))
+    {
+        sesion->ponerEsImagen(imagen);
+        sesion->ponerFuentes(crearFuentes({120}));
+        sesion->ponerDuracion(120);
+        sesion->ponerPiezas(leerPiezas(imagen ? QStringLiteral("0-4") : piezas));
+        sesion->ponerTamanoOriginal(tamano);
+        if (archivo)
+            sesion->ponerUrl(QUrl::fromLocalFile(*archivo));
+    }
+    HojaExportar& abrir()
+    {
+        hoja = std::make_unique<HojaExportar>(sesion.get());
+        QPointer<Guion> g(&guion);
+        QPointer<EdicionVideo> s(sesion.get());
+        hoja->ponerExportadores({
+            [g, s](EdicionVideo&, OpcionesExportar o) { return exportarGuionado(g, s, std::move(o)); },
+            [g, s](EdicionVideo&, OpcionesExportar o) { return exportarImagenGuionada(g, s, std::move(o)); },
+        });
+        hoja->show();
+        return *hoja;
+    }
+    void escribirNombre(const QString& nombre)
+    {
+        // Accented text is set directly: typing it key by key is not supported.
+        hoja->campoNombre()->setText(nombre);
+        emit hoja->campoNombre()->textEdited(nombre);
+    }
+};
+
+QStringList titulos(const QList<HojaExportar::Fila>& filas)
+{
+    QStringList t;
+    for (const HojaExportar::Fila& f : filas)
+        t.append(f.rotulo->datos().titulo);
+    return t;
+}
+
+QStringList detalles(const QList<HojaExportar::Fila>& filas)
+{
+    QStringList t;
+    for (const HojaExportar::Fila& f : filas)
+        t.append(f.rotulo->datos().detalle);
+    return t;
+}
+
+// The marked rows' positions, by the button's ring and by the label's check mark.
+QList<int> marcadas(const QList<HojaExportar::Fila>& filas)
+{
+    QList<int> m;
+    for (int i = 0; i < filas.size(); ++i) {
+        const bool boton = filas.at(i).boton->marcada();
+        const RotuloFila::Datos& d = filas.at(i).rotulo->datos();
+        if (boton != d.marca || boton != d.seminegrita || boton != d.iconoAzul)
+            qFatal("la fila %d no está marcada igual en el botón y en el rótulo", i);
+        if (boton)
+            m.append(i);
+    }
+    return m;
+}
+
+void pulsar(QWidget* boton)
+{
+    QVERIFY(boton->isVisible());
+    QTest::mouseClick(boton, Qt::LeftButton, {}, QPoint(boton->width() / 2, boton->height() / 2));
+}
+
+QString archivoEn(const QTemporaryDir& carpeta, const QString& nombre, int bytes)
+{
+    const QString ruta = carpeta.filePath(nombre);
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("no se pudo escribir %s", qPrintable(ruta));
+    f.write(QByteArray(bytes, 'x'));
+    return ruta;
+}
+
+enum class Desenlace { archivos, falla, cancelar, vacio };
+
+// Opens the file URLs the sheet asks the desktop to open.
+class Abridor : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> abiertas;
+public slots:
+    void abrir(const QUrl& url) { abiertas.append(url); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Calidad)
+Q_DECLARE_METATYPE(Archivo)
+Q_DECLARE_METATYPE(AjustesVideo::Formato)
+Q_DECLARE_METATYPE(Desenlace)
+Q_DECLARE_METATYPE(Estado)
+
+class PruebaHojaExportar : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registrarFuentes(); }
+    void init()
+    {
+        Preferencias::compartidas().quitar(QStringLiteral("carpetaExportar"));
+        QDir(QDir::homePath()).rmpath(QStringLiteral("Videos"));
+        ponerElectorCarpeta({});
+    }
+
+    // The name a new sheet starts with.
+    void nombreInicial_data()
+    {
+        QTest::addColumn<bool>("imagen");
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("etiqueta");
+        QTest::newRow("vídeo") << false << "/medios/playa.mov" << "playa editado" << "Nombre del vídeo";
+        QTest::newRow("foto") << true << "/medios/retrato.heic" << "retrato editada" << "Nombre de la imagen";
+        QTest::newRow("solo la última extensión") << false << "/medios/viaje.2024.mp4" << "viaje.2024 editado" << "Nombre del vídeo";
+        QTest::newRow("vídeo sin archivo") << false << "" << "Vídeo editado" << "Nombre del vídeo";
+        QTest::newRow("foto sin archivo") << true << "" << "Imagen editada" << "Nombre de la imagen";
+    }
+    void nombreInicial()
+    {
+        QFETCH(bool, imagen);
+        QFETCH(QString, archivo);
+        Escena e(QStringLiteral("0-10"), {1920, 1080}, imagen,
+                 archivo.isEmpty() ? std::nullopt : std::optional<QString>(archivo));
+        HojaExportar& h = e.abrir();
+        QTEST(h.opciones().nombre, "nombre");
+        QTEST(h.campoNombre()->text(), "nombre");
+        QCOMPARE(h.campoNombre()->placeholderText(), QStringLiteral("Mi vídeo"));
+        QCOMPARE(h.opciones().calidad, Calidad::original);
+        QCOMPARE(h.opciones().archivo, Archivo::mp4);
+        QCOMPARE(h.opciones().archivoImagen, ArchivoImagen::png);
+        QVERIFY(h.opciones().porPartes);
+        QCOMPARE(h.estado(), Estado::opciones);
+        QCOMPARE(h.titulo(), QStringLiteral("Exportar"));
+    }
+
+    // The name as typed, what the export gets, and whether Return or the button start it.
+    void nombreEscrito_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<bool>("porTecla");
+        QTest::addColumn<bool>("empieza");
+        QTest::addColumn<QString>("exportado");
+        QTest::newRow("solo espacios, Return") << "   " << true << false << "";
+        QTest::newRow("espacios y tabuladores, botón") << " \t " << false << false << "";
+        QTest::newRow("vacío") << "" << true << false << "";
+        QTest::newRow("barra y espacios, Return") << "  viaje/día 2 " << true << true << "viaje-día 2";
+        QTest::newRow("varias barras, botón") << "\ta/b/c\t" << false << true << "a-b-c";
+        QTest::newRow("espacios por dentro") << "mi  vídeo" << true << true << "mi  vídeo";
+    }
+    void nombreEscrito()
+    {
+        QFETCH(QString, escrito);
+        QFETCH(bool, porTecla);
+        QFETCH(bool, empieza);
+        Escena e;
+        HojaExportar& h = e.abrir();
+        e.escribirNombre(escrito);
+        QCOMPARE(h.opciones().nombre, escrito);
+        QCOMPARE(h.botonExportar()->isEnabled(), empieza);
+        if (porTecla)
+            QTest::keyClick(h.campoNombre(), Qt::Key_Return);
+        else
+            QTest::mouseClick(h.botonExportar(), Qt::LeftButton, {}, h.botonExportar()->rect().center());
+        QCOMPARE(e.guion.llamadas, empieza ? 1 : 0);
+        if (!empieza) {
+            QCOMPARE(h.estado(), Estado::opciones);
+            QVERIFY(h.isVisible());
+            return;
+        }
+        QTRY_COMPARE(h.estado(), Estado::exportando);
+        QTEST(e.guion.recibidas->nombre, "exportado");
+        // The sheet keeps the name as typed, and shows it so while exporting.
+        QCOMPARE(h.opciones().nombre, escrito);
+        QCOMPARE(h.lineaExportando(), QStringLiteral("Exportando «") + escrito + QStringLiteral("»…"));
+        e.guion.acabar({QUrl::fromLocalFile(QStringLiteral("/tmp/x.mp4"))});
+        QTRY_COMPARE(h.estado(), Estado::hecho);
+    }
+
+    // The folder a new sheet starts in, and how the folder row shows it.
+    void carpetaInicial_data()
+    {
+        QTest::addColumn<QString>("guardada");  // relative to the home folder; "-" none
+        QTest::addColumn<bool>("hayVideos");
+        QTest::addColumn<QString>("carpeta");   // relative to the home folder
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("detalle");
+        QTest::newRow("guardada, aunque ya no exista") << "Movies/Export" << true << "Movies/Export" << "Export" << "~/Movies/";
+        QTest::newRow("guardada vacía: Vídeos") << "" << true << "Videos" << "Videos" << "~/";
+        QTest::newRow("sin guardar: Vídeos") << "-" << true << "Videos" << "Videos" << "~/";
+        const QString padreCasa = QFileInfo(QDir::homePath()).path();
+        QTest::newRow("sin Vídeos: la carpeta personal") << "-" << false << "" << QDir(QDir::homePath()).dirName()
+                                                      << (padreCasa.endsWith(u'/') ? padreCasa : padreCasa + u'/');
+    }
+    void carpetaInicial()
+    {
+        QFETCH(QString, guardada);
+        QFETCH(bool, hayVideos);
+        QFETCH(QString, carpeta);
+        const QDir casa = QDir::home();
+        if (guardada != u"-")
+            Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), guardada.isEmpty() ? guardada : casa.filePath(guardada));
+        if (hayVideos)
+            QVERIFY(casa.mkpath(QStringLiteral("Videos")));
+        Escena e;
+        HojaExportar& h = e.abrir();
+        QCOMPARE(QDir::cleanPath(h.opciones().carpeta.toLocalFile()), QDir::cleanPath(casa.filePath(carpeta)));
+        const RotuloFila::Datos fila = h.filaCarpeta().rotulo->datos();
+        QCOMPARE(fila.icono, QStringLiteral("folder"));
+        QTEST(fila.titulo, "titulo");
+        QTEST(fila.detalle, "detalle");
+        QCOMPARE(fila.accion, std::optional<QString>(QStringLiteral("Cambiar")));
+        QVERIFY(!fila.iconoAzul && !fila.seminegrita && !fila.marca);
+    }
+
+    // The folder row of paths outside the home folder, and a deep one that loses its middle.
+    void filaCarpeta_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("detalle");
+        QTest::newRow("fuera de la carpeta personal") << "/srv/datos/Export" << "Export" << "/srv/datos/";
+        QTest::newRow("con barra al final") << "/srv/datos/Export/" << "Export" << "/srv/datos/";
+        QTest::newRow("en la raíz") << "/Export" << "Export" << "/";
+        QTest::newRow("un nombre que empieza como la casa") << QDir::homePath() + QStringLiteral("2/Export") << "Export"
+                                                           << QDir::homePath() + QStringLiteral("2/");
+    }
+    void filaCarpeta()
+    {
+        QFETCH(QString, ruta);
+        const HojaExportar::Descripcion d = HojaExportar::describirCarpeta(QUrl::fromLocalFile(ruta));
+        QTEST(d.titulo, "titulo");
+        QTEST(d.detalle, "detalle");
+    }
+
+    void carpetaProfundaPierdeElMedio()
+    {
+        Escena e;
+        HojaExportar& h = e.abrir();
+        const QString profunda = QDir::homePath() +
+                                 QStringLiteral("/Proyectos/clientes/2026/diciembre/boda de Ana y Luis/ceremonia/"
+                                                "tomas buenas/versiones/final/Export");
+        h.ponerCarpeta(QUrl::fromLocalFile(profunda));
+        const RotuloFila* fila = h.filaCarpeta().rotulo;
+        QCOMPARE(fila->datos().titulo, QStringLiteral("Export"));
+        QVERIFY(fila->datos().detalle.startsWith(QStringLiteral("~/Proyectos/")));
+        const QString mostrado = fila->detalleMostrado();
+        QVERIFY2(mostrado.size() < fila->datos().detalle.size(), qPrintable(mostrado));
+        QVERIFY2(mostrado.startsWith(QStringLiteral("~/Pro")), qPrintable(mostrado));
+        QVERIFY2(mostrado.endsWith(QStringLiteral("final/")), qPrintable(mostrado));
+        QVERIFY(mostrado.contains(QChar(0x2026)));
+    }
+
+    // The folder chooser: it starts in the current folder; a choice replaces it, a cancel does not.
+    void elegirCarpeta_data()
+    {
+        QTest::addColumn<std::optional<QString>>("respuesta");
+        QTest::newRow("elige") << std::optional<QString>(QStringLiteral("/srv/salida"));
+        QTest::newRow("cancela") << std::optional<QString>();
+    }
+    void elegirCarpeta()
+    {
+        QFETCH(std::optional<QString>, respuesta);
+        std::optional<PedidoCarpeta> pedido;
+        ponerElectorCarpeta([&](const PedidoCarpeta& p) {
+            pedido = p;
+            return respuesta;
+        });
+        Escena e;
+        HojaExportar& h = e.abrir();
+        const QUrl antes = h.opciones().carpeta;
+        pulsar(h.filaCarpeta().boton);
+        QVERIFY(pedido);
+        QCOMPARE(pedido->inicio, antes.toLocalFile());
+        QCOMPARE(pedido->aceptar, QStringLiteral("Elegir"));
+        const QUrl despues = respuesta ? QUrl::fromLocalFile(*respuesta) : antes;
+        QCOMPARE(h.opciones().carpeta, despues);
+        QCOMPARE(h.filaCarpeta().rotulo->datos().titulo, QFileInfo(despues.toLocalFile()).fileName());
+        // Choosing alone stores nothing: only starting an export does.
+        QVERIFY(!Preferencias::compartidas().contiene(QStringLiteral("carpetaExportar")));
+    }
+
+    // The qualities (sizes, for a photo) the source allows, with their rows.
+    void calidades_data()
+    {
+        QTest::addColumn<bool>("imagen");
+        QTest::addColumn<AjustesVideo::Formato>("formato");
+        QTest::addColumn<QSizeF>("tamano");
+        QTest::addColumn<QStringList>("titulos");
+        QTest::addColumn<QStringList>("detalles");
+        using F = AjustesVideo::Formato;
+        QTest::newRow("9:16 sobre 1920×1080: sin 1080p")
+            << false << F::vertical << QSizeF(1920, 1080) << QStringList{"Máxima", "720p", "Ligera"}
+            << QStringList{"Como el original · 1080×1920", "HD, pesa menos · 720×1280", "Pesa poco, para mandarlo por mensaje"};
+        QTest::newRow("1920×1080 tal cual: 1920 no es menos que 1920")
+            << false << F::original << QSizeF(1920, 1080) << QStringList{"Máxima", "720p", "Ligera"}
+            << QStringList{"Como el original · 1920×1080", "HD, pesa menos · 1280×720", "Pesa poco, para mandarlo por mensaje"};
+        QTest::newRow("3840×2160: las cuatro")
+            << false << F::original << QSizeF(3840, 2160) << QStringList{"Máxima", "1080p", "720p", "Ligera"}
+            << QStringList{"Como el original · 3840×2160", "Full HD, para redes y pantallas · 1920×1080",
+                           "HD, pesa menos · 1280×720", "Pesa poco, para mandarlo por mensaje"};
+        QTest::newRow("lado largo de 854: solo la máxima")
+            << false << F::original << QSizeF(854, 480) << QStringList{"Máxima"} << QStringList{"Como el original · 854×480"};
+        QTest::newRow("foto 4032×3024: tamaños")
+            << true << F::original << QSizeF(4032, 3024) << QStringList{"4032×3024", "1920×1440", "1280×960", "854×640"}
+            << QStringList{"Como la original", "Más pequeña", "Más pequeña", "Más pequeña"};
+        QTest::newRow("foto pequeña: solo su tamaño")
+            << true << F::cuadrado << QSizeF(800, 600) << QStringList{"800×800"} << QStringList{"Como la original"};
+    }
+    void calidades()
+    {
+        QFETCH(bool, imagen);
+        QFETCH(AjustesVideo::Formato, formato);
+        QFETCH(QSizeF, tamano);
+        Escena e(QStringLiteral("0-10"), tamano, imagen);
+        AjustesVideo a;
+        a.formato = formato;
+        e.sesion->ponerAjustes(a);
+        HojaExportar& h = e.abrir();
+        QTEST(titulos(h.filasCalidad()), "titulos");
+        QTEST(detalles(h.filasCalidad()), "detalles");
+        QCOMPARE(h.rotuloCalidad()->texto(), imagen ? QStringLiteral("Tamaño") : QStringLiteral("Calidad"));
+        QCOMPARE(marcadas(h.filasCalidad()), QList<int>{0});
+        for (const HojaExportar::Fila& f : h.filasCalidad())
+            QCOMPARE(f.rotulo->datos().icono, QStringLiteral("options"));
+        // A change of format made meanwhile is followed.
+        a.formato = AjustesVideo::Formato::original;
+        e.sesion->ponerAjustes(a);
+        QCOMPARE(h.filasCalidad().size(), h.listarCalidades().size());
+    }
+
+    // Only one row of a list is marked; clicking the marked one keeps it.
+    void unaMarcada_data()
+    {
+        QTest::addColumn<bool>("calidad");  // the quality list, else the file types
+        QTest::addColumn<QList<int>>("clics");
+        QTest::addColumn<int>("marcada");
+        QTest::newRow("calidad: la tercera") << true << QList<int>{2} << 2;
+        QTest::newRow("calidad: otra y vuelta") << true << QList<int>{3, 1} << 1;
+        QTest::newRow("calidad: la marcada otra vez") << true << QList<int>{1, 1} << 1;
+        QTest::newRow("archivo: HEVC") << false << QList<int>{1} << 1;
+        QTest::newRow("archivo: MOV y luego MP4") << false << QList<int>{2, 0} << 0;
+        QTest::newRow("archivo: la marcada") << false << QList<int>{0} << 0;
+    }
+    void unaMarcada()
+    {
+        QFETCH(bool, calidad);
+        QFETCH(QList<int>, clics);
+        QFETCH(int, marcada);
+        Escena e(QStringLiteral("0-10"), {3840, 2160});
+        HojaExportar& h = e.abrir();
+        for (int i : clics)
+            pulsar((calidad ? h.filasCalidad() : h.filasArchivo()).at(i).boton);
+        QCOMPARE(marcadas(h.filasCalidad()), QList<int>{calidad ? marcada : 0});
+        QCOMPARE(marcadas(h.filasArchivo()), QList<int>{calidad ? 0 : marcada});
+        QCOMPARE(h.opciones().calidad, h.listarCalidades().at(calidad ? marcada : 0));
+        QCOMPARE(h.opciones().archivo, Casos<Archivo>::lista.at(size_t(calidad ? 0 : marcada)).first);
+    }
+
+    // The file types; sound only hides the quality and keeps it for the way back.
+    void tiposDeArchivo_data()
+    {
+        QTest::addColumn<int>("fila");
+        QTest::addColumn<QString>("icono");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("detalle");
+        QTest::addColumn<bool>("conCalidad");
+        QTest::newRow("mp4") << 0 << "film" << "MP4" << "Se abre en cualquier lugar" << true;
+        QTest::newRow("hevc") << 1 << "cube" << "HEVC" << "Códec moderno, colores más finos (Apple y móviles recientes)" << true;
+        QTest::newRow("mov") << 2 << "videocam" << "MOV" << "Para seguir editando en otro editor de vídeo" << true;
+        QTest::newRow("sonido") << 3 << "musical-notes" << "Solo el sonido" << "M4A, sin imagen" << false;
+    }
+    void tiposDeArchivo()
+    {
+        QFETCH(int, fila);
+        QFETCH(bool, conCalidad);
+        Escena e(QStringLiteral("0-50 50-102*"), {3840, 2160});
+        HojaExportar& h = e.abrir();
+        QCOMPARE(h.filasArchivo().size(), 4);
+        pulsar(h.filasCalidad().at(2).boton);
+        const QString resumen = h.resumirEdicion();
+        pulsar(h.filasArchivo().at(fila).boton);
+        const RotuloFila::Datos d = h.filasArchivo().at(fila).rotulo->datos();
+        QTEST(d.icono, "icono");
+        QTEST(d.titulo, "titulo");
+        QTEST(d.detalle, "detalle");
+        QCOMPARE(h.seccionCalidad()->isVisible(), conCalidad);
+        QCOMPARE(h.resumirEdicion(), resumen);
+        // Back to a picture type: the quality comes back as it was chosen.
+        pulsar(h.filasArchivo().at(0).boton);
+        QVERIFY(h.seccionCalidad()->isVisible());
+        QCOMPARE(marcadas(h.filasCalidad()), QList<int>{2});
+    }
+
+    void tiposDeImagen()
+    {
+        Escena e(QStringLiteral("0-4"), {4032, 3024}, true);
+        HojaExportar& h = e.abrir();
+        QCOMPARE(titulos(h.filasArchivo()), (QStringList{"PNG", "JPEG", "HEIC"}));
+        QCOMPARE(detalles(h.filasArchivo()),
+                 (QStringList{"Sin pérdida, con la mejor calidad", "Pesa poco y se abre en cualquier lugar",
+                              "Pesa menos aún (Apple y móviles recientes)"}));
+        pulsar(h.filasArchivo().at(2).boton);
+        QCOMPARE(h.opciones().archivoImagen, ArchivoImagen::heic);
+        QCOMPARE(marcadas(h.filasArchivo()), QList<int>{2});
+        QVERIFY(!h.filaPorPartes()->isVisible());
+    }
+
+    // The header's summary and the one-file-per-part row.
+    void resumenYPartes_data()
+    {
+        QTest::addColumn<bool>("imagen");
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<AjustesVideo::Formato>("formato");
+        QTest::addColumn<QString>("resumen");
+        QTest::addColumn<bool>("conFila");
+        QTest::addColumn<QString>("encendida");
+        using F = AjustesVideo::Formato;
+        QTest::newRow("una división") << false << "0-10 20-30" << F::original << "Original · 0:20" << false << "";
+        QTest::newRow("dos divisiones")
+            << false << "0-5 5-10*" << F::original << "Original · 0:10 · 2 partes" << true
+            << "2 archivos: «playa editado 1», «playa editado 2»…";
+        QTest::newRow("tres divisiones")
+            << false << "0-40 40-80* 80-102*" << F::horizontal << "Horizontal 16:9 · 1:42 · 3 partes" << true
+            << "3 archivos: «playa editado 1», «playa editado 2»…";
+        QTest::newRow("sin piezas") << false << "" << F::original << "Original · 0:00" << false << "";
+        QTest::newRow("foto: su tamaño completo") << true << "" << F::cuadrado << "Cuadrado 1:1 · 4032×4032" << false << "";
+    }
+    void resumenYPartes()
+    {
+        QFETCH(bool, imagen);
+        QFETCH(QString, piezas);
+        QFETCH(AjustesVideo::Formato, formato);
+        QFETCH(bool, conFila);
+        QFETCH(QString, encendida);
+        Escena e(piezas, {4032, 3024}, imagen);
+        AjustesVideo a;
+        a.formato = formato;
+        e.sesion->ponerAjustes(a);
+        HojaExportar& h = e.abrir();
+        QTEST(h.resumirEdicion(), "resumen");
+        QCOMPARE(h.filaPorPartes()->isVisible(), conFila);
+        // A smaller size changes nothing in the header.
+        pulsar(h.filasCalidad().last().boton);
+        QTEST(h.resumirEdicion(), "resumen");
+        if (!conFila)
+            return;
+        QCOMPARE(h.filaPorPartes()->desc(), std::optional<QString>(encendida));
+        QTest::mouseClick(h.filaPorPartes()->interruptor(), Qt::LeftButton, {}, h.filaPorPartes()->interruptor()->rect().center());
+        QVERIFY(!h.opciones().porPartes);
+        QCOMPARE(h.filaPorPartes()->desc(), std::optional<QString>(QStringLiteral("Todo en un archivo")));
+        pulsar(h.botonExportar());
+        QTRY_VERIFY(e.guion.recibidas);
+        QVERIFY(!e.guion.recibidas->porPartes);
+    }
+
+    // How an export ends, and what the sheet shows then.
+    void desenlace_data()
+    {
+        QTest::addColumn<bool>("imagen");
+        QTest::addColumn<int>("archivo");  // file type row, video only
+        QTest::addColumn<Desenlace>("desenlace");
+        QTest::addColumn<int>("cuantos");
+        QTest::addColumn<Estado>("estado");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("linea");
+        QTest::addColumn<QString>("icono");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("un vídeo") << false << 0 << Desenlace::archivos << 1 << Estado::hecho << "Listo"
+                                  << "Tu vídeo está listo." << "film" << "";
+        QTest::newRow("tres vídeos HEVC") << false << 1 << Desenlace::archivos << 3 << Estado::hecho << "Listo"
+                                          << "Tus 3 archivos están listos." << "cube" << "";
+        QTest::newRow("un MOV") << false << 2 << Desenlace::archivos << 1 << Estado::hecho << "Listo"
+                                << "Tu vídeo está listo." << "videocam" << "";
+        QTest::newRow("solo sonido") << false << 3 << Desenlace::archivos << 1 << Estado::hecho << "Listo"
+                                     << "Tu vídeo está listo." << "musical-notes" << "";
+        QTest::newRow("una foto") << true << 0 << Desenlace::archivos << 1 << Estado::hecho << "Listo"
+                                  << "Tu imagen está lista." << "image" << "";
+        QTest::newRow("falla") << false << 0 << Desenlace::falla << 0 << Estado::opciones << "Exportar" << "" << ""
+                               << "No puedo guardar archivos en esa carpeta.";
+        QTest::newRow("falla de la foto") << true << 0 << Desenlace::falla << 0 << Estado::opciones << "Exportar" << ""
+                                          << "" << "No puedo guardar archivos en esa carpeta.";
+        QTest::newRow("cancelado") << false << 2 << Desenlace::cancelar << 0 << Estado::opciones << "Exportar" << "" << ""
+                                   << "";
+        QTest::newRow("nada escrito") << false << 0 << Desenlace::vacio << 0 << Estado::opciones << "Exportar" << "" << ""
+                                      << "";
+    }
+    void desenlace()
+    {
+        QFETCH(bool, imagen);
+        QFETCH(int, archivo);
+        QFETCH(Desenlace, desenlace);
+        QFETCH(int, cuantos);
+        QFETCH(QString, aviso);
+        QTemporaryDir carpeta;
+        Escena e(QStringLiteral("0-5 5-10* 10-15*"), {1920, 1080}, imagen);
+        HojaExportar& h = e.abrir();
+        h.ponerCarpeta(QUrl::fromLocalFile(carpeta.path()));
+        e.escribirNombre(QStringLiteral("  viaje/día 2 "));
+        pulsar(h.filasArchivo().at(archivo).boton);
+        QTest::keyClick(h.campoNombre(), Qt::Key_Return);
+        QTRY_COMPARE(h.estado(), Estado::exportando);
+        QVERIFY(h.botonCancelarExportacion()->isVisible());
+        // The folder is stored as soon as the export starts.
+        QCOMPARE(Preferencias::compartidas().texto(QStringLiteral("carpetaExportar")), carpeta.path());
+
+        QList<QUrl> escritos;
+        for (int i = 0; i < cuantos; ++i)
+            escritos.append(QUrl::fromLocalFile(archivoEn(carpeta, QStringLiteral("viaje-día 2 %1.x").arg(i + 1), 1500 * (i + 1))));
+        switch (desenlace) {
+        case Desenlace::archivos: e.guion.acabar(escritos); break;
+        case Desenlace::vacio: e.guion.acabar({}); break;
+        case Desenlace::falla:
+            e.guion.fallar(std::make_exception_ptr(EdicionVideo::Falla(QStringLiteral("No puedo guardar archivos en esa carpeta."))));
+            break;
+        case Desenlace::cancelar: pulsar(h.botonCancelarExportacion()); break;
+        }
+        QTRY_VERIFY(!e.sesion->exportando());
+        QFETCH(Estado, estado);
+        QTRY_COMPARE(h.estado(), estado);
+        QTEST(h.titulo(), "titulo");
+        QCOMPARE(h.hechos(), escritos);
+        QCOMPARE(h.falla(), aviso.isEmpty() ? std::nullopt : std::optional<QString>(aviso));
+        QCOMPARE(h.aviso()->isVisible(), !aviso.isEmpty());
+        QCOMPARE(h.aviso()->texto(), aviso);
+        if (cuantos) {
+            QTEST(h.tituloHecho(), "linea");
+            QCOMPARE(h.filasHechos().size(), cuantos);
+            for (int i = 0; i < cuantos; ++i) {
+                const RotuloFila::Datos d = h.filasHechos().at(i).rotulo->datos();
+                QTEST(d.icono, "icono");
+                QCOMPARE(d.titulo, escritos.at(i).fileName());
+                QCOMPARE(d.detalle, HojaExportar::describirTamanoArchivo(escritos.at(i)));
+                QCOMPARE(d.accion, std::optional<QString>(QStringLiteral("Abrir")));
+            }
+            QVERIFY(h.botonMostrar()->isVisible());
+            return;
+        }
+        // Back on the options with every choice as it was.
+        QCOMPARE(h.opciones().nombre, QStringLiteral("  viaje/día 2 "));
+        QCOMPARE(h.campoNombre()->text(), QStringLiteral("  viaje/día 2 "));
+        QCOMPARE(marcadas(h.filasArchivo()), QList<int>{archivo});
+        if (aviso.isEmpty())
+            return;
+        // The next press hides the notice before anything else.
+        pulsar(h.botonExportar());
+        QVERIFY(!h.falla());
+        QVERIFY(!h.aviso()->isVisibleTo(&h));
+        QTRY_COMPARE(h.estado(), Estado::exportando);
+        QCOMPARE(e.guion.llamadas, 2);
+        e.guion.fallar(std::make_exception_ptr(SesionExportar::Cancelada()));
+        QTRY_COMPARE(h.estado(), Estado::opciones);
+        QVERIFY(!h.falla());
+    }
+
+    // The percentage follows the session's progress, halves up.
+    void porcentaje_data()
+    {
+        QTest::addColumn<double>("progreso");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("0.425 sube") << 0.425 << "43 %";
+        QTest::newRow("0.424 baja") << 0.424 << "42 %";
+        QTest::newRow("cero") << 0.0 << "0 %";
+        QTest::newRow("completo") << 1.0 << "100 %";
+        QTest::newRow("0.005 sube") << 0.005 << "1 %";
+    }
+    void porcentaje()
+    {
+        QFETCH(double, progreso);
+        QTEST(HojaExportar::formatearPorcentaje(progreso), "texto");
+        Escena e;
+        HojaExportar& h = e.abrir();
+        e.sesion->ponerExportando(true);
+        e.sesion->ponerProgresoExportar(progreso);
+        QCOMPARE(h.estado(), Estado::exportando);
+        QTEST(h.textoPorcentaje()->texto(), "texto");
+        QCOMPARE(h.progreso()->valor(), progreso);
+        e.sesion->ponerExportando(false);
+        QCOMPARE(h.estado(), Estado::opciones);
+    }
+
+    // Return and Escape in each state.
+    void teclas_data()
+    {
+        QTest::addColumn<Estado>("estado");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<bool>("abierta");
+        QTest::addColumn<int>("llamadas");
+        QTest::addColumn<int>("mostradas");
+        QTest::newRow("opciones, Escape cierra") << Estado::opciones << int(Qt::Key_Escape) << false << 0 << 0;
+        QTest::newRow("opciones, Return exporta") << Estado::opciones << int(Qt::Key_Return) << true << 1 << 0;
+        QTest::newRow("opciones, Enter exporta") << Estado::opciones << int(Qt::Key_Enter) << true << 1 << 0;
+        QTest::newRow("exportando, Escape no cierra") << Estado::exportando << int(Qt::Key_Escape) << true << 1 << 0;
+        QTest::newRow("exportando, Return nada") << Estado::exportando << int(Qt::Key_Return) << true << 1 << 0;
+        QTest::newRow("hecho, Escape cierra") << Estado::hecho << int(Qt::Key_Escape) << false << 1 << 0;
+        QTest::newRow("hecho, Return muestra") << Estado::hecho << int(Qt::Key_Return) << true << 1 << 1;
+    }
+    void teclas()
+    {
+        QFETCH(Estado, estado);
+        QFETCH(int, tecla);
+        QFETCH(int, mostradas);
+        Escena e;
+        HojaExportar& h = e.abrir();
+        QList<QStringList> mostrado;
+        h.ponerMostrar([&](const QStringList& rutas) { mostrado.append(rutas); });
+        const QUrl archivo = QUrl::fromLocalFile(QStringLiteral("/tmp/playa editado.mp4"));
+        if (estado != Estado::opciones) {
+            pulsar(h.botonExportar());
+            QTRY_COMPARE(h.estado(), Estado::exportando);
+        }
+        if (estado == Estado::hecho) {
+            e.guion.acabar({archivo});
+            QTRY_COMPARE(h.estado(), Estado::hecho);
+        }
+        QTest::keyClick(&h, Qt::Key(tecla));
+        QTEST(h.isVisible(), "abierta");
+        QTEST(e.guion.llamadas, "llamadas");
+        QCOMPARE(mostrado.size(), mostradas);
+        if (mostradas)
+            QCOMPARE(mostrado.first(), QStringList{archivo.toLocalFile()});
+        // A close attempt while exporting is refused too.
+        if (estado == Estado::exportando) {
+            QVERIFY(!h.close());
+            QVERIFY(h.isVisible());
+            e.guion.acabar({});
+            QTRY_COMPARE(h.estado(), Estado::opciones);
+        }
+    }
+
+    // The written files: a row opens its file, the button shows them all.
+    void abrirYMostrar()
+    {
+        QTemporaryDir carpeta;
+        Escena e(QStringLiteral("0-5 5-10*"));
+        HojaExportar& h = e.abrir();
+        QList<QStringList> mostrado;
+        h.ponerMostrar([&](const QStringList& rutas) { mostrado.append(rutas); });
+        Abridor abridor;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &abridor, "abrir");
+        pulsar(h.botonExportar());
+        QTRY_COMPARE(h.estado(), Estado::exportando);
+        const QStringList rutas{archivoEn(carpeta, QStringLiteral("playa editado 1.mp4"), 10),
+                                archivoEn(carpeta, QStringLiteral("playa editado 2.mp4"), 20)};
+        e.guion.acabar({QUrl::fromLocalFile(rutas.at(0)), QUrl::fromLocalFile(rutas.at(1))});
+        QTRY_COMPARE(h.estado(), Estado::hecho);
+        pulsar(h.filasHechos().at(1).boton);
+        QCOMPARE(abridor.abiertas, QList<QUrl>{QUrl::fromLocalFile(rutas.at(1))});
+        pulsar(h.botonMostrar());
+        QCOMPARE(mostrado, QList<QStringList>{rutas});
+        pulsar(h.botonCerrar());
+        QVERIFY(!h.isVisible());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void tamanoDeArchivo_data()
+    {
+        QTest::addColumn<int>("bytes");  // -1: no such file
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("no existe") << -1 << "0 bytes";
+        QTest::newRow("pequeño") << 999 << "999 bytes";
+        QTest::newRow("kilobytes") << 1500 << "1.5 kB";
+        QTest::newRow("megabytes") << 2'345'678 << "2.3 MB";
+    }
+    void tamanoDeArchivo()
+    {
+        QFETCH(int, bytes);
+        QTemporaryDir carpeta;
+        const QString ruta = bytes < 0 ? carpeta.filePath(QStringLiteral("nada.mp4")) : archivoEn(carpeta, QStringLiteral("a.mp4"), bytes);
+        QTEST(HojaExportar::describirTamanoArchivo(QUrl::fromLocalFile(ruta)), "texto");
+    }
+
+    // A real export from the sheet, as the editor presents it: the files land in the folder.
+    void exportacionReal_data()
+    {
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<int>("archivo");
+        QTest::addColumn<QStringList>("nombres");
+        QTest::newRow("un mp4") << "0-2" << 0 << QStringList{"prueba editado.mp4"};
+        QTest::newRow("dos partes en sonido") << "0-1.5 3-4.5*" << 3 << QStringList{"prueba editado 1.m4a", "prueba editado 2.m4a"};
+    }
+    void exportacionReal()
+    {
+        QFETCH(QString, piezas);
+        QFETCH(int, archivo);
+        QFETCH(QStringList, nombres);
+        QTemporaryDir carpeta;
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), carpeta.path());
+        QWidget editor;
+        auto* sesion = new EdicionVideo(&editor);
+        const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+        sesion->ponerFuentes({{medio, 0, medio.duracion}});
+        sesion->ponerDuracion(medio.duracion);
+        sesion->ponerPiezas(leerPiezas(piezas));
+        sesion->ponerTamanoOriginal({320, 240});
+        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/medios/prueba.mp4")));
+        editor.show();
+        QPointer<HojaExportar> h = HojaExportar::presentar(*sesion);
+        QCOMPARE(h->parentWidget(), &editor);
+        QVERIFY(h->isWindow());
+        QCOMPARE(h->windowModality(), Qt::WindowModal);
+        QCOMPARE(h->size(), QSize(HojaExportar::ancho, HojaExportar::alto));
+        QCOMPARE(h->opciones().carpeta, QUrl::fromLocalFile(carpeta.path()));
+        pulsar(h->filasArchivo().at(archivo).boton);
+        pulsar(h->botonExportar());
+        QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        QStringList escritos;
+        for (const QUrl& u : h->hechos()) {
+            QVERIFY(QFileInfo(u.toLocalFile()).size() > 0);
+            QCOMPARE(QFileInfo(u.toLocalFile()).path(), carpeta.path());
+            escritos.append(u.fileName());
+        }
+        QCOMPARE(escritos, nombres);
+        QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files, QDir::Name), nombres);
+        // Without a session bus the file manager cannot be asked: the folder opens instead.
+        Abridor abridor;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &abridor, "abrir");
+        pulsar(h->botonMostrar());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(abridor.abiertas, QList<QUrl>{QUrl::fromLocalFile(carpeta.path())});
+        pulsar(h->botonCerrar());
+        QTRY_VERIFY(!h);
+    }
+
+    // The editor's export button opens the sheet over the editor's window, for the editor's session.
+    void desdeElEditor()
+    {
+        QTemporaryDir carpeta;
+        RelojVirtual reloj;
+        Galeria galeria(carpeta.path());
+        QWidget ventana;
+        VistaVideo::Entrada entrada;
+        entrada.exportar = [](EdicionVideo& edicion) { HojaExportar::presentar(edicion); };
+        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, new ReproductorFalso}, &ventana);
+        ventana.resize(1300, 860);
+        vista.resize(1300, 860);
+        EdicionVideo& sesion = *vista.edicion();
+        sesion.ponerFuentes(crearFuentes({10}));
+        sesion.ponerDuracion(10);
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("0-4 4-10")));
+        sesion.ponerVisible(true);
+        sesion.ponerEstado(EdicionVideo::Estado::listo());
+        ventana.show();
+        pulsar(vista.barra()->botonExportar());
+        QPointer<HojaExportar> hoja = vista.findChild<HojaExportar*>();
+        QVERIFY(hoja);
+        QTRY_VERIFY(hoja->isVisible());
+        QCOMPARE(hoja->edicion(), &sesion);
+        QCOMPARE(hoja->window(), hoja.data());
+        QCOMPARE(hoja->windowModality(), Qt::WindowModal);
+        QTest::keyClick(hoja, Qt::Key_Escape);
+        QTRY_VERIFY(!hoja);
+    }
+
+    // The states as a person sees them, light and dark.
+    void capturas()
+    {
+        QTemporaryDir carpeta;
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), QDir::homePath() + QStringLiteral("/Movies/Export"));
+        {
+            Escena e(QStringLiteral("0-50 50-102*"), {3840, 2160});
+            AjustesVideo a;
+            a.formato = AjustesVideo::Formato::horizontal;
+            e.sesion->ponerAjustes(a);
+            HojaExportar& h = e.abrir();
+            capturarAmbos(&h, QStringLiteral("hoja-exportar-opciones"));
+            pulsar(h.botonExportar());
+            QTRY_COMPARE(h.estado(), Estado::exportando);
+            e.sesion->ponerProgresoExportar(0.425);
+            QTRY_VERIFY(qAbs(h.progreso()->mostrado() - 0.425) < 0.002);
+            capturarAmbos(&h, QStringLiteral("hoja-exportar-exportando"));
+            e.guion.fallar(std::make_exception_ptr(EdicionVideo::Falla(QStringLiteral("No puedo guardar archivos en esa carpeta."))));
+            QTRY_COMPARE(h.estado(), Estado::opciones);
+            capturarAmbos(&h, QStringLiteral("hoja-exportar-falla"));
+            pulsar(h.botonExportar());
+            QTRY_COMPARE(h.estado(), Estado::exportando);
+            e.guion.acabar({QUrl::fromLocalFile(archivoEn(carpeta, QStringLiteral("playa editado 1.mp4"), 48'213'456)),
+                            QUrl::fromLocalFile(archivoEn(carpeta, QStringLiteral("playa editado 2.mp4"), 31'400'000)),
+                            QUrl::fromLocalFile(archivoEn(carpeta, QStringLiteral("playa editado 3.mp4"), 12'900'000))});
+            QTRY_COMPARE(h.estado(), Estado::hecho);
+            capturarAmbos(&h, QStringLiteral("hoja-exportar-hecho"));
+        }
+        {
+            Escena e(QStringLiteral("0-4"), {4032, 3024}, true, QStringLiteral("/medios/retrato.heic"));
+            HojaExportar& h = e.abrir();
+            capturarAmbos(&h, QStringLiteral("hoja-exportar-foto"));
+        }
+    }
+};
+
+QTEST_MAIN(PruebaHojaExportar)
+#include "PruebaHojaExportar.moc"
