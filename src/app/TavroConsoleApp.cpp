@@ -38,6 +38,7 @@
 #include "training/runs/MenuEntreno.h"
 #include "training/runs/VistaEntrenamiento.h"
 #include "video/editor/Visor.h"
+#include "video/editor/PanelTavro.h"
 #include "video/editor/VistaVideo.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/Lexico.h"
@@ -418,6 +419,10 @@ TavroConsoleApp::TavroConsoleApp()
             QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
         if (EntornoApp* entorno = tab.entorno())
             QObject::connect(entorno, &EntornoApp::cambio, vista, &VistaVideo::revisarLlave);
+        // The request panel in its card, until the inspector frame hosts it.
+        auto* tarjeta = new Panel(16);
+        tarjeta->disposicion()->addWidget(new PanelTavro(*vista));
+        vista->ponerInspector(tarjeta);
         new Emerger(vista->visor(), 4);
         new Emerger(vista->marcoInspector(), 7);
         new Emerger(vista->marcoLinea(), 10);
