@@ -485,6 +485,14 @@ private slots:
         QCOMPARE(sesion.pasos().first().adjuntos, QList<QUrl>{a.url(QStringLiteral("cancion.mp3"))});
         QCOMPARE(panel->filas().size(), 1);
         QVERIFY(!panel->introduccion()->isVisible());
+
+        // The session answers in place: the same row turns from thinking into the reply.
+        FilaPaso* fila = panel->filas().first();
+        QTRY_VERIFY(sesion.pasos().first().tipo != Tipo::pensando);
+        QCOMPARE(panel->filas().first(), fila);
+        QVERIFY(fila->girando() == nullptr);
+        QCOMPARE(fila->respuesta()->texto(), sesion.pasos().first().texto);
+        QVERIFY(!fila->respuesta()->texto().isEmpty());
     }
 
     // The answer of each kind of step: indicator or icon, text and their colours.
@@ -752,6 +760,7 @@ private slots:
             QCOMPARE(e.panel->avisoVoz()->texto(), *motor->texto);
             // Above the request field.
             QVERIFY(e.panel->avisoVoz()->geometry().bottom() < e.panel->campo()->geometry().top());
+            capturarAmbos(e.anfitrion.get(), QStringLiteral("panel-tavro-aviso-voz"));
         } else {
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
@@ -791,6 +800,54 @@ private slots:
         QDragLeaveEvent sale;
         QApplication::sendEvent(e.panel, &sale);
         QVERIFY(!e.panel->soltando());
+    }
+
+    // In the editor, through the session's request road: a request sent with Return and its reply,
+    // then a question whose tapped option closes it, beside the player.
+    void conversacionEnEditor()
+    {
+        QTemporaryDir carpeta;
+        RelojVirtual reloj;
+        Galeria galeria(carpeta.path());
+        VistaVideo::Entrada entrada;
+        entrada.activa = [] { return true; };
+        QWidget ventana;
+        ventana.resize(1300, 860);
+        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, new ReproductorFalso}, &ventana);
+        vista.resize(1300, 860);
+        EdicionVideo& sesion = *vista.edicion();
+        sesion.ponerFuentes(crearFuentes({30}));
+        sesion.ponerDuracion(30);
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("0-30")));
+        sesion.ponerPartes({{"p1", 0, 4, "hola a todos", false}, {"p2", 4, 6, {}, true}, {"p3", 6, 30, "esto es la playa", false}});
+        sesion.ponerEstado(EdicionVideo::Estado::listo());
+        auto* tarjeta = new Panel(16);
+        auto* panel = new PanelTavro(vista);
+        tarjeta->disposicion()->addWidget(panel);
+        vista.ponerInspector(tarjeta);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+        panel->caja()->setPlainText(QStringLiteral("Silencia el final"));
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+        QTRY_VERIFY(!sesion.pasos().isEmpty() && sesion.pasos().first().tipo != Tipo::pensando);
+
+        panel->caja()->setPlainText(QStringLiteral("recorta a la mitad"));
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+        QTRY_COMPARE(sesion.pasos().size(), 2);
+        QTRY_COMPARE(sesion.pasos().last().tipo, Tipo::pregunta);
+        FilaPaso* pregunta = panel->filas().last();
+        QTRY_COMPARE(pregunta->opciones().size(), 2);
+        acabarAnimaciones();
+        capturarAmbos(&ventana, QStringLiteral("panel-tavro-en-editor-pregunta"));
+
+        BotonTavro* primera = pregunta->opciones().first();
+        QTest::mouseClick(primera, Qt::LeftButton, {}, primera->rect().center());
+        QTRY_VERIFY(sesion.pasos().last().opciones.isEmpty());
+        QTRY_VERIFY(pregunta->opciones().isEmpty());
+        QCOMPARE(panel->filas().last(), pregunta);
+        acabarAnimaciones();
+        capturarAmbos(&ventana, QStringLiteral("panel-tavro-en-editor-respondida"));
     }
 };
 
