@@ -1,6 +1,7 @@
 #include "video/editor/PanelTavro.h"
 
 #include "design/Animacion.h"
+#include "design/Aparecer.h"
 #include "design/Aviso.h"
 #include "design/BotonBase.h"
 #include "design/BotonTavro.h"
@@ -481,6 +482,9 @@ void PanelTavro::seguirPasos()
         else {
             fila = new FilaPaso(paso, contenido);
             filas_.insert(paso.id, fila);
+            // A step added while the panel shows comes in from below; the rows it opens with do not.
+            if (isVisible())
+                Aparecer::aplicar(fila, std::nullopt, 0, true);
         }
         const int lugar = 2 + i;
         if (lista_->indexOf(fila) != lugar) {

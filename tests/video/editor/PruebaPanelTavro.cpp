@@ -180,11 +180,13 @@ class PruebaPanelTavro : public QObject {
     // Lets every spring and fade of the shared clock finish.
     void acabarAnimaciones()
     {
+        // Entrances start on a later turn of the loop: let them start before time moves.
+        QCoreApplication::processEvents();
         for (int i = 0; i < 40; ++i) {
             reloj_ += 0.1;
             Reloj::compartido().latir();
+            QCoreApplication::processEvents();
         }
-        QCoreApplication::processEvents();
     }
 
 private slots:
