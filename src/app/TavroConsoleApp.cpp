@@ -39,6 +39,7 @@
 #include "training/runs/VistaEntrenamiento.h"
 #include "video/editor/HojaExportar.h"
 #include "video/editor/Visor.h"
+#include "video/editor/PanelTavro.h"
 #include "video/editor/VistaVideo.h"
 #include "video/inspector/Inspector.h"
 #include "video/requests/Bitacora.h"
@@ -418,7 +419,7 @@ TavroConsoleApp::TavroConsoleApp()
         e.abrirMonitor = [] { ::abrirVentana(QStringLiteral("monitor")); };
         e.exportar = [](EdicionVideo& edicion) { HojaExportar::presentar(edicion); };
         auto* vista = new VistaVideo(std::move(e));
-        vista->ponerInspector(new Inspector(*vista->edicion(), {}));
+        vista->ponerInspector(new Inspector(*vista->edicion(), [vista] { return new PanelTavro(*vista); }));
         if (p)
             QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
         if (EntornoApp* entorno = tab.entorno())

@@ -5,6 +5,7 @@
 #include "design/BotonBase.h"
 #include "design/BotonTavro.h"
 #include "design/Campo.h"
+#include "design/Sugerencia.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -18,18 +19,15 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTimer>
 
 namespace {
 
 constexpr qreal kLetra = 14;
-constexpr int kMaxLineas = 3;
 
 QString recortarBlancos(const QString& t)
 {
@@ -42,40 +40,6 @@ QString recortarBlancos(const QString& t)
         --b;
     return t.mid(a, b - a);
 }
-
-// A suggestion: «text» in the accent colour across the panel's width.
-class Sugerencia : public BotonBase {
-public:
-    Sugerencia(const QString& texto, QWidget* padre) : BotonBase(padre), texto_(QStringLiteral("«") + texto + QStringLiteral("»"))
-    {
-        setAccessibleName(texto_);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        QSizePolicy p = sizePolicy();
-        p.setHeightForWidth(true);
-        setSizePolicy(p);
-        repintarConTema(this);
-    }
-    QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int ancho) const override
-    {
-        return qCeil(QFontMetricsF(lexend(kLetra)).boundingRect(QRectF(0, 0, ancho, 10000), Qt::TextWordWrap, texto_).height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(lexend(kLetra));
-        p.setPen(encima() ? azulMarca().actual(0.75) : azulMarca().actual());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texto_);
-    }
-
-private:
-    QString texto_;
-};
 
 // One step: the request as a bubble on the right, then the answer with its icon, or the
 // thinking row while it waits.
@@ -184,48 +148,6 @@ private:
 };
 
 } // namespace
-
-CajaPedido::CajaPedido(QWidget* padre) : QPlainTextEdit(padre)
-{
-    setPlaceholderText(QStringLiteral("Dile a Tavro qué cambiar"));
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTabChangesFocus(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    document()->setDocumentMargin(0);
-    connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
-}
-
-QSize CajaPedido::sizeHint() const
-{
-    const QFontMetricsF fm(font());
-    int lineas = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        lineas += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    lineas = std::clamp(lineas, 1, kMaxLineas);
-    return QSize(200, qCeil(lineas * fm.lineSpacing()) + 4);
-}
-
-void CajaPedido::keyPressEvent(QKeyEvent* e)
-{
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ShiftModifier)) {
-        emit enviado();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(e);
-}
-
-void CajaPedido::focusInEvent(QFocusEvent* e)
-{
-    QPlainTextEdit::focusInEvent(e);
-    emit foco(true);
-}
-
-void CajaPedido::focusOutEvent(QFocusEvent* e)
-{
-    QPlainTextEdit::focusOutEvent(e);
-    emit foco(false);
-}
 
 const QStringList& PanelTavroPresentacion::sugerencias()
 {

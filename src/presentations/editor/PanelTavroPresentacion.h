@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "design/CajaPedido.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,24 +14,6 @@ class MiCuenta;
 class ObraEditable;
 class QScrollArea;
 class QVBoxLayout;
-
-// The request box of the assistant: one to three lines; Return sends, Shift+Return breaks the line.
-class CajaPedido : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    explicit CajaPedido(QWidget* padre = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-signals:
-    void enviado();
-    void foco(bool dentro);
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-};
 
 // The assistant's side panel: the suggestions while nothing was asked yet, one row per request
 // with its answer, and the request box with its send button. A request the local interpreter
