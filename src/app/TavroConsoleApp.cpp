@@ -37,6 +37,7 @@
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
 #include "training/runs/VistaEntrenamiento.h"
+#include "video/editor/CapaEncima.h"
 #include "video/editor/Visor.h"
 #include "video/editor/VistaVideo.h"
 #include "video/requests/Bitacora.h"
@@ -414,6 +415,7 @@ TavroConsoleApp::TavroConsoleApp()
         e.llave = [t] { return t && t->entorno() ? t->entorno()->llave() : std::nullopt; };
         e.abrirMonitor = [] { ::abrirVentana(QStringLiteral("monitor")); };
         auto* vista = new VistaVideo(std::move(e));
+        vista->ponerCapa(new CapaEncima(vista->edicion()));
         if (p)
             QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
         if (EntornoApp* entorno = tab.entorno())
