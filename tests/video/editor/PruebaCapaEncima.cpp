@@ -1,3 +1,4 @@
+#include "creations/Galeria.h"
 #include "design/Fuentes.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
@@ -6,6 +7,10 @@
 #include "video/editor/CuerpoEncima.h"
 #include "video/editor/LienzoDibujo.h"
 #include "video/editor/MarcoRecorte.h"
+#include "video/editor/Visor.h"
+#include "video/editor/VistaVideo.h"
+#include "video/player/ReproductorComposicion.h"
+#include "video/player/SuperficieVideo.h"
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/ReproductorFalso.h"
 
@@ -15,6 +20,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -454,6 +460,38 @@ private slots:
         Escena soloMarco;
         soloMarco.sesion.empezarRecorte();
         QCOMPARE(recorte, soloMarco.pintar());
+    }
+
+    // Put in the editor, the canvas lies exactly over the preview and takes the pointer there.
+    void enElEditor()
+    {
+        QTemporaryDir carpeta;
+        RelojVirtual reloj;
+        Galeria galeria(carpeta.path());
+        auto* reproductor = new ReproductorFalso;
+        VistaVideo vista(VistaVideo::Entrada{}, VistaVideo::Opciones{&reloj, &galeria, reproductor});
+        vista.resize(1300, 860);
+        EdicionVideo& sesion = *vista.edicion();
+        sesion.ponerFuentes(crearFuentes({10}));
+        sesion.ponerDuracion(10);
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("0-10")));
+        sesion.ponerTamanoVideo(QSizeF(1280, 720));
+        sesion.ponerVisible(true);
+        sesion.ponerEstado(EdicionVideo::Estado::listo());
+        auto* capa = new CapaEncima(&sesion);
+        vista.ponerCapa(capa);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+        QTRY_COMPARE(capa->geometry(), vista.visor()->superficie()->geometry());
+        QVERIFY(capa->isVisible());
+
+        reproductor->tiempo = 4;
+        Superpuesto s = texto(QStringLiteral("Hola"));
+        sesion.ponerSuperpuestos({s});
+        const QPointF centro = capa->elementos().first().centro;
+        QTest::mouseClick(capa, Qt::LeftButton, {}, centro.toPoint());
+        QTRY_VERIFY(sesion.seleccion() == (Seleccion{Seleccion::Caso::superpuesto, s.id}));
+        QCOMPARE(sesion.herramienta(), Herramienta::texto);
     }
 
     void capturas()
