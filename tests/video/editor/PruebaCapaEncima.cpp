@@ -134,6 +134,20 @@ QString escribirTrazos(const EdicionVideo& sesion)
     return partes.join(QStringLiteral(" | "));
 }
 
+// A generated picture: a sunset over the sea.
+void pintarAtardecer(QPainter& p, const QRect& r)
+{
+    QLinearGradient cielo(0, r.top(), 0, r.bottom());
+    cielo.setColorAt(0, QColor(0x2B, 0x4C, 0x8C));
+    cielo.setColorAt(0.55, QColor(0xF2, 0x9E, 0x5C));
+    cielo.setColorAt(0.56, QColor(0x1E, 0x5F, 0x74));
+    cielo.setColorAt(1, QColor(0x0E, 0x2E, 0x3A));
+    p.fillRect(r, cielo);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xD1, 0x6B));
+    p.drawEllipse(QPointF(r.width() * 0.62, r.height() * 0.55), r.height() / 9.0, r.height() / 9.0);
+}
+
 QString escribirRect(const Geometria::Rect& r)
 {
     const auto n = [](double v) { return QString::number(std::abs(v) < 5e-7 ? 0.0 : v, 'f', 4); };
@@ -494,6 +508,47 @@ private slots:
         QCOMPARE(sesion.herramienta(), Herramienta::texto);
     }
 
+    // In the editor over a photo the preview really shows: a text, selected, and a sticker.
+    void capturaEnElEditor()
+    {
+        QTemporaryDir carpeta;
+        const QString foto = carpeta.filePath(QStringLiteral("atardecer.png"));
+        QImage imagen(1280, 720, QImage::Format_RGB32);
+        {
+            QPainter p(&imagen);
+            pintarAtardecer(p, imagen.rect());
+        }
+        QVERIFY(imagen.save(foto));
+        RelojVirtual reloj;
+        Galeria galeria(carpeta.filePath(QStringLiteral("creaciones")));
+        VistaVideo::Entrada entrada;
+        entrada.paraImagen = true;
+        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, nullptr});
+        vista.resize(1300, 760);
+        EdicionVideo& sesion = *vista.edicion();
+        auto* capa = new CapaEncima(&sesion);
+        vista.ponerCapa(capa);
+        vista.show();
+        sesion.abrir(QUrl::fromLocalFile(foto));
+        QTRY_VERIFY_WITH_TIMEOUT(sesion.estado().caso == EdicionVideo::Estado::Caso::listo, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sesion.reproductor()->cuadroActual().isNull(), 30000);
+
+        Superpuesto titulo = texto(QStringLiteral("Atardecer en la playa"), 0, sesion.obtenerDuracionEditada());
+        titulo.y = 0.2;
+        titulo.entrada = titulo.salida = Superpuesto::Animacion::ninguna;
+        Superpuesto estampa;
+        estampa.tipo = Superpuesto::Tipo::deEstampa(QStringLiteral("🌅"));
+        estampa.fin = sesion.obtenerDuracionEditada();
+        estampa.x = 0.85;
+        estampa.y = 0.25;
+        estampa.escala = 0.12;
+        estampa.entrada = estampa.salida = Superpuesto::Animacion::ninguna;
+        sesion.ponerSuperpuestos({titulo, estampa});
+        sesion.ponerSeleccion(Seleccion{Seleccion::Caso::superpuesto, titulo.id});
+        QCOMPARE(int(capa->elementos().size()), 2);
+        capturarAmbos(&vista, QStringLiteral("capa-encima-editor"));
+    }
+
     void capturas()
     {
         Escena e(QSize(640, 360));
@@ -557,15 +612,7 @@ private:
         void paintEvent(QPaintEvent*) override
         {
             QPainter p(this);
-            QLinearGradient cielo(0, 0, 0, height());
-            cielo.setColorAt(0, QColor(0x2B, 0x4C, 0x8C));
-            cielo.setColorAt(0.55, QColor(0xF2, 0x9E, 0x5C));
-            cielo.setColorAt(0.56, QColor(0x1E, 0x5F, 0x74));
-            cielo.setColorAt(1, QColor(0x0E, 0x2E, 0x3A));
-            p.fillRect(rect(), cielo);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xFF, 0xD1, 0x6B));
-            p.drawEllipse(QPointF(width() * 0.62, height() * 0.55), 40, 40);
+            pintarAtardecer(p, rect());
         }
 
     private:
