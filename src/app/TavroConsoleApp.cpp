@@ -38,6 +38,7 @@
 #include "training/runs/MenuEntreno.h"
 #include "training/runs/VistaEntrenamiento.h"
 #include "video/editor/HojaExportar.h"
+#include "video/editor/CapaEncima.h"
 #include "video/editor/Visor.h"
 #include "video/editor/PanelTavro.h"
 #include "video/editor/VistaVideo.h"
@@ -420,6 +421,7 @@ TavroConsoleApp::TavroConsoleApp()
         e.exportar = [](EdicionVideo& edicion) { HojaExportar::presentar(edicion); };
         auto* vista = new VistaVideo(std::move(e));
         vista->ponerInspector(new Inspector(*vista->edicion(), [vista] { return new PanelTavro(*vista); }));
+        vista->ponerCapa(new CapaEncima(vista->edicion()));
         if (p)
             QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
         if (EntornoApp* entorno = tab.entorno())
