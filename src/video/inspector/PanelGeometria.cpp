@@ -6,6 +6,7 @@
 #include "design/Tokens.h"
 #include "video/inspector/Alcance.h"
 #include "video/inspector/ControlesInspector.h"
+#include "video/inspector/TextoLargo.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QHBoxLayout>
@@ -187,9 +188,8 @@ QWidget* PanelGeometria::crearPrincipal()
     moverY_ = deslizador(QStringLiteral("Mover arriba y abajo"), g.y, -1, 1, &PanelGeometria::textoMover,
                          QStringLiteral("Mover"), &Geometria::y);
 
-    auto* pista = new Rotulo(QStringLiteral("La forma del cuadro (vertical, cuadrado…) está en Formato."), lexend(12),
-                             tintaTerciaria(), cara);
-    pista->setVarias(true);
+    auto* pista = crearTextoLargo(QStringLiteral("La forma del cuadro (vertical, cuadrado…) está en Formato."),
+                                  lexend(12), tintaTerciaria(), cara);
     pila->addWidget(pista);
 
     restablecer_ = new BotonTavro(estiloBoton(T::texto, Tam::normal, false, 1), rotularRestablecer(), cara);
@@ -227,10 +227,9 @@ QWidget* PanelGeometria::crearRecorte()
     pila->setContentsMargins(0, 0, 0, 0);
     pila->setSpacing(14);
 
-    auto* instrucciones = new Rotulo(
+    auto* instrucciones = crearTextoLargo(
         QStringLiteral("Arrastra las esquinas y los lados del marco sobre la imagen, o el marco entero para moverlo."),
         lexend(13), tintaSecundaria(), cara);
-    instrucciones->setVarias(true);
     pila->addWidget(instrucciones);
 
     auto* chips = new QWidget;
