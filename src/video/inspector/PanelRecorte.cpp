@@ -334,8 +334,9 @@ void PanelRecorte::construir()
         filasDetras_ << nada_ << unColor_;
         if (forma.detrasColor) {
             auto* muestras = new QWidget(detras);
+            muestras->setContentsMargins(8, 0, 0, 0);
             auto* flujo = new FlowChips(muestras);
-            flujo->setContentsMargins(8, 0, 0, 0);
+            flujo->setContentsMargins(0, 0, 0, 0);
             for (const auto& c : coloresDetras()) {
                 auto* m = new CirculoMuestra(c.color.aColor(), c.nombre, muestras);
                 const ColorRGB color = c.color;
