@@ -106,6 +106,8 @@ private slots:
         QVERIFY(geometria);
         QVERIFY(geometria->recortando());
         QVERIFY(b.sesion->historial().isEmpty());
+        QTRY_VERIFY(!inspector.findChild<QWidget*>(QStringLiteral("saliente")));
+        capturarAmbos(b.ventana.get(), QStringLiteral("inspector-geometria-recorte"));
     }
 
     void capturas()

@@ -59,7 +59,7 @@ PanelAudio* audio(BancoPanel& b, int elegida)
 
 } // namespace
 
-class PruebaDeshacerPaneles : public QObject {
+class PruebaDeshacerFormaYSonido : public QObject {
     Q_OBJECT
 
 private slots:
@@ -230,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PruebaDeshacerPaneles)
-#include "PruebaDeshacerPaneles.moc"
+QTEST_MAIN(PruebaDeshacerFormaYSonido)
+#include "PruebaDeshacerFormaYSonido.moc"
