@@ -7,6 +7,11 @@
 #include "design/Panel.h"
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
+#include "video/inspector/PanelAjustes.h"
+#include "video/inspector/PanelAudio.h"
+#include "video/inspector/PanelFormato.h"
+#include "video/inspector/PanelGeometria.h"
+#include "video/inspector/PanelRecorte.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QHBoxLayout>
@@ -132,6 +137,16 @@ QWidget* Inspector::crearPanel(Herramienta h)
         if (crearPedido_)
             return crearPedido_();
         break;
+    case Herramienta::geometria:
+        return new PanelGeometria(*edicion_);
+    case Herramienta::recorte:
+        return new PanelRecorte(*edicion_);
+    case Herramienta::formato:
+        return new PanelFormato(*edicion_);
+    case Herramienta::ajustes:
+        return new PanelAjustes(*edicion_);
+    case Herramienta::audio:
+        return new PanelAudio(*edicion_);
     default:
         break;
     }
