@@ -3,7 +3,7 @@
 #include "chat/Burbuja.h"
 #include "chat/IconoIxa.h"
 #include "creations/HojaRenombrar.h"
-#include "creations/TextoGaleria.h"
+#include "design/Rotulo.h"
 #include "design/Animacion.h"
 #include "design/Aviso.h"
 #include "design/BotonBase.h"
@@ -261,9 +261,9 @@ PantallaChatIxa::PantallaChatIxa(Vigia* vigia, QWidget* padre)
     colSaludo->setContentsMargins(0, kSaludoArriba, 0, 0);
     colSaludo->setSpacing(kEntreSaludo);
     colSaludo->addWidget(new IconoIxa(64), 0, Qt::AlignHCenter);
-    colSaludo->addWidget(new TextoGaleria(QStringLiteral("Hola, soy Ixa"), lexend(26, QFont::Bold), tintaPrincipal(), false,
+    colSaludo->addWidget(new Rotulo(QStringLiteral("Hola, soy Ixa"), lexend(26, QFont::Bold), tintaPrincipal(), false,
                                           Qt::AlignCenter));
-    colSaludo->addWidget(new TextoGaleria(QStringLiteral("El modelo de lenguaje de Tavro. Pregúntame lo que quieras."),
+    colSaludo->addWidget(new Rotulo(QStringLiteral("El modelo de lenguaje de Tavro. Pregúntame lo que quieras."),
                                           lexend(15), tintaSecundaria(), true, Qt::AlignCenter));
     colSaludo->addSpacing(kSobreSugerencias - kEntreSaludo);
     auto* sugerencias = new QWidget;
@@ -286,7 +286,7 @@ PantallaChatIxa::PantallaChatIxa(Vigia* vigia, QWidget* padre)
     filaPensando->setContentsMargins(0, 0, 0, 0);
     filaPensando->setSpacing(8);
     filaPensando->addWidget(new Girador, 0, Qt::AlignVCenter);
-    filaPensando->addWidget(new TextoGaleria(QStringLiteral("Ixa está pensando…"), lexend(14), tintaTerciaria()), 0,
+    filaPensando->addWidget(new Rotulo(QStringLiteral("Ixa está pensando…"), lexend(14), tintaTerciaria()), 0,
                             Qt::AlignVCenter);
     filaPensando->addStretch(1);
     columnaMensajes_->addWidget(pensando_);

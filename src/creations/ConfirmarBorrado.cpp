@@ -1,13 +1,13 @@
 #include "creations/ConfirmarBorrado.h"
 
-#include "creations/TextoGaleria.h"
+#include "design/Rotulo.h"
 #include "design/Fuentes.h"
 #include "design/Tokens.h"
 
 ConfirmarBorrado::ConfirmarBorrado(const Creacion& c, QWidget* padre)
     : Confirmacion(titulo(c),
-                   {new TextoGaleria(titulo(c), lexend(17, QFont::Bold), tintaPrincipal(), true),
-                    new TextoGaleria(mensaje(c), lexend(14), tintaSecundaria(), true)},
+                   {new Rotulo(titulo(c), lexend(17, QFont::Bold), tintaPrincipal(), true),
+                    new Rotulo(mensaje(c), lexend(14), tintaSecundaria(), true)},
                    QStringLiteral("Borrar"), padre)
 {
     setAttribute(Qt::WA_DeleteOnClose);

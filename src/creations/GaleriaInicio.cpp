@@ -10,7 +10,7 @@
 #include "creations/MostrarEnCarpeta.h"
 #include "creations/Nube.h"
 #include "creations/RejillaCreaciones.h"
-#include "creations/TextoGaleria.h"
+#include "design/Rotulo.h"
 #include "design/Animacion.h"
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
@@ -134,8 +134,8 @@ GaleriaInicio::~GaleriaInicio() = default;
 void GaleriaInicio::construir()
 {
     // Header.
-    titulo_ = new TextoGaleria(QStringLiteral("Tus creaciones"), lexend(30, QFont::Bold), tintaPrincipal());
-    subtitulo_ = new TextoGaleria(QString(), lexend(14), tintaSecundaria());
+    titulo_ = new Rotulo(QStringLiteral("Tus creaciones"), lexend(30, QFont::Bold), tintaPrincipal());
+    subtitulo_ = new Rotulo(QString(), lexend(14), tintaSecundaria());
     auto* titulos = new QVBoxLayout;
     titulos->setContentsMargins(0, 0, 0, 0);
     titulos->setSpacing(entreTitulo);
@@ -178,7 +178,7 @@ void GaleriaInicio::construir()
     rejilla_ = new RejillaCreaciones([g = galeria_](const QUuid& id) { return g ? g->rutaMiniatura(id) : QString(); });
     vacio_ = new QWidget;
     iconoVacio_ = new Ion(QStringLiteral("albums"), ladoIconoVacio, tintaTerciaria());
-    textoVacio_ = new TextoGaleria(QString(), lexend(15), tintaSecundaria(), true, Qt::AlignCenter);
+    textoVacio_ = new Rotulo(QString(), lexend(15), tintaSecundaria(), true, Qt::AlignCenter);
     auto* columnaVacia = new QVBoxLayout(vacio_);
     columnaVacia->setContentsMargins(0, rellenoVacio, 0, rellenoVacio);
     columnaVacia->setSpacing(entreVacio);
@@ -264,7 +264,7 @@ void GaleriaInicio::actualizar()
 {
     const QList<Creacion> lista = todas();
     const QList<Creacion> vistas = BuscarGaleria::visibles(lista, filtro_, buscar());
-    subtitulo_->ponerTexto(BuscarGaleria::subtitulo(int(lista.size())));
+    subtitulo_->setTexto(BuscarGaleria::subtitulo(int(lista.size())));
     if (menuFiltro_)
         menuFiltro_->ponerConteos(conteos());
     rejilla_->ponerCreaciones(vistas);
@@ -274,7 +274,7 @@ void GaleriaInicio::actualizar()
         iconoVacio_->setNombre(!filtro_ || *filtro_ == Creacion::Tipo::presentacion ? QStringLiteral("albums")
                                : *filtro_ == Creacion::Tipo::video                 ? QStringLiteral("film")
                                                                                     : QStringLiteral("image"));
-        textoVacio_->ponerTexto(buscar().isEmpty() ? QStringLiteral("Aquí aparecerá todo lo que crees.")
+        textoVacio_->setTexto(buscar().isEmpty() ? QStringLiteral("Aquí aparecerá todo lo que crees.")
                                                    : QStringLiteral("Nada se llama así."));
     }
 }

@@ -24,7 +24,7 @@ class QLineEdit;
 class QMenu;
 class QScrollArea;
 class RejillaCreaciones;
-class TextoGaleria;
+class Rotulo;
 class Ion;
 
 // The home tab: every creation of the store as a card in a grid, newest first, searched and
@@ -163,8 +163,8 @@ private:
     std::optional<Creacion> borrando_;
 
     QScrollArea* desplazable_ = nullptr;
-    TextoGaleria* titulo_ = nullptr;
-    TextoGaleria* subtitulo_ = nullptr;
+    Rotulo* titulo_ = nullptr;
+    Rotulo* subtitulo_ = nullptr;
     class Deslizante;
     Deslizante* deslizante_ = nullptr;
     Campo* campoBuscar_ = nullptr;
@@ -177,7 +177,7 @@ private:
     RejillaCreaciones* rejilla_ = nullptr;
     QWidget* vacio_ = nullptr;
     Ion* iconoVacio_ = nullptr;
-    TextoGaleria* textoVacio_ = nullptr;
+    Rotulo* textoVacio_ = nullptr;
     QPointer<HojaRenombrar> hoja_;
     QPointer<ConfirmarBorrado> dialogo_;
     QPointer<MenuFiltro> menuFiltro_;

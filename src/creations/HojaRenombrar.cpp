@@ -1,6 +1,6 @@
 #include "creations/HojaRenombrar.h"
 
-#include "creations/TextoGaleria.h"
+#include "design/Rotulo.h"
 #include "design/BotonTavro.h"
 #include "design/Campo.h"
 #include "design/Fuentes.h"
@@ -41,7 +41,7 @@ HojaRenombrar::HojaRenombrar(const QString& nombre, QWidget* padre) : QDialog(pa
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(relleno, relleno, relleno, relleno);
     columna->setSpacing(espacio);
-    columna->addWidget(new TextoGaleria(QStringLiteral("Cambiar el nombre"), lexend(20, QFont::Bold), tintaPrincipal()));
+    columna->addWidget(new Rotulo(QStringLiteral("Cambiar el nombre"), lexend(20, QFont::Bold), tintaPrincipal()));
     columna->addWidget(campo);
     columna->addLayout(botones);
 

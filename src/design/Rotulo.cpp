@@ -7,9 +7,19 @@ Rotulo::Rotulo(QString texto, QFont fuente, const ColorDinamico& color, QWidget*
     : QWidget(padre), texto_(std::move(texto)), fuente_(std::move(fuente)), color_(color)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(texto_);
     repintarConTema(this);
+}
+
+Rotulo::Rotulo(QString texto, QFont fuente, const ColorDinamico& color, bool envolver, Qt::Alignment alineacion,
+               QWidget* padre)
+    : Rotulo(std::move(texto), std::move(fuente), color, padre)
+{
+    alineacion_ = alineacion;
+    if (envolver)
+        setVarias(true, alineacion);
 }
 
 void Rotulo::setTexto(const QString& texto)
@@ -32,7 +42,8 @@ void Rotulo::setVarias(bool varias, Qt::Alignment alineacion)
 {
     varias_ = varias;
     alineacion_ = alineacion;
-    QSizePolicy politica = sizePolicy();
+    // Wrapped, the height follows the width; a fixed height would keep it to one line.
+    QSizePolicy politica(QSizePolicy::Preferred, varias ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     politica.setHeightForWidth(varias);
     setSizePolicy(politica);
     updateGeometry();
@@ -47,7 +58,8 @@ QSize Rotulo::sizeHint() const
 QSize Rotulo::minimumSizeHint() const
 {
     const QFontMetricsF fm(fuente_);
-    return QSize(varias_ ? 20 : 0, qCeil(fm.height()));
+    // Cut short, a line still shows a word or so.
+    return QSize(varias_ ? 40 : std::min(sizeHint().width(), 80), qCeil(fm.height()));
 }
 
 int Rotulo::heightForWidth(int ancho) const
@@ -63,7 +75,8 @@ void Rotulo::paintEvent(QPaintEvent*)
     p.setFont(fuente_);
     p.setPen(color_.actual());
     if (varias_) {
-        p.drawText(rect(), int(alineacion_) | Qt::AlignTop | Qt::TextWordWrap, texto_);
+        const Qt::Alignment vertical = alineacion_ & Qt::AlignVertical_Mask ? Qt::Alignment() : Qt::AlignTop;
+        p.drawText(rect(), int(alineacion_ | vertical) | Qt::TextWordWrap, texto_);
         return;
     }
     const QFontMetricsF fm(fuente_);

@@ -6,11 +6,16 @@
 #include <QWidget>
 
 // A text painted in one font and one colour token, so it follows the appearance. One line cut at
-// the tail, or wrapped (then it answers heightForWidth).
+// the tail, or wrapped (then it answers heightForWidth). It never takes the mouse: clicks and
+// hovers go to what holds it.
+//   Rotulo(texto, fuente, color)                             one line
+//   Rotulo(texto, fuente, color, envolver, alineacion)       wrapped or not, aligned as given
 class Rotulo : public QWidget {
     Q_OBJECT
 public:
     Rotulo(QString texto, QFont fuente, const ColorDinamico& color, QWidget* padre = nullptr);
+    Rotulo(QString texto, QFont fuente, const ColorDinamico& color, bool envolver,
+           Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter, QWidget* padre = nullptr);
 
     QString texto() const { return texto_; }
     void setTexto(const QString& texto);

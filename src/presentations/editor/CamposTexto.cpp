@@ -1,6 +1,6 @@
 #include "presentations/editor/CamposTexto.h"
 
-#include "creations/TextoGaleria.h"
+#include "design/Rotulo.h"
 #include "design/BotonTavro.h"
 #include "design/Dibujo.h"
 #include "design/Fuentes.h"
@@ -200,12 +200,12 @@ qreal altoLineas(qsizetype n)
 
 QWidget* crearRotulo(const QString& texto)
 {
-    return new TextoGaleria(texto, lexend(14, QFont::DemiBold), tintaSecundaria(), true);
+    return new Rotulo(texto, lexend(14, QFont::DemiBold), tintaSecundaria(), true);
 }
 
 QWidget* crearAyuda(const QString& texto)
 {
-    return new TextoGaleria(texto, lexend(13), tintaSecundaria(), true);
+    return new Rotulo(texto, lexend(13), tintaSecundaria(), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -446,7 +446,7 @@ FilaSwitch::FilaSwitch(const QString& etiqueta, bool activo, std::function<void(
     interruptor_ = new Interruptor(activo, QStringLiteral("Sí"), QStringLiteral("No"));
     auto* fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->addWidget(new TextoGaleria(etiqueta, lexend(15, QFont::Medium), tintaPrincipal(), true), 1, Qt::AlignVCenter);
+    fila->addWidget(new Rotulo(etiqueta, lexend(15, QFont::Medium), tintaPrincipal(), true), 1, Qt::AlignVCenter);
     fila->addWidget(interruptor_, 0, Qt::AlignVCenter);
     connect(interruptor_, &Interruptor::cambiado, this, [this, alCambiar = std::move(alCambiar)](bool nuevo) {
         if (alCambiar)

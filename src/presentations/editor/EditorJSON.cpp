@@ -1,6 +1,6 @@
 #include "presentations/editor/EditorJSON.h"
 
-#include "creations/TextoGaleria.h"
+#include "design/Rotulo.h"
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
@@ -30,7 +30,7 @@ EditorJSON::EditorJSON(ObraEditable* obra, QWidget* padre) : QWidget(padre), obr
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(12);
-    columna->addWidget(new TextoGaleria(
+    columna->addWidget(new Rotulo(
         QStringLiteral("La presentación completa, como la lee Tavro Show. Edítala aquí si prefieres el texto."), lexend(14),
         tintaSecundaria(), true));
     columna->addWidget(area_);

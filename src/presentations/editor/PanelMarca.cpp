@@ -1,6 +1,6 @@
 #include "presentations/editor/PanelMarca.h"
 
-#include "creations/TextoGaleria.h"
+#include "design/Rotulo.h"
 #include "design/Dibujo.h"
 #include "design/Fuentes.h"
 #include "design/SelectorColor.h"
@@ -110,7 +110,7 @@ PanelMarca::PanelMarca(ObraEditable* obra, QWidget* padre) : QWidget(padre), obr
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(16);
-    columna->addWidget(new TextoGaleria(QStringLiteral("Marca"), lexend(22, QFont::DemiBold), tintaPrincipal()));
+    columna->addWidget(new Rotulo(QStringLiteral("Marca"), lexend(22, QFont::DemiBold), tintaPrincipal()));
 
     const auto texto = [this](const QString& clave, const QString& marcador) {
         auto* campo = new CampoTexto(rotularCampo(clave), QString(), marcador,

@@ -11,7 +11,7 @@
 #include "presentations/editor/ControlesShow.h"
 #include "presentations/editor/ValoresCampo.h"
 
-#include "creations/TextoGaleria.h"
+#include "design/Rotulo.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -232,7 +232,7 @@ PanelSala::PanelSala(ObraEditable* obra, QWidget* padre) : QWidget(padre), obra_
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(16);
-    columna->addWidget(new TextoGaleria(QStringLiteral("Sala"), lexend(22, QFont::DemiBold), tintaPrincipal()));
+    columna->addWidget(new Rotulo(QStringLiteral("Sala"), lexend(22, QFont::DemiBold), tintaPrincipal()));
     columna->addWidget(grupoPreguntas);
     columna->addWidget(grupoEnlaces);
     actualizar();

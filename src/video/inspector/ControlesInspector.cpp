@@ -6,6 +6,7 @@
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -49,8 +50,13 @@ FilaDeslizador::FilaDeslizador(const QString& titulo, double valor, double minim
                 padre),
       formato_(std::move(formato))
 {
-    // A fixed width so the numbers do not jump as they change.
-    texto_->setFixedWidth(54);
+    // A fixed width so the numbers do not jump as they change: 54, or what the widest end needs
+    // (wide letters like "+0.0 EV" would otherwise be cut).
+    const QFontMetricsF fm(fuenteValor());
+    qreal ancho = 54;
+    for (double v : {minimo, maximo, valor})
+        ancho = std::max(ancho, fm.horizontalAdvance(formato_(v)) + 2);
+    texto_->setFixedWidth(int(std::ceil(ancho)));
     texto_->setVarias(false, Qt::AlignRight);
     deslizador_->setAccessibleName(titulo);
     connect(deslizador_, &Deslizador::movido, this, [this, cambiar = std::move(cambiar)](double v) {

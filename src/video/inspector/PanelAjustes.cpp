@@ -5,7 +5,6 @@
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
 #include "video/inspector/ControlesInspector.h"
-#include "video/inspector/TextoLargo.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QCoreApplication>
@@ -74,9 +73,9 @@ void PanelAjustes::construir(const std::optional<EdicionVideoTipos::Pieza>& piez
     pila->setContentsMargins(0, 0, 0, 0);
     pila->setSpacing(14);
     if (!pieza) {
-        pista_ = crearTextoLargo(
+        pista_ = new Rotulo(
             QStringLiteral("Toca un tramo en la pista de vídeo para cambiar su velocidad o su transparencia."),
-            lexend(13), tintaSecundaria(), cuerpo_);
+            lexend(13), tintaSecundaria(), true, Qt::AlignLeft, cuerpo_);
         pila->addWidget(pista_);
     } else {
         const QUuid id = pieza->id;

@@ -10,7 +10,6 @@
 #include "design/Tokens.h"
 #include "settings/base/FilaInterruptor.h"
 #include "video/inspector/ControlesInspector.h"
-#include "video/inspector/TextoLargo.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QCoreApplication>
@@ -229,8 +228,8 @@ void PanelAudio::construir()
                              cuerpo_);
     connect(anadir_, &BotonTavro::pulsado, this, &PanelAudio::elegirMusica);
     pila->addWidget(anadir_);
-    auto* pista = crearTextoLargo(QStringLiteral("O arrastra una canción a la línea de tiempo o al chat."), lexend(12),
-                                  tintaTerciaria(), cuerpo_);
+    auto* pista = new Rotulo(QStringLiteral("O arrastra una canción a la línea de tiempo o al chat."), lexend(12),
+                                  tintaTerciaria(), true, Qt::AlignLeft, cuerpo_);
     pila->addWidget(pista);
 
     const auto elegida = cancionElegida();

@@ -6,7 +6,6 @@
 #include "design/Tokens.h"
 #include "video/inspector/Alcance.h"
 #include "video/inspector/ControlesInspector.h"
-#include "video/inspector/TextoLargo.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QHBoxLayout>
@@ -188,8 +187,8 @@ QWidget* PanelGeometria::crearPrincipal()
     moverY_ = deslizador(QStringLiteral("Mover arriba y abajo"), g.y, -1, 1, &PanelGeometria::textoMover,
                          QStringLiteral("Mover"), &Geometria::y);
 
-    auto* pista = crearTextoLargo(QStringLiteral("La forma del cuadro (vertical, cuadrado…) está en Formato."),
-                                  lexend(12), tintaTerciaria(), cara);
+    auto* pista = new Rotulo(QStringLiteral("La forma del cuadro (vertical, cuadrado…) está en Formato."),
+                                  lexend(12), tintaTerciaria(), true, Qt::AlignLeft, cara);
     pila->addWidget(pista);
 
     restablecer_ = new BotonTavro(estiloBoton(T::texto, Tam::normal, false, 1), rotularRestablecer(), cara);
@@ -227,9 +226,9 @@ QWidget* PanelGeometria::crearRecorte()
     pila->setContentsMargins(0, 0, 0, 0);
     pila->setSpacing(14);
 
-    auto* instrucciones = crearTextoLargo(
+    auto* instrucciones = new Rotulo(
         QStringLiteral("Arrastra las esquinas y los lados del marco sobre la imagen, o el marco entero para moverlo."),
-        lexend(13), tintaSecundaria(), cara);
+        lexend(13), tintaSecundaria(), true, Qt::AlignLeft, cara);
     pila->addWidget(instrucciones);
 
     auto* chips = new QWidget;
