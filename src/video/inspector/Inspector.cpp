@@ -7,6 +7,11 @@
 #include "design/Panel.h"
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
+#include "video/inspector/PanelDibujo.h"
+#include "video/inspector/PanelEstampas.h"
+#include "video/inspector/PanelImagenes.h"
+#include "video/inspector/PanelTexto.h"
+#include "video/inspector/PanelTransiciones.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QHBoxLayout>
@@ -132,6 +137,11 @@ QWidget* Inspector::crearPanel(Herramienta h)
         if (crearPedido_)
             return crearPedido_();
         break;
+    case Herramienta::texto: return new PanelTexto(*edicion_);
+    case Herramienta::estampas: return new PanelEstampas(*edicion_);
+    case Herramienta::imagenes: return new PanelImagenes(*edicion_);
+    case Herramienta::dibujo: return new PanelDibujo(*edicion_);
+    case Herramienta::transiciones: return new PanelTransiciones(*edicion_);
     default:
         break;
     }
