@@ -1,7 +1,41 @@
 #include "video/inspector/CaraPanel.h"
 
+#include "design/Fuentes.h"
+#include "design/Rotulo.h"
+#include "design/Tokens.h"
+
+#include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+class AltoParaAncho : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Resize || evento->type() == QEvent::LayoutRequest) {
+            auto* w = static_cast<QWidget*>(objeto);
+            if (w->layout() && w->layout()->hasHeightForWidth()) {
+                const int alto = w->layout()->totalHeightForWidth(w->width());
+                if (alto != w->minimumHeight())
+                    w->setMinimumHeight(alto);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void CaraPanel::seguirAltoParaAncho(QWidget* widget)
+{
+    widget->installEventFilter(new AltoParaAncho(widget));
+}
 
 CaraPanel::CaraPanel(QWidget* padre) : QWidget(padre)
 {
@@ -32,7 +66,19 @@ void CaraPanel::ponerCara(QWidget* cara)
     if (cara_)
         retirar(desplazable_->takeWidget());
     cara_ = cara;
+    seguirAltoParaAncho(cara);
     desplazable_->setWidget(cara);
     // setWidget turns the background on; the face sits on the inspector's card.
     cara->setAutoFillBackground(false);
+}
+
+Rotulo* crearPista(const QString& texto, QWidget* padre)
+{
+    auto* pista = new Rotulo(texto, lexend(13), tintaSecundaria(), padre);
+    pista->setVarias(true);
+    // At least as tall as its wrapped lines.
+    QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    politica.setHeightForWidth(true);
+    pista->setSizePolicy(politica);
+    return pista;
 }

@@ -5,11 +5,16 @@
 // which goes in a later turn: the button that asked for the change may still be on the stack.
 // Public API:
 //   CaraPanel(padre), ponerCara(cara), cara(), retirar(widget) (any widget of a face, the same way)
+//   crearPista(texto, padre)      a panel's hint: Lexend 13 in the secondary ink, wrapped
+//   seguirAltoParaAncho(widget)   keeps a scrolled widget as tall as its width needs, so its
+//                                 wrapped texts get their lines (a scroll view sizes it by its
+//                                 one-line hint otherwise)
 
 #include <QPointer>
 #include <QWidget>
 
 class QScrollArea;
+class Rotulo;
 
 class CaraPanel : public QWidget {
     Q_OBJECT
@@ -21,8 +26,11 @@ public:
     QScrollArea* desplazable() const { return desplazable_; }
 
     static void retirar(QWidget* widget);
+    static void seguirAltoParaAncho(QWidget* widget);
 
 private:
     QScrollArea* desplazable_;
     QPointer<QWidget> cara_;
 };
+
+Rotulo* crearPista(const QString& texto, QWidget* padre = nullptr);

@@ -5,6 +5,7 @@
 #include "design/Rotulo.h"
 #include "design/SelectorColor.h"
 #include "design/Tokens.h"
+#include "video/inspector/CaraPanel.h"
 #include "video/inspector/ControlesInspector.h"
 #include "video/inspector/FilaEleccion.h"
 #include "video/inspector/MuestraColor.h"
@@ -75,9 +76,7 @@ PanelDibujo::PanelDibujo(EdicionVideo& edicion, QWidget* padre) : QWidget(padre)
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(14);
-    auto* pista = new Rotulo(QStringLiteral("Arrastra sobre la imagen para dibujar."), lexend(13), tintaSecundaria(), this);
-    pista->setVarias(true);
-    columna->addWidget(pista);
+    columna->addWidget(crearPista(QStringLiteral("Arrastra sobre la imagen para dibujar."), this));
 
     auto* lista = new QVBoxLayout;
     lista->setSpacing(8);
@@ -126,6 +125,7 @@ PanelDibujo::PanelDibujo(EdicionVideo& edicion, QWidget* padre) : QWidget(padre)
     columna->addWidget(quitar_, 0, Qt::AlignLeft);
     columna->addStretch(1);
 
+    CaraPanel::seguirAltoParaAncho(this);
     connect(&edicion, &EdicionVideo::pincelCambio, this, &PanelDibujo::revisar);
     connect(&edicion, &EdicionVideo::colorPincelCambio, this, &PanelDibujo::revisar);
     connect(&edicion, &EdicionVideo::grosorPincelCambio, this, &PanelDibujo::revisar);

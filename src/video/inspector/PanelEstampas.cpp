@@ -87,8 +87,7 @@ PanelEstampas::PanelEstampas(EdicionVideo& edicion, QWidget* padre) : QWidget(pa
     auto* columna = new QVBoxLayout(cara);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(14);
-    pista_ = new Rotulo(QString(), lexend(13), tintaSecundaria(), cara);
-    pista_->setVarias(true);
+    pista_ = crearPista(QString(), cara);
     columna->addWidget(pista_);
 
     auto* rejilla = new QGridLayout;

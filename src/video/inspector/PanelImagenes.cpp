@@ -31,10 +31,8 @@ PanelImagenes::PanelImagenes(EdicionVideo& edicion, QWidget* padre) : QWidget(pa
     boton_ = new BotonTavro(estilo, EtiquetaBoton{QStringLiteral("image"), QStringLiteral("Añadir imagen…"), 17}, cara);
     connect(boton_, &BotonTavro::pulsado, this, &PanelImagenes::agregar);
     columna->addWidget(boton_);
-    auto* pista = new Rotulo(QStringLiteral("O arrastra una imagen sobre el vídeo: un logo, una foto, una captura."),
-                             lexend(13), tintaSecundaria(), cara);
-    pista->setVarias(true);
-    columna->addWidget(pista);
+    columna->addWidget(
+        crearPista(QStringLiteral("O arrastra una imagen sobre el vídeo: un logo, una foto, una captura."), cara));
     seccion_ = new PropiedadesElegido(edicion, Superpuesto::Tipo::Caso::imagen, cara);
     columna->addWidget(seccion_);
     columna->addStretch(1);

@@ -90,13 +90,6 @@ private:
     std::optional<ImagenSuperpuesto> muestra_;
 };
 
-Rotulo* crearPista(const QString& texto)
-{
-    auto* pista = new Rotulo(texto, lexend(13), tintaSecundaria());
-    pista->setVarias(true);
-    return pista;
-}
-
 } // namespace
 
 CajaTexto::CajaTexto(QWidget* padre) : QPlainTextEdit(padre)

@@ -69,10 +69,9 @@ PanelTransiciones::PanelTransiciones(EdicionVideo& edicion, QWidget* padre) : QW
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(14);
-    aviso_ = new Rotulo(QStringLiteral("Las transiciones van entre dos tramos. Divide el vídeo (⌘B) o quita una parte "
+    aviso_ = crearPista(QStringLiteral("Las transiciones van entre dos tramos. Divide el vídeo (⌘B) o quita una parte "
                                        "para tener un corte."),
-                        lexend(13), tintaSecundaria(), this);
-    aviso_->setVarias(true);
+                        this);
     columna->addWidget(aviso_);
 
     secciones_ = new QWidget(this);
@@ -105,6 +104,7 @@ PanelTransiciones::PanelTransiciones(EdicionVideo& edicion, QWidget* padre) : QW
     columna->addWidget(secciones_);
     columna->addStretch(1);
 
+    CaraPanel::seguirAltoParaAncho(this);
     connect(&edicion, &EdicionVideo::piezasCambio, this, &PanelTransiciones::revisar);
     connect(&edicion, &EdicionVideo::seleccionCambio, this, &PanelTransiciones::revisar);
     revisar();

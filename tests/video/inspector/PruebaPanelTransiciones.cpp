@@ -205,6 +205,15 @@ private slots:
 
     void capturas()
     {
+        {
+            EscenaPaneles uno;
+            Inspector inspector(*uno.sesion, {});
+            inspector.resize(330, 300);
+            inspector.show();
+            uno.sesion->ponerHerramienta(Herramienta::transiciones);
+            QTRY_VERIFY(!inspector.findChild<QWidget*>(QStringLiteral("saliente")));
+            capturarAmbos(&inspector, QStringLiteral("panel-transiciones-sin-cortes"));
+        }
         EscenaPaneles e(QStringLiteral("0-10 20-30 40-45 50-58"));
         ponerTransiciones(e, {"~", "!", ""});
         Inspector inspector(*e.sesion, {});
