@@ -6,9 +6,11 @@
 
 #include "support/CortesEscritos.h"
 #include "support/RelojVirtual.h"
+#include "video/inspector/Inspector.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +41,21 @@ struct EscenaPaneles {
         ventana->show();
         QApplication::processEvents();
         return panel;
+    }
+
+    // The whole side panel on `herramienta`, once the panel before it has faded out. Inside a
+    // window of fixed size, so the panel's growing does not resize a window.
+    Inspector* mostrarInspector(Herramienta herramienta, int alto)
+    {
+        ventana = std::make_unique<QWidget>();
+        ventana->setFixedSize(330, alto);
+        auto* inspector = new Inspector(*sesion, {}, ventana.get());
+        inspector->setGeometry(0, 0, 330, alto);
+        ventana->show();
+        sesion->ponerHerramienta(herramienta);
+        if (!QTest::qWaitFor([inspector] { return !inspector->findChild<QWidget*>(QStringLiteral("saliente")); }, 5000))
+            QTest::qFail("el panel anterior no se fue", __FILE__, __LINE__);
+        return inspector;
     }
 
     QUuid agregar(const Superpuesto::Tipo& tipo, double inicio = 1, double largo = 3)

@@ -160,15 +160,11 @@ private slots:
     {
         EscenaPaneles e;
         e.sesion->agregarTrazo(trazo(Pincel::lapiz));
-        Inspector inspector(*e.sesion, {});
-        inspector.resize(330, 900);
-        inspector.show();
-        e.sesion->ponerHerramienta(Herramienta::dibujo);
-        QTRY_VERIFY(!inspector.findChild<QWidget*>(QStringLiteral("saliente")));
-        capturarAmbos(&inspector, QStringLiteral("panel-dibujo"));
+        Inspector* inspector = e.mostrarInspector(Herramienta::dibujo, 900);
+        capturarAmbos(inspector, QStringLiteral("panel-dibujo"));
         e.sesion->ponerPincel(Pincel::difuminar);
         QApplication::processEvents();
-        capturarAmbos(&inspector, QStringLiteral("panel-dibujo-difuminar"));
+        capturarAmbos(inspector, QStringLiteral("panel-dibujo-difuminar"));
     }
 };
 

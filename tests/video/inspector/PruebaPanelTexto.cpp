@@ -244,17 +244,12 @@ private slots:
     void capturas()
     {
         EscenaPaneles e;
-        Inspector inspector(*e.sesion, {});
-        inspector.resize(330, 1180);
-        inspector.show();
-        e.sesion->ponerHerramienta(Herramienta::texto);
-        auto sinSaliente = [&] { return !inspector.findChild<QWidget*>(QStringLiteral("saliente")); };
-        QTRY_VERIFY(sinSaliente());
-        capturarAmbos(&inspector, QStringLiteral("panel-texto-estilos"));
+        Inspector* inspector = e.mostrarInspector(Herramienta::texto, 1180);
+        capturarAmbos(inspector, QStringLiteral("panel-texto-estilos"));
         const QUuid id = e.agregar(Tipo::deTexto("¡Mira esto!"));
         e.sesion->cambiarColorSuperpuesto(id, ColorTexto::amarillo);
         QApplication::processEvents();
-        capturarAmbos(&inspector, QStringLiteral("panel-texto-edicion"));
+        capturarAmbos(inspector, QStringLiteral("panel-texto-edicion"));
     }
 };
 

@@ -207,24 +207,15 @@ private slots:
     {
         {
             EscenaPaneles uno;
-            Inspector inspector(*uno.sesion, {});
-            inspector.resize(330, 300);
-            inspector.show();
-            uno.sesion->ponerHerramienta(Herramienta::transiciones);
-            QTRY_VERIFY(!inspector.findChild<QWidget*>(QStringLiteral("saliente")));
-            capturarAmbos(&inspector, QStringLiteral("panel-transiciones-sin-cortes"));
+            capturarAmbos(uno.mostrarInspector(Herramienta::transiciones, 300), QStringLiteral("panel-transiciones-sin-cortes"));
         }
         EscenaPaneles e(QStringLiteral("0-10 20-30 40-45 50-58"));
         ponerTransiciones(e, {"~", "!", ""});
-        Inspector inspector(*e.sesion, {});
-        inspector.resize(330, 760);
-        inspector.show();
-        e.sesion->ponerHerramienta(Herramienta::transiciones);
-        QTRY_VERIFY(!inspector.findChild<QWidget*>(QStringLiteral("saliente")));
-        capturarAmbos(&inspector, QStringLiteral("panel-transiciones-mezcladas"));
+        Inspector* inspector = e.mostrarInspector(Herramienta::transiciones, 760);
+        capturarAmbos(inspector, QStringLiteral("panel-transiciones-mezcladas"));
         e.sesion->ponerSeleccion(Seleccion{Seleccion::Caso::transicion, e.sesion->piezas().at(1).id});
         QApplication::processEvents();
-        capturarAmbos(&inspector, QStringLiteral("panel-transiciones-un-corte"));
+        capturarAmbos(inspector, QStringLiteral("panel-transiciones-un-corte"));
     }
 };
 

@@ -146,21 +146,17 @@ private slots:
     void capturas()
     {
         EscenaPaneles e;
-        Inspector inspector(*e.sesion, {});
-        inspector.resize(330, 980);
-        inspector.show();
-        auto sinSaliente = [&] { return !inspector.findChild<QWidget*>(QStringLiteral("saliente")); };
-        e.sesion->ponerHerramienta(Herramienta::estampas);
-        QTRY_VERIFY(sinSaliente());
-        capturarAmbos(&inspector, QStringLiteral("panel-estampas"));
+        Inspector* inspector = e.mostrarInspector(Herramienta::estampas, 980);
+        auto sinSaliente = [&] { return !inspector->findChild<QWidget*>(QStringLiteral("saliente")); };
+        capturarAmbos(inspector, QStringLiteral("panel-estampas"));
         e.agregar(Tipo::deEstampa(PanelEstampas::estampas().at(3)));
         QApplication::processEvents();
-        capturarAmbos(&inspector, QStringLiteral("panel-estampas-propiedades"));
+        capturarAmbos(inspector, QStringLiteral("panel-estampas-propiedades"));
         e.sesion->ponerHerramienta(Herramienta::imagenes);
         QTRY_VERIFY(sinSaliente());
         e.agregar(Tipo::deImagen(QUrl::fromLocalFile(QStringLiteral("/tmp/logo.png"))));
         QApplication::processEvents();
-        capturarAmbos(&inspector, QStringLiteral("panel-imagenes"));
+        capturarAmbos(inspector, QStringLiteral("panel-imagenes"));
     }
 };
 
