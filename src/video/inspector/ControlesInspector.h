@@ -13,6 +13,8 @@
 //   FlowChips(espacio 6)                 the rows of chips: 300 wide when nothing says otherwise;
 //                                        each chip at its own size, a too-wide one alone on its row
 //   rotularVelocidad, formatearPorciento, formatearConFormato   the value texts
+//   obtenerNombre(animacion)             an overlay's entrance or exit label
+//   elegirDesdeInspector(edicion, id, caso)   a panel's list row selects its element
 
 #include "design/Flujo.h"
 #include "video/model/Seleccion.h"
