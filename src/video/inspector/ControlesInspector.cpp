@@ -5,6 +5,7 @@
 #include "design/Fuentes.h"
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
+#include "video/requests/EdicionVideo.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -89,6 +90,26 @@ QSize FlowChips::sizeHint() const
     return QSize(300, int(std::ceil(tamanoPara(300).height())));
 }
 
+void FlowChips::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    // Every chip at its ideal size: one wider than the row is not squeezed, it sits alone.
+    QList<QLayoutItem*> visibles;
+    QList<QSizeF> tamanos;
+    for (int i = 0; i < count(); ++i) {
+        QLayoutItem* item = itemAt(i);
+        if (item->isEmpty())
+            continue;
+        visibles.append(item);
+        tamanos.append(QSizeF(item->sizeHint()));
+    }
+    const Alineacion a = alinear(tamanos, qreal(rect.width()), espacio());
+    for (int i = 0; i < visibles.size(); ++i) {
+        const QPoint esquina(rect.left() + qRound(a.posiciones[i].x()), rect.top() + qRound(a.posiciones[i].y()));
+        visibles[i]->setGeometry(QRect(esquina, visibles[i]->sizeHint()));
+    }
+}
+
 Chips::Chips(const QStringList& nombres, int elegida, std::function<void(int)> elegir, QWidget* padre)
     : QWidget(padre), elegida_(-1)
 {
@@ -133,4 +154,21 @@ QString formatearPorciento(double valor)
 QString formatearConFormato(const char* formato, double valor)
 {
     return QString::asprintf(formato, valor);
+}
+
+QString obtenerNombre(Superpuesto::Animacion animacion)
+{
+    switch (animacion) {
+    case Superpuesto::Animacion::ninguna: return QStringLiteral("Ninguna");
+    case Superpuesto::Animacion::aparecer: return QStringLiteral("Aparecer");
+    case Superpuesto::Animacion::deslizar: return QStringLiteral("Deslizar");
+    case Superpuesto::Animacion::saltar: return QStringLiteral("Saltar");
+    case Superpuesto::Animacion::crecer: return QStringLiteral("Crecer");
+    }
+    return {};
+}
+
+void elegirDesdeInspector(EdicionVideo& edicion, const QUuid& id, Seleccion::Caso caso)
+{
+    edicion.ponerSeleccion(Seleccion{caso, id});
 }

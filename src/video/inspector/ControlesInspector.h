@@ -10,12 +10,18 @@
 //                                        every value of a drag reaches `cambiar`
 //   Chips(nombres, elegida, elegir)      option buttons in rows, the chosen one primary;
 //                                        crearChips<T>(opciones, elegida, nombre, elegir)
-//   FlowChips(espacio 6)                 the rows of chips: 300 wide when nothing says otherwise
+//   FlowChips(espacio 6)                 the rows of chips: 300 wide when nothing says otherwise;
+//                                        each chip at its own size, a too-wide one alone on its row
 //   rotularVelocidad, formatearPorciento, formatearConFormato   the value texts
+//   obtenerNombre(animacion)             an overlay's entrance or exit label
+//   elegirDesdeInspector(edicion, id, caso)   a panel's list row selects its element
 
 #include "design/Flujo.h"
+#include "video/model/Seleccion.h"
+#include "video/model/Superpuesto.h"
 
 #include <QList>
+#include <QUuid>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +29,7 @@
 
 class BotonTavro;
 class Deslizador;
+class EdicionVideo;
 class Rotulo;
 
 class Propiedad : public QWidget {
@@ -59,6 +66,7 @@ class FlowChips : public Flujo {
 public:
     explicit FlowChips(QWidget* padre = nullptr);
     QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
 };
 
 class Chips : public QWidget {
@@ -90,3 +98,9 @@ Chips* crearChips(const QList<T>& opciones, const T& elegida, const std::functio
 QString rotularVelocidad(double velocidad);
 QString formatearPorciento(double valor);
 QString formatearConFormato(const char* formato, double valor);
+
+// The label of an overlay's entrance or exit: "Ninguna", "Aparecer", "Deslizar", "Saltar", "Crecer".
+QString obtenerNombre(Superpuesto::Animacion animacion);
+
+// A list row of a panel selects its element; no undo step.
+void elegirDesdeInspector(EdicionVideo& edicion, const QUuid& id, Seleccion::Caso caso);

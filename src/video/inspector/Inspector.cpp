@@ -12,6 +12,11 @@
 #include "video/inspector/PanelFormato.h"
 #include "video/inspector/PanelGeometria.h"
 #include "video/inspector/PanelRecorte.h"
+#include "video/inspector/PanelDibujo.h"
+#include "video/inspector/PanelEstampas.h"
+#include "video/inspector/PanelImagenes.h"
+#include "video/inspector/PanelTexto.h"
+#include "video/inspector/PanelTransiciones.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QHBoxLayout>
@@ -147,6 +152,16 @@ QWidget* Inspector::crearPanel(Herramienta h)
         return new PanelAjustes(*edicion_);
     case Herramienta::audio:
         return new PanelAudio(*edicion_);
+    case Herramienta::texto:
+        return new PanelTexto(*edicion_);
+    case Herramienta::estampas:
+        return new PanelEstampas(*edicion_);
+    case Herramienta::imagenes:
+        return new PanelImagenes(*edicion_);
+    case Herramienta::dibujo:
+        return new PanelDibujo(*edicion_);
+    case Herramienta::transiciones:
+        return new PanelTransiciones(*edicion_);
     default:
         break;
     }

@@ -129,6 +129,19 @@ void EdicionVideo::colocarSegunPalabras(Superpuesto& s, const QString& texto)
 
 ColorRGB EdicionVideo::convertirColorTexto(ColorTexto color)
 {
+    // The palette's own numbers: a QColor keeps 16 bits a channel, and the brush's first colour
+    // must equal the red swatch exactly.
+    switch (color) {
+    case ColorTexto::blanco: return {0.97, 0.97, 0.97};
+    case ColorTexto::negro: return {0.18, 0.18, 0.23};
+    case ColorTexto::azul: return {0.27, 0.37, 0.85};
+    case ColorTexto::amarillo: return {1, 0.84, 0.2};
+    case ColorTexto::rojo: return {0.9, 0.22, 0.2};
+    case ColorTexto::verde: return {0.2, 0.72, 0.42};
+    case ColorTexto::naranja: return {0.98, 0.55, 0.16};
+    case ColorTexto::rosa: return {0.95, 0.42, 0.68};
+    case ColorTexto::morado: return {0.55, 0.36, 0.85};
+    }
     return ColorRGB::desdeColor(obtenerColor(color));
 }
 
@@ -197,6 +210,41 @@ void EdicionVideo::colocarSuperpuestoEnAltura(const QUuid& id, double altura)
         s.x = 0.5;
         s.y = altura;
     });
+}
+
+void EdicionVideo::cambiarAManoSuperpuesto(const QUuid& id, bool aMano)
+{
+    editarSuperpuesto(id, [aMano](Superpuesto& s) { s.aMano = aMano; });
+}
+
+void EdicionVideo::cambiarNegritaSuperpuesto(const QUuid& id, bool negrita)
+{
+    editarSuperpuesto(id, [negrita](Superpuesto& s) { s.negrita = negrita; });
+}
+
+void EdicionVideo::cambiarFondoSuperpuesto(const QUuid& id, bool fondo)
+{
+    editarSuperpuesto(id, [fondo](Superpuesto& s) { s.fondo = fondo; });
+}
+
+void EdicionVideo::cambiarEscalaSuperpuesto(const QUuid& id, double escala)
+{
+    editarSuperpuesto(id, [escala](Superpuesto& s) { s.escala = escala; });
+}
+
+void EdicionVideo::cambiarTransparenciaSuperpuesto(const QUuid& id, double transparencia)
+{
+    editarSuperpuesto(id, [transparencia](Superpuesto& s) { s.opacidad = 1 - transparencia; });
+}
+
+void EdicionVideo::cambiarEntradaSuperpuesto(const QUuid& id, Superpuesto::Animacion entrada)
+{
+    editarSuperpuesto(id, [entrada](Superpuesto& s) { s.entrada = entrada; });
+}
+
+void EdicionVideo::cambiarSalidaSuperpuesto(const QUuid& id, Superpuesto::Animacion salida)
+{
+    editarSuperpuesto(id, [salida](Superpuesto& s) { s.salida = salida; });
 }
 
 void EdicionVideo::moverSuperpuestoEnTiempo(const QUuid& id, double deltaInicio, double deltaFin)

@@ -454,6 +454,14 @@ public:
     void cambiarColorSuperpuesto(const QUuid& id, ColorTexto color);
     void cambiarColorPropioSuperpuesto(const QUuid& id, const QColor& color);
     void colocarSuperpuestoEnAltura(const QUuid& id, double altura);
+    // One field of an overlay each, through `editarSuperpuesto`. A transparency t stores opacity 1 − t.
+    void cambiarAManoSuperpuesto(const QUuid& id, bool aMano);
+    void cambiarNegritaSuperpuesto(const QUuid& id, bool negrita);
+    void cambiarFondoSuperpuesto(const QUuid& id, bool fondo);
+    void cambiarEscalaSuperpuesto(const QUuid& id, double escala);
+    void cambiarTransparenciaSuperpuesto(const QUuid& id, double transparencia);
+    void cambiarEntradaSuperpuesto(const QUuid& id, Superpuesto::Animacion entrada);
+    void cambiarSalidaSuperpuesto(const QUuid& id, Superpuesto::Animacion salida);
     void moverSuperpuestoEnTiempo(const QUuid& id, double deltaInicio, double deltaFin);
     void borrarSuperpuesto(const QUuid& id);
 
