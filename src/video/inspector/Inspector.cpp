@@ -7,6 +7,11 @@
 #include "design/Panel.h"
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
+#include "video/inspector/AjusteColor.h"
+#include "video/inspector/PanelAjustesColor.h"
+#include "video/inspector/PanelEfectos.h"
+#include "video/inspector/PanelFiltros.h"
+#include "video/inspector/PanelSelectivo.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QHBoxLayout>
@@ -132,6 +137,17 @@ QWidget* Inspector::crearPanel(Herramienta h)
         if (crearPedido_)
             return crearPedido_();
         break;
+    case Herramienta::efectos:
+        return new PanelEfectos(*edicion_);
+    case Herramienta::filtros:
+        return new PanelFiltros(*edicion_);
+    case Herramienta::luz:
+    case Herramienta::color:
+    case Herramienta::detalle:
+    case Herramienta::acabado:
+        return new PanelAjustesColor(*edicion_, AjusteColor::tablaDe(h));
+    case Herramienta::selectivo:
+        return new PanelSelectivo(*edicion_);
     default:
         break;
     }
