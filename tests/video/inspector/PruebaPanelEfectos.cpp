@@ -1,6 +1,7 @@
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "design/BotonFila.h"
+#include "design/Fuentes.h"
 #include "design/Rotulo.h"
 #include "video/inspector/PanelEfectos.h"
 #include "video/requests/EdicionVideo.h"
@@ -55,6 +56,8 @@ class PruebaPanelEfectos : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { registrarFuentes(); }
+
     // The heading and each row's state text, from the menu's piece.
     void textos_data()
     {

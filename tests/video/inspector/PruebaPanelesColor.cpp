@@ -1,12 +1,14 @@
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "design/BotonFila.h"
+#include "design/Fuentes.h"
 #include "design/BotonTavro.h"
 #include "design/Deslizador.h"
 #include "design/Rotulo.h"
 #include "video/inspector/AjusteColor.h"
 #include "video/inspector/Alcance.h"
 #include "video/inspector/ControlesInspector.h"
+#include "video/inspector/Inspector.h"
 #include "video/inspector/MuestraFiltro.h"
 #include "video/inspector/PanelAjustesColor.h"
 #include "video/inspector/PanelEfectos.h"
@@ -75,6 +77,35 @@ class PruebaPanelesColor : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { registrarFuentes(); }
+
+    // The side panel makes the look tools' panels, the slider panel with its tool's table.
+    void herramientaDaSuPanel_data()
+    {
+        QTest::addColumn<Herramienta>("herramienta");
+        QTest::addColumn<QString>("clase");
+        QTest::addColumn<int>("deslizadores");
+        QTest::newRow("efectos") << Herramienta::efectos << "PanelEfectos" << 0;
+        QTest::newRow("filtros") << Herramienta::filtros << "PanelFiltros" << 0;
+        QTest::newRow("luz") << Herramienta::luz << "PanelAjustesColor" << 7;
+        QTest::newRow("color") << Herramienta::color << "PanelAjustesColor" << 4;
+        QTest::newRow("detalle") << Herramienta::detalle << "PanelAjustesColor" << 3;
+        QTest::newRow("acabado") << Herramienta::acabado << "PanelAjustesColor" << 5;
+        QTest::newRow("selectivo") << Herramienta::selectivo << "PanelSelectivo" << 0;
+    }
+    void herramientaDaSuPanel()
+    {
+        QFETCH(Herramienta, herramienta);
+        QFETCH(QString, clase);
+        QFETCH(int, deslizadores);
+        EdicionVideo sesion;
+        Inspector inspector(sesion, [] { return new QWidget; });
+        sesion.ponerHerramienta(herramienta);
+        QCOMPARE(QString::fromLatin1(inspector.panel()->metaObject()->className()), clase);
+        if (auto* panel = qobject_cast<PanelAjustesColor*>(inspector.panel()))
+            QCOMPARE(panel->deslizadores().size(), deslizadores);
+    }
+
     void formatos_data()
     {
         QTest::addColumn<QString>("obtenido");
