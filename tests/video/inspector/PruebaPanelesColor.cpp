@@ -1,5 +1,7 @@
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
+#include "support/Esperar.h"
+#include "support/MediosPrueba.h"
 #include "design/BotonFila.h"
 #include "design/Fuentes.h"
 #include "design/BotonTavro.h"
@@ -392,6 +394,31 @@ private slots:
         QVERIFY(!panel.intensidad()->isHidden());
         QCOMPARE(panel.intensidad()->valor(), 0.5);
         QCOMPARE(sesion.piezas()[2].color.filtro, ColorTramo::Filtro::drama);
+    }
+
+    // On a generated clip: the previews are the clip's own frame at the shown piece's start,
+    // each in its look, once the thumbnails arrive.
+    void filtrosDeUnClip()
+    {
+        vaciarMuestrasFiltro();
+        auto tarea = EdicionVideo::generarMiniaturas(medioPrueba(MedioPrueba::Variante::sencillo), 8);
+        const QList<EdicionVideo::Miniatura> hechas = esperar(std::move(tarea));
+        QVERIFY(hechas.size() >= 8);
+        EdicionVideo sesion;
+        sesion.ponerFuentes(crearFuentes({8}));
+        sesion.ponerDuracion(8);
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("0-3 5-8")));
+        PanelFiltros panel(sesion);
+        panel.resize(330, 1100);
+        panel.show();
+        QVERIFY(!panel.muestras()[0]->imagen());
+        sesion.ponerMiniaturas(hechas);
+        elegirPieza(sesion, 1);
+        const QImage foto = *sesion.buscarMiniatura(5.2);
+        QCOMPARE(fotoDeMuestras(sesion)->cacheKey(), foto.cacheKey());
+        for (MuestraFiltro* m : panel.muestras())
+            QCOMPARE(m->imagen()->pixel(10, 10), aplicarFiltro(foto, m->filtro()).pixel(10, 10));
+        capturarAmbos(&panel, QStringLiteral("filtros-clip"));
     }
 
     // The strength reads as a whole percentage.
