@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 namespace {
 
@@ -69,25 +70,49 @@ void MuestraFiltro::ponerFoto(const std::optional<QImage>& foto)
         return;
     claveFoto_ = clave;
     imagen_ = obtenerMuestraFiltro(foto, filtro_);
+    componer();
     update();
 }
 
-void MuestraFiltro::paintEvent(QPaintEvent*)
+void MuestraFiltro::componer()
 {
-    QPainter p(this);
+    // The preview is cut and rounded once per frame, so a redraw only copies pixels.
+    cuadro_ = QPixmap();
+    if (!imagen_ || imagen_->isNull())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    QPixmap hecho(QSize(lado, lado) * dpr);
+    hecho.setDevicePixelRatio(dpr);
+    hecho.fill(Qt::transparent);
+    QPainter p(&hecho);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF cuadro(0, 0, lado, lado);
     QPainterPath forma;
-    forma.addRoundedRect(cuadro, radio, radio);
-    if (!imagen_) {
-        p.fillPath(forma, carril().actual());
-        return;
-    }
+    forma.addRoundedRect(QRectF(0, 0, lado, lado), radio, radio);
     p.setClipPath(forma);
     // Fills the square, the longer side cut evenly.
     const QSizeF tam = imagen_->size();
     const qreal escala = std::max(lado / tam.width(), lado / tam.height());
     const QSizeF dibujo = tam * escala;
     p.drawImage(QRectF(QPointF((lado - dibujo.width()) / 2, (lado - dibujo.height()) / 2), dibujo), *imagen_);
+    cuadro_ = hecho;
+}
+
+void MuestraFiltro::showEvent(QShowEvent*)
+{
+    if (!cuadro_.isNull() && cuadro_.devicePixelRatio() != devicePixelRatioF())
+        componer();
+}
+
+void MuestraFiltro::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!cuadro_.isNull()) {
+        p.drawPixmap(0, 0, cuadro_);
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath forma;
+    forma.addRoundedRect(QRectF(0, 0, lado, lado), radio, radio);
+    p.fillPath(forma, carril().actual());
 }

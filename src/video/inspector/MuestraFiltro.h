@@ -11,6 +11,7 @@
 #include "video/model/ColorTramo.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -36,9 +37,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
+    void componer();
+
     ColorTramo::Filtro filtro_;
     std::optional<QImage> imagen_;
     qint64 claveFoto_ = -1;
+    QPixmap cuadro_;
 };
