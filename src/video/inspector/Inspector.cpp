@@ -7,14 +7,19 @@
 #include "design/Panel.h"
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
+#include "video/inspector/AjusteColor.h"
 #include "video/inspector/PanelAjustes.h"
+#include "video/inspector/PanelAjustesColor.h"
 #include "video/inspector/PanelAudio.h"
+#include "video/inspector/PanelDibujo.h"
+#include "video/inspector/PanelEfectos.h"
+#include "video/inspector/PanelEstampas.h"
+#include "video/inspector/PanelFiltros.h"
 #include "video/inspector/PanelFormato.h"
 #include "video/inspector/PanelGeometria.h"
-#include "video/inspector/PanelRecorte.h"
-#include "video/inspector/PanelDibujo.h"
-#include "video/inspector/PanelEstampas.h"
 #include "video/inspector/PanelImagenes.h"
+#include "video/inspector/PanelRecorte.h"
+#include "video/inspector/PanelSelectivo.h"
 #include "video/inspector/PanelTexto.h"
 #include "video/inspector/PanelTransiciones.h"
 #include "video/requests/EdicionVideo.h"
@@ -162,6 +167,17 @@ QWidget* Inspector::crearPanel(Herramienta h)
         return new PanelDibujo(*edicion_);
     case Herramienta::transiciones:
         return new PanelTransiciones(*edicion_);
+    case Herramienta::efectos:
+        return new PanelEfectos(*edicion_);
+    case Herramienta::filtros:
+        return new PanelFiltros(*edicion_);
+    case Herramienta::luz:
+    case Herramienta::color:
+    case Herramienta::detalle:
+    case Herramienta::acabado:
+        return new PanelAjustesColor(*edicion_, AjusteColor::tablaDe(h));
+    case Herramienta::selectivo:
+        return new PanelSelectivo(*edicion_);
     default:
         break;
     }

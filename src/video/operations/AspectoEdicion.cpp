@@ -17,6 +17,17 @@ double acotar(double valor, double bajo, double alto)
     return std::max(bajo, std::min(alto, valor));
 }
 
+// A stored grade may hold fewer than eight bands: the missing ones are zero, written out on the
+// first band edit. A band outside the eight changes nothing.
+void ponerBanda(ColorTramo& c, int banda, double ColorTramo::HSL::*campo, double valor)
+{
+    if (banda < 0 || banda >= 8)
+        return;
+    if (c.hsl.size() < 8)
+        c.hsl.resize(8);
+    c.hsl[banda].*campo = valor;
+}
+
 } // namespace
 
 void EdicionVideo::editarPiezas(const QString& prefijo, const QString& nombre, bool soloElegida,
@@ -119,17 +130,17 @@ void EdicionVideo::ponerVineta(const QString& nombre, bool soloElegida, bool qui
 
 void EdicionVideo::cambiarTonoSelectivo(const QString& nombre, bool soloElegida, int banda, double valor)
 {
-    editarColor(nombre, soloElegida, [banda, valor](ColorTramo& c) { c.hsl[banda].tono = valor; });
+    editarColor(nombre, soloElegida, [banda, valor](ColorTramo& c) { ponerBanda(c, banda, &ColorTramo::HSL::tono, valor); });
 }
 
 void EdicionVideo::cambiarSaturacionSelectiva(const QString& nombre, bool soloElegida, int banda, double valor)
 {
-    editarColor(nombre, soloElegida, [banda, valor](ColorTramo& c) { c.hsl[banda].saturacion = valor; });
+    editarColor(nombre, soloElegida, [banda, valor](ColorTramo& c) { ponerBanda(c, banda, &ColorTramo::HSL::saturacion, valor); });
 }
 
 void EdicionVideo::cambiarLuzSelectiva(const QString& nombre, bool soloElegida, int banda, double valor)
 {
-    editarColor(nombre, soloElegida, [banda, valor](ColorTramo& c) { c.hsl[banda].luz = valor; });
+    editarColor(nombre, soloElegida, [banda, valor](ColorTramo& c) { ponerBanda(c, banda, &ColorTramo::HSL::luz, valor); });
 }
 
 void EdicionVideo::restablecerColoresSelectivos(const QString& nombre, bool soloElegida)
