@@ -27,3 +27,10 @@ BotonPista::BotonPista(const QString& icono, const QString& nombre, const QStrin
             accion();
     });
 }
+
+void BotonPista::ponerEscala(double escala)
+{
+    Estilo e = estilo();
+    e.escala = escala;
+    setEstilo(e);
+}

@@ -15,6 +15,8 @@ public:
                std::function<void()> accion, QWidget* padre = nullptr);
 
     const QString& nombre() const { return nombre_; }
+    // The header's buttons are drawn smaller so the header fits above the tracks.
+    void ponerEscala(double escala);
 
 private:
     QString nombre_;

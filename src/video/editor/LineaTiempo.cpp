@@ -79,6 +79,8 @@ constexpr auto esperaSondeo = std::chrono::milliseconds(33);
 constexpr double duracionBrillo = 3.0;
 constexpr double largoAgregado = 3.0;
 constexpr double anchoNombrePista = 52;
+constexpr int kAltoIndicador = 8;
+constexpr double escalaCabecera = 0.7;
 
 bool esLocal(const QUrl& url)
 {
@@ -253,7 +255,7 @@ LineaTiempo::LineaTiempo(EdicionVideo* edicion, double etiquetas, QWidget* padre
     auto* fila = new QHBoxLayout;
     fila->setSpacing(0);
     fila->setContentsMargins(0, 0, 0, 0);
-    fila->addWidget(armarEtiquetas(), 0, Qt::AlignTop);
+    fila->addWidget(armarEtiquetas());
 
     desplazable_ = new QScrollArea(this);
     desplazable_->setFrameShape(QFrame::NoFrame);
@@ -264,9 +266,18 @@ LineaTiempo::LineaTiempo(EdicionVideo* edicion, double etiquetas, QWidget* padre
     desplazable_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     pistas_ = new PistasLinea(this, edicion);
     desplazable_->setWidget(pistas_);
+    // The scroll area makes its content opaque; the tracks lie on the panel.
     pistas_->setAutoFillBackground(false);
     desplazable_->viewport()->installEventFilter(this);
-    connect(desplazable_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { desplazado_ = v; });
+    QScrollBar* horizontal = desplazable_->horizontalScrollBar();
+    connect(horizontal, &QScrollBar::valueChanged, this, [this](int v) { desplazado_ = v; });
+    // An indicator over the tracks rather than a bar under them: the base height holds the tracks exactly.
+    indicador_ = new QScrollBar(Qt::Horizontal, desplazable_);
+    indicador_->setFixedHeight(kAltoIndicador);
+    indicador_->hide();
+    connect(horizontal, &QScrollBar::rangeChanged, indicador_, &QScrollBar::setRange);
+    connect(horizontal, &QScrollBar::valueChanged, indicador_, &QScrollBar::setValue);
+    connect(indicador_, &QScrollBar::valueChanged, horizontal, &QScrollBar::setValue);
     // The label column follows the tracks when the lanes scroll.
     connect(desplazable_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int v) { columna_->verticalScrollBar()->setValue(v); });
@@ -305,6 +316,7 @@ QWidget* LineaTiempo::armarCabecera()
     fila->addWidget(pista, 0, Qt::AlignVCenter);
     alejar_ = new BotonPista(QStringLiteral("remove"), QStringLiteral("Alejar"), QStringLiteral("Alejar: ver más del vídeo"),
                              false, [this] { alejar(); }, cabecera);
+    alejar_->ponerEscala(escalaCabecera);
     fila->addWidget(alejar_, 0, Qt::AlignVCenter);
     deslizador_ = new Deslizador(zoomMinimo, zoomMaximo, zoom_, cabecera);
     deslizador_->setFixedWidth(110);
@@ -312,6 +324,7 @@ QWidget* LineaTiempo::armarCabecera()
     fila->addWidget(deslizador_, 0, Qt::AlignVCenter);
     acercar_ = new BotonPista(QStringLiteral("add"), QStringLiteral("Acercar"), QStringLiteral("Acercar: ver de más cerca"),
                               false, [this] { acercar(); }, cabecera);
+    acercar_->ponerEscala(escalaCabecera);
     fila->addWidget(acercar_, 0, Qt::AlignVCenter);
     return cabecera;
 }
@@ -378,6 +391,7 @@ QWidget* LineaTiempo::armarEtiquetas()
                                                               [this] { elegirCancion(); })});
     lista->addStretch(1);
     columna_->setWidget(contenido);
+    contenido->setAutoFillBackground(false);
     return columna_;
 }
 
@@ -409,7 +423,7 @@ void LineaTiempo::ponerZoom(double zoom, bool animar)
     deslizador_->setValor(zoom_);
     alejar_->setEnabled(zoom_ > zoomMinimo);
     acercar_->setEnabled(zoom_ < zoomMaximo);
-    desplazable_->setHorizontalScrollBarPolicy(zoom_ > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    indicador_->setVisible(zoom_ > 1);
     zoomAnimado_->ir(zoom_, 0.25, 1, animar && !quieto());
     ajustarContenido();
     if (cambio)
@@ -436,6 +450,14 @@ void LineaTiempo::ajustarContenido()
         pistas_->resize(tamano);
     pistas_->ajustar();
     ajustarEtiquetas();
+    situarIndicador();
+}
+
+void LineaTiempo::situarIndicador()
+{
+    const QRect vista = desplazable_->viewport()->geometry();
+    indicador_->setGeometry(vista.left(), vista.bottom() + 1 - kAltoIndicador, vista.width(), kAltoIndicador);
+    indicador_->raise();
 }
 
 void LineaTiempo::ajustarEtiquetas()

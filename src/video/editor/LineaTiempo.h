@@ -17,6 +17,7 @@ class BotonPista;
 class Deslizador;
 class PistasLinea;
 class QScrollArea;
+class QScrollBar;
 class RelojServicio;
 class Resorte;
 class TextoLinea;
@@ -110,6 +111,7 @@ public:
 
     PistasLinea* pistas() const { return pistas_; }
     QScrollArea* desplazable() const { return desplazable_; }
+    QScrollBar* indicador() const { return indicador_; }
     Deslizador* deslizador() const { return deslizador_; }
     BotonPista* botonAcercar() const { return acercar_; }
     BotonPista* botonAlejar() const { return alejar_; }
@@ -137,6 +139,7 @@ private:
     void alCambiarEdicion();
     void ajustarContenido();
     void ajustarEtiquetas();
+    void situarIndicador();
     QWidget* armarCabecera();
     QWidget* armarEtiquetas();
 
@@ -159,6 +162,8 @@ private:
     BotonPista* alejar_ = nullptr;
     QList<BotonPista*> botones_;
     QScrollArea* desplazable_ = nullptr;
+    // The horizontal scroll indicator, laid over the bottom of the tracks while zoomed in.
+    QScrollBar* indicador_ = nullptr;
     QScrollArea* columna_ = nullptr;
     QWidget* filaEncima_ = nullptr;
     QWidget* filaVideo_ = nullptr;

@@ -1,5 +1,6 @@
 #include "design/Deslizador.h"
 #include "design/ElegirArchivos.h"
+#include "design/Fuentes.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/MediosPrueba.h"
@@ -220,6 +221,7 @@ private:
 
 void PruebaLineaTiempo::initTestCase()
 {
+    registrarFuentes();
     QVERIFY(tmp_.isValid());
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::dosSegundos), archivo(QStringLiteral("dos.mp4"))));
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::sencillo), archivo(QStringLiteral("ocho.mp4"))));
@@ -958,7 +960,9 @@ void PruebaLineaTiempo::buscarYRegla()
 void PruebaLineaTiempo::seguirAlReproducir()
 {
     Escena e({60}, QStringLiteral("0-60"));
+    QVERIFY(!e.linea->indicador()->isVisible());
     e.linea->ponerZoom(2);
+    QVERIFY(e.linea->indicador()->isVisible());
     QScrollBar* barra = e.linea->desplazable()->horizontalScrollBar();
     const LineaTiempo::Medidas m = e.medidas();
     const double cerca = (m.V - 30) / m.W * m.T;  // within 40 points of the right edge
