@@ -87,7 +87,8 @@ void BarraEncima::pintar(QPainter& pintor, bool elegido) const
     QPainterPath forma;
     forma.addRoundedRect(caja, radio, radio);
     pintor.fillPath(forma, colorDe(s.tipo.caso).actual(elegido || suena ? 1.0 : 0.6));
-    pintor.setClipPath(forma, Qt::IntersectClip);
+    // The label keeps its padding inside the bar, so a rectangle clips it well enough.
+    pintor.setClipRect(caja, Qt::IntersectClip);
 
     const QColor blanco(Qt::white);
     const double lado = std::min(ladoIcono, caja.height());

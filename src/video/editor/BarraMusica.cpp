@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@ namespace {
 constexpr double radio = 7;
 constexpr double ladoIcono = 11;
 constexpr double altoEtiqueta = 18;
+constexpr double grosorSonido = 1.2;
 
 } // namespace
 
@@ -85,39 +87,50 @@ double BarraMusica::calcularMitad(double decibelios, const Musica& m, double l, 
     return std::max(mitad, 0.5);
 }
 
-QPainterPath BarraMusica::trazarSonido(const Musica& m, double w, double h)
+QPainterPath BarraMusica::trazarSonido(const Musica& m, double w, double h, double desde, double hasta)
 {
     QPainterPath camino;
     if (w <= 0 || m.niveles.isEmpty())
         return camino;
     const double c = h / 2;
     const qsizetype ultimo = m.niveles.size() - 1;
-    for (double x = 0; x < w; x += 2) {
+    const double primera = std::max(0.0, std::floor(desde / 2) * 2);
+    const double ultima = std::min(w, hasta + 2);
+    for (double x = primera; x < ultima; x += 2) {
         const double l = x / std::max(1.0, w) * m.duracion;
         const qsizetype i = std::clamp<qsizetype>(qsizetype(std::floor((m.desde + l) * 10)), 0, ultimo);
         const double mitad = calcularMitad(m.niveles[i], m, l, c);
-        camino.moveTo(x, c - mitad);
-        camino.lineTo(x, c + mitad);
+        camino.addRect(QRectF(x - grosorSonido / 2, c - mitad, grosorSonido, 2 * mitad));
     }
     return camino;
 }
 
-void BarraMusica::pintar(QPainter& pintor, bool elegida) const
+void BarraMusica::pintar(QPainter& pintor, bool elegida, const QRectF& visible) const
 {
     const QRectF caja = rect();
     const Musica& s = mostrada();
     pintor.save();
+    // Zoomed in, a bar runs far past the screen: only its part in sight (and a margin that keeps
+    // its far corners out of sight) is shaped and filled.
+    const QRectF vista = caja.intersected(visible.adjusted(-2 * radio, -2 * radio, 2 * radio, 2 * radio));
     QPainterPath forma;
-    forma.addRoundedRect(caja, radio, radio);
+    forma.addRoundedRect(vista, radio, radio);
     pintor.setClipPath(forma, Qt::IntersectClip);
-    pintor.fillRect(caja, verdeExito().actual(elegida ? 0.95 : 0.70));
+    pintor.fillRect(vista, verdeExito().actual(elegida ? 0.95 : 0.70));
 
-    const QPainterPath lineas = trazarSonido(s, caja.width(), caja.height());
+    // One plain rectangle per line, as on the clips: cheap fills that stay on this thread.
+    const QPainterPath lineas = trazarSonido(s, caja.width(), caja.height(), visible.left() - caja.left(),
+                                             visible.right() - caja.left());
     if (!lineas.isEmpty()) {
         pintor.save();
+        pintor.setRenderHint(QPainter::Antialiasing, false);
+        QList<QRectF> rects;
+        for (const QPolygonF& linea : lineas.toSubpathPolygons())
+            rects.append(linea.boundingRect());
         pintor.translate(caja.topLeft());
-        pintor.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.85), 1.2));
-        pintor.drawPath(lineas);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(QColor::fromRgbF(1, 1, 1, 0.85));
+        pintor.drawRects(rects.constData(), int(rects.size()));
         pintor.restore();
     }
 
@@ -142,6 +155,6 @@ void BarraMusica::pintar(QPainter& pintor, bool elegida) const
     if (elegida) {
         pintor.setBrush(Qt::NoBrush);
         pintor.setPen(QPen(EstiloLinea::amarillo().actual(), 2.5));
-        pintor.drawRoundedRect(caja.adjusted(1.25, 1.25, -1.25, -1.25), radio - 1.25, radio - 1.25);
+        pintor.drawRoundedRect(vista.adjusted(1.25, 1.25, -1.25, -1.25), radio - 1.25, radio - 1.25);
     }
 }

@@ -6,7 +6,10 @@
 #include "video/editor/EstiloLinea.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,32 @@ constexpr double radioAsa = 3;
 constexpr double ladoIcono = 11;
 constexpr double rellenoInsignia = 4;
 constexpr double espacioInsignia = 4;
+constexpr double anchoConEsquinas = 24;
+constexpr double grosorSonido = 1.4;
+
+// Thumbnails scaled to the tile size once: the same few sizes are drawn at every redraw. The
+// cache is keyed by the image itself, so a new thumbnail list never shows a stale tile.
+QPixmap escalarMiniatura(const QImage& imagen, int indice, QSizeF tamano, qreal dpr)
+{
+    struct Entrada {
+        qint64 clave;
+        QSize tamano;
+        QPixmap pixmap;
+    };
+    static QHash<quint64, Entrada> cache;
+    const QSize pixeles = (tamano * dpr).toSize();
+    const quint64 clave = (quint64(imagen.cacheKey()) << 20) ^ (quint64(pixeles.width()) << 10) ^ quint64(pixeles.height())
+                        ^ (quint64(indice) << 40);
+    auto it = cache.find(clave);
+    if (it != cache.end() && it->clave == imagen.cacheKey() && it->tamano == pixeles)
+        return it->pixmap;
+    if (cache.size() > 4000)
+        cache.clear();
+    QPixmap pixmap = QPixmap::fromImage(imagen.scaled(pixeles, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(dpr);
+    cache.insert(clave, {imagen.cacheKey(), pixeles, pixmap});
+    return pixmap;
+}
 
 } // namespace
 
@@ -66,32 +95,59 @@ double ClipVideo::calcularMitad(double decibelios, bool mudo, double volumen, do
     return std::max(ganancia * nivel * m * 0.95, 0.5);
 }
 
-QPainterPath ClipVideo::trazarSonido(const QList<float>& niveles, const EdicionVideo::Pieza& p, double w, double h)
+QList<QRectF> ClipVideo::medirSonido(const QList<float>& niveles, const EdicionVideo::Pieza& p, double w, double h,
+                                     double desde, double hasta)
 {
-    QPainterPath camino;
+    QList<QRectF> lineas;
     if (niveles.isEmpty() || w <= 0)
-        return camino;
+        return lineas;
     const double m = h / 2;
     const double largo = p.fin - p.inicio;
     const qsizetype ultimo = niveles.size() - 1;
-    for (double x = 0; x < w; x += 2) {
+    // Lines stay on the even points of the strip, whichever part is drawn.
+    const double primera = std::max(0.0, std::floor(desde / 2) * 2);
+    const double ultima = std::min(w, hasta + 2);
+    for (double x = primera; x < ultima; x += 2) {
         const double t = x / std::max(1.0, w) * largo + p.inicio;
         const qsizetype i = std::clamp<qsizetype>(qsizetype(std::floor(t * 10)), 0, ultimo);
         const double mitad = calcularMitad(niveles[i], p.mudo, p.volumen, m);
-        camino.moveTo(x, m - mitad);
-        camino.lineTo(x, m + mitad);
+        lineas.append(QRectF(x - grosorSonido / 2, m - mitad, grosorSonido, 2 * mitad));
     }
+    return lineas;
+}
+
+QPainterPath ClipVideo::trazarSonido(const QList<float>& niveles, const EdicionVideo::Pieza& p, double w, double h,
+                                     double desde, double hasta)
+{
+    QPainterPath camino;
+    for (const QRectF& r : medirSonido(niveles, p, w, h, desde, hasta))
+        camino.addRect(r);
     return camino;
 }
 
 void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegido, const QRectF& visible) const
 {
     const QRectF caja = rect();
+    const bool estrecho = ancho <= anchoConEsquinas;
     pintor.save();
-    QPainterPath forma;
-    forma.addRoundedRect(caja, radio, radio);
-    pintor.setClipPath(forma, Qt::IntersectClip);
-    pintor.fillRect(caja, azulMarca().actual(suena ? 0.55 : 0.40));
+    // Slivers are plain rectangles; antialiased edges would split every fill into many spans.
+    if (estrecho)
+        pintor.setRenderHint(QPainter::Antialiasing, false);
+    // A clip a few points wide shows no corner worth a path clip, and there are hundreds at zoom 1.
+    // Zoomed in, only the part in sight is shaped; its far corners stay out of sight.
+    const QRectF vista = caja.intersected(visible.adjusted(-2 * radio, -2 * radio, 2 * radio, 2 * radio));
+    if (!estrecho) {
+        QPainterPath forma;
+        forma.addRoundedRect(vista, radio, radio);
+        pintor.setClipPath(forma, Qt::IntersectClip);
+    } else {
+        pintor.setClipRect(caja, Qt::IntersectClip);
+    }
+    // Filled as two strips: a fill taller than about 96 device lines goes to Qt's thread pool,
+    // and hundreds of those cost far more in hand-offs than they save.
+    const QColor fondo = azulMarca().actual(suena ? 0.55 : 0.40);
+    pintor.fillRect(QRectF(x, y, ancho, altoMiniaturas), fondo);
+    pintor.fillRect(QRectF(x, y + altoMiniaturas, ancho, altoSonido), fondo);
 
     // Thumbnails: one image per tile, found by binary search; tiles out of sight are skipped.
     const QList<EdicionVideo::Miniatura>& miniaturas = edicion.miniaturas();
@@ -107,7 +163,9 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
             if (mosaico.right() < visible.left() || mosaico.left() > visible.right())
                 continue;
             const double t = dx / std::max(1.0, ancho) * largo + p.inicio + 0.01;
-            pintor.drawImage(mosaico, miniaturas[buscarMiniatura(miniaturas, t)].imagen);
+            const int i = buscarMiniatura(miniaturas, t);
+            pintor.drawPixmap(mosaico.topLeft(), escalarMiniatura(miniaturas[i].imagen, i, mosaico.size(),
+                                                                  pintor.device()->devicePixelRatioF()));
         }
         pintor.restore();
     }
@@ -115,12 +173,17 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
     // Loudness, all lines in one path.
     const QRectF sonido(x, y + altoMiniaturas, ancho, altoSonido);
     pintor.fillRect(sonido, verdeExito().actual(0.14));
-    const QPainterPath lineas = trazarSonido(edicion.niveles(), p, ancho, altoSonido);
+    // Each line a plain rectangle without antialiasing: one antialiased path would hand its
+    // hundreds of spans to Qt's thread pool at every redraw.
+    const QList<QRectF> lineas = medirSonido(edicion.niveles(), p, ancho, altoSonido, visible.left() - x,
+                                             visible.right() - x);
     if (!lineas.isEmpty()) {
         pintor.save();
+        pintor.setRenderHint(QPainter::Antialiasing, false);
         pintor.translate(sonido.topLeft());
-        pintor.setPen(QPen(verdeExito().actual(p.mudo ? 0.30 : 0.95), 1.4));
-        pintor.drawPath(lineas);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(verdeExito().actual(p.mudo ? 0.30 : 0.95));
+        pintor.drawRects(lineas.constData(), int(lineas.size()));
         pintor.restore();
     }
 
@@ -176,9 +239,27 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
     }
     pintor.restore();
 
+    pintor.save();
+    if (estrecho)
+        pintor.setRenderHint(QPainter::Antialiasing, false);
     const double grosor = elegido ? 2.5 : 1;
+    const QColor colorBorde = elegido ? EstiloLinea::amarillo().actual() : azulMarca().actual(0.6);
+    if (estrecho) {
+        // Four bands instead of a stroked outline: the cheap way for hundreds of slivers.
+        const double g = std::min(grosor, ancho / 2);
+        const double mitad = (alto - 2 * grosor) / 2;
+        pintor.fillRect(QRectF(caja.left(), caja.top(), ancho, grosor), colorBorde);
+        pintor.fillRect(QRectF(caja.left(), caja.bottom() - grosor, ancho, grosor), colorBorde);
+        for (const double arriba : {caja.top() + grosor, caja.top() + grosor + mitad}) {
+            pintor.fillRect(QRectF(caja.left(), arriba, g, mitad), colorBorde);
+            pintor.fillRect(QRectF(caja.right() - g, arriba, g, mitad), colorBorde);
+        }
+        pintor.restore();
+        return;
+    }
     pintor.setBrush(Qt::NoBrush);
-    pintor.setPen(QPen(elegido ? EstiloLinea::amarillo().actual() : azulMarca().actual(0.6), grosor));
-    const QRectF borde = caja.adjusted(grosor / 2, grosor / 2, -grosor / 2, -grosor / 2);
+    pintor.setPen(QPen(colorBorde, grosor));
+    const QRectF borde = vista.adjusted(grosor / 2, grosor / 2, -grosor / 2, -grosor / 2);
     pintor.drawRoundedRect(borde, radio - grosor / 2, radio - grosor / 2);
+    pintor.restore();
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QRectF>
+#include <QList>
 #include <QString>
 
 class QPainter;
@@ -38,8 +39,13 @@ struct ClipVideo {
     static double anchoMosaico(QSizeF tamano, double alto);
     // Half the height of the loudness line for a level in decibels, in a strip whose middle is `m`.
     static double calcularMitad(double decibelios, bool mudo, double volumen, double m);
-    // The loudness lines of the strip, all in one path, from `inicio` to `fin` source seconds.
-    static QPainterPath trazarSonido(const QList<float>& niveles, const EdicionVideo::Pieza& p, double w, double h);
+    // The loudness lines of the strip, all in one path, from `inicio` to `fin` source seconds;
+    // only those from `desde` to `hasta` (strip coordinates) when the rest is out of sight.
+    static QPainterPath trazarSonido(const QList<float>& niveles, const EdicionVideo::Pieza& p, double w, double h,
+                                     double desde = 0, double hasta = 1e12);
+    // The same lines as rectangles, for painting them one by one.
+    static QList<QRectF> medirSonido(const QList<float>& niveles, const EdicionVideo::Pieza& p, double w, double h,
+                                     double desde = 0, double hasta = 1e12);
 
     // `visible`: the part of the track area being painted; tiles outside it are skipped.
     void pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegido, const QRectF& visible) const;

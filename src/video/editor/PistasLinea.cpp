@@ -15,6 +15,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
 #include <QToolTip>
 
 #include <algorithm>
@@ -83,7 +85,19 @@ PistasLinea::PistasLinea(LineaTiempo* linea, EdicionVideo* edicion, QWidget* pad
 QList<ClipVideo> PistasLinea::ubicarClips(const QList<EdicionVideo::Pieza>& piezas, const LineaTiempo::Medidas& m,
                                           double ahora)
 {
-    const QList<ComposicionVideo::Ubicacion> lugares = ComposicionVideo::ubicarPiezas(piezas);
+    return ubicarClips(piezas, ComposicionVideo::ubicarPiezas(piezas), m, ahora);
+}
+
+QList<PistasLinea::Rombo> PistasLinea::ubicarRombos(const QList<EdicionVideo::Pieza>& piezas,
+                                                    const LineaTiempo::Medidas& m)
+{
+    return ubicarRombos(piezas, ComposicionVideo::ubicarPiezas(piezas), m);
+}
+
+QList<ClipVideo> PistasLinea::ubicarClips(const QList<EdicionVideo::Pieza>& piezas,
+                                          const QList<ComposicionVideo::Ubicacion>& lugares,
+                                          const LineaTiempo::Medidas& m, double ahora)
+{
     QList<ClipVideo> clips;
     clips.reserve(piezas.size());
     for (qsizetype i = 0; i < piezas.size() && i < lugares.size(); ++i) {
@@ -108,9 +122,9 @@ QList<ClipVideo> PistasLinea::ubicarClips(const QList<EdicionVideo::Pieza>& piez
 }
 
 QList<PistasLinea::Rombo> PistasLinea::ubicarRombos(const QList<EdicionVideo::Pieza>& piezas,
+                                                    const QList<ComposicionVideo::Ubicacion>& lugares,
                                                     const LineaTiempo::Medidas& m)
 {
-    const QList<ComposicionVideo::Ubicacion> lugares = ComposicionVideo::ubicarPiezas(piezas);
     QList<Rombo> rombos;
     for (qsizetype i = 1; i < piezas.size() && i < lugares.size(); ++i) {
         const double margen = entreMitades(piezas[i].transicion) ? lugares[i].transicion / 2 : 0;
@@ -293,8 +307,8 @@ void PistasLinea::paintEvent(QPaintEvent* e)
             b.pintar(p, elegido(Seleccion::Caso::superpuesto, b.s.id));
 
     const QList<EdicionVideo::Pieza>& piezas = edicion_->piezas();
-    const QList<ClipVideo> clips = ubicarClips(piezas, m, linea_->ahora());
     const QList<ComposicionVideo::Ubicacion> lugares = ComposicionVideo::ubicarPiezas(piezas);
+    const QList<ClipVideo> clips = ubicarClips(piezas, lugares, m, linea_->ahora());
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const ClipVideo& c = clips[i];
         if (aLaVista(c.rect()))
@@ -304,30 +318,44 @@ void PistasLinea::paintEvent(QPaintEvent* e)
                       tintaSecundaria().actual());
     }
 
-    for (const Rombo& r : ubicarRombos(piezas, m)) {
+    // The diamond's shapes are made once; each marker only moves them.
+    static const auto formaRombo = [](double grosor) {
+        QPainterPath cuadro;
+        const double g = grosor / 2;
+        cuadro.addRoundedRect(QRectF(-E::ladoRombo / 2 + g, -E::ladoRombo / 2 + g, E::ladoRombo - grosor,
+                                     E::ladoRombo - grosor),
+                              4 - g, 4 - g);
+        return QTransform().rotate(45).map(cuadro);
+    };
+    static const QPainterPath relleno = formaRombo(0);
+    static const QPainterPath bordeFino = [] {
+        QPainterPathStroker trazo;
+        trazo.setWidth(1);
+        return trazo.createStroke(formaRombo(1));
+    }();
+    static const QPainterPath bordeGrueso = [] {
+        QPainterPathStroker trazo;
+        trazo.setWidth(2);
+        return trazo.createStroke(formaRombo(2));
+    }();
+    const QColor conTransicion = naranjaAviso().actual();
+    const QColor sinTransicion = rellenoNeutro().actual();
+    const QColor borde = tintaTerciaria().actual();
+    for (const Rombo& r : ubicarRombos(piezas, lugares, m)) {
         if (!aLaVista(r.rect()))
             continue;
         const bool marcado = elegido(Seleccion::Caso::transicion, r.id);
-        p.save();
         p.translate(r.centro);
-        p.rotate(45);
-        const double grosor = marcado ? 2 : 1;
-        const QRectF cuadro(-E::ladoRombo / 2, -E::ladoRombo / 2, E::ladoRombo, E::ladoRombo);
-        p.setPen(Qt::NoPen);
-        p.setBrush(r.transicion ? naranjaAviso().actual() : rellenoNeutro().actual());
-        p.drawRoundedRect(cuadro, 4, 4);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(marcado ? tintaPrincipal().actual() : tintaTerciaria().actual(), grosor));
-        p.drawRoundedRect(cuadro.adjusted(grosor / 2, grosor / 2, -grosor / 2, -grosor / 2), 4 - grosor / 2,
-                          4 - grosor / 2);
-        p.restore();
+        p.fillPath(relleno, r.transicion ? conTransicion : sinTransicion);
+        p.fillPath(marcado ? bordeGrueso : bordeFino, marcado ? tintaPrincipal().actual() : borde);
+        p.translate(-r.centro);
     }
 
     if (edicion_->musica().isEmpty())
         pintarCajaVacia(p, m);
     for (const BarraMusica& b : ubicarBarrasMusica())
         if (aLaVista(b.rect()))
-            b.pintar(p, elegido(Seleccion::Caso::musica, b.m.id));
+            b.pintar(p, elegido(Seleccion::Caso::musica, b.m.id), visible);
 
     pintarCabezal(p, m);
 }
@@ -356,11 +384,19 @@ void PistasLinea::pintarCajaVacia(QPainter& p, const LineaTiempo::Medidas& m) co
 {
     const bool soltando = linea_->soltando();
     const QRectF caja(0, m.yMusica, std::min(anchoCaja, m.W), altoCaja);
-    QPen borde(tintaTerciaria().actual(soltando ? 0.8 : 0.35), 1);
-    borde.setDashPattern({5, 4});
-    p.setPen(borde);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(caja.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    // Dashing a curve is slow: the dashed outline is made once per width and then only filled.
+    if (caja.width() != anchoCajaHecha_) {
+        anchoCajaHecha_ = caja.width();
+        QPainterPath contorno;
+        contorno.addRoundedRect(QRectF(0.5, 0.5, caja.width() - 1, altoCaja - 1), 8, 8);
+        QPainterPathStroker trazo;
+        trazo.setWidth(1);
+        trazo.setDashPattern(QList<qreal>{5, 4});
+        bordeCaja_ = trazo.createStroke(contorno);
+    }
+    p.translate(caja.topLeft());
+    p.fillPath(bordeCaja_, tintaTerciaria().actual(soltando ? 0.8 : 0.35));
+    p.translate(-caja.topLeft());
     p.setFont(lexend(11));
     p.setPen(soltando ? azulMarca().actual() : tintaTerciaria().actual());
     p.drawText(caja.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -4,8 +4,10 @@
 #include "video/editor/BarraMusica.h"
 #include "video/editor/ClipVideo.h"
 #include "video/editor/LineaTiempo.h"
+#include "video/render/ComposicionVideo.h"
 
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -49,6 +51,12 @@ public:
     static QList<ClipVideo> ubicarClips(const QList<EdicionVideo::Pieza>& piezas, const LineaTiempo::Medidas& medidas,
                                         double ahora);
     static QList<Rombo> ubicarRombos(const QList<EdicionVideo::Pieza>& piezas, const LineaTiempo::Medidas& medidas);
+    // The same from places already laid out by `ubicarPiezas`.
+    static QList<ClipVideo> ubicarClips(const QList<EdicionVideo::Pieza>& piezas,
+                                        const QList<ComposicionVideo::Ubicacion>& lugares,
+                                        const LineaTiempo::Medidas& medidas, double ahora);
+    static QList<Rombo> ubicarRombos(const QList<EdicionVideo::Pieza>& piezas,
+                                     const QList<ComposicionVideo::Ubicacion>& lugares, const LineaTiempo::Medidas& medidas);
     QList<BarraEncima> ubicarBarrasEncima() const;
     QList<BarraMusica> ubicarBarrasMusica() const;
     // The mark glows' rectangles.
@@ -96,4 +104,7 @@ private:
     BotonPista* botonClip_;
     std::optional<Arrastre> arrastre_;
     bool cursorCambiado_ = false;
+    // The empty music box's dashed outline for the width it was made at.
+    mutable QPainterPath bordeCaja_;
+    mutable double anchoCajaHecha_ = -1;
 };

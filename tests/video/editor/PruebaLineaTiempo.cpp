@@ -562,9 +562,17 @@ void PruebaLineaTiempo::sonidoClip()
     p.fin = 10;
     p.mudo = mudo;
     p.volumen = volumen;
-    const QPainterPath camino = ClipVideo::trazarSonido({float(db)}, p, 20, 20);
-    QCOMPARE(camino.elementCount(), 20);
-    QCOMPARE(camino.elementAt(1).y - camino.elementAt(0).y, 2 * mitad);
+    const QList<QRectF> lineas = ClipVideo::medirSonido({float(db)}, p, 20, 20);
+    QCOMPARE(lineas.size(), 10);
+    for (const QRectF& r : lineas) {
+        QCOMPARE(r.height(), 2 * mitad);
+        QCOMPARE(r.center().y(), 10.0);
+    }
+    QCOMPARE(lineas.last().center().x(), 18.0);
+    // Only the part in sight, on the same even points.
+    const QList<QRectF> parte = ClipVideo::medirSonido({float(db)}, p, 20, 20, 7, 11);
+    QCOMPARE(parte.first().center().x(), 6.0);
+    QCOMPARE(parte.last().center().x(), 12.0);
     QVERIFY(ClipVideo::trazarSonido({}, p, 20, 20).isEmpty());
 }
 
