@@ -139,7 +139,11 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
     if (!estrecho) {
         QPainterPath forma;
         forma.addRoundedRect(vista, radio, radio);
+        // A hard-edged clip: the border drawn over the edge hides its steps, and an
+        // antialiased one would make every tile's fill a costly one.
+        pintor.setRenderHint(QPainter::Antialiasing, false);
         pintor.setClipPath(forma, Qt::IntersectClip);
+        pintor.setRenderHint(QPainter::Antialiasing, true);
     } else {
         pintor.setClipRect(caja, Qt::IntersectClip);
     }

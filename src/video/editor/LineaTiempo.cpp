@@ -529,6 +529,7 @@ void LineaTiempo::sondear()
     }
     const bool cambioAhora = t != ahora_;
     const bool cambioBrillo = b != brillo_;
+    const double antes = ahora_;
     ahora_ = t;
     brillo_ = b;
     if (cambioAhora) {
@@ -537,8 +538,10 @@ void LineaTiempo::sondear()
         emit ahoraCambio();
         seguirCursor(ahora_);
     }
-    if (cambioAhora || cambioBrillo)
+    if (cambioBrillo)
         pistas_->update();
+    else if (cambioAhora)
+        pistas_->moverCabezal(antes, ahora_);
 }
 
 void LineaTiempo::seguirCursor(double ahora)

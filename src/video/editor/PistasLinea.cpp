@@ -15,8 +15,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPainterPathStroker>
-#include <QTransform>
 #include <QToolTip>
 
 #include <algorithm>
@@ -269,6 +270,33 @@ void PistasLinea::ajustar()
     update();
 }
 
+void PistasLinea::moverCabezal(double antes, double ahora)
+{
+    if (!edicion_)
+        return;
+    const auto suena = [](double inicio, double fin, double t) { return inicio <= t && t < fin; };
+    for (const ComposicionVideo::Ubicacion& u : ComposicionVideo::ubicarPiezas(edicion_->piezas()))
+        if (suena(u.inicio, u.inicio + u.largo, antes) != suena(u.inicio, u.inicio + u.largo, ahora)) {
+            update();
+            return;
+        }
+    const auto dentro = [](const Superpuesto& s, double t) { return s.inicio <= t && t <= s.fin; };
+    for (const Superpuesto& s : edicion_->superpuestos())
+        if (dentro(s, antes) != dentro(s, ahora)) {
+            update();
+            return;
+        }
+    const LineaTiempo::Medidas m = linea_->medidas();
+    const QFontMetricsF medida(lexendZetta(10, QFont::ExtraBold));
+    for (const double t : {antes, ahora}) {
+        const double x = m.x(t);
+        update(QRectF(x - 2, 0, 4, height()).toAlignedRect());
+        const double ancho = medida.horizontalAdvance(LineaTiempo::formatearTiempo(t)) + 12;
+        update(QRectF(LineaTiempo::situarEtiquetaCabezal(m.W, x) - 1, 0, ancho + 2, altoEtiquetaCabezal + 1)
+                   .toAlignedRect());
+    }
+}
+
 bool PistasLinea::elegido(Seleccion::Caso caso, const QUuid& id) const
 {
     const auto& s = edicion_->seleccion();
@@ -318,37 +346,14 @@ void PistasLinea::paintEvent(QPaintEvent* e)
                       tintaSecundaria().actual());
     }
 
-    // The diamond's shapes are made once; each marker only moves them.
-    static const auto formaRombo = [](double grosor) {
-        QPainterPath cuadro;
-        const double g = grosor / 2;
-        cuadro.addRoundedRect(QRectF(-E::ladoRombo / 2 + g, -E::ladoRombo / 2 + g, E::ladoRombo - grosor,
-                                     E::ladoRombo - grosor),
-                              4 - g, 4 - g);
-        return QTransform().rotate(45).map(cuadro);
-    };
-    static const QPainterPath relleno = formaRombo(0);
-    static const QPainterPath bordeFino = [] {
-        QPainterPathStroker trazo;
-        trazo.setWidth(1);
-        return trazo.createStroke(formaRombo(1));
-    }();
-    static const QPainterPath bordeGrueso = [] {
-        QPainterPathStroker trazo;
-        trazo.setWidth(2);
-        return trazo.createStroke(formaRombo(2));
-    }();
-    const QColor conTransicion = naranjaAviso().actual();
-    const QColor sinTransicion = rellenoNeutro().actual();
-    const QColor borde = tintaTerciaria().actual();
+    // Markers are drawn from a small picture made once per look: hundreds of path fills cost more.
+    const qreal dpr = devicePixelRatioF();
     for (const Rombo& r : ubicarRombos(piezas, lugares, m)) {
-        if (!aLaVista(r.rect()))
+        const QRectF caja = r.rect();
+        if (!aLaVista(caja))
             continue;
         const bool marcado = elegido(Seleccion::Caso::transicion, r.id);
-        p.translate(r.centro);
-        p.fillPath(relleno, r.transicion ? conTransicion : sinTransicion);
-        p.fillPath(marcado ? bordeGrueso : bordeFino, marcado ? tintaPrincipal().actual() : borde);
-        p.translate(-r.centro);
+        p.drawPixmap(caja.topLeft(), dibujarRombo(r.transicion.has_value(), marcado, dpr));
     }
 
     if (edicion_->musica().isEmpty())
@@ -378,6 +383,35 @@ void PistasLinea::pintarRegla(QPainter& p, const LineaTiempo::Medidas& m, const 
         p.setPen(texto);
         p.drawText(QRectF(x + 3, 2, 80, 14), Qt::AlignLeft | Qt::AlignVCenter, LineaTiempo::etiquetarMarca(t, paso));
     }
+}
+
+QPixmap PistasLinea::dibujarRombo(bool conTransicion, bool marcado, qreal dpr)
+{
+    const QColor relleno = conTransicion ? naranjaAviso().actual() : rellenoNeutro().actual();
+    const QColor borde = marcado ? tintaPrincipal().actual() : tintaTerciaria().actual();
+    const QString clave = QStringLiteral("rombo:%1:%2:%3:%4").arg(relleno.rgba()).arg(borde.rgba()).arg(marcado).arg(dpr);
+    QPixmap pm;
+    if (QPixmapCache::find(clave, &pm))
+        return pm;
+    const double lado = E::ladoRombo * std::sqrt(2.0);
+    pm = QPixmap(QSize(int(std::ceil(lado * dpr)), int(std::ceil(lado * dpr))));
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(lado / 2, lado / 2);
+    p.rotate(45);
+    const double grosor = marcado ? 2 : 1;
+    const QRectF cuadro(-E::ladoRombo / 2, -E::ladoRombo / 2, E::ladoRombo, E::ladoRombo);
+    p.setPen(Qt::NoPen);
+    p.setBrush(relleno);
+    p.drawRoundedRect(cuadro, 4, 4);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(borde, grosor));
+    p.drawRoundedRect(cuadro.adjusted(grosor / 2, grosor / 2, -grosor / 2, -grosor / 2), 4 - grosor / 2, 4 - grosor / 2);
+    p.end();
+    QPixmapCache::insert(clave, pm);
+    return pm;
 }
 
 void PistasLinea::pintarCajaVacia(QPainter& p, const LineaTiempo::Medidas& m) const

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -68,6 +69,9 @@ public:
     BotonPista* botonClip() const { return botonClip_; }
     // Places the "Clip" button after a change of the measures.
     void ajustar();
+    // The playhead moved: repaints only its old and new strips, unless a clip or an overlay
+    // starts or stops sounding, which changes how it is drawn.
+    void moverCabezal(double antes, double ahora);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -98,6 +102,7 @@ private:
     void pintarCajaVacia(QPainter& p, const LineaTiempo::Medidas& m) const;
     void pintarCabezal(QPainter& p, const LineaTiempo::Medidas& m) const;
     bool elegido(Seleccion::Caso caso, const QUuid& id) const;
+    static QPixmap dibujarRombo(bool conTransicion, bool marcado, qreal dpr);
 
     LineaTiempo* linea_;
     QPointer<EdicionVideo> edicion_;
