@@ -37,10 +37,11 @@
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
 #include "training/runs/VistaEntrenamiento.h"
-#include "video/editor/HojaExportar.h"
 #include "video/editor/CapaEncima.h"
-#include "video/editor/Visor.h"
+#include "video/editor/HojaExportar.h"
+#include "video/editor/LineaTiempo.h"
 #include "video/editor/PanelTavro.h"
+#include "video/editor/Visor.h"
 #include "video/editor/VistaVideo.h"
 #include "video/inspector/Inspector.h"
 #include "video/requests/Bitacora.h"
@@ -426,6 +427,10 @@ TavroConsoleApp::TavroConsoleApp()
             QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
         if (EntornoApp* entorno = tab.entorno())
             QObject::connect(entorno, &EntornoApp::cambio, vista, &VistaVideo::revisarLlave);
+        // The editor shows the timeline for a video only.
+        auto* linea = new LineaTiempo(vista->edicion(), 200);
+        vista->ponerLineaTiempo(linea);
+        QObject::connect(linea, &LineaTiempo::alturaExtraCambio, vista, &VistaVideo::ponerAlturaExtraLinea);
         new Emerger(vista->visor(), 4);
         new Emerger(vista->marcoInspector(), 7);
         new Emerger(vista->marcoLinea(), 10);

@@ -1,0 +1,269 @@
+#include "video/editor/ClipVideo.h"
+
+#include "design/Fuentes.h"
+#include "design/Ion.h"
+#include "design/Tokens.h"
+#include "video/editor/EstiloLinea.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double radio = 8;
+constexpr double radioAsa = 3;
+constexpr double ladoIcono = 11;
+constexpr double rellenoInsignia = 4;
+constexpr double espacioInsignia = 4;
+constexpr double anchoConEsquinas = 24;
+constexpr double grosorSonido = 1.4;
+
+// Thumbnails scaled to the tile size once: the same few sizes are drawn at every redraw. The
+// cache is keyed by the image itself, so a new thumbnail list never shows a stale tile.
+QPixmap escalarMiniatura(const QImage& imagen, int indice, QSizeF tamano, qreal dpr)
+{
+    struct Entrada {
+        qint64 clave;
+        QSize tamano;
+        QPixmap pixmap;
+    };
+    static QHash<quint64, Entrada> cache;
+    const QSize pixeles = (tamano * dpr).toSize();
+    const quint64 clave = (quint64(imagen.cacheKey()) << 20) ^ (quint64(pixeles.width()) << 10) ^ quint64(pixeles.height())
+                        ^ (quint64(indice) << 40);
+    auto it = cache.find(clave);
+    if (it != cache.end() && it->clave == imagen.cacheKey() && it->tamano == pixeles)
+        return it->pixmap;
+    if (cache.size() > 4000)
+        cache.clear();
+    QPixmap pixmap = QPixmap::fromImage(imagen.scaled(pixeles, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(dpr);
+    cache.insert(clave, {imagen.cacheKey(), pixeles, pixmap});
+    return pixmap;
+}
+
+} // namespace
+
+QRectF ClipVideo::asaInicio() const
+{
+    return {x, y, EstiloLinea::anchoAsaClip, alto};
+}
+
+QRectF ClipVideo::asaFin() const
+{
+    return {x + ancho - EstiloLinea::anchoAsaClip, y, EstiloLinea::anchoAsaClip, alto};
+}
+
+QString ClipVideo::ayuda() const
+{
+    return QStringLiteral("Tramo ") + formatearMinutosSegundos(p.inicio) + QStringLiteral("–")
+         + formatearMinutosSegundos(p.fin) + QStringLiteral(" del original");
+}
+
+QString ClipVideo::textoVelocidad(double velocidad)
+{
+    if (velocidad == 1)
+        return {};
+    return QString::asprintf("%g", velocidad) + QStringLiteral("×");
+}
+
+int ClipVideo::buscarMiniatura(const QList<EdicionVideo::Miniatura>& miniaturas, double t)
+{
+    if (miniaturas.isEmpty())
+        return -1;
+    const auto despues = std::upper_bound(miniaturas.begin(), miniaturas.end(), t,
+                                          [](double valor, const EdicionVideo::Miniatura& m) { return valor < m.t; });
+    return std::max(0, int(despues - miniaturas.begin()) - 1);
+}
+
+double ClipVideo::anchoMosaico(QSizeF tamano, double alto)
+{
+    const double a = tamano.height() > 0 ? tamano.width() / tamano.height() : 16.0 / 9.0;
+    return std::max(a * alto, 12.0);
+}
+
+double ClipVideo::calcularMitad(double decibelios, bool mudo, double volumen, double m)
+{
+    const double nivel = std::max(0.0, (decibelios + 60) / 60);
+    const double ganancia = mudo ? 0 : std::min(volumen, 1.6);
+    return std::max(ganancia * nivel * m * 0.95, 0.5);
+}
+
+QList<QRectF> ClipVideo::medirSonido(const QList<float>& niveles, const EdicionVideo::Pieza& p, double w, double h,
+                                     double desde, double hasta)
+{
+    QList<QRectF> lineas;
+    if (niveles.isEmpty() || w <= 0)
+        return lineas;
+    const double m = h / 2;
+    const double largo = p.fin - p.inicio;
+    const qsizetype ultimo = niveles.size() - 1;
+    // Lines stay on the even points of the strip, whichever part is drawn.
+    const double primera = std::max(0.0, std::floor(desde / 2) * 2);
+    const double ultima = std::min(w, hasta + 2);
+    for (double x = primera; x < ultima; x += 2) {
+        const double t = x / std::max(1.0, w) * largo + p.inicio;
+        const qsizetype i = std::clamp<qsizetype>(qsizetype(std::floor(t * 10)), 0, ultimo);
+        const double mitad = calcularMitad(niveles[i], p.mudo, p.volumen, m);
+        lineas.append(QRectF(x - grosorSonido / 2, m - mitad, grosorSonido, 2 * mitad));
+    }
+    return lineas;
+}
+
+QPainterPath ClipVideo::trazarSonido(const QList<float>& niveles, const EdicionVideo::Pieza& p, double w, double h,
+                                     double desde, double hasta)
+{
+    QPainterPath camino;
+    for (const QRectF& r : medirSonido(niveles, p, w, h, desde, hasta))
+        camino.addRect(r);
+    return camino;
+}
+
+void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegido, const QRectF& visible) const
+{
+    const QRectF caja = rect();
+    const bool estrecho = ancho <= anchoConEsquinas;
+    pintor.save();
+    // Slivers are plain rectangles; antialiased edges would split every fill into many spans.
+    if (estrecho)
+        pintor.setRenderHint(QPainter::Antialiasing, false);
+    // A clip a few points wide shows no corner worth a path clip, and there are hundreds at zoom 1.
+    // Zoomed in, only the part in sight is shaped; its far corners stay out of sight.
+    const QRectF vista = caja.intersected(visible.adjusted(-2 * radio, -2 * radio, 2 * radio, 2 * radio));
+    if (!estrecho) {
+        QPainterPath forma;
+        forma.addRoundedRect(vista, radio, radio);
+        // A hard-edged clip: the border drawn over the edge hides its steps, and an
+        // antialiased one would make every tile's fill a costly one.
+        pintor.setRenderHint(QPainter::Antialiasing, false);
+        pintor.setClipPath(forma, Qt::IntersectClip);
+        pintor.setRenderHint(QPainter::Antialiasing, true);
+    } else {
+        pintor.setClipRect(caja, Qt::IntersectClip);
+    }
+    // Filled as two strips: a fill taller than about 96 device lines goes to Qt's thread pool,
+    // and hundreds of those cost far more in hand-offs than they save.
+    const QColor fondo = azulMarca().actual(suena ? 0.55 : 0.40);
+    pintor.fillRect(QRectF(x, y, ancho, altoMiniaturas), fondo);
+    pintor.fillRect(QRectF(x, y + altoMiniaturas, ancho, altoSonido), fondo);
+
+    // Thumbnails: one image per tile, found by binary search; tiles out of sight are skipped.
+    const QList<EdicionVideo::Miniatura>& miniaturas = edicion.miniaturas();
+    const QRectF tira(x, y, ancho, altoMiniaturas);
+    if (!miniaturas.isEmpty() && ancho > 0) {
+        pintor.save();
+        pintor.setClipRect(tira, Qt::IntersectClip);
+        pintor.setOpacity(0.15 + 0.85 * p.opacidad);
+        const double lado = anchoMosaico(edicion.tamanoVideo(), altoMiniaturas);
+        const double largo = p.fin - p.inicio;
+        for (double dx = 0; dx < ancho; dx += lado) {
+            const QRectF mosaico(x + dx, y, lado, altoMiniaturas);
+            if (mosaico.right() < visible.left() || mosaico.left() > visible.right())
+                continue;
+            const double t = dx / std::max(1.0, ancho) * largo + p.inicio + 0.01;
+            const int i = buscarMiniatura(miniaturas, t);
+            pintor.drawPixmap(mosaico.topLeft(), escalarMiniatura(miniaturas[i].imagen, i, mosaico.size(),
+                                                                  pintor.device()->devicePixelRatioF()));
+        }
+        pintor.restore();
+    }
+
+    // Loudness, all lines in one path.
+    const QRectF sonido(x, y + altoMiniaturas, ancho, altoSonido);
+    pintor.fillRect(sonido, verdeExito().actual(0.14));
+    // Each line a plain rectangle without antialiasing: one antialiased path would hand its
+    // hundreds of spans to Qt's thread pool at every redraw.
+    const QList<QRectF> lineas = medirSonido(edicion.niveles(), p, ancho, altoSonido, visible.left() - x,
+                                             visible.right() - x);
+    if (!lineas.isEmpty()) {
+        pintor.save();
+        pintor.setRenderHint(QPainter::Antialiasing, false);
+        pintor.translate(sonido.topLeft());
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(verdeExito().actual(p.mudo ? 0.30 : 0.95));
+        pintor.drawRects(lineas.constData(), int(lineas.size()));
+        pintor.restore();
+    }
+
+    // The badge: mute, speed, transparency.
+    const QString velocidad = textoVelocidad(p.velocidad);
+    const bool mudo = p.mudo;
+    const bool transparente = p.opacidad < 1;
+    if (mudo || !velocidad.isEmpty() || transparente) {
+        const QFont letra = lexend(10, QFont::Bold);
+        const QFontMetricsF medida(letra);
+        double contenido = 0;
+        int partes = 0;
+        const auto sumar = [&](double w) {
+            contenido += (partes ? espacioInsignia : 0) + w;
+            ++partes;
+        };
+        if (mudo)
+            sumar(ladoIcono);
+        if (!velocidad.isEmpty())
+            sumar(medida.horizontalAdvance(velocidad));
+        if (transparente)
+            sumar(ladoIcono);
+        const double altoInsignia = std::max(ladoIcono, medida.height()) + 2 * rellenoInsignia;
+        const QRectF insignia(x + 4, y + 4, contenido + 2 * rellenoInsignia, altoInsignia);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(QColor::fromRgbF(0, 0, 0, 0.45));
+        pintor.drawRoundedRect(insignia, 5, 5);
+        double cx = insignia.left() + rellenoInsignia;
+        const double cy = insignia.center().y();
+        const QColor blanco(Qt::white);
+        if (mudo) {
+            pintarIon(pintor, QStringLiteral("volume-mute"), QRectF(cx, cy - ladoIcono / 2, ladoIcono, ladoIcono), blanco);
+            cx += ladoIcono + espacioInsignia;
+        }
+        if (!velocidad.isEmpty()) {
+            const double w = medida.horizontalAdvance(velocidad);
+            pintor.setFont(letra);
+            pintor.setPen(blanco);
+            pintor.drawText(QRectF(cx, insignia.top(), w + 1, insignia.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                            velocidad);
+            cx += w + espacioInsignia;
+        }
+        if (transparente)
+            pintarIon(pintor, QStringLiteral("contrast"), QRectF(cx, cy - ladoIcono / 2, ladoIcono, ladoIcono), blanco);
+    }
+
+    // The handles show only on the selected clip; elsewhere they only take the pointer.
+    if (elegido) {
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(EstiloLinea::amarillo().actual(0.9));
+        for (const QRectF& asa : {asaInicio(), asaFin()})
+            pintor.drawRoundedRect(asa.adjusted(0, 2, 0, -2), radioAsa, radioAsa);
+    }
+    pintor.restore();
+
+    pintor.save();
+    if (estrecho)
+        pintor.setRenderHint(QPainter::Antialiasing, false);
+    const double grosor = elegido ? 2.5 : 1;
+    const QColor colorBorde = elegido ? EstiloLinea::amarillo().actual() : azulMarca().actual(0.6);
+    if (estrecho) {
+        // Four bands instead of a stroked outline: the cheap way for hundreds of slivers.
+        const double g = std::min(grosor, ancho / 2);
+        const double mitad = (alto - 2 * grosor) / 2;
+        pintor.fillRect(QRectF(caja.left(), caja.top(), ancho, grosor), colorBorde);
+        pintor.fillRect(QRectF(caja.left(), caja.bottom() - grosor, ancho, grosor), colorBorde);
+        for (const double arriba : {caja.top() + grosor, caja.top() + grosor + mitad}) {
+            pintor.fillRect(QRectF(caja.left(), arriba, g, mitad), colorBorde);
+            pintor.fillRect(QRectF(caja.right() - g, arriba, g, mitad), colorBorde);
+        }
+        pintor.restore();
+        return;
+    }
+    pintor.setBrush(Qt::NoBrush);
+    pintor.setPen(QPen(colorBorde, grosor));
+    const QRectF borde = vista.adjusted(grosor / 2, grosor / 2, -grosor / 2, -grosor / 2);
+    pintor.drawRoundedRect(borde, radio - grosor / 2, radio - grosor / 2);
+    pintor.restore();
+}
