@@ -37,13 +37,10 @@
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
 #include "training/runs/VistaEntrenamiento.h"
-#include "video/editor/CapaEncima.h"
 #include "video/editor/HojaExportar.h"
-#include "video/editor/LineaTiempo.h"
-#include "video/editor/PanelTavro.h"
 #include "video/editor/Visor.h"
 #include "video/editor/VistaVideo.h"
-#include "video/inspector/Inspector.h"
+#include "video/inspector/ArmarEditor.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/Lexico.h"
 #include "video/requests/ReglasVideo.h"
@@ -421,16 +418,11 @@ TavroConsoleApp::TavroConsoleApp()
         e.abrirMonitor = [] { ::abrirVentana(QStringLiteral("monitor")); };
         e.exportar = [](EdicionVideo& edicion) { HojaExportar::presentar(edicion); };
         auto* vista = new VistaVideo(std::move(e));
-        vista->ponerInspector(new Inspector(*vista->edicion(), [vista] { return new PanelTavro(*vista); }));
-        vista->ponerCapa(new CapaEncima(vista->edicion()));
+        armarEditor(*vista);
         if (p)
             QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
         if (EntornoApp* entorno = tab.entorno())
             QObject::connect(entorno, &EntornoApp::cambio, vista, &VistaVideo::revisarLlave);
-        // The editor shows the timeline for a video only.
-        auto* linea = new LineaTiempo(vista->edicion(), 200);
-        vista->ponerLineaTiempo(linea);
-        QObject::connect(linea, &LineaTiempo::alturaExtraCambio, vista, &VistaVideo::ponerAlturaExtraLinea);
         new Emerger(vista->visor(), 4);
         new Emerger(vista->marcoInspector(), 7);
         new Emerger(vista->marcoLinea(), 10);

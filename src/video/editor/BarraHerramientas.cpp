@@ -205,15 +205,15 @@ BarraHerramientas::BarraHerramientas(EdicionVideo* edicion, Acciones acciones, Q
 {
     estado_ = new EtiquetaEstado(this);
     duraciones_ = new Duraciones(this);
-    dividir_ = botonIcono(this, QStringLiteral("cut"), QStringLiteral("Dividir donde está el reproductor (⌘B)"));
-    monitor_ = botonIcono(this, QStringLiteral("stats-chart"), QStringLiteral("Monitor: qué hizo Tavro con cada pedido (⌥⌘M)"));
+    dividir_ = botonIcono(this, QStringLiteral("cut"), QStringLiteral("Dividir donde está el reproductor (Ctrl+B)"));
+    monitor_ = botonIcono(this, QStringLiteral("stats-chart"), QStringLiteral("Monitor: qué hizo Tavro con cada pedido (Ctrl+Alt+M)"));
     abrir_ = botonIcono(this, QStringLiteral("folder"), QStringLiteral("Abrir otro vídeo"));
     exportarTexto_ = new BotonTavro(BotonTavro::Estilo{Tipo::primario, Tamano::chico, false, false, false, 1},
                                     EtiquetaBoton{QStringLiteral("share"), QStringLiteral("Exportar"), 17}, this);
     exportarIcono_ = new BotonTavro(BotonTavro::Estilo{Tipo::primario, Tamano::chico, true, false, false, 1},
                                     EtiquetaBoton{QStringLiteral("share"), std::nullopt, 17}, this);
     for (BotonTavro* b : {exportarTexto_, exportarIcono_}) {
-        b->setToolTip(QStringLiteral("Exportar (⌘E)"));
+        b->setToolTip(QStringLiteral("Exportar (Ctrl+E)"));
         b->setAccessibleName(QStringLiteral("Exportar"));
         connect(b, &BotonTavro::pulsado, this, &BarraHerramientas::exportar);
     }

@@ -312,7 +312,7 @@ QWidget* LineaTiempo::armarCabecera()
     fila->addWidget(tiempo_, 0, Qt::AlignVCenter);
     fila->addStretch(1);
     auto* pista = new TextoLinea(lexend(11), tintaTerciaria(), cabecera);
-    pista->ponerTexto(QStringLiteral("Arrastra los bordes para recortar · ⌘B divide · ⌫ borra"));
+    pista->ponerTexto(QStringLiteral("Arrastra los bordes para recortar · Ctrl+B divide · Supr borra"));
     fila->addWidget(pista, 0, Qt::AlignVCenter);
     alejar_ = new BotonPista(QStringLiteral("remove"), QStringLiteral("Alejar"), QStringLiteral("Alejar: ver más del vídeo"),
                              false, [this] { alejar(); }, cabecera);
@@ -381,7 +381,7 @@ QWidget* LineaTiempo::armarEtiquetas()
     filaVideo_ = armarFila(QStringLiteral("Vídeo"),
                            {boton("add", QStringLiteral("Clip"), QStringLiteral("Añadir otro vídeo al final"),
                                   [this] { elegirClips(); }),
-                            boton("cut", QStringLiteral("Dividir"), QStringLiteral("Dividir donde está el reproductor (⌘B)"),
+                            boton("cut", QStringLiteral("Dividir"), QStringLiteral("Dividir donde está el reproductor (Ctrl+B)"),
                                   [this] {
                                       if (edicion_)
                                           edicion_->dividirEnCursor();

@@ -277,7 +277,7 @@ void PanelAudio::construir()
         });
         quitarMusica_ = new BotonTavro(estiloBoton(BotonTavro::Tipo::peligro, false, 0.85, true),
                                        EtiquetaBoton{QStringLiteral("trash"), std::nullopt, 16}, acciones);
-        quitarMusica_->setToolTip(QStringLiteral("Quitar la música (⌫)"));
+        quitarMusica_->setToolTip(QStringLiteral("Quitar la música (Supr)"));
         quitarMusica_->setAccessibleName(QStringLiteral("Quitar la música"));
         connect(quitarMusica_, &BotonTavro::pulsado, this, [this, id] {
             if (edicion_)

@@ -69,7 +69,7 @@ PanelTransiciones::PanelTransiciones(EdicionVideo& edicion, QWidget* padre) : QW
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(14);
-    aviso_ = crearPista(QStringLiteral("Las transiciones van entre dos tramos. Divide el vídeo (⌘B) o quita una parte "
+    aviso_ = crearPista(QStringLiteral("Las transiciones van entre dos tramos. Divide el vídeo (Ctrl+B) o quita una parte "
                                        "para tener un corte."),
                         this);
     columna->addWidget(aviso_);

@@ -162,7 +162,7 @@ PropiedadesEncima::PropiedadesEncima(EdicionVideo& edicion, const Superpuesto& s
     connect(empezarAqui_, &BotonTavro::pulsado, this, &PropiedadesEncima::empezarEnCabezal);
     borrar_ = new BotonTavro(estiloChico(BotonTavro::Tipo::peligro, 0.85, true),
                              EtiquetaBoton{QStringLiteral("trash"), std::nullopt, 16}, this);
-    borrar_->setToolTip(QStringLiteral("Borrar (⌫)"));
+    borrar_->setToolTip(QStringLiteral("Borrar (Supr)"));
     borrar_->setAccessibleName(QStringLiteral("Borrar"));
     connect(borrar_, &BotonTavro::pulsado, this, [sesion, id] {
         if (sesion)

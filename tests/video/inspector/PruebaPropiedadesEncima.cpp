@@ -197,7 +197,7 @@ private slots:
         e.agregar(Tipo::deImagen(QUrl::fromLocalFile(QStringLiteral("/tmp/vacaciones.jpg"))));
         const auto antes = e.sesion->superpuestos();
         auto* p = e.mostrar(new PropiedadesEncima(*e.sesion, e.superpuesto()));
-        QCOMPARE(p->borrar()->toolTip(), QStringLiteral("Borrar (⌫)"));
+        QCOMPARE(p->borrar()->toolTip(), QStringLiteral("Borrar (Supr)"));
         clic(p->borrar());
         QVERIFY(e.sesion->superpuestos().isEmpty());
         QCOMPARE(e.sesion->seleccion(), std::nullopt);
