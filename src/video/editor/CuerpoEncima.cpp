@@ -33,7 +33,9 @@ QHash<QString, QImage>& escaladas()
 // A bitmap at exactly `px` pixels, scaled once and kept.
 QImage aPixeles(const QImage& imagen, QSize px)
 {
-    if (imagen.size() == px)
+    // Already at its size and in the target's own format: drawn as it is. Any other format would be
+    // converted again at every frame.
+    if (imagen.size() == px && imagen.format() == QImage::Format_ARGB32_Premultiplied)
         return imagen;
     const QString clave = QString::number(imagen.cacheKey()) + u'|' + QString::number(px.width()) + u'x'
                         + QString::number(px.height());
@@ -42,7 +44,7 @@ QImage aPixeles(const QImage& imagen, QSize px)
         return it.value();
     if (c.size() > kMaximoEscaladas)
         c.clear();
-    QImage hecha = imagen.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    QImage hecha = (imagen.size() == px ? imagen : imagen.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     c.insert(clave, hecha);
     return hecha;
@@ -54,13 +56,16 @@ QImage aPixeles(const QImage& imagen, QSize px)
 void dibujarBitmap(QPainter& pintor, const QRectF& caja, const QImage& imagen)
 {
     const QTransform mundo = pintor.worldTransform();
-    if (mundo.type() > QTransform::TxTranslate) {
-        pintor.drawImage(caja, imagen);
-        return;
-    }
     const qreal dpr = pintor.device() ? pintor.device()->devicePixelRatioF() : 1;
     const QSize px(std::max(1, qRound(caja.width() * dpr)), std::max(1, qRound(caja.height() * dpr)));
     QImage lista = aPixeles(imagen, px);
+    if (mundo.type() > QTransform::TxTranslate) {
+        // Scaled or turned by an animation: the filtered path, but from the kept bitmap of its
+        // resting size rather than the whole file.
+        lista.setDevicePixelRatio(dpr);
+        pintor.drawImage(caja, lista);
+        return;
+    }
     lista.setDevicePixelRatio(1);
     const QPointF d = mundo.map(caja.topLeft()) * dpr;
     pintor.save();
