@@ -1,5 +1,7 @@
 #include "chat/ServidorIxa.h"
 
+#include "training/records/ServidorLocal.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopeGuard>
@@ -40,19 +41,9 @@ std::chrono::milliseconds pausaSondeo = 1s;
 
 const QString textoNoArranco = QStringLiteral("El modelo no arrancó (artefactos/servidor-consola.log)");
 
-// Plain loopback calls: no proxy the environment may name, no cookies, no key.
-std::unique_ptr<QNetworkAccessManager> crearGestor()
-{
-    auto gestor = std::make_unique<QNetworkAccessManager>();
-    gestor->setProxy(QNetworkProxy::NoProxy);
-    return gestor;
-}
-
 QUrl urlDe(const QString& ruta)
 {
-    QUrl url = ServidorIxa::base();
-    url.setPath(QLatin1Char('/') + ruta);
-    return url;
+    return urlLocal(ServidorIxa::puerto(), ruta);
 }
 
 // Failures below the HTTP layer (connection, time-out, proxy); the rest are replies to read.
@@ -79,17 +70,13 @@ ServidorIxa::~ServidorIxa()
 
 quint16 ServidorIxa::puerto()
 {
-    static const quint16 p = [] {
-        bool ok = false;
-        const int n = qEnvironmentVariableIntValue("TAVRO_SERVIDOR_IXA_PUERTO", &ok);
-        return ok && n > 0 && n < 65536 ? quint16(n) : puertoFijo;
-    }();
+    static const quint16 p = puertoLocal("TAVRO_SERVIDOR_IXA_PUERTO", puertoFijo);
     return p;
 }
 
 QUrl ServidorIxa::base()
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(puerto()));
+    return urlLocal(puerto());
 }
 
 void ServidorIxa::fijarPausaSondeo(std::chrono::milliseconds pausa)
@@ -119,15 +106,7 @@ void ServidorIxa::soltarProceso()
     if (!p)
         return;
     ponerProceso(nullptr);
-    if (p->state() == QProcess::NotRunning) {
-        p->deleteLater();
-        return;
-    }
-    // SIGTERM and nothing more; the object goes once the process has ended. Detached from this
-    // controller, so releasing the controller does not kill it outright.
-    p->setParent(nullptr);
-    connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    p->terminate();
+    soltarServidor(p);
 }
 
 void ServidorIxa::detener()
@@ -141,7 +120,7 @@ void ServidorIxa::detener()
 
 QCoro::Task<bool> ServidorIxa::responde()
 {
-    auto gestor = crearGestor();
+    auto gestor = crearGestorLocal();
     QNetworkRequest pedido(urlDe(QStringLiteral("v1/models")));
     pedido.setTransferTimeout(int(esperaSondeo.count()));
     std::unique_ptr<QNetworkReply> respuesta(gestor->get(pedido));
@@ -157,7 +136,7 @@ QCoro::Task<QString> ServidorIxa::conversar(QJsonArray mensajes)
         {QStringLiteral("max_tokens"), maximoTokens},
         {QStringLiteral("temperature"), temperatura},
     };
-    auto gestor = crearGestor();
+    auto gestor = crearGestorLocal();
     QNetworkRequest peticion(urlDe(QStringLiteral("v1/chat/completions")));
     peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     peticion.setTransferTimeout(int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaChat).count()));

@@ -1,5 +1,7 @@
 #include "training/records/Servidor.h"
 
+#include "training/records/ServidorLocal.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
@@ -39,19 +40,9 @@ std::chrono::milliseconds pausaSondeo = 1s;
 
 const QString textoNoArranco = QStringLiteral("El servidor no arrancó (artefactos/servidor-consola.log)");
 
-// Loopback traffic never goes through a proxy the environment may name.
-std::unique_ptr<QNetworkAccessManager> crearGestor()
-{
-    auto gestor = std::make_unique<QNetworkAccessManager>();
-    gestor->setProxy(QNetworkProxy::NoProxy);
-    return gestor;
-}
-
 QUrl urlDe(const QString& ruta)
 {
-    QUrl url = Servidor::base();
-    url.setPath(QLatin1Char('/') + ruta);
-    return url;
+    return urlLocal(Servidor::puerto(), ruta);
 }
 
 // The JSON writer would turn these into null without a word.
@@ -113,17 +104,13 @@ Servidor::~Servidor()
 
 quint16 Servidor::puerto()
 {
-    static const quint16 p = [] {
-        bool ok = false;
-        const int n = qEnvironmentVariableIntValue("TAVRO_SERVIDOR_PUERTO", &ok);
-        return ok && n > 0 && n < 65536 ? quint16(n) : puertoFijo;
-    }();
+    static const quint16 p = puertoLocal("TAVRO_SERVIDOR_PUERTO", puertoFijo);
     return p;
 }
 
 QUrl Servidor::base()
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(puerto()));
+    return urlLocal(puerto());
 }
 
 void Servidor::fijarPausaSondeo(std::chrono::milliseconds pausa)
@@ -153,20 +140,12 @@ void Servidor::detener()
     if (!p)
         return;
     ponerProceso(nullptr);
-    if (p->state() == QProcess::NotRunning) {
-        p->deleteLater();
-        return;
-    }
-    // Let it shut down on its own terms; the object goes once the process has ended. Detached from this
-    // controller, so releasing the controller does not kill it outright.
-    p->setParent(nullptr);
-    connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    p->terminate();
+    soltarServidor(p);
 }
 
 QCoro::Task<std::optional<QString>> Servidor::sondear()
 {
-    auto gestor = crearGestor();
+    auto gestor = crearGestorLocal();
     QNetworkRequest pedido(urlDe(QStringLiteral("health")));
     pedido.setTransferTimeout(int(esperaSalud.count()));
     std::unique_ptr<QNetworkReply> respuesta(gestor->get(pedido));
@@ -189,7 +168,7 @@ QCoro::Task<QJsonObject> Servidor::decidir(QJsonObject pedido)
                     QStringLiteral("El pedido no se puede escribir como JSON: lleva un número no finito."));
     const QByteArray cuerpo = QJsonDocument(pedido).toJson(QJsonDocument::Compact);
 
-    auto gestor = crearGestor();
+    auto gestor = crearGestorLocal();
     QNetworkRequest peticion(urlDe(QStringLiteral("v1/decide")));
     peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     peticion.setTransferTimeout(int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaDecision).count()));

@@ -1,0 +1,38 @@
+#include "training/records/ServidorLocal.h"
+
+#include <QNetworkProxy>
+
+quint16 puertoLocal(const char* variable, quint16 fijo)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && n > 0 && n < 65536 ? quint16(n) : fijo;
+}
+
+QUrl urlLocal(quint16 puerto, const QString& ruta)
+{
+    QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(puerto));
+    if (!ruta.isEmpty())
+        url.setPath(QLatin1Char('/') + ruta);
+    return url;
+}
+
+std::unique_ptr<QNetworkAccessManager> crearGestorLocal()
+{
+    auto gestor = std::make_unique<QNetworkAccessManager>();
+    gestor->setProxy(QNetworkProxy::NoProxy);
+    return gestor;
+}
+
+void soltarServidor(QProcess* p)
+{
+    if (p->state() == QProcess::NotRunning) {
+        p->deleteLater();
+        return;
+    }
+    // Let it shut down on its own terms. Detached from its controller, so releasing the controller
+    // does not kill it outright.
+    p->setParent(nullptr);
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    p->terminate();
+}
