@@ -320,9 +320,7 @@ void ChatIxa::ponerEscrito(const QString& texto)
 
 std::optional<QString> ChatIxa::checkpoint() const
 {
-    if (!entreno_ || !entreno_->progreso())
-        return std::nullopt;
-    return entreno_->progreso()->checkpoint;
+    return entreno_ ? entreno_->checkpoint() : std::nullopt;
 }
 
 void ChatIxa::arrancarServidor()

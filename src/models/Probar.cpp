@@ -92,11 +92,6 @@ protected:
     }
 };
 
-bool esBlanco(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 } // namespace
 
 // The examples' popover: one button per example under the examples button, its arrow pointing up.
@@ -523,9 +518,7 @@ void Probar::ponerRespuesta(std::optional<Respuesta> respuesta)
 
 std::optional<QString> Probar::checkpoint() const
 {
-    if (!entreno_ || !entreno_->progreso())
-        return std::nullopt;
-    return entreno_->progreso()->checkpoint;
+    return entreno_ ? entreno_->checkpoint() : std::nullopt;
 }
 
 void Probar::arrancarServidor()

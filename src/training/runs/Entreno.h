@@ -21,6 +21,8 @@ public:
 
     const Proyecto& proyecto() const { return proyecto_; }
     const std::optional<Progreso>& progreso() const { return progreso_; }
+    // The run's latest checkpoint, none before the first.
+    std::optional<QString> checkpoint() const { return progreso_ ? progreso_->checkpoint : std::nullopt; }
     bool vivo() const { return vivo_; }
     const std::optional<QDateTime>& ultimoPaso() const { return ultimoPaso_; }
     const QStringList& log() const { return log_; }

@@ -6,12 +6,12 @@
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
 #include "video/inspector/AjusteColor.h"
+#include "video/inspector/ControlesInspector.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
 
@@ -92,8 +92,7 @@ QString describirRecorte(const Recorte& recorte)
 
 QString describirVelocidad(const EdicionVideoTipos::Pieza& pieza)
 {
-    return QString::asprintf("%g", pieza.velocidad) + QStringLiteral("× · ")
-        + QString::number(qint64(std::round(pieza.opacidad * 100))) + QStringLiteral(" %");
+    return rotularVelocidad(pieza.velocidad) + QStringLiteral(" · ") + formatearPorciento(pieza.opacidad);
 }
 
 bool geometriaNeutra(const Geometria& geometria)

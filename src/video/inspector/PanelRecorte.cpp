@@ -7,6 +7,7 @@
 #include "design/SelectorColor.h"
 #include "design/Tokens.h"
 #include "settings/base/FilaInterruptor.h"
+#include "video/inspector/Alcance.h"
 #include "video/inspector/CirculoMuestra.h"
 #include "video/inspector/ControlesInspector.h"
 #include "video/inspector/FilaOpcion.h"
@@ -30,13 +31,6 @@ BotonTavro::Estilo estiloBoton(BotonTavro::Tipo tipo, qreal escala)
     e.flexible = false;
     e.escala = escala;
     return e;
-}
-
-void ponerTipo(BotonTavro* boton, bool enVigor)
-{
-    BotonTavro::Estilo e = boton->estilo();
-    e.tipo = enVigor ? BotonTavro::Tipo::primario : BotonTavro::Tipo::tonal;
-    boton->setEstilo(e);
 }
 
 Rotulo* encabezado(const QString& texto, QWidget* padre)
@@ -209,20 +203,10 @@ void PanelRecorte::construir()
     pila->setSpacing(16);
 
     if (forma.alcance) {
-        auto* alcance = new QWidget(cuerpo_);
-        auto* fila = new QHBoxLayout(alcance);
-        fila->setContentsMargins(0, 0, 0, 0);
-        fila->setSpacing(8);
-        todo_ = new BotonTavro(estiloBoton(BotonTavro::Tipo::primario, 0.85),
-                               EtiquetaBoton{std::nullopt, QStringLiteral("Todo el vídeo")}, alcance);
-        tramo_ = new BotonTavro(estiloBoton(BotonTavro::Tipo::tonal, 0.85),
-                                EtiquetaBoton{std::nullopt, QStringLiteral("Este tramo")}, alcance);
-        connect(todo_, &BotonTavro::pulsado, this, [this] { ponerSoloEste(false); });
-        connect(tramo_, &BotonTavro::pulsado, this, [this] { ponerSoloEste(true); });
-        fila->addWidget(todo_, 0, Qt::AlignVCenter);
-        fila->addWidget(tramo_, 0, Qt::AlignVCenter);
-        fila->addStretch(1);
-        pila->addWidget(alcance);
+        auto* donde = new DondeEfecto(*edicion_, soloEste_, [this](bool v) { ponerSoloEste(v); }, cuerpo_);
+        todo_ = donde->todo();
+        tramo_ = donde->tramo();
+        pila->addWidget(donde);
     }
 
     // A heading sits 6 closer to its rows than the sections sit to each other.
@@ -370,10 +354,6 @@ void PanelRecorte::mostrarValores()
 {
     if (!edicion_)
         return;
-    if (todo_) {
-        ponerTipo(todo_, !soloEste_);
-        ponerTipo(tramo_, soloEste_);
-    }
     const auto r = recorteMostrado(*edicion_, soloEste_);
     filasComo_[0]->marcar(!r);
     filasComo_[1]->marcar(r && r->modo == Recorte::Modo::color);
