@@ -1,5 +1,6 @@
 #include "video/editor/BarraEncima.h"
 
+#include "design/Dibujo.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr double radio = 6;
+constexpr int kFilasBanda = 16;
 constexpr double ladoIcono = 11;
 
 const ColorDinamico& colorDe(Superpuesto::Tipo::Caso caso)
@@ -86,7 +88,10 @@ void BarraEncima::pintar(QPainter& pintor, bool elegido) const
     pintor.save();
     QPainterPath forma;
     forma.addRoundedRect(caja, radio, radio);
-    pintor.fillPath(forma, colorDe(s.tipo.caso).actual(elegido || suena ? 1.0 : 0.6));
+    // In bands: Qt hands a fill of more than about 96 spans to its thread pool, and an
+    // antialiased bar makes three a row.
+    const QColor color = colorDe(s.tipo.caso).actual(elegido || suena ? 1.0 : 0.6);
+    enBandas(pintor, caja, kFilasBanda, [&](const QRectF&) { pintor.fillPath(forma, color); });
     // The label keeps its padding inside the bar, so a rectangle clips it well enough.
     pintor.setClipRect(caja, Qt::IntersectClip);
 
@@ -103,6 +108,7 @@ void BarraEncima::pintar(QPainter& pintor, bool elegido) const
     if (elegido) {
         pintor.setBrush(Qt::NoBrush);
         pintor.setPen(QPen(EstiloLinea::amarillo().actual(), 2));
-        pintor.drawRoundedRect(caja.adjusted(1, 1, -1, -1), radio - 1, radio - 1);
+        enBandas(pintor, caja, kFilasBanda / 2,
+                 [&](const QRectF&) { pintor.drawRoundedRect(caja.adjusted(1, 1, -1, -1), radio - 1, radio - 1); });
     }
 }

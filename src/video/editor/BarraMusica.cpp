@@ -1,5 +1,6 @@
 #include "video/editor/BarraMusica.h"
 
+#include "design/Dibujo.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr double radio = 7;
+constexpr int kFilasBanda = 16;
 constexpr double ladoIcono = 11;
 constexpr double altoEtiqueta = 18;
 constexpr double grosorSonido = 1.2;
@@ -87,11 +89,11 @@ double BarraMusica::calcularMitad(double decibelios, const Musica& m, double l, 
     return std::max(mitad, 0.5);
 }
 
-QPainterPath BarraMusica::trazarSonido(const Musica& m, double w, double h, double desde, double hasta)
+QList<QRectF> BarraMusica::medirSonido(const Musica& m, double w, double h, double desde, double hasta)
 {
-    QPainterPath camino;
+    QList<QRectF> lineas;
     if (w <= 0 || m.niveles.isEmpty())
-        return camino;
+        return lineas;
     const double c = h / 2;
     const qsizetype ultimo = m.niveles.size() - 1;
     const double primera = std::max(0.0, std::floor(desde / 2) * 2);
@@ -100,9 +102,9 @@ QPainterPath BarraMusica::trazarSonido(const Musica& m, double w, double h, doub
         const double l = x / std::max(1.0, w) * m.duracion;
         const qsizetype i = std::clamp<qsizetype>(qsizetype(std::floor((m.desde + l) * 10)), 0, ultimo);
         const double mitad = calcularMitad(m.niveles[i], m, l, c);
-        camino.addRect(QRectF(x - grosorSonido / 2, c - mitad, grosorSonido, 2 * mitad));
+        lineas.append(QRectF(x - grosorSonido / 2, c - mitad, grosorSonido, 2 * mitad));
     }
-    return camino;
+    return lineas;
 }
 
 void BarraMusica::pintar(QPainter& pintor, bool elegida, const QRectF& visible) const
@@ -115,22 +117,22 @@ void BarraMusica::pintar(QPainter& pintor, bool elegida, const QRectF& visible) 
     const QRectF vista = caja.intersected(visible.adjusted(-2 * radio, -2 * radio, 2 * radio, 2 * radio));
     QPainterPath forma;
     forma.addRoundedRect(vista, radio, radio);
+    // In bands: Qt hands a fill of more than about 96 spans to its thread pool, and an
+    // antialiased bar makes three a row.
+    const QColor fondo = verdeExito().actual(elegida ? 0.95 : 0.70);
+    enBandas(pintor, vista, kFilasBanda, [&](const QRectF&) { pintor.fillPath(forma, fondo); });
     pintor.setClipPath(forma, Qt::IntersectClip);
-    pintor.fillRect(vista, verdeExito().actual(elegida ? 0.95 : 0.70));
 
     // One plain rectangle per line, as on the clips: cheap fills that stay on this thread.
-    const QPainterPath lineas = trazarSonido(s, caja.width(), caja.height(), visible.left() - caja.left(),
+    const QList<QRectF> lineas = medirSonido(s, caja.width(), caja.height(), visible.left() - caja.left(),
                                              visible.right() - caja.left());
     if (!lineas.isEmpty()) {
         pintor.save();
         pintor.setRenderHint(QPainter::Antialiasing, false);
-        QList<QRectF> rects;
-        for (const QPolygonF& linea : lineas.toSubpathPolygons())
-            rects.append(linea.boundingRect());
         pintor.translate(caja.topLeft());
         pintor.setPen(Qt::NoPen);
         pintor.setBrush(QColor::fromRgbF(1, 1, 1, 0.85));
-        pintor.drawRects(rects.constData(), int(rects.size()));
+        pintor.drawRects(lineas.constData(), int(lineas.size()));
         pintor.restore();
     }
 
@@ -142,7 +144,8 @@ void BarraMusica::pintar(QPainter& pintor, bool elegida, const QRectF& visible) 
                           altoEtiqueta);
     pintor.setPen(Qt::NoPen);
     pintor.setBrush(QColor::fromRgbF(0, 0, 0, 0.45));
-    pintor.drawRoundedRect(etiqueta, altoEtiqueta / 2, altoEtiqueta / 2);
+    enBandas(pintor, etiqueta, kFilasBanda,
+             [&](const QRectF&) { pintor.drawRoundedRect(etiqueta, altoEtiqueta / 2, altoEtiqueta / 2); });
     const QColor blanco(Qt::white);
     pintarIon(pintor, QStringLiteral("musical-notes"),
               QRectF(etiqueta.left() + 6, etiqueta.center().y() - ladoIcono / 2, ladoIcono, ladoIcono), blanco);
@@ -155,6 +158,8 @@ void BarraMusica::pintar(QPainter& pintor, bool elegida, const QRectF& visible) 
     if (elegida) {
         pintor.setBrush(Qt::NoBrush);
         pintor.setPen(QPen(EstiloLinea::amarillo().actual(), 2.5));
-        pintor.drawRoundedRect(vista.adjusted(1.25, 1.25, -1.25, -1.25), radio - 1.25, radio - 1.25);
+        enBandas(pintor, vista, kFilasBanda / 2, [&](const QRectF&) {
+            pintor.drawRoundedRect(vista.adjusted(1.25, 1.25, -1.25, -1.25), radio - 1.25, radio - 1.25);
+        });
     }
 }

@@ -36,7 +36,8 @@ struct BarraMusica {
     static Musica estirarFin(const Musica& m, double d, double total);
     // Half the height of a loudness line `l` seconds into the bar whose middle is `c`.
     static double calcularMitad(double decibelios, const Musica& m, double l, double c);
-    static QPainterPath trazarSonido(const Musica& m, double w, double h, double desde = 0, double hasta = 1e12);
+    // Its loudness lines in bar coordinates, those from `desde` to `hasta` only.
+    static QList<QRectF> medirSonido(const Musica& m, double w, double h, double desde = 0, double hasta = 1e12);
 
     // `visible`: the part of the track area being painted.
     void pintar(QPainter& pintor, bool elegida, const QRectF& visible) const;

@@ -1,5 +1,6 @@
 #include "video/editor/ClipVideo.h"
 
+#include "design/Dibujo.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -23,6 +24,14 @@ constexpr double rellenoInsignia = 4;
 constexpr double espacioInsignia = 4;
 constexpr double anchoConEsquinas = 24;
 constexpr double grosorSonido = 1.4;
+// Device rows per band: Qt hands a fill of more than about 96 spans to its thread pool.
+constexpr int kFilasRecto = 80;
+
+double alturaInsignia()
+{
+    static const double alto = std::max(ladoIcono, QFontMetricsF(lexend(10, QFont::Bold)).height()) + 2 * rellenoInsignia;
+    return alto;
+}
 
 // Thumbnails scaled to the tile size once: the same few sizes are drawn at every redraw. The
 // cache is keyed by the image itself, so a new thumbnail list never shows a stale tile.
@@ -139,24 +148,57 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
     if (!estrecho) {
         QPainterPath forma;
         forma.addRoundedRect(vista, radio, radio);
-        // A hard-edged clip: the border drawn over the edge hides its steps, and an
-        // antialiased one would make every tile's fill a costly one.
-        pintor.setRenderHint(QPainter::Antialiasing, false);
-        pintor.setClipPath(forma, Qt::IntersectClip);
-        pintor.setRenderHint(QPainter::Antialiasing, true);
+        // Only the rows of the corners need the shaped clip, whose spans make every fill a costly
+        // one; the rows between are a plain rectangle, painted in bands short enough for Qt to
+        // keep each fill on this thread.
+        const double bajoEsquinas = alinearFila(pintor, vista.top() + radio);
+        const double sobreEsquinas = std::max(bajoEsquinas, alinearFila(pintor, vista.bottom() - radio));
+        for (const QRectF& esquinas : {QRectF(vista.left(), vista.top(), vista.width(), bajoEsquinas - vista.top()),
+                                       QRectF(vista.left(), sobreEsquinas, vista.width(), vista.bottom() - sobreEsquinas)}) {
+            pintor.save();
+            pintor.setClipRect(esquinas, Qt::IntersectClip);
+            // A hard-edged clip: the border drawn over the edge hides its steps.
+            pintor.setRenderHint(QPainter::Antialiasing, false);
+            pintor.setClipPath(forma, Qt::IntersectClip);
+            pintor.setRenderHint(QPainter::Antialiasing, true);
+            pintarCuerpo(pintor, edicion, elegido, visible, esquinas);
+            pintor.restore();
+        }
+        enBandas(pintor, QRectF(vista.left(), bajoEsquinas, vista.width(), sobreEsquinas - bajoEsquinas), kFilasRecto,
+                 [&](const QRectF& banda) { pintarCuerpo(pintor, edicion, elegido, visible, banda); });
     } else {
         pintor.setClipRect(caja, Qt::IntersectClip);
+        pintarCuerpo(pintor, edicion, elegido, visible, caja);
     }
+    pintor.restore();
+    pintarBorde(pintor, elegido, vista);
+}
+
+void ClipVideo::pintarCuerpo(QPainter& pintor, const EdicionVideo& edicion, bool elegido, const QRectF& visible,
+                             const QRectF& banda) const
+{
+    const auto enBanda = [&](const QRectF& r) { return r.bottom() > banda.top() && r.top() < banda.bottom(); };
     // Filled as two strips: a fill taller than about 96 device lines goes to Qt's thread pool,
     // and hundreds of those cost far more in hand-offs than they save.
     const QColor fondo = azulMarca().actual(suena ? 0.55 : 0.40);
-    pintor.fillRect(QRectF(x, y, ancho, altoMiniaturas), fondo);
-    pintor.fillRect(QRectF(x, y + altoMiniaturas, ancho, altoSonido), fondo);
+    const QRectF tira(x, y, ancho, altoMiniaturas);
+    const QRectF sonido(x, y + altoMiniaturas, ancho, altoSonido);
+    // Hard-edged fills: the border hides their edges, and an antialiased edge would triple the
+    // spans of every row.
+    const auto rellenar = [&](const QRectF& r, const QColor& color) {
+        if (!enBanda(r))
+            return;
+        const bool suave = pintor.testRenderHint(QPainter::Antialiasing);
+        pintor.setRenderHint(QPainter::Antialiasing, false);
+        pintor.fillRect(r, color);
+        pintor.setRenderHint(QPainter::Antialiasing, suave);
+    };
+    rellenar(tira, fondo);
+    rellenar(sonido, fondo);
 
     // Thumbnails: one image per tile, found by binary search; tiles out of sight are skipped.
     const QList<EdicionVideo::Miniatura>& miniaturas = edicion.miniaturas();
-    const QRectF tira(x, y, ancho, altoMiniaturas);
-    if (!miniaturas.isEmpty() && ancho > 0) {
+    if (!miniaturas.isEmpty() && ancho > 0 && enBanda(tira)) {
         pintor.save();
         pintor.setClipRect(tira, Qt::IntersectClip);
         pintor.setOpacity(0.15 + 0.85 * p.opacidad);
@@ -175,12 +217,12 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
     }
 
     // Loudness, all lines in one path.
-    const QRectF sonido(x, y + altoMiniaturas, ancho, altoSonido);
-    pintor.fillRect(sonido, verdeExito().actual(0.14));
+    rellenar(sonido, verdeExito().actual(0.14));
     // Each line a plain rectangle without antialiasing: one antialiased path would hand its
     // hundreds of spans to Qt's thread pool at every redraw.
-    const QList<QRectF> lineas = medirSonido(edicion.niveles(), p, ancho, altoSonido, visible.left() - x,
-                                             visible.right() - x);
+    const QList<QRectF> lineas = enBanda(sonido) ? medirSonido(edicion.niveles(), p, ancho, altoSonido,
+                                                               visible.left() - x, visible.right() - x)
+                                                 : QList<QRectF>();
     if (!lineas.isEmpty()) {
         pintor.save();
         pintor.setRenderHint(QPainter::Antialiasing, false);
@@ -195,7 +237,7 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
     const QString velocidad = textoVelocidad(p.velocidad);
     const bool mudo = p.mudo;
     const bool transparente = p.opacidad < 1;
-    if (mudo || !velocidad.isEmpty() || transparente) {
+    if ((mudo || !velocidad.isEmpty() || transparente) && banda.top() < y + 4 + alturaInsignia()) {
         const QFont letra = lexend(10, QFont::Bold);
         const QFontMetricsF medida(letra);
         double contenido = 0;
@@ -210,7 +252,7 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
             sumar(medida.horizontalAdvance(velocidad));
         if (transparente)
             sumar(ladoIcono);
-        const double altoInsignia = std::max(ladoIcono, medida.height()) + 2 * rellenoInsignia;
+        const double altoInsignia = alturaInsignia();
         const QRectF insignia(x + 4, y + 4, contenido + 2 * rellenoInsignia, altoInsignia);
         pintor.setPen(Qt::NoPen);
         pintor.setBrush(QColor::fromRgbF(0, 0, 0, 0.45));
@@ -241,8 +283,12 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
         for (const QRectF& asa : {asaInicio(), asaFin()})
             pintor.drawRoundedRect(asa.adjusted(0, 2, 0, -2), radioAsa, radioAsa);
     }
-    pintor.restore();
+}
 
+void ClipVideo::pintarBorde(QPainter& pintor, bool elegido, const QRectF& vista) const
+{
+    const QRectF caja = rect();
+    const bool estrecho = ancho <= anchoConEsquinas;
     pintor.save();
     if (estrecho)
         pintor.setRenderHint(QPainter::Antialiasing, false);
@@ -261,9 +307,29 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
         pintor.restore();
         return;
     }
+    // A stroked outline makes a few spans per row, and Qt hands a path of more than about 96 of
+    // them to its thread pool: the straight edges are short fills instead, the sides cut on whole
+    // device rows so that no row is blended twice, and the corners four small arcs.
+    const double g = grosor;
+    const QRectF& b = vista;
+    pintor.fillRect(QRectF(b.left() + radio, b.top(), b.width() - 2 * radio, g), colorBorde);
+    pintor.fillRect(QRectF(b.left() + radio, b.bottom() - g, b.width() - 2 * radio, g), colorBorde);
+    const double lado = b.height() - 2 * radio;
+    const int trozos = 4;
+    double desde = b.top() + radio;
+    for (int i = 1; i <= trozos; ++i) {
+        const double hasta = i == trozos ? b.bottom() - radio : alinearFila(pintor, b.top() + radio + lado * i / trozos);
+        pintor.fillRect(QRectF(b.left(), desde, g, hasta - desde), colorBorde);
+        pintor.fillRect(QRectF(b.right() - g, desde, g, hasta - desde), colorBorde);
+        desde = hasta;
+    }
     pintor.setBrush(Qt::NoBrush);
-    pintor.setPen(QPen(colorBorde, grosor));
-    const QRectF borde = vista.adjusted(grosor / 2, grosor / 2, -grosor / 2, -grosor / 2);
-    pintor.drawRoundedRect(borde, radio - grosor / 2, radio - grosor / 2);
+    pintor.setPen(QPen(colorBorde, g, Qt::SolidLine, Qt::FlatCap));
+    const QRectF dentro = b.adjusted(g / 2, g / 2, -g / 2, -g / 2);
+    const double d = 2 * (radio - g / 2);
+    pintor.drawArc(QRectF(dentro.left(), dentro.top(), d, d), 90 * 16, 90 * 16);
+    pintor.drawArc(QRectF(dentro.right() - d, dentro.top(), d, d), 0, 90 * 16);
+    pintor.drawArc(QRectF(dentro.left(), dentro.bottom() - d, d, d), 180 * 16, 90 * 16);
+    pintor.drawArc(QRectF(dentro.right() - d, dentro.bottom() - d, d, d), 270 * 16, 90 * 16);
     pintor.restore();
 }

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QPainterPath>
 #include <QRectF>
-#include <QList>
 #include <QString>
 
 class QPainter;
@@ -49,4 +48,10 @@ struct ClipVideo {
 
     // `visible`: the part of the track area being painted; tiles outside it are skipped.
     void pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegido, const QRectF& visible) const;
+
+private:
+    // Fills, thumbnails, loudness, badge and handles: the part of them within `banda`'s rows.
+    void pintarCuerpo(QPainter& pintor, const EdicionVideo& edicion, bool elegido, const QRectF& visible,
+                      const QRectF& banda) const;
+    void pintarBorde(QPainter& pintor, bool elegido, const QRectF& vista) const;
 };

@@ -1,5 +1,6 @@
 #include "video/editor/CuerpoEncima.h"
 
+#include "design/Dibujo.h"
 #include "video/editor/ImagenArchivo.h"
 #include "video/model/Casos.h"
 
@@ -66,12 +67,8 @@ void dibujarBitmap(QPainter& pintor, const QRectF& caja, const QImage& imagen)
         pintor.drawImage(caja, lista);
         return;
     }
-    lista.setDevicePixelRatio(1);
     const QPointF d = mundo.map(caja.topLeft()) * dpr;
-    pintor.save();
-    pintor.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    pintor.drawImage(QPoint(qRound(d.x()), qRound(d.y())), lista);
-    pintor.restore();
+    copiarEnPixeles(pintor, QPoint(qRound(d.x()), qRound(d.y())), lista);
 }
 
 QString textoBool(bool v)

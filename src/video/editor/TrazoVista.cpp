@@ -1,5 +1,6 @@
 #include "video/editor/TrazoVista.h"
 
+#include "design/Dibujo.h"
 #include "video/render/DibujarSuperpuesto.h"
 
 #include <QHash>
@@ -98,8 +99,5 @@ void TrazoVista::pintarGuardado(QPainter& pintor, const Trazo& t, const QRectF& 
     if (it->imagen.isNull())
         return;
     // In device pixels: a plain copy, not the raster engine's filtered path.
-    pintor.save();
-    pintor.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    pintor.drawImage(it->origen, it->imagen);
-    pintor.restore();
+    copiarEnPixeles(pintor, it->origen, it->imagen);
 }
