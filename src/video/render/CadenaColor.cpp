@@ -6,10 +6,47 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 
 namespace {
+
+// Where a component (0…1) falls in the table: its cell and the way across it.
+struct Celda {
+    int i;
+    float d;
+};
+
+Celda celdaDe(float v)
+{
+    const float f = v * 31;
+    const int i = std::min(int(f), 30);
+    return {i, f - i};
+}
+
+// Four floats worked on at once: an entry of the table holds its four channels side by side.
+using Cuatro = float __attribute__((vector_size(16)));
+
+Cuatro cargar(const float* p)
+{
+    Cuatro v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The four channels of the table, trilinear at the given cells.
+inline Cuatro interpolarCubo(const CuboColor& cubo, Celda r, Celda g, Celda b)
+{
+    constexpr size_t pasoR = 4, pasoG = ladoCubo * 4, pasoB = ladoCubo * ladoCubo * 4;
+    const float* q = cubo.data() + ((size_t(b.i) * ladoCubo + g.i) * ladoCubo + r.i) * 4;
+    const auto mezclar = [](Cuatro a, Cuatro z, float d) { return a + (z - a) * d; };
+    const Cuatro c00 = mezclar(cargar(q), cargar(q + pasoR), r.d);
+    const Cuatro c10 = mezclar(cargar(q + pasoG), cargar(q + pasoG + pasoR), r.d);
+    const Cuatro c01_ = mezclar(cargar(q + pasoB), cargar(q + pasoB + pasoR), r.d);
+    const Cuatro c11 = mezclar(cargar(q + pasoB + pasoG), cargar(q + pasoB + pasoG + pasoR), r.d);
+    return mezclar(mezclar(c00, c10, g.d), mezclar(c01_, c11, g.d), b.d);
+}
 
 using Puntual = std::function<void(double&, double&, double&)>;
 using Espacial = std::function<void(Lamina&)>;
@@ -689,6 +726,18 @@ std::vector<Paso> pasosDe(const ColorTramo& g, double lado)
     return pasos;
 }
 
+// The table of the point-wise steps `seguidos`, the `tramo`-th run of them in grade `g`; built
+// once and kept.
+std::shared_ptr<const CuboColor> tablaDe(const ColorTramo& g, int tramo, const std::vector<Puntual>& seguidos)
+{
+    const ClaveTabla clave{g, tramo};
+    if (auto hallada = tablas().buscar(clave))
+        return *hallada;
+    auto tabla = std::make_shared<const CuboColor>(plegar(seguidos));
+    tablas().guardar(clave, tabla);
+    return tabla;
+}
+
 void graduar(Lamina& l, const ColorTramo& g)
 {
     const double lado = std::min(l.w, l.h);
@@ -704,37 +753,71 @@ void graduar(Lamina& l, const ColorTramo& g)
         std::vector<Puntual> seguidos;
         for (; i < pasos.size() && pasos[i].puntual; ++i)
             seguidos.push_back(pasos[i].puntual);
-        const ClaveTabla clave{g, tramo++};
-        std::shared_ptr<const CuboColor> tabla;
-        if (auto hallada = tablas().buscar(clave)) {
-            tabla = *hallada;
-        } else {
-            tabla = std::make_shared<const CuboColor>(plegar(seguidos));
-            tablas().guardar(clave, tabla);
-        }
-        aplicarPuntual(l, *tabla);
+        aplicarPuntual(l, *tablaDe(g, tramo++, seguidos));
     }
+}
+
+// A grade made only of point-wise steps, run straight on the 8-bit pixels: the arithmetic of the
+// float sheet pixel by pixel, to the same result, without a frame of floats to fill and read.
+QImage aplicarCuboEnImagen(const QImage& imagen, const CuboColor& tabla)
+{
+    const QImage fuente = imagen.format() == QImage::Format_ARGB32_Premultiplied
+        ? imagen
+        : imagen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The image handed out for the previous frame is reused once its reader has let it go.
+    thread_local QImage anterior;
+    QImage salida = std::move(anterior);
+    anterior = QImage();
+    if (salida.size() != fuente.size() || !salida.isDetached())
+        salida = QImage(fuente.size(), QImage::Format_ARGB32_Premultiplied);
+    if (salida.isNull())
+        return salida;
+    // Opaque pixels, nearly all of a video frame, find their cells in a table.
+    static const std::array<Celda, 256> opacas = [] {
+        std::array<Celda, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[size_t(v)] = celdaDe(v / 255.0f);
+        return t;
+    }();
+    const auto canal = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    const int w = fuente.width();
+    repartirFilas(fuente.height(), [&](int desde, int hasta) {
+        for (int y = desde; y < hasta; ++y) {
+            const auto* origen = reinterpret_cast<const QRgb*>(fuente.constScanLine(y));
+            auto* destino = reinterpret_cast<QRgb*>(salida.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const QRgb px = origen[x];
+                const int alfa = qAlpha(px);
+                if (alfa == 255) {
+                    const Cuatro s = interpolarCubo(tabla, opacas[size_t(qRed(px))], opacas[size_t(qGreen(px))],
+                                                    opacas[size_t(qBlue(px))]);
+                    destino[x] = qRgba(std::min(canal(s[0]), 255), std::min(canal(s[1]), 255),
+                                       std::min(canal(s[2]), 255), 255);
+                    continue;
+                }
+                if (alfa == 0) {
+                    destino[x] = 0;
+                    continue;
+                }
+                const float a = alfa / 255.0f;
+                const float inv = 1 / a;
+                const auto componente = [&](int v) { return celdaDe(std::clamp(v / 255.0f * inv, 0.0f, 1.0f)); };
+                const Cuatro s = interpolarCubo(tabla, componente(qRed(px)), componente(qGreen(px)), componente(qBlue(px)));
+                destino[x] = qRgba(std::min(canal(s[0] * a), alfa), std::min(canal(s[1] * a), alfa),
+                                   std::min(canal(s[2] * a), alfa), alfa);
+            }
+        }
+    });
+    anterior = salida;
+    return salida;
 }
 
 } // namespace
 
 void leerCubo(const CuboColor& cubo, float r, float g, float b, float salida[4])
 {
-    const float fr = r * 31, fg = g * 31, fb = b * 31;
-    const int r0 = std::min(int(fr), 30), g0 = std::min(int(fg), 30), b0 = std::min(int(fb), 30);
-    const float dr = fr - r0, dg = fg - g0, db = fb - b0;
-    constexpr size_t pasoR = 4, pasoG = ladoCubo * 4, pasoB = ladoCubo * ladoCubo * 4;
-    const float* p = cubo.data() + ((size_t(b0) * ladoCubo + g0) * ladoCubo + r0) * 4;
-    for (int c = 0; c < 4; ++c) {
-        const float* q = p + c;
-        const float c00 = q[0] + (q[pasoR] - q[0]) * dr;
-        const float c10 = q[pasoG] + (q[pasoG + pasoR] - q[pasoG]) * dr;
-        const float c01_ = q[pasoB] + (q[pasoB + pasoR] - q[pasoB]) * dr;
-        const float c11 = q[pasoB + pasoG] + (q[pasoB + pasoG + pasoR] - q[pasoB + pasoG]) * dr;
-        const float c0 = c00 + (c10 - c00) * dg;
-        const float c1 = c01_ + (c11 - c01_) * dg;
-        salida[c] = c0 + (c1 - c0) * db;
-    }
+    const Cuatro v = interpolarCubo(cubo, celdaDe(r), celdaDe(g), celdaDe(b));
+    std::memcpy(salida, &v, sizeof v);
 }
 
 void ajustarHSL(const QList<ColorTramo::HSL>& bandas, double& r, double& g, double& b)
@@ -813,6 +896,15 @@ QImage aplicarColorTramo(const QImage& imagen, const ColorTramo& grado)
 {
     if (grado.esNeutro() || imagen.isNull())
         return imagen;
+    const std::vector<Paso> pasos = pasosDe(grado, std::min(imagen.width(), imagen.height()));
+    if (pasos.empty())
+        return imagen;
+    if (std::all_of(pasos.begin(), pasos.end(), [](const Paso& p) { return bool(p.puntual); })) {
+        std::vector<Puntual> seguidos;
+        for (const Paso& p : pasos)
+            seguidos.push_back(p.puntual);
+        return aplicarCuboEnImagen(imagen, *tablaDe(grado, 0, seguidos));
+    }
     Lamina l = Lamina::desde(imagen);
     graduar(l, grado);
     QImage salida = l.aImagen();

@@ -119,6 +119,8 @@ void Escritor::abrirVideo()
     video->color_trc = AVCOL_TRC_BT709;
     video->colorspace = AVCOL_SPC_BT709;
     video->color_range = AVCOL_RANGE_MPEG;
+    // As many encoding threads as the encoder picks for this machine; the library's default is one.
+    video->thread_count = 0;
     if (salida->oformat->flags & AVFMT_GLOBALHEADER)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video->priv_data, "preset", "medium", 0);

@@ -209,6 +209,34 @@ private slots:
         QCOMPARE(suma(aplicarColorTramo(entrada, ColorTramo{})), suma(entrada));
     }
 
+    // A translucent pixel takes the grade of its colour, scaled by its alpha; a clear one stays
+    // clear. Point-wise grades and those with a spatial step both keep to it.
+    void translucidosConservanSuAlfa_data()
+    {
+        QTest::addColumn<ColorTramo>("grado");
+        QTest::newRow("contraste y saturacion") << con([](auto& g) { g.contraste = 1.3; g.saturacion = 1.4; });
+        QTest::newRow("exposicion y calidez") << con([](auto& g) { g.exposicion = 0.5; g.calidez = 0.6; });
+        QTest::newRow("sepia") << con([](auto& g) { g.filtro = ColorTramo::Filtro::sepia; });
+    }
+
+    void translucidosConservanSuAlfa()
+    {
+        QFETCH(ColorTramo, grado);
+        const QColor color(180, 90, 40);
+        QImage entrada(3, 1, QImage::Format_ARGB32_Premultiplied);
+        entrada.setPixel(0, 0, color.rgba());
+        entrada.setPixel(1, 0, qPremultiply(qRgba(color.red(), color.green(), color.blue(), 102)));
+        entrada.setPixel(2, 0, 0);
+        const QImage salida = aplicarColorTramo(entrada, grado);
+        const QRgb opaco = salida.pixel(0, 0);
+        QVERIFY(opaco != color.rgba());
+        const QRgb medio = salida.pixel(1, 0);
+        QCOMPARE(qAlpha(medio), 102);
+        QVERIFY2(parecidos(medio, qPremultiply(qRgba(qRed(opaco), qGreen(opaco), qBlue(opaco), 102)), 2),
+                 qPrintable(QString::number(medio, 16)));
+        QCOMPARE(salida.pixel(2, 0), QRgb(0));
+    }
+
     void intensidad_data()
     {
         QTest::addColumn<F>("filtro");
