@@ -785,8 +785,20 @@ QImage aplicarCuboEnImagen(const QImage& imagen, const CuboColor& tabla)
         for (int y = desde; y < hasta; ++y) {
             const auto* origen = reinterpret_cast<const QRgb*>(fuente.constScanLine(y));
             auto* destino = reinterpret_cast<QRgb*>(salida.scanLine(y));
+            // The row above when this slice has done it already.
+            const auto* origenArriba = y > desde ? reinterpret_cast<const QRgb*>(fuente.constScanLine(y - 1)) : nullptr;
+            const auto* destinoArriba = y > desde ? reinterpret_cast<const QRgb*>(salida.constScanLine(y - 1)) : nullptr;
             for (int x = 0; x < w; ++x) {
                 const QRgb px = origen[x];
+                // Flat areas repeat a colour from pixel to pixel and from row to row.
+                if (x > 0 && px == origen[x - 1]) {
+                    destino[x] = destino[x - 1];
+                    continue;
+                }
+                if (origenArriba && px == origenArriba[x]) {
+                    destino[x] = destinoArriba[x];
+                    continue;
+                }
                 const int alfa = qAlpha(px);
                 if (alfa == 255) {
                     const Cuatro s = interpolarCubo(tabla, opacas[size_t(qRed(px))], opacas[size_t(qGreen(px))],

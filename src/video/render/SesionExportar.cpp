@@ -26,9 +26,14 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace SesionExportar {
@@ -80,7 +85,11 @@ private:
     void abrirSonido();
     void vaciar(AVCodecContext* codificador, AVStream* flujo);
     void sonidoHasta(qint64 muestras);
-    void cuadro(qint64 i);
+    ffmpeg::Cuadro nuevoYuv() const;
+    // Frame `i` composed, with its overlays, into `yuv`: the work of the frames' thread.
+    void componer(qint64 i, AVFrame* yuv);
+    void codificar(qint64 i, AVFrame* yuv);
+    void escribirCuadros(qint64 cuadros, const std::function<void(double)>& progreso);
 
     const Pedido& pedido;
     const std::atomic<bool>& cancelar;
@@ -90,7 +99,7 @@ private:
     AVStream* flujoVideo = nullptr;
     AVStream* flujoSonido = nullptr;
     ffmpeg::Escalador escalador;
-    ffmpeg::Cuadro yuv, pcm;
+    ffmpeg::Cuadro pcm;
     ffmpeg::Paquete paquete = ffmpeg::nuevoPaquete();
     std::unique_ptr<ProductorCuadros> productor;
     std::unique_ptr<MezcladorAudio> mezclador;
@@ -142,7 +151,13 @@ void Escritor::abrirVideo()
     if (pedido.formato == Formato::hevc)
         flujoVideo->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
 
-    yuv = ffmpeg::nuevoCuadro();
+}
+
+ffmpeg::Cuadro Escritor::nuevoYuv() const
+{
+    ffmpeg::Cuadro yuv = ffmpeg::nuevoCuadro();
+    if (!yuv)
+        throw Falla(sinTerminar);
     yuv->format = AV_PIX_FMT_YUV420P;
     yuv->width = tamano.width();
     yuv->height = tamano.height();
@@ -150,7 +165,9 @@ void Escritor::abrirVideo()
     yuv->color_trc = AVCOL_TRC_BT709;
     yuv->colorspace = AVCOL_SPC_BT709;
     yuv->color_range = AVCOL_RANGE_MPEG;
-    comprobar(av_frame_get_buffer(yuv.get(), 0));
+    if (av_frame_get_buffer(yuv.get(), 0) < 0)
+        throw Falla(sinTerminar);
+    return yuv;
 }
 
 void Escritor::abrirSonido()
@@ -220,7 +237,7 @@ void Escritor::sonidoHasta(qint64 hasta)
     }
 }
 
-void Escritor::cuadro(qint64 i)
+void Escritor::componer(qint64 i, AVFrame* yuv)
 {
     const double t = double(i) / pedido.fps;
     QImage imagen = productor->cuadroEn(t);
@@ -240,13 +257,108 @@ void Escritor::cuadro(qint64 i)
             pintarSuperpuesto(pintor, capa.imagen, capa.centro, estadoSuperpuesto(capa.superpuesto, t, duracion),
                               tamano.height());
     }
-    comprobar(av_frame_make_writable(yuv.get()));
+    if (av_frame_make_writable(yuv) < 0)
+        throw Falla(sinTerminar);
     const uint8_t* origen[4] = {imagen.constBits(), nullptr, nullptr, nullptr};
     const int pasos[4] = {int(imagen.bytesPerLine()), 0, 0, 0};
     sws_scale(escalador.get(), origen, pasos, 0, tamano.height(), yuv->data, yuv->linesize);
+}
+
+void Escritor::codificar(qint64 i, AVFrame* yuv)
+{
     yuv->pts = i;
-    comprobar(avcodec_send_frame(video.get(), yuv.get()));
+    comprobar(avcodec_send_frame(video.get(), yuv));
     vaciar(video.get(), flujoVideo);
+}
+
+// Frames are composed on a thread of their own, a few ahead, while this one encodes them and
+// the sound: composing and encoding then overlap instead of taking turns.
+void Escritor::escribirCuadros(qint64 cuadros, const std::function<void(double)>& progreso)
+{
+    struct Hecho {
+        ffmpeg::Cuadro yuv;
+        std::exception_ptr error;
+    };
+    constexpr size_t kAdelante = 3;
+    std::mutex cerrojo;
+    std::condition_variable cambio;
+    std::deque<Hecho> hechos;
+    std::vector<ffmpeg::Cuadro> libres;
+    bool parar = false;
+
+    std::thread hilo([&] {
+        for (qint64 i = 0; i < cuadros; ++i) {
+            ffmpeg::Cuadro yuv;
+            {
+                std::unique_lock<std::mutex> l(cerrojo);
+                cambio.wait(l, [&] { return parar || hechos.size() < kAdelante; });
+                if (parar)
+                    return;
+                if (!libres.empty()) {
+                    yuv = std::move(libres.back());
+                    libres.pop_back();
+                }
+            }
+            Hecho hecho;
+            try {
+                if (cancelar.load())
+                    throw Cancelada();
+                if (!yuv)
+                    yuv = nuevoYuv();
+                componer(i, yuv.get());
+                hecho.yuv = std::move(yuv);
+            } catch (...) {
+                hecho.error = std::current_exception();
+            }
+            const bool fallo = bool(hecho.error);
+            {
+                std::lock_guard<std::mutex> l(cerrojo);
+                hechos.push_back(std::move(hecho));
+            }
+            cambio.notify_all();
+            if (fallo)
+                return;
+        }
+    });
+    // However this ends, the thread stops before what it works on goes away.
+    struct Parar {
+        std::thread& hilo;
+        std::mutex& cerrojo;
+        std::condition_variable& cambio;
+        bool& parar;
+        ~Parar()
+        {
+            {
+                std::lock_guard<std::mutex> l(cerrojo);
+                parar = true;
+            }
+            cambio.notify_all();
+            hilo.join();
+        }
+    } alFinal{hilo, cerrojo, cambio, parar};
+
+    for (qint64 i = 0; i < cuadros; ++i) {
+        Hecho hecho;
+        {
+            std::unique_lock<std::mutex> l(cerrojo);
+            cambio.wait(l, [&] { return !hechos.empty(); });
+            hecho = std::move(hechos.front());
+            hechos.pop_front();
+        }
+        cambio.notify_all();
+        if (hecho.error)
+            std::rethrow_exception(hecho.error);
+        if (cancelar.load())
+            throw Cancelada();
+        codificar(i, hecho.yuv.get());
+        {
+            std::lock_guard<std::mutex> l(cerrojo);
+            libres.push_back(std::move(hecho.yuv));
+        }
+        sonidoHasta(MezcladorAudio::primeraMuestraDeCuadro(i + 1, pedido.fps));
+        if (progreso)
+            progreso(double(i + 1) / cuadros);
+    }
 }
 
 void Escritor::escribir(const std::function<void(double)>& progreso)
@@ -305,14 +417,7 @@ void Escritor::escribir(const std::function<void(double)>& progreso)
         const qint64 cuadros = std::max<qint64>(1, std::llround(duracion * pedido.fps));
         // The sound lasts as long as the frames, to the sample.
         totalSonido = MezcladorAudio::primeraMuestraDeCuadro(cuadros, pedido.fps);
-        for (qint64 i = 0; i < cuadros; ++i) {
-            if (cancelar.load())
-                throw Cancelada();
-            cuadro(i);
-            sonidoHasta(MezcladorAudio::primeraMuestraDeCuadro(i + 1, pedido.fps));
-            if (progreso)
-                progreso(double(i + 1) / cuadros);
-        }
+        escribirCuadros(cuadros, progreso);
         sonidoHasta(totalSonido);
         comprobar(avcodec_send_frame(video.get(), nullptr));
         vaciar(video.get(), flujoVideo);
