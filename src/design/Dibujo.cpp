@@ -92,6 +92,8 @@ qreal alinearFila(const QPainter& p, qreal y)
 void enBandas(QPainter& p, const QRectF& zona, int filas, const std::function<void(const QRectF& banda)>& dibujar)
 {
     // Band edges on whole device rows, so that no row is painted twice or left out.
+    if (!(zona.height() > 0))
+        return;
     const auto f = filasDe(p);
     if (!f) {
         dibujar(zona);

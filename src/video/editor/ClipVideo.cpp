@@ -154,16 +154,14 @@ void ClipVideo::pintar(QPainter& pintor, const EdicionVideo& edicion, bool elegi
         const double bajoEsquinas = alinearFila(pintor, vista.top() + radio);
         const double sobreEsquinas = std::max(bajoEsquinas, alinearFila(pintor, vista.bottom() - radio));
         for (const QRectF& esquinas : {QRectF(vista.left(), vista.top(), vista.width(), bajoEsquinas - vista.top()),
-                                       QRectF(vista.left(), sobreEsquinas, vista.width(), vista.bottom() - sobreEsquinas)}) {
-            pintor.save();
-            pintor.setClipRect(esquinas, Qt::IntersectClip);
-            // A hard-edged clip: the border drawn over the edge hides its steps.
-            pintor.setRenderHint(QPainter::Antialiasing, false);
-            pintor.setClipPath(forma, Qt::IntersectClip);
-            pintor.setRenderHint(QPainter::Antialiasing, true);
-            pintarCuerpo(pintor, edicion, elegido, visible, esquinas);
-            pintor.restore();
-        }
+                                       QRectF(vista.left(), sobreEsquinas, vista.width(), vista.bottom() - sobreEsquinas)})
+            enBandas(pintor, esquinas, kFilasRecto, [&](const QRectF& banda) {
+                // A hard-edged clip: the border drawn over the edge hides its steps.
+                pintor.setRenderHint(QPainter::Antialiasing, false);
+                pintor.setClipPath(forma, Qt::IntersectClip);
+                pintor.setRenderHint(QPainter::Antialiasing, true);
+                pintarCuerpo(pintor, edicion, elegido, visible, banda);
+            });
         enBandas(pintor, QRectF(vista.left(), bajoEsquinas, vista.width(), sobreEsquinas - bajoEsquinas), kFilasRecto,
                  [&](const QRectF& banda) { pintarCuerpo(pintor, edicion, elegido, visible, banda); });
     } else {
