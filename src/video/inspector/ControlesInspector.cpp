@@ -45,10 +45,21 @@ QFont fuenteValor()
 FilaDeslizador::FilaDeslizador(const QString& titulo, double valor, double minimo, double maximo,
                                std::function<QString(double)> formato, std::function<void(double)> cambiar,
                                QWidget* padre)
-    : Propiedad(titulo,
-                filaDe(deslizador_ = new Deslizador(minimo, maximo, valor),
-                       texto_ = new Rotulo(formato(valor), fuenteValor(), tintaSecundaria())),
-                padre),
+    : FilaDeslizador(titulo,
+                     Partes{new Deslizador(minimo, maximo, valor),
+                            new Rotulo(formato(valor), fuenteValor(), tintaSecundaria())},
+                     minimo, maximo, valor, std::move(formato), std::move(cambiar), padre)
+{
+}
+
+// The slider and its value are made before the base, which lays them out; the members only take them
+// once the base exists.
+FilaDeslizador::FilaDeslizador(const QString& titulo, Partes partes, double minimo, double maximo, double valor,
+                               std::function<QString(double)>&& formato, std::function<void(double)>&& cambiar,
+                               QWidget* padre)
+    : Propiedad(titulo, filaDe(partes.deslizador, partes.texto), padre),
+      deslizador_(partes.deslizador),
+      texto_(partes.texto),
       formato_(std::move(formato))
 {
     // A fixed width so the numbers do not jump as they change: 54, or what the widest end needs

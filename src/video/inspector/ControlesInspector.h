@@ -56,6 +56,13 @@ public:
     QString textoValor() const;
 
 private:
+    struct Partes {
+        Deslizador* deslizador;
+        Rotulo* texto;
+    };
+    FilaDeslizador(const QString& titulo, Partes partes, double minimo, double maximo, double valor,
+                   std::function<QString(double)>&& formato, std::function<void(double)>&& cambiar, QWidget* padre);
+
     Deslizador* deslizador_;
     Rotulo* texto_;
     std::function<QString(double)> formato_;

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 // One line of text that gives up its width gracefully: cut at the tail or in the middle.
-class TextoFila : public QWidget {
+class LineaOpcion : public QWidget {
 public:
-    TextoFila(QString texto, QFont fuente, const ColorDinamico& color, Qt::TextElideMode corte, QWidget* padre)
+    LineaOpcion(QString texto, QFont fuente, const ColorDinamico& color, Qt::TextElideMode corte, QWidget* padre)
         : QWidget(padre), texto_(std::move(texto)), fuente_(std::move(fuente)), color_(color), corte_(corte)
     {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -85,9 +85,9 @@ QWidget* crearContenido(const QString& nombreIcono, const QString& textoTitulo, 
     auto* textos = new QVBoxLayout;
     textos->setContentsMargins(0, 0, 0, 0);
     textos->setSpacing(2);
-    auto* titulo = new TextoFila(textoTitulo, lexend(14), tintaSecundaria(), Qt::ElideRight, contenido);
+    auto* titulo = new LineaOpcion(textoTitulo, lexend(14), tintaSecundaria(), Qt::ElideRight, contenido);
     titulo->setObjectName(QStringLiteral("titulo"));
-    auto* descripcion = new TextoFila(textoDescripcion, lexend(11), tintaTerciaria(), Qt::ElideMiddle, contenido);
+    auto* descripcion = new LineaOpcion(textoDescripcion, lexend(11), tintaTerciaria(), Qt::ElideMiddle, contenido);
     descripcion->setObjectName(QStringLiteral("descripcion"));
     textos->addWidget(titulo);
     textos->addWidget(descripcion);
@@ -106,8 +106,8 @@ FilaOpcion::FilaOpcion(const QString& icono, const QString& titulo, const QStrin
     : BotonFila(crearContenido(icono, titulo, descripcion), false, std::nullopt, 20, 7, padre)
 {
     icono_ = findChild<Ion*>(QStringLiteral("icono"));
-    titulo_ = findChild<TextoFila*>(QStringLiteral("titulo"));
-    descripcion_ = findChild<TextoFila*>(QStringLiteral("descripcion"));
+    titulo_ = findChild<LineaOpcion*>(QStringLiteral("titulo"));
+    descripcion_ = findChild<LineaOpcion*>(QStringLiteral("descripcion"));
     final_ = findChild<Ion*>(QStringLiteral("final"));
     setAccessibleName(titulo);
     marcar(marcada);

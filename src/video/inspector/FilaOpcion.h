@@ -14,7 +14,7 @@
 #include "design/BotonFila.h"
 
 class Ion;
-class TextoFila;
+class LineaOpcion;
 
 class FilaOpcion : public BotonFila {
     Q_OBJECT
@@ -30,8 +30,8 @@ public:
 
 private:
     Ion* icono_ = nullptr;
-    TextoFila* titulo_ = nullptr;
-    TextoFila* descripcion_ = nullptr;
+    LineaOpcion* titulo_ = nullptr;
+    LineaOpcion* descripcion_ = nullptr;
     Ion* final_ = nullptr;
     bool siguiente_ = false;
 };

@@ -127,6 +127,10 @@ QFuture<Trabajo> escribirDivision(SesionExportar::Pedido pedido, std::shared_ptr
                                   QPointer<EdicionVideo> vivo, double i, double n)
 {
     auto avisar = [vivo, control, i, n, ultimo = std::chrono::steady_clock::time_point()](double f) mutable {
+        // The last frame is not the end of the file: the encoder still drains. The session reports a
+        // division's end once its file is written, so a cancel at that mark never catches the drain.
+        if (f >= 1)
+            return;
         const auto ahora = std::chrono::steady_clock::now();
         if (ultimo != std::chrono::steady_clock::time_point() && ahora - ultimo < std::chrono::milliseconds(100))
             return;

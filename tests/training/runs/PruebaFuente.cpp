@@ -114,7 +114,7 @@ private slots:
     void deEntreno()
     {
         Local local(QStringLiteral("entrenando"), true);
-        const API::Yo yo{QStringLiteral("Ana Pérez"), QStringLiteral("ana"), QStringLiteral("forma-3")};
+        const API::Yo yo{QStringLiteral("Ana Pérez"), QStringLiteral("ana"), QStringLiteral("forma-3"), false, std::nullopt};
         const Fuente f = Fuente::deEntreno(*local.entreno->progreso(), *local.entreno, yo);
         QCOMPARE(f.log, (QStringList{"nuevo", "viejo"}));
         QVERIFY(f.vivo);
