@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+QStringList MotorVision::tiposVistos() const
+{
+    return {QStringLiteral("persona"), QStringLiteral("gato"), QStringLiteral("perro"), QStringLiteral("escena"),
+            QStringLiteral("mano")};
+}
+
 Mirada construirMirada(double t, const MotorVision::Observaciones& o)
 {
     Mirada mirada;

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -41,6 +42,10 @@ public:
     virtual ~MotorVision() = default;
     // May throw: the frame then counts as one where nothing was seen.
     virtual Observaciones observar(const QImage& cuadro) = 0;
+    // The kinds of thing this engine can see at all, among "persona", "gato", "perro", "escena"
+    // (scene labels) and "mano"; a request about any other kind cannot be answered from its frames.
+    // An engine that does not say is taken to see them all.
+    virtual QStringList tiposVistos() const;
 
     // The engine of this build: OpenCV's people and cat-face detectors (nothing for scene labels,
     // dogs or hands); it sees nothing when OpenCV is not in the build.

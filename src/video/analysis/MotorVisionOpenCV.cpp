@@ -78,6 +78,15 @@ MotorVision::Observaciones MotorVisionOpenCV::observar(const QImage& cuadro)
     return vistas;
 }
 
+QStringList MotorVisionOpenCV::tiposVistos() const
+{
+#ifdef TAVRO_OPENCV
+    return {QStringLiteral("persona"), QStringLiteral("gato")};
+#else
+    return {};
+#endif
+}
+
 std::shared_ptr<MotorVision> MotorVision::predeterminado()
 {
     static const std::shared_ptr<MotorVision> motor = std::make_shared<MotorVisionOpenCV>();

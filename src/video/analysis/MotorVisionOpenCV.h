@@ -9,6 +9,8 @@
 class MotorVisionOpenCV : public MotorVision {
 public:
     Observaciones observar(const QImage& cuadro) override;
+    // People and cats; no dogs, scene labels or hands (nothing at all in a build without OpenCV).
+    QStringList tiposVistos() const override;
 
     static constexpr int ladoReducido = 480;
 };

@@ -18,6 +18,12 @@ struct Animal {
     const char16_t* id;
 };
 
+// The kind an engine must see for an animal id.
+QString tipoDeAnimal(const QString& id)
+{
+    return id == u"Dog" ? QStringLiteral("perro") : QStringLiteral("gato");
+}
+
 // In this order: in a touch request naming several animals, the first listed wins.
 constexpr std::array<Animal, 11> animalesPorPalabra{{
     {u"gato", u"Cat"}, {u"gata", u"Cat"}, {u"gatito", u"Cat"}, {u"gatita", u"Cat"}, {u"gatos", u"Cat"},
@@ -101,7 +107,8 @@ std::optional<PedidoVisual> leerToque(const QString& t)
             animal = &animalesPorPalabra[k];
     if (!animal)
         return std::nullopt;
-    return PedidoVisual{QStringLiteral("toca al ") + texto(animal->palabra), participa(m, 1), verToque(texto(animal->id))};
+    return PedidoVisual{QStringLiteral("toca al ") + texto(animal->palabra), participa(m, 1), verToque(texto(animal->id)),
+                        {QStringLiteral("mano"), tipoDeAnimal(texto(animal->id))}};
 }
 
 std::optional<PedidoVisual> leerPresencia(const QString& t)
@@ -114,10 +121,10 @@ std::optional<PedidoVisual> leerPresencia(const QString& t)
     const QString palabra = m.captured(4);
     const bool negado = participa(m, 2) || m.captured(3) == u"sin";
     if (const Animal* a = buscarAnimal(palabra))
-        return PedidoVisual{palabra, negado, verAnimal(texto(a->id))};
+        return PedidoVisual{palabra, negado, verAnimal(texto(a->id)), {tipoDeAnimal(texto(a->id))}};
     for (const char16_t* p : palabrasDePersona)
         if (palabra == texto(p))
-            return PedidoVisual{palabra, negado, verPersona()};
+            return PedidoVisual{palabra, negado, verPersona(), {QStringLiteral("persona")}};
     for (const Escena& e : escenasPorPalabra) {
         if (palabra != texto(e.palabra))
             continue;
@@ -125,7 +132,7 @@ std::optional<PedidoVisual> leerPresencia(const QString& t)
         for (const char16_t* id : e.ids)
             if (id)
                 ids.append(texto(id));
-        return PedidoVisual{palabra, negado, verEscena(ids)};
+        return PedidoVisual{palabra, negado, verEscena(ids), {QStringLiteral("escena")}};
     }
     return std::nullopt;
 }

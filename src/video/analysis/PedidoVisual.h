@@ -19,6 +19,9 @@ struct PedidoVisual {
     QString palabra;
     bool negado = false;
     PruebaMirada prueba;
+    // The kinds an engine must see to answer it (`MotorVision::tiposVistos`): "persona", "gato",
+    // "perro", "escena", and "mano" for touch requests.
+    QStringList tipos;
 };
 
 // «donde sale el perro», «sin el gato», «lo que toca al perro»; nothing when the request names

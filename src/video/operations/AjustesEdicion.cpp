@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -29,6 +30,11 @@ constexpr double margenExtremos = 0.3;
 constexpr double margenPieza = 0.02;
 // The piece that starts this close to a division point begins the new division.
 constexpr double margenInicio = 0.03;
+
+QString contarPartes(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("es 1 parte") : QStringLiteral("son ") + QString::number(n) + QStringLiteral(" partes");
+}
 
 } // namespace
 
@@ -85,6 +91,10 @@ QCoro::Task<> EdicionVideo::ajustarUltimo(Operacion operacion, int paso, Ajuste 
     ponerSuperpuestos(anterior.superpuestos);
     ponerMusica(anterior.musica);
 
+    // The edit was already taken back: a question now could leave the video without either cut.
+    QSet<int> confirmado = confirmado_;
+    confirmado.insert(paso);
+    ponerConfirmado(confirmado);
     auto tarea = aplicarATramo(operacion, paso, etiquetaDe(ajuste), desde, hasta);
     co_await std::move(tarea);
 }
@@ -107,27 +117,60 @@ QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reem
         cerrar(Tipo::nada, QStringLiteral("Ahí no hay nada que dividir."), icono);
         co_return;
     }
-    recordar(QStringLiteral("Dividir"));
-    QHash<int, QString> operaciones = operacionDe_;
-    operaciones.insert(paso, valorCrudo(Operacion::dividir));
-    ponerOperacionDe(operaciones);
-
+    // Worked out first and recorded only when a division was added or moved: a point that marks
+    // nothing must neither clear the earlier divisions nor leave an empty undo step.
+    const QList<Pieza> antes = piezas_;
+    const auto divisionesDe = [](const QList<Pieza>& lista) {
+        QList<double> inicios;
+        for (qsizetype i = 1; i < lista.size(); ++i)
+            if (lista.at(i).corteAntes)
+                inicios.append(lista.at(i).inicio);
+        return inicios;
+    };
+    const QList<double> divisionesAntes = divisionesDe(antes);
     if (reemplazar) {
         QList<Pieza> lista = piezas_;
         for (Pieza& p : lista)
             p.corteAntes = false;
         ponerPiezas(lista);
     }
+    bool marcada = false;
     for (double t : std::as_const(puntos)) {
         cortarEn(t, t);
         QList<Pieza> lista = piezas_;
-        const auto inicio = std::find_if(lista.begin(), lista.end(),
-                                         [t](const Pieza& p) { return std::abs(p.inicio - t) <= margenInicio; });
-        if (inicio == lista.end())
+        auto inicio = std::find_if(lista.begin(), lista.end(),
+                                   [t](const Pieza& p) { return std::abs(p.inicio - t) <= margenInicio; });
+        // A point on a cut (the end of one piece, the next one starting elsewhere) divides before
+        // the piece that follows it.
+        if (inicio == lista.end()) {
+            const auto fin = std::find_if(lista.begin(), lista.end(),
+                                          [t](const Pieza& p) { return std::abs(p.fin - t) <= margenInicio; });
+            if (fin != lista.end() && std::next(fin) != lista.end())
+                inicio = std::next(fin);
+        }
+        if (inicio == lista.end() || inicio == lista.begin())
             continue;
         inicio->corteAntes = true;
+        marcada = true;
         ponerPiezas(lista);
     }
+    const QList<double> divisionesDespues = divisionesDe(piezas_);
+    if (!marcada || divisionesDespues == divisionesAntes) {
+        ponerPiezas(antes);
+        const qsizetype partes = agruparDivisiones().size();
+        cerrar(Tipo::nada,
+               marcada ? QStringLiteral("El vídeo ya estaba dividido ahí: ") + contarPartes(partes) + u'.'
+                       : QStringLiteral("Ahí no hay nada que dividir."),
+               icono);
+        co_return;
+    }
+    const QList<Pieza> despues = piezas_;
+    ponerPiezas(antes);
+    recordar(QStringLiteral("Dividir"));
+    ponerPiezas(despues);
+    QHash<int, QString> operaciones = operacionDe_;
+    operaciones.insert(paso, valorCrudo(Operacion::dividir));
+    ponerOperacionDe(operaciones);
 
     QPointer<EdicionVideo> yo(this);
     auto reconstruccion = reconstruir(puntos.first());
@@ -142,9 +185,8 @@ QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reem
     }
     marcarTramosFuente(marcas);
     cerrar(Tipo::hecho,
-           QStringLiteral("Dividí el vídeo en ") + lugares.join(QStringLiteral(", ")) + QStringLiteral(": ahora son ")
-               + QString::number(agruparDivisiones().size())
-               + QStringLiteral(" partes. Al exportar, cada una sale en su archivo."),
+           QStringLiteral("Dividí el vídeo en ") + lugares.join(QStringLiteral(", ")) + QStringLiteral(": ahora ")
+               + contarPartes(agruparDivisiones().size()) + QStringLiteral(". Al exportar, cada una sale en su archivo."),
            icono);
 }
 

@@ -3,6 +3,7 @@
 
 #include "service/API.h"
 #include "video/analysis/Equivocaciones.h"
+#include "video/analysis/MotorVision.h"
 #include "video/analysis/Niveles.h"
 #include "video/analysis/PedidoVisual.h"
 #include "video/model/Casos.h"
@@ -36,6 +37,8 @@ constexpr float umbralSilencio = -42;
 constexpr double silencioMinimo = 0.7;
 constexpr double pasoMiradas = 0.5;
 constexpr double limiteConfirmar = 0.6;
+// Kept footage this short or shorter counts as none.
+constexpr double margenConservado = 0.01;
 
 bool rechazadaEnFoto(Operacion o)
 {
@@ -88,15 +91,22 @@ QString EdicionVideo::describirFallaServicio(std::exception_ptr falla)
 QCoro::Task<std::optional<EdicionVideo::Decision>> EdicionVideo::consultarOCerrar(int paso, QString texto, QString pregunta,
                                                                                   QList<Paso::Opcion> opciones)
 {
+    // Opening another file in the tab replaces the steps, so after the wait the index may name another
+    // request: an answer or a failure for a step that is gone is dropped.
     const QPointer<EdicionVideo> yo(this);
+    const std::optional<QUuid> id = idDePaso(paso);
+    const quint64 apertura = generacionApertura_;
+    const auto vigente = [&yo, paso, id, apertura] {
+        return yo && id && yo->generacionApertura_ == apertura && yo->idDePaso(paso) == id;
+    };
     try {
         auto consulta = consultarServicio(paso, texto, pregunta, opciones);
         Decision decision = co_await consulta;
-        if (!yo)
+        if (!vigente())
             co_return std::nullopt;
         co_return decision;
     } catch (...) {
-        if (yo)
+        if (vigente())
             cerrarPaso(paso, Tipo::nada, describirFallaServicio(std::current_exception()), iconoFalla);
     }
     co_return std::nullopt;
@@ -110,6 +120,46 @@ QList<EdicionVideo::Tramo> EdicionVideo::leerTramosVisuales(const PedidoVisual& 
                     + QStringLiteral(" «") + visual.palabra + QStringLiteral("» → ")
                     + (tramos.isEmpty() ? QStringLiteral("ningún momento") : tramosEscritos(tramos)));
     return tramos;
+}
+
+bool EdicionVideo::rechazarSinVision(const PedidoVisual& visual, int paso, const QString& icono)
+{
+    const QStringList vistos = motorVision()->tiposVistos();
+    QStringList faltan;
+    for (const QString& tipo : visual.tipos)
+        if (!vistos.contains(tipo))
+            faltan.append(tipo);
+    if (faltan.isEmpty())
+        return false;
+    anotarTraza(paso, Traza::lectura,
+                QStringLiteral("Lo que se ve: «") + visual.palabra + QStringLiteral("» → aquí no se puede ver (")
+                    + faltan.join(QStringLiteral(", ")) + u')');
+    QStringList nombres;
+    for (const QString& tipo : vistos) {
+        if (tipo == u"persona")
+            nombres.append(QStringLiteral("personas"));
+        else if (tipo == u"gato")
+            nombres.append(QStringLiteral("gatos"));
+        else if (tipo == u"perro")
+            nombres.append(QStringLiteral("perros"));
+        else if (tipo == u"escena")
+            nombres.append(QStringLiteral("lugares y cosas"));
+        else if (tipo == u"mano")
+            nombres.append(QStringLiteral("manos"));
+    }
+    QString reconozco;
+    if (nombres.isEmpty()) {
+        reconozco = QStringLiteral("no reconozco nada en la imagen");
+    } else {
+        const QString ultimo = nombres.takeLast();
+        reconozco = QStringLiteral("solo reconozco ")
+                  + (nombres.isEmpty() ? ultimo : nombres.join(QStringLiteral(", ")) + QStringLiteral(" y ") + ultimo);
+    }
+    cerrarPaso(paso, Tipo::nada,
+               QStringLiteral("En esta computadora no puedo buscar «") + visual.palabra
+                   + QStringLiteral("» en el vídeo: ") + reconozco + QStringLiteral(". No cambié nada."),
+               icono);
+    return true;
 }
 
 QCoro::Task<> EdicionVideo::ejecutar(Operacion operacion, QString texto, int paso)
@@ -218,6 +268,8 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
     }
 
     if (const auto visual = interpretarPedidoVisual(texto)) {
+        if (rechazarSinVision(*visual, paso, icono))
+            co_return;
         const QList<Tramo> tramos = leerTramosVisuales(*visual, paso);
         const QString con = visual->negado ? QStringLiteral("sin") : QStringLiteral("con");
         if (tramos.isEmpty()) {
@@ -378,6 +430,8 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
     }
 
     if (const auto visual = interpretarPedidoVisual(texto)) {
+        if (rechazarSinVision(*visual, paso, QStringLiteral("cut")))
+            co_return;
         const QList<Tramo> tramos = leerTramosVisuales(*visual, paso);
         const QString con = visual->negado ? QStringLiteral("sin") : QStringLiteral("con");
         const bool cadaVez = minusculas.contains(QStringLiteral("cada vez")) || minusculas.contains(QStringLiteral("cada que"))
@@ -465,25 +519,42 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
     } else {
         for (const Parte& p : filtrarPausas())
             tramos.append({p.inicio, p.fin});
-        if (tramos.isEmpty()) {
-            cerrarPaso(paso, Tipo::nada, QStringLiteral("No encontré pausas que quitar."), icono);
-            co_return;
-        }
+    }
+    // Stretches an earlier edit already took out are neither counted nor removed again.
+    double total = 0;
+    tramos.removeIf([this, &total](const Tramo& t) {
+        const double dentro = metrajeEn({t});
+        if (dentro <= margenConservado)
+            return true;
+        total += dentro;
+        return false;
+    });
+    if (tramos.isEmpty()) {
+        cerrarPaso(paso, Tipo::nada,
+                   silencio ? QStringLiteral("Los silencios ya no están en el vídeo: los quitaste antes.")
+                            : QStringLiteral("No encontré pausas que quitar."),
+                   icono);
+        co_return;
     }
     const QString palabra = silencio ? QStringLiteral("silencio") : QStringLiteral("pausa");
     const QString pronombre = silencio ? QStringLiteral("los") : QStringLiteral("las");
-    double total = 0;
-    for (const auto& [a, b] : std::as_const(tramos))
-        total += b - a;
 
     const Paso& actual = pasos_.at(paso);
-    if (total > limiteConfirmar * duracion_ && actual.opciones.isEmpty() && actual.tipo != Tipo::pregunta
+    const bool mucho = total > limiteConfirmar * duracion_;
+    // Counted on the whole edit: these stretches may be all that earlier requests left.
+    const bool vaciaria = metrajeConservado() - total <= margenConservado;
+    if ((mucho || vaciaria) && actual.opciones.isEmpty() && actual.tipo != Tipo::pregunta
         && !confirmado_.contains(paso)) {
-        anotarTraza(paso, Traza::regla, QStringLiteral("Son más del 60 % del vídeo → confirmar antes"));
-        const QString pregunta = (silencio ? QStringLiteral("Los silencios") : QStringLiteral("Las partes donde nadie habla"))
-                               + QStringLiteral(" son casi todo el vídeo (") + formatearDuracion(total)
-                               + QStringLiteral(" de ") + formatearDuracion(duracion_) + QStringLiteral("). ¿")
-                               + pronombre.left(1).toUpper() + pronombre.mid(1) + QStringLiteral(" quito igual?");
+        anotarTraza(paso, Traza::regla,
+                    mucho ? QStringLiteral("Son más del 60 % del vídeo → confirmar antes")
+                          : QStringLiteral("No quedaría nada del vídeo → confirmar antes"));
+        const QString cuales = silencio ? QStringLiteral("Los silencios") : QStringLiteral("Las partes donde nadie habla");
+        const QString pregunta = cuales
+                               + (mucho ? QStringLiteral(" son casi todo el vídeo (") + formatearDuracion(total)
+                                              + QStringLiteral(" de ") + formatearDuracion(duracion_)
+                                        : QStringLiteral(" son todo lo que queda del vídeo (") + formatearDuracion(total))
+                               + QStringLiteral("). ¿") + pronombre.left(1).toUpper() + pronombre.mid(1)
+                               + QStringLiteral(" quito igual?");
         preguntarEnPaso(paso, pregunta,
                         {{QStringLiteral("si"), QStringLiteral("Sí, quíta") + pronombre}, {QStringLiteral("no"), QStringLiteral("No")}},
                         confirmarSilencios(paso, texto));

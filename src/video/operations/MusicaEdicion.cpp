@@ -109,7 +109,10 @@ struct SoltarTurno {
 
 QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double inicio, std::optional<double> largo)
 {
+    // A source opened while the song is read replaces the edit it was meant for.
     const QPointer<EdicionVideo> yo(this);
+    const quint64 apertura = generacionApertura_;
+    const auto vigente = [&yo, apertura] { return yo && yo->generacionApertura_ == apertura; };
     const QString ruta = rutaDe(url);
     MedioVideo medio;
     try {
@@ -118,7 +121,7 @@ QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double i
     } catch (...) {
         co_return std::nullopt;
     }
-    if (!yo || !(medio.duracion > largoMinimo) || !medio.tieneAudio)
+    if (!vigente() || !(medio.duracion > largoMinimo) || !medio.tieneAudio)
         co_return std::nullopt;
 
     const double d = obtenerDuracionEditada();
@@ -131,7 +134,7 @@ QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double i
     musica.largoCancion = medio.duracion;
     auto medicion = medirNiveles(ruta);
     musica.niveles = co_await std::move(medicion);
-    if (!yo)
+    if (!vigente())
         co_return std::nullopt;
 
     recordar(QStringLiteral("Añadir música"));
@@ -149,6 +152,10 @@ QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double i
 QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
 {
     const QPointer<EdicionVideo> yo(this);
+    // A source opened meanwhile, even while this clip waits its turn, replaces everything the clip
+    // would be merged into.
+    const quint64 apertura = generacionApertura_;
+    const auto vigente = [&yo, apertura] { return yo && yo->generacionApertura_ == apertura; };
     // A clip whose analysis landed while another one's was merging would put loudness and
     // thumbnails at the wrong times: each addition waits for the one before it.
     const QPointer<QObject> anterior = turnoClip_;
@@ -156,11 +163,8 @@ QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
     turnoClip_ = turno.ficha;
     EsperarFicha espera{anterior};
     co_await espera;
-    if (!yo)
+    if (!vigente())
         co_return false;
-    // A source opened meanwhile replaces everything this clip would be merged into.
-    const quint64 apertura = generacionApertura_;
-    const auto vigente = [&yo, apertura] { return yo && yo->generacionApertura_ == apertura; };
 
     const QString ruta = rutaDe(url);
     MedioVideo medio;

@@ -58,6 +58,32 @@ QString verboDe(Operacion operacion)
     }
 }
 
+QString yaNoEsta(const QList<EdicionVideo::Tramo>& tramos)
+{
+    if (tramos.size() == 1)
+        return QStringLiteral("Ese tramo (") + escribirTramo(tramos.front().first, tramos.front().second)
+             + QStringLiteral(") ya no está en el vídeo: lo quitaste antes. No cambié nada.");
+    return QStringLiteral("Esos tramos ya no están en el vídeo: los quitaste antes. No cambié nada.");
+}
+
+// The answer to the question before removing most of the video: "si" confirms the step and runs
+// the edit again; anything else leaves the video as it was.
+std::function<void(const QString&)> confirmarAntes(EdicionVideo* sesion, std::optional<QUuid> id, Operacion operacion,
+                                                   int paso, std::function<void(EdicionVideo&)> repetir)
+{
+    return crearManejador(sesion, paso, id,
+                          [operacion, paso, repetir = std::move(repetir)](EdicionVideo& s, const QString& clave) {
+                              if (clave != u"si") {
+                                  s.cerrarPaso(paso, Tipo::nada, QStringLiteral("No quité nada."), darIcono(operacion));
+                                  return;
+                              }
+                              QSet<int> confirmado = s.confirmado();
+                              confirmado.insert(paso);
+                              s.ponerConfirmado(confirmado);
+                              repetir(s);
+                          });
+}
+
 } // namespace
 
 QCoro::Task<> EdicionVideo::recortarA(int paso, double desde, double hasta)
@@ -122,6 +148,10 @@ QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad)
         cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), iconoRecorte);
         co_return;
     }
+    if (metrajeEn({{desde, hasta}}) <= margen) {
+        cerrar(Tipo::nada, yaNoEsta({{desde, hasta}}), iconoRecorte);
+        co_return;
+    }
     recordar(obtenerNombre(Operacion::dejar));
     quitarRango(0, desde);
     quitarRango(hasta, duracion_);
@@ -145,6 +175,10 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
         cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), darIcono(operacion));
         co_return;
     }
+    if (frenarTramos(operacion, paso, {{desde, hasta}}, [operacion, paso, etiqueta, desde, hasta](EdicionVideo& sesion) {
+            sesion.aplicarATramo(operacion, paso, etiqueta, desde, hasta);
+        }))
+        co_return;
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar:
@@ -187,22 +221,10 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
         cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), darIcono(operacion));
         co_return;
     }
-    double total = 0;
-    for (const auto& [desde, hasta] : std::as_const(tramos))
-        total += hasta - desde;
-    const double seVa = operacion == Operacion::quitar  ? total
-                        : operacion == Operacion::dejar ? duracion_ - total
-                                                        : 0;
-    if (seVa > limiteQuitar * duracion_ && !confirmado_.contains(paso)) {
-        anotarTraza(paso, Bitacora::Traza::Tipo::regla,
-                    QStringLiteral("Quitaría más del 60 % del vídeo → confirmar antes"));
-        preguntarEnPaso(paso,
-                        QStringLiteral("Eso quita ") + formatearDuracion(seVa) + QStringLiteral(" de ")
-                            + formatearDuracion(duracion_) + QStringLiteral(": casi todo el vídeo. ¿Lo hago igual?"),
-                        {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
-                        confirmarQuitar(operacion, paso, tramos, etiqueta));
+    if (frenarTramos(operacion, paso, tramos, [operacion, paso, tramos, etiqueta](EdicionVideo& sesion) {
+            sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
+        }))
         co_return;
-    }
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar: {
@@ -284,19 +306,72 @@ std::function<void(const QString&)> EdicionVideo::elegirParte(Operacion operacio
 std::function<void(const QString&)> EdicionVideo::confirmarQuitar(Operacion operacion, int paso, QList<Tramo> tramos,
                                                                   QString etiqueta)
 {
-    return crearManejador(
-        this, paso, idDePaso(paso),
-        [operacion, paso, tramos = std::move(tramos), etiqueta = std::move(etiqueta)](EdicionVideo& sesion,
-                                                                                      const QString& clave) {
-            if (clave != u"si") {
-                sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No quité nada."), darIcono(operacion));
-                return;
-            }
-            QSet<int> confirmado = sesion.confirmado();
-            confirmado.insert(paso);
-            sesion.ponerConfirmado(confirmado);
-            sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
-        });
+    return confirmarAntes(this, idDePaso(paso), operacion, paso, [operacion, paso, tramos = std::move(tramos),
+                                                  etiqueta = std::move(etiqueta)](EdicionVideo& sesion) {
+        sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
+    });
+}
+
+bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo>& tramos,
+                                std::function<void(EdicionVideo&)> repetir)
+{
+    const double dentro = metrajeEn(tramos);
+    // An edit of footage that is already gone would change nothing and still claim it did.
+    if (dentro <= margen) {
+        cerrarPaso(paso, Tipo::nada, yaNoEsta(tramos), darIcono(operacion));
+        return true;
+    }
+    if (confirmado_.contains(paso))
+        return false;
+    const double conservado = metrajeConservado();
+    const double seVa = operacion == Operacion::quitar  ? dentro
+                        : operacion == Operacion::dejar ? conservado - dentro
+                                                        : 0;
+    if (seVa <= margen)
+        return false;
+    // What would remain of the whole edit counts, not only this request's stretch: a few seconds
+    // can be all that an earlier request left.
+    const bool vaciaria = conservado - seVa <= margen;
+    if (!vaciaria && seVa <= limiteQuitar * duracion_)
+        return false;
+    const bool mucho = seVa > limiteQuitar * duracion_;
+    anotarTraza(paso, Bitacora::Traza::Tipo::regla,
+                mucho ? QStringLiteral("Quitaría más del 60 % del vídeo → confirmar antes")
+                      : QStringLiteral("No quedaría nada del vídeo → confirmar antes"));
+    const QString pregunta = mucho ? QStringLiteral("Eso quita ") + formatearDuracion(seVa) + QStringLiteral(" de ")
+                                         + formatearDuracion(duracion_) + QStringLiteral(": casi todo el vídeo.")
+                                   : QStringLiteral("Eso quita todo lo que queda del vídeo (") + formatearDuracion(seVa)
+                                         + QStringLiteral(").");
+    preguntarEnPaso(paso, pregunta + QStringLiteral(" ¿Lo hago igual?"),
+                    {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
+                    confirmarAntes(this, idDePaso(paso), operacion, paso, std::move(repetir)));
+    return true;
+}
+
+double EdicionVideo::metrajeEn(const QList<Tramo>& tramos) const
+{
+    QList<Tramo> juntos = tramos;
+    std::sort(juntos.begin(), juntos.end());
+    QList<Tramo> unidos;
+    for (const Tramo& t : std::as_const(juntos)) {
+        if (!unidos.isEmpty() && t.first <= unidos.last().second)
+            unidos.last().second = std::max(unidos.last().second, t.second);
+        else
+            unidos.append(t);
+    }
+    double total = 0;
+    for (const Pieza& p : piezas_)
+        for (const auto& [desde, hasta] : std::as_const(unidos))
+            total += std::max(0.0, std::min(p.fin, hasta) - std::max(p.inicio, desde));
+    return total;
+}
+
+double EdicionVideo::metrajeConservado() const
+{
+    double total = 0;
+    for (const Pieza& p : piezas_)
+        total += std::max(0.0, p.fin - p.inicio);
+    return total;
 }
 
 std::optional<EdicionVideo::Parte> EdicionVideo::buscarParte(const QString& id) const

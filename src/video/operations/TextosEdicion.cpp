@@ -9,6 +9,7 @@
 #include "video/requests/LectoresPiezas.h"
 #include "video/requests/LectoresTiempo.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -318,8 +319,14 @@ void EdicionVideo::ejecutarImagen(const QString& texto, int paso)
     const QString icono = darIcono(Operacion::imagen);
     QList<QUrl> imagenes = filtrarAdjuntosDeTipo(adjuntosDe_.value(paso), TipoArchivo::imagen);
     if (imagenes.isEmpty()) {
+        // The picker is modal: while it is open the tab may close or open another file.
+        const QPointer<EdicionVideo> yo(this);
+        const std::optional<QUuid> id = idDePaso(paso);
         const PedidoArchivos pedido{QStringLiteral("Elige la imagen para poner en el vídeo"), {::TipoArchivo::imagen}, true};
-        for (const QString& ruta : elegirArchivos(pedido))
+        const QStringList elegidas = elegirArchivos(pedido);
+        if (!yo || !id || yo->idDePaso(paso) != id)
+            return;
+        for (const QString& ruta : elegidas)
             imagenes.append(QUrl::fromLocalFile(ruta));
     }
     if (imagenes.isEmpty()) {

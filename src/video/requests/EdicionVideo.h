@@ -375,8 +375,9 @@ public:
     //   recortarA             the spoken trim: `hasta` lowered to `duracion`, then recortarARango
     //   recortarARango        keeps only the range; removed footage at its ends comes back
     //   dejarMitad            keeps half "1" (0, mitad) or any other key (mitad, duracion)
-    //   aplicarATramo(s)      quitar, dejar, silenciar or acelerar on one range or several; removing
-    //                         more than 60 % of the source asks first, once per step
+    //   aplicarATramo(s)      quitar, dejar, silenciar or acelerar on one range or several; ranges
+    //                         that hold nothing of the edit are refused, and removing more than 60 %
+    //                         of the source or all that is left of the edit asks first, once per step
     using Tramo = std::pair<double, double>;
     QCoro::Task<> recortarA(int paso, double desde, double hasta);
     QCoro::Task<> recortarARango(int paso, double desde, double hasta);
@@ -393,6 +394,10 @@ public:
     std::function<void(const QString& clave)> elegirParte(Operacion operacion, int paso);
     std::function<void(const QString& clave)> confirmarQuitar(Operacion operacion, int paso, QList<Tramo> tramos,
                                                               QString etiqueta);
+    // Source seconds of kept footage inside the ranges (overlapping ranges count once), and in the
+    // whole edit.
+    double metrajeEn(const QList<Tramo>& tramos) const;
+    double metrajeConservado() const;
     // Spoken parts as targets.
     std::optional<Parte> buscarParte(const QString& id) const;
     // A sentence still heard: some piece overlaps it by more than 0.05 s at each side.
@@ -794,6 +799,11 @@ private:
     double obtenerCabezal() const;
     void esperarCargaYPedir(QString texto, QList<QUrl> adjuntos, quint64 generacion);
     QCoro::Task<> ejecutarRango(Operacion operacion, QString texto, int paso);
+    // Before a range edit: true when it stopped there, with the step refused (the ranges hold
+    // nothing of the edit) or asked about (most of the source, or all that is left, would go);
+    // "si" runs `repetir` on the step once it is confirmed.
+    bool frenarTramos(Operacion operacion, int paso, const QList<Tramo>& tramos,
+                      std::function<void(EdicionVideo&)> repetir);
     QCoro::Task<> preguntarParte(Operacion operacion, QString texto, int paso);
     QCoro::Task<> ejecutarDividir(QString texto, int paso);
     QCoro::Task<> ejecutarSilencios(QString texto, int paso);
@@ -809,6 +819,9 @@ private:
                                                           QList<Paso::Opcion> opciones);
     // The source ranges where a visual request holds, written to the step's log.
     QList<Tramo> leerTramosVisuales(const PedidoVisual& visual, int paso);
+    // True when the vision engine cannot see what the request is about: the step is refused then,
+    // since frames where nothing could be seen would read as frames without it.
+    bool rechazarSinVision(const PedidoVisual& visual, int paso, const QString& icono);
     // A question, or, with no option left, a reply saying how to ask.
     void preguntarSinOpcionesVacias(int paso, const QString& pregunta, const QList<Paso::Opcion>& opciones,
                                     std::function<void(const QString&)> alElegir, const QString& icono);

@@ -26,6 +26,10 @@ const QString espanol = QStringLiteral("es");
 const QString idiomasDetectados[] = {QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("pt"),
                                      QStringLiteral("en")};
 
+// The recogniser is confidently wrong on a few words («recorta a la mitad» is English to it): below
+// this many words of the request's own (not its text to show) only the phrase counts decide.
+constexpr qsizetype palabrasParaReconocer = 6;
+
 constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
 constexpr auto sinMayusculas = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
@@ -56,15 +60,45 @@ bool tocaAlguno(qsizetype inicio, qsizetype fin, const QList<Tramo>& tramos)
                        [&](const Tramo& t) { return inicio < t.second && t.first < fin; });
 }
 
-// Quoted text and the words after «que diga» are shown as typed, so they are never rewritten.
-QList<Tramo> buscarProtegidos(const QString& texto, const Traductor& traductor)
+// Quoted text, and what follows a Spanish «que diga» or «el texto».
+QList<Tramo> buscarMostrados(const QString& texto)
 {
-    QList<Tramo> protegidos;
+    QList<Tramo> mostrados;
     static const QRegularExpression comillas(QStringLiteral(u"[«\"“][^»\"”]*[»\"”]"));
     for (auto it = comillas.globalMatch(texto); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        protegidos.append({m.capturedStart(), m.capturedEnd()});
+        mostrados.append({m.capturedStart(), m.capturedEnd()});
     }
+    static const QRegularExpression presentado(QStringLiteral("(?<![\\p{L}\\p{N}])(?:que\\s+diga|el\\s+texto)(?![\\p{L}\\p{N}])"),
+                                               sinMayusculas);
+    if (const QRegularExpressionMatch m = presentado.match(texto); m.hasMatch() && m.capturedEnd() < texto.size())
+        mostrados.append({m.capturedEnd(), texto.size()});
+    return mostrados;
+}
+
+// The request without the text it wants shown: only the rest says which language it is in.
+QString sinMostrados(const QString& texto)
+{
+    QList<Tramo> mostrados = buscarMostrados(texto);
+    std::sort(mostrados.begin(), mostrados.end());
+    QString resto;
+    qsizetype cursor = 0;
+    for (const Tramo& t : std::as_const(mostrados)) {
+        if (t.first > cursor)
+            resto += QStringView(texto).mid(cursor, t.first - cursor);
+        resto += QLatin1Char(' ');
+        cursor = std::max(cursor, t.second);
+    }
+    if (cursor < texto.size())
+        resto += QStringView(texto).mid(cursor);
+    return resto;
+}
+
+// Quoted text and the words after «que diga» (in the language's words or in Spanish) or a
+// Spanish «el texto» are shown as typed, so they are never rewritten.
+QList<Tramo> buscarProtegidos(const QString& texto, const Traductor& traductor)
+{
+    QList<Tramo> protegidos = buscarMostrados(texto);
 
     std::optional<qsizetype> inicio;
     for (auto it = traductor.patron.globalMatch(texto); it.hasNext();) {
@@ -277,17 +311,21 @@ QString elegirIdioma(const QMap<QString, double>& puntos)
 QString detectarIdioma(const QString& texto, const QMap<QString, Traductor>& traductores,
                        const ReconocedorIdioma& reconocedor)
 {
-    const QMap<QString, double> probabilidades = reconocedor.reconocer(texto);
+    // The text to show may be in any language: «pon el texto Welcome to the show» is Spanish.
+    const QString propio = sinMostrados(texto);
+    const QStringList palabras = normalizar(propio).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QMap<QString, double> probabilidades =
+        palabras.size() >= palabrasParaReconocer ? reconocedor.reconocer(propio) : QMap<QString, double>{};
     QMap<QString, double> puntos;
     for (const QString& codigo : idiomasDetectados) {
         double frases = 0;
         if (codigo == espanol) {
-            for (const QString& palabra : normalizar(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            for (const QString& palabra : palabras)
                 if (palabrasEspanol().contains(palabra))
                     ++frases;
         } else if (const auto t = traductores.constFind(codigo); t != traductores.constEnd()) {
             // Short matches («a», «de») say little about the language.
-            for (auto it = t->patron.globalMatch(texto); it.hasNext();)
+            for (auto it = t->patron.globalMatch(propio); it.hasNext();)
                 if (it.next().capturedLength() >= 3)
                     ++frases;
         }

@@ -32,9 +32,15 @@ bool contieneAlguna(const QString& texto, std::initializer_list<const char16_t*>
     return std::any_of(palabras.begin(), palabras.end(), [&texto](const char16_t* p) { return texto.contains(QStringView(p)); });
 }
 
+// The user's rule, else the built-in one: an operation taken out of reglas.json keeps its words.
 std::optional<ReglasVideo::Operacion> reglaDe(Operacion operacion)
 {
-    return ReglasVideo::compartida().buscarOperacion(valorCrudo(operacion));
+    const QString crudo = valorCrudo(operacion);
+    if (auto regla = ReglasVideo::compartida().buscarOperacion(crudo))
+        return regla;
+    const auto& fabrica = ReglasVideo::Datos::fabrica().operaciones;
+    const auto it = fabrica.constFind(crudo);
+    return it == fabrica.constEnd() ? std::nullopt : std::optional(*it);
 }
 
 QStringList palabrasDe(Operacion operacion)

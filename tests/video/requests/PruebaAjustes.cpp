@@ -174,8 +174,8 @@ void PruebaAjustes::ajustes_data()
     QTest::newRow("acelerar menos") << Operacion::acelerar << 10.0 << 20.0 << QStringList{"menos"}
                                     << "0-10.5 10.5-19.5x2 19.5-30" << "Un poco menos: aceleré 0:10–0:19 al doble."
                                     << "acelerar 10.5-19.5";
-    QTest::newRow("dejar antes") << Operacion::dejar << 10.0 << 20.0 << QStringList{"antes"} << "9-20"
-                                 << "Que empiece antes: dejé solo 0:09–0:20." << "dejar 9-20";
+    QTest::newRow("dejar antes") << Operacion::dejar << 10.0 << 25.0 << QStringList{"antes"} << "9-25"
+                                 << "Que empiece antes: dejé solo 0:09–0:25." << "dejar 9-25";
 }
 
 void PruebaAjustes::ajustes()
@@ -357,6 +357,21 @@ void PruebaAjustes::dividir_data()
                                           << "Dividí el vídeo en 0:15: ahora son 2" + finDivision << "15-15" << 20.0;
     QTest::newRow("en un borde") << treinta << "0-10 20-30" << QList<double>{20} << false << "0-10 20-30*"
                                  << "Dividí el vídeo en 0:10: ahora son 2" + finDivision << "10-10" << 20.0;
+    // An edited time on a cut maps to the end of the earlier piece: the piece after the cut starts the division.
+    QTest::newRow("al final de una pieza") << treinta << "0-10 20-30" << QList<double>{10} << false << "0-10 20-30*"
+                                           << "Dividí el vídeo en 0:10: ahora son 2" + finDivision << "10-10" << 10.0;
+    QTest::newRow("al final de una pieza, reemplazando") << treinta << "0-10 20-25 25-30*" << QList<double>{10} << true
+                                                         << "0-10 20-30*"
+                                                         << "Dividí el vídeo en 0:10: ahora son 2" + finDivision
+                                                         << "10-10" << 10.0;
+    // A point that marks nothing keeps the earlier divisions, even when asked to replace them.
+    QTest::newRow("al final de lo que queda, reemplazando")
+        << treinta << "0-10 10-20* 20-25*" << QList<double>{25} << true << "" << nada << "" << 0.0;
+    QTest::newRow("donde ya estaba dividido") << treinta << "0-10 10-20* 20-30*" << QList<double>{10, 20} << false << ""
+                                              << "El vídeo ya estaba dividido ahí: son 3 partes." << "" << 0.0;
+    QTest::newRow("las mismas divisiones otra vez") << treinta << "0-10 10-20* 20-30*" << QList<double>{10, 20} << true
+                                                    << "" << "El vídeo ya estaba dividido ahí: son 3 partes." << ""
+                                                    << 0.0;
     QTest::newRow("junto a un borde") << treinta << "0-10 20-30" << QList<double>{19.99} << false << "0-10 20-30*"
                                       << "Dividí el vídeo en 0:10: ahora son 2" + finDivision << "10-10" << 19.99;
     QTest::newRow("se suma a las de antes") << treinta << "0-10 10-20* 20-30*" << QList<double>{15} << false

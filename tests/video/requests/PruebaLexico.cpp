@@ -31,6 +31,8 @@ private slots:
     void reconocedorDelSistema();
     void recursoIncluido_data();
     void recursoIncluido();
+    void pedidosEnEspanol_data();
+    void pedidosEnEspanol();
 };
 
 namespace {
@@ -121,13 +123,28 @@ void PruebaLexico::traducir_data()
     QTest::newRow("nada puntua") << "zzz   qqq" << "" << "es" << "Español" << "zzz   qqq";
     QTest::newRow("idioma sin entrada") << "remova o início" << "pt:1" << "es" << "Español" << "remova o início";
     QTest::newRow("otra entrada nunca se elige") << "entferne das" << "" << "es" << "Español" << "entferne das";
-    QTest::newRow("ingles sin frases") << "hello   world  again" << "en:1" << "en" << "Inglés" << "hello world again";
+    QTest::newRow("ingles sin frases") << "hello   world  again my dear friend" << "en:1" << "en" << "Inglés"
+                                       << "hello world again my dear friend";
+    // On a few words the recogniser has no say: it takes short Spanish for English.
+    QTest::newRow("corto sin reconocedor") << "hello   world  again" << "en:1" << "es" << "Español"
+                                           << "hello   world  again";
+    QTest::newRow("corto en espanol") << "recorta a la mitad" << "en:0.95 es:0.05" << "es" << "Español"
+                                      << "recorta a la mitad";
+    // The text to show is left out of the detection and never rewritten.
+    QTest::newRow("el texto a mostrar en ingles") << "pon el texto Welcome to the show" << "en:1" << "es" << "Español"
+                                                  << "pon el texto Welcome to the show";
+    QTest::newRow("que diga en espanol") << "pon un texto largo que diga remove the beginning to the end" << "en:1"
+                                         << "es" << "Español" << "pon un texto largo que diga remove the beginning to the end";
+    QTest::newRow("comillas fuera de la deteccion") << "pon «remove the beginning to the end» arriba del todo" << "en:1"
+                                                    << "es" << "Español"
+                                                    << "pon «remove the beginning to the end» arriba del todo";
     QTest::newRow("frases") << "Remove the beginning" << "en:0.9 es:0.1" << "en" << "Inglés" << "quita el principio";
     QTest::newRow("las frases deciden sin guia") << "remove the beginning" << "" << "en" << "Inglés"
                                                  << "quita el principio";
     QTest::newRow("frases cortas no cuentan") << "to to to" << "" << "es" << "Español" << "to to to";
     QTest::newRow("empate es espanol") << "quita remove" << "es:0.5 en:0.5" << "es" << "Español" << "quita remove";
-    QTest::newRow("letra pegada") << "Removed" << "en:1" << "en" << "Inglés" << "Removed";
+    QTest::newRow("letra pegada") << "Removed it from my video last night" << "en:1" << "en" << "Inglés"
+                                  << "Removed it from my video last night";
     QTest::newRow("comillas latinas") << "Remove «the beginning»" << "en:1" << "en" << "Inglés"
                                       << "quita «the beginning»";
     QTest::newRow("comillas rectas") << "Remove \"the beginning\"" << "en:1" << "en" << "Inglés"
@@ -398,6 +415,136 @@ void PruebaLexico::recursoIncluido()
     QCOMPARE(t.codigo, codigo);
     QCOMPARE(t.texto, traducido);
     QCOMPARE(leerTiempos(t.texto), lectura);
+}
+
+void PruebaLexico::pedidosEnEspanol_data()
+{
+    QTest::addColumn<QString>("texto");
+    // Ordinary requests: short ones the recogniser alone takes for English or Portuguese.
+    const char* const espanoles[] = {
+        "recorta a la mitad",
+        "divide en 3 partes",
+        "silencia todo",
+        "voltea el vídeo",
+        "quita los últimos 2,5 s",
+        "quita el principio",
+        "quita el final",
+        "quita del 0:14 al 0:17",
+        "quita donde nadie habla",
+        "quita donde no sale el perro",
+        "quita donde sale el perro",
+        "quita el texto",
+        "quita la estampa",
+        "quita la música",
+        "quita las partes sin el gato",
+        "quita las pausas",
+        "quita los silencios",
+        "quita donde me equivoqué",
+        "quita el fondo y desenfócalo",
+        "sube las sombras y más nitidez",
+        "ponle un filtro retro",
+        "silencia el final",
+        "hazla cuadrada",
+        "pon esta imagen",
+        "pon un texto que diga «Hola» arriba",
+        "mueve el título arriba",
+        "hazlo más grande",
+        "ponlo en rojo",
+        "cámbialo por Hola",
+        "dibuja un Hola arriba",
+        "divide a la mitad",
+        "corta por la mitad y deja la primera",
+        "pon el texto Hola mundo en el segundo clip",
+        "pon un corazón",
+        "pon un gato",
+        "pon un letrero grande Oferta",
+        "pon un subtítulo arriba",
+        "pon un texto arriba",
+        "pon un título grande Hola al final",
+        "pon una estampa",
+        "quita donde me trabé",
+        "quita el final del primer clip",
+        "quita el segundo trozo",
+        "quita los errores",
+        "quita unos 3 segundos",
+        "quítalo todo",
+        "subtitula el vídeo",
+        "deshaz el recorte",
+        "deshaz",
+        "acelera del 0:10 al 0:20",
+        "silencia del 0:05 al 0:08",
+        "deja solo del 0:12 al 0:18",
+        "deja solo la primera mitad",
+        "acelera las partes sin pasto",
+        "silencia las partes sin el perro",
+        "pon música de fondo",
+        "baja la música",
+        "sube la música",
+        "quita el filtro",
+        "pon una transición entre las partes",
+        "quita las transiciones",
+        "ponlo vertical",
+        "hazlo horizontal",
+        "gira el vídeo",
+        "endereza el vídeo",
+        "acércalo un poco",
+        "aleja el vídeo",
+        "más brillo",
+        "menos contraste",
+        "ponlo en blanco y negro",
+        "aclara el vídeo",
+        "oscurece un poco",
+        "quita el fondo",
+        "pon un fondo azul",
+        "cambia el fondo por una playa",
+        "dibuja un círculo rojo",
+        "dibuja una flecha",
+        "pon subtítulos de lo que se dice",
+        "divide aquí",
+        "divide donde sale el gato",
+        "recorta del 0:05 al 0:20",
+        "corta un poco más",
+        "que empiece antes",
+        "añade un clip al final",
+        "mete esta canción",
+        "quita el ruido",
+        "pon un título que diga Mi viaje arriba",
+        "quita las partes donde no sale una persona",
+        "quita donde hay gente",
+        "pon una estampa de fuego al final",
+        "quita la estampa 🔥",
+        "silencia el principio",
+        "acelera el final",
+    };
+    // Spanish requests whose text to show is English: those words stay as typed.
+    const char* const mixtos[] = {
+        "pon el texto Welcome to the show",
+        "pon un texto que diga Happy birthday",
+        "pon un título que diga Best trip ever arriba",
+        "pon el texto «Thank you» al final",
+        "pon un letrero que diga Sale today",
+        "pon \"Hello world\" arriba",
+        "pon el título «Summer vibes»",
+        "pon un texto que diga The end al final",
+        "pon un texto que diga Welcome home",
+        "pon «Coming soon» abajo",
+        "cambia el texto por See you soon",
+        "pon el texto Follow me for more",
+        "escribe a mano «Good morning»",
+    };
+    for (const char* t : espanoles)
+        QTest::newRow(t) << QString::fromUtf8(t);
+    for (const char* t : mixtos)
+        QTest::newRow(t) << QString::fromUtf8(t);
+}
+
+// The app's own lexicon and recogniser keep every one of them Spanish and untouched.
+void PruebaLexico::pedidosEnEspanol()
+{
+    QFETCH(QString, texto);
+    const Lexico::Traduccion t = Lexico::traducir(texto, Lexico::porDefecto(), ::reconocedorDelSistema());
+    QCOMPARE(t.codigo, QStringLiteral("es"));
+    QCOMPARE(t.texto, texto);
 }
 
 QTEST_GUILESS_MAIN(PruebaLexico)

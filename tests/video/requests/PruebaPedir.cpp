@@ -1,5 +1,7 @@
 #include "SesionDePrueba.h"
+#include "support/Esperar.h"
 #include "support/ServicioFalso.h"
+#include "video/analysis/Mirada.h"
 #include "video/model/Casos.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/EdicionVideo.h"
@@ -69,17 +71,34 @@ struct Escena : EscenaSesion {
     }
 };
 
+// A frame every half second of a 30 s video, with one person on screen from `desde` to `hasta`.
+QList<Mirada> conPersonaEntre(double desde, double hasta)
+{
+    QList<Mirada> miradas;
+    for (int i = 0; i < 60; ++i) {
+        Mirada m;
+        m.t = i * 0.5;
+        m.personas = m.t >= desde && m.t < hasta ? 1 : 0;
+        miradas.append(m);
+    }
+    return miradas;
+}
+
 } // namespace
 
 class PruebaPedir : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ServicioFalso> servicio_;
+    std::unique_ptr<ServicioFalso> local_;
 
 private slots:
     void initTestCase()
     {
         servicio_ = std::make_unique<ServicioFalso>();
+        // The local decision server, used by a session without a key.
+        local_ = std::make_unique<ServicioFalso>(ServicioFalso::EnPuerto{});
+        qputenv("TAVRO_SERVIDOR_PUERTO", QByteArray::number(local_->url().port()));
         usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
             const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
             return regla ? std::optional(regla->nombre) : std::nullopt;
@@ -89,6 +108,7 @@ private slots:
     void init()
     {
         servicio_->limpiar();
+        local_->limpiar();
         ReglasVideo::compartida().ponerDatos(ReglasVideo::Datos::fabrica());
     }
 
@@ -118,21 +138,21 @@ private slots:
             << "" << QStringList{"logo.png"} << 0 << QByteArray() << Tipo::hecho << "Puse la imagen de 0:00 a 0:03." << nada << entero
             << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Imagen"};
         QTest::newRow("recorta con un rango más allá del final")
-            << "recorta del 0:10 al 0:40" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "10-30"
+            << "recorta del 0:10 al 0:40" << nada << 0 << QByteArray() << Tipo::hecho << "Recorté el vídeo a 0:10–0:30." << nada << "10-30"
             << QStringList{"lectura «Recorta» con un rango dicho → recortar a 0:10–0:30, sin preguntar"};
         QTest::newRow("recorta a la mitad sin decir cuál")
             << "recorta a la mitad" << nada << 0 << QByteArray() << Tipo::pregunta << "¿Qué mitad dejo?"
             << QStringList{"La primera (0:00–0:15)", "La segunda (0:15–0:30)"} << entero
             << QStringList{"regla «Recorta a la mitad» sin decir cuál → preguntar qué mitad"};
         QTest::newRow("quita un rango")
-            << "quita del 0:02 al 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-2 5-30"
+            << "quita del 0:02 al 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "Quité 0:02–0:05." << nada << "0-2 5-30"
             << QStringList{"lectura Rango leído: 0:02–0:05"};
         QTest::newRow("las pausas ganan a quitar")
             << "quita las pausas" << nada << 0 << QByteArray() << Tipo::hecho << "Quité 2 pausas (4 s)." << nada
             << "0-4 6-12 14-30"
             << QStringList{"regla «Pausas / silencio» gana sobre «quita»", "regla Cambio: Quitar las pausas, sin preguntarle a Tavro"};
         QTest::newRow("una errata de una letra")
-            << "qutia del 0:02 al 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-2 5-30"
+            << "qutia del 0:02 al 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "Quité 0:02–0:05." << nada << "0-2 5-30"
             << QStringList{"lectura Rango leído: 0:02–0:05"};
         QTest::newRow("nada que deshacer")
             << "deshaz eso" << nada << 0 << QByteArray() << Tipo::nada << "No hay nada que deshacer." << nada << entero
@@ -159,7 +179,7 @@ private slots:
             << "cambia el texto a rojo" << nada << 0 << QByteArray() << Tipo::hecho << "La puse en rojo." << nada
             << entero << QStringList{};
         QTest::newRow("en inglés")
-            << "remove from 0:02 to 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-2 5-30"
+            << "remove from 0:02 to 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "Quité 0:02–0:05." << nada << "0-2 5-30"
             << QStringList{"lectura Idioma: …", "lectura Rango leído: 0:02–0:05"};
         QTest::newRow("silencios sin niveles medidos")
             << "quita los silencios" << nada << 0 << QByteArray() << Tipo::nada
@@ -167,7 +187,8 @@ private slots:
                "nadie habla»."
             << nada << entero << QStringList{"lectura Silencio medido (bajo −42 dB): ninguno"};
         QTest::newRow("divide en tres partes")
-            << "divide en 3 partes" << nada << 0 << QByteArray() << Tipo::hecho << "" << nada << "0-10 10-20* 20-30*"
+            << "divide en 3 partes" << nada << 0 << QByteArray() << Tipo::hecho
+            << "Dividí el vídeo en 0:10, 0:20: ahora son 3 partes. Al exportar, cada una sale en su archivo." << nada << "0-10 10-20* 20-30*"
             << QStringList{"lectura «En 3 partes» → 2 cortes iguales (en lugar de las divisiones de antes)"};
     }
 
@@ -260,6 +281,167 @@ private slots:
         e.sesion->ponerEstado(EdicionVideo::Estado::listo());
         e.reloj.avanzar(200ms);
         QCOMPARE(e.sesion->pasos().size(), otraApertura ? 0 : 1);
+    }
+
+    void respuestaTardia_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QByteArray>("respuesta");
+        QTest::newRow("falla") << 503 << QByteArray(R"({"detail":"ocupado"})");
+        QTest::newRow("seguro de un efecto") << 200 << decision({{"efecto", 0.9}, {"quitar", 0.05}}, 0.95);
+    }
+
+    void respuestaTardia()
+    {
+        // The local decision server answers after the tab opened another file and a request was
+        // made on it at the same step index: the old answer must not touch the new request.
+        QFETCH(int, estado);
+        QFETCH(QByteArray, respuesta);
+        Escena e;
+        e.sesion->ponerLlave(std::nullopt);
+        EdicionVideo::Paso viejo;
+        viejo.pedido = QStringLiteral("haz magia");
+        e.sesion->ponerPasos({viejo});
+        const QUuid registroViejo = Bitacora::compartida().empezar(viejo.pedido, QStringLiteral("playa.mp4"), 30);
+        e.sesion->ponerRegistros({{0, registroViejo}});
+
+        local_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [&](const ServicioFalso::Peticion&) {
+            // What opening another file does to the requests, then a request on the new file.
+            e.sesion->ponerPasos({});
+            e.sesion->ponerRegistros({});
+            e.sesion->ponerOperacionDe({});
+            e.sesion->ponerAdjuntosDe({});
+            e.sesion->empezarApertura();
+            e.sesion->pedir(QStringLiteral("recorta a la mitad"), {});
+            return ServicioFalso::Respuesta{estado, respuesta, {}, std::nullopt};
+        });
+        auto tarea = e.sesion->decidirOperacion(std::make_shared<QString>(viejo.pedido), 0, {}, false);
+        esperar(std::move(tarea));
+        vaciarCola();
+
+        QVERIFY(local_->ultima(QStringLiteral("POST"), QStringLiteral("/v1/decide")));
+        QCOMPARE(e.sesion->pasos().size(), 1);
+        QCOMPARE(e.ultimo().pedido, QStringLiteral("recorta a la mitad"));
+        QCOMPARE(e.ultimo().tipo, Tipo::pregunta);
+        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué mitad dejo?"));
+        QCOMPARE(e.ultimo().opciones.size(), 2);
+        QCOMPARE(e.piezas(), QStringLiteral("0-30"));
+        QVERIFY(e.sesion->historial().isEmpty());
+        QCOMPARE(e.sesion->operacionDe().value(0), QStringLiteral("dejar"));
+        for (const QString& linea : e.trazas())
+            QVERIFY2(!linea.startsWith(QStringLiteral("tavro")), qPrintable(linea));
+        // The old request's record keeps what it had before the wait.
+        const Bitacora::Registro* registro = Bitacora::compartida().buscarRegistro(registroViejo);
+        QVERIFY(registro);
+        QCOMPARE(registro->trazas.size(), 1);
+        QCOMPARE(registro->trazas.front().texto, QStringLiteral("Ninguna palabra clara: decide Tavro"));
+        QVERIFY(!registro->terminado);
+        QCOMPARE(registro->resultado, std::nullopt);
+    }
+
+    void pedidoVisual_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<Tipo>("tipo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<QString>("traza");  // a line the record must hold
+
+        const QString sinPerro = QStringLiteral(
+            "En esta computadora no puedo buscar «perro» en el vídeo: solo reconozco personas y gatos. No cambié nada.");
+        QTest::newRow("quita donde sale una persona")
+            << "quita donde sale una persona" << Tipo::hecho << "Quité el tramo donde sale «persona»: 0:09–0:19."
+            << "0-9.75 19.75-30" << "lectura Lo que se ve: con «persona» → 0:09–0:19";
+        QTest::newRow("un gato que no sale") << "quita donde sale el gato" << Tipo::nada << "No vi ningún momento con «gato»."
+                                             << "0-30" << "lectura Lo que se ve: con «gato» → ningún momento";
+        // Without an engine for them, every frame would read as one without the dog: the whole video.
+        QTest::newRow("silenciar sin el perro") << "silencia las partes sin el perro" << Tipo::nada << sinPerro << "0-30"
+                                                << "lectura Lo que se ve: «perro» → aquí no se puede ver (perro)";
+        QTest::newRow("quitar sin el perro") << "quita las partes sin el perro" << Tipo::nada << sinPerro << "0-30"
+                                             << "lectura Lo que se ve: «perro» → aquí no se puede ver (perro)";
+        QTest::newRow("quitar donde sale el perro") << "quita donde sale el perro" << Tipo::nada << sinPerro << "0-30"
+                                                    << "lectura Lo que se ve: «perro» → aquí no se puede ver (perro)";
+        QTest::newRow("acelerar sin pasto")
+            << "acelera las partes sin pasto" << Tipo::nada
+            << "En esta computadora no puedo buscar «pasto» en el vídeo: solo reconozco personas y gatos. No cambié nada."
+            << "0-30" << "lectura Lo que se ve: «pasto» → aquí no se puede ver (escena)";
+        QTest::newRow("dividir donde sale el perro") << "divide donde sale el perro" << Tipo::nada << sinPerro << "0-30"
+                                                     << "lectura Lo que se ve: «perro» → aquí no se puede ver (perro)";
+        QTest::newRow("tocar al gato")
+            << "quita lo que no toca al gato" << Tipo::nada
+            << "En esta computadora no puedo buscar «toca al gato» en el vídeo: solo reconozco personas y gatos. No "
+               "cambié nada."
+            << "0-30" << "lectura Lo que se ve: «toca al gato» → aquí no se puede ver (mano)";
+    }
+
+    void pedidoVisual()
+    {
+        // Typed into the request box, decided by its words and run by the executor with the
+        // app's own vision engine.
+        QFETCH(QString, pedido);
+        QFETCH(Tipo, tipo);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        QFETCH(QString, traza);
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+            QTest::qFail("No debía preguntarle a Tavro", __FILE__, __LINE__);
+            return ServicioFalso::Respuesta{500, "{}", {}, std::nullopt};
+        });
+        Escena e;
+        e.sesion->ponerMiradas(conPersonaEntre(10, 20));
+        e.sesion->pedir(pedido, {});
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.ultimo().tipo, tipo);
+        QCOMPARE(e.ultimo().texto, texto);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(e.sesion->historial().size(), tipo == Tipo::hecho ? 1 : 0);
+        QVERIFY2(e.trazas().contains(traza), qPrintable(e.trazas().join(QStringLiteral(" | "))));
+    }
+
+    void noVaciarLaEdicion()
+    {
+        // The second request removes only a third of the video, but it is all the first one left.
+        Escena e;
+        e.sesion->ponerMiradas(conPersonaEntre(10, 20));
+        e.sesion->pedir(QStringLiteral("quita las partes donde no sale una persona"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo == Tipo::pregunta, 20000);
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Eso quita 20 s de 30 s: casi todo el vídeo. ¿Lo hago igual?"));
+        e.ultimo().alElegir(QStringLiteral("si"));
+        vaciarCola();
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo == Tipo::hecho, 20000);
+        QCOMPARE(e.piezas(), QStringLiteral("9.75-19.75"));
+
+        e.sesion->pedir(QStringLiteral("quita donde hay gente"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.ultimo().tipo, Tipo::pregunta);
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Eso quita todo lo que queda del vídeo (10 s). ¿Lo hago igual?"));
+        QCOMPARE(e.piezas(), QStringLiteral("9.75-19.75"));
+        QVERIFY(e.trazas().contains(QStringLiteral("regla No quedaría nada del vídeo → confirmar antes")));
+        e.ultimo().alElegir(QStringLiteral("no"));
+        vaciarCola();
+        QCOMPARE(e.ultimo().texto, QStringLiteral("No quité nada."));
+        QCOMPARE(e.piezas(), QStringLiteral("9.75-19.75"));
+        QCOMPARE(e.sesion->historial().size(), 1);
+    }
+
+
+    void reglaQuitadaDelArchivo()
+    {
+        // An operation the user took out of reglas.json is still found by its built-in words.
+        ReglasVideo::Datos datos = ReglasVideo::Datos::fabrica();
+        datos.operaciones.remove(QStringLiteral("silencios"));
+        ReglasVideo::compartida().ponerDatos(datos);
+        bool preguntado = false;
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [&](const ServicioFalso::Peticion&) {
+            preguntado = true;
+            return ServicioFalso::texto(decision({{"quitar", 0.9}}, 0.1), 200, "application/json");
+        });
+        Escena e;
+        e.sesion->pedir(QStringLiteral("quita las pausas"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Quité 2 pausas (4 s)."));
+        QCOMPARE(e.piezas(), QStringLiteral("0-4 6-12 14-30"));
+        QVERIFY(!preguntado);
     }
 
     void confirmarPausas()

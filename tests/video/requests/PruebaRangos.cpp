@@ -2,6 +2,7 @@
 #include "support/CortesEscritos.h"
 #include "support/Esperar.h"
 #include "support/RelojVirtual.h"
+#include "video/analysis/Mirada.h"
 #include "video/model/Casos.h"
 #include "video/render/ComposicionVideo.h"
 #include "video/requests/Bitacora.h"
@@ -110,6 +111,7 @@ private slots:
     void recortarRellenoNeutro();
     void mitad_data();
     void mitad();
+    void mitadYaQuitada();
     void unTramo_data();
     void unTramo();
     void nombreSinRegla();
@@ -123,6 +125,8 @@ private slots:
     void buscarYConservar();
     void describir_data();
     void describir();
+    void lecturas_data();
+    void lecturas();
 };
 
 void PruebaRangos::recortar_data()
@@ -279,6 +283,19 @@ void PruebaRangos::mitad()
     verificarDeshacer(e, antes, esperado, QStringLiteral("Dejar solo eso"));
 }
 
+// Keeping a half that an earlier request removed would leave nothing.
+void PruebaRangos::mitadYaQuitada()
+{
+    Escena e({30, 30}, QStringLiteral("30-60"));
+    auto tarea = e.sesion->dejarMitad(1, QStringLiteral("1"), 30);
+    esperar(std::move(tarea));
+    QCOMPARE(e.paso().tipo, Tipo::nada);
+    QCOMPARE(e.paso().texto, QStringLiteral("Ese tramo (0:00–0:30) ya no está en el vídeo: lo quitaste antes. No cambié nada."));
+    QCOMPARE(e.piezas(), QStringLiteral("30-60"));
+    QVERIFY(e.sesion->historial().isEmpty());
+    QVERIFY(e.reconstrucciones->isEmpty());
+}
+
 void PruebaRangos::unTramo_data()
 {
     QTest::addColumn<Operacion>("operacion");
@@ -298,8 +315,8 @@ void PruebaRangos::unTramo_data()
                                             << "Quité 0:25–0:35." << "trash" << "23.5" << "25-25" << "Quitar";
     QTest::newRow("quitar al principio") << Operacion::quitar << "" << 0.5 << 2.0 << "0-0.5 2-30 30-60"
                                          << "Quité 0:00–0:02." << "trash" << "0" << "0.5-0.5" << "Quitar";
-    QTest::newRow("dejar") << Operacion::dejar << "" << 10.0 << 20.0 << "10-20" << "Dejé solo 0:10–0:20."
-                           << "film" << "0" << "0-10" << "Dejar solo eso";
+    QTest::newRow("dejar") << Operacion::dejar << "" << 10.0 << 40.0 << "10-30 30-40" << "Dejé solo 0:10–0:40."
+                           << "film" << "0" << "0-30" << "Dejar solo eso";
     QTest::newRow("silenciar") << Operacion::silenciar << "" << 25.0 << 35.0 << "0-25 25-30m 30-35m 35-60"
                                << "Silencié 0:25–0:35." << "volume-mute" << "23.5" << "25-35" << "Silenciar";
     QTest::newRow("acelerar") << Operacion::acelerar << "" << 25.0 << 35.0 << "0-25 25-30x2 30-35x2 35-60"
@@ -522,7 +539,7 @@ void PruebaRangos::preguntaDelSesenta()
     // A confirmed step never asks again.
     auto otra = e.sesion->aplicarATramos(operacion, tramos, 1, QStringLiteral("de pausas"));
     esperar(std::move(otra));
-    QCOMPARE(e.paso().tipo, Tipo::hecho);
+    QVERIFY(e.paso().tipo != Tipo::pregunta);
     QCOMPARE(trazasDe(e.registro).filter(QStringLiteral("60 %")).size(), 1);
 }
 
@@ -713,6 +730,137 @@ void PruebaRangos::describir()
     QCOMPARE(e.sesion->describirParte(parte), etiqueta);
     QCOMPARE(EdicionVideo::describirTramoHablado(parte, false), primero);
     QCOMPARE(EdicionVideo::describirTramoHablado(parte, true), ultimo);
+}
+
+// The executor reads a request of a stretch or of a division and hands it to the edits, on a 30 s
+// video with speech and pauses, a person on screen from 0:10 to 0:20 and the player at 0:07.
+void PruebaRangos::lecturas_data()
+{
+    QTest::addColumn<Operacion>("operacion");
+    QTest::addColumn<QString>("piezas");
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<Tipo>("tipo");
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<QString>("esperado");  // empty: nothing changes
+
+    const QString entero = QStringLiteral("0-30");
+    const QString fin = QStringLiteral(" partes. Al exportar, cada una sale en su archivo.");
+    const QString hueco = QStringLiteral("0-10 20-30");
+    // Stretches of a request.
+    QTest::newRow("rango") << Operacion::quitar << entero << "quita del 0:02 al 0:05" << Tipo::hecho
+                           << "Quité 0:02–0:05." << "0-2 5-30";
+    QTest::newRow("rango pasado el final") << Operacion::silenciar << entero << "silencia del 0:25 al 0:40" << Tipo::hecho
+                                           << "Silencié 0:25–0:30." << "0-25 25-30m";
+    QTest::newRow("equivocaciones sin voz")
+        << Operacion::quitar << entero << "quita donde me equivoqué" << Tipo::nada
+        << "No oí a nadie hablar en el vídeo: ni palabras repetidas, ni frases que se vuelven a empezar, ni muletillas "
+           "(«eh», «em»), ni «perdón» o «digo». Si me dices dónde (por ejemplo «quita del 0:14 al 0:17»), lo hago."
+        << "";
+    QTest::newRow("lo que se ve") << Operacion::quitar << entero << "quita donde sale una persona" << Tipo::hecho
+                                  << "Quité el tramo donde sale «persona»: 0:09–0:19." << "0-9.75 19.75-30";
+    QTest::newRow("lo que no se ve") << Operacion::silenciar << entero << "silencia donde no sale una persona"
+                                     << Tipo::hecho << "Silencié 2 tramos donde no sale «persona»: 0:00–0:09, 0:19–0:30."
+                                     << "0-9.75m 9.75-19.75 19.75-30m";
+    QTest::newRow("una división por orden") << Operacion::acelerar << "0-10 10-30*" << "acelera la segunda parte"
+                                            << Tipo::hecho << "Aceleré 0:10–0:30 al doble." << "0-10 10-30x2*";
+    QTest::newRow("el final hablado") << Operacion::quitar << entero << "quita el final" << Tipo::hecho
+                                      << "Quité 0:14–0:30." << "0-14";
+    QTest::newRow("el principio hablado") << Operacion::silenciar << entero << "silencia el principio" << Tipo::hecho
+                                          << "Silencié 0:00–0:04." << "0-4m 4-30";
+    QTest::newRow("dos porciones") << Operacion::quitar << entero << "quita la mitad"
+                                   << Tipo::pregunta << "¿Cuál?" << "";
+    // Nothing of the edit in the stretch, or nothing left after it.
+    QTest::newRow("dejar lo ya quitado")
+        << Operacion::dejar << hueco << "deja solo del 0:12 al 0:18" << Tipo::nada
+        << "Ese tramo (0:12–0:18) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
+    QTest::newRow("quitar lo ya quitado")
+        << Operacion::quitar << hueco << "quita del 0:12 al 0:18" << Tipo::nada
+        << "Ese tramo (0:12–0:18) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
+    QTest::newRow("silenciar lo ya quitado")
+        << Operacion::silenciar << hueco << "silencia del 0:12 al 0:18" << Tipo::nada
+        << "Ese tramo (0:12–0:18) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
+    QTest::newRow("quitar todo el vídeo") << Operacion::quitar << entero << "quita del 0:00 al 0:30" << Tipo::pregunta
+                                          << "Eso quita 30 s de 30 s: casi todo el vídeo. ¿Lo hago igual?" << "";
+    QTest::newRow("dejar muy poco") << Operacion::dejar << entero << "deja solo del 0:00 al 0:05" << Tipo::pregunta
+                                    << "Eso quita 25 s de 30 s: casi todo el vídeo. ¿Lo hago igual?" << "";
+    QTest::newRow("quitar lo que queda") << Operacion::quitar << "5-12" << "quita del 0:05 al 0:12" << Tipo::pregunta
+                                         << "Eso quita todo lo que queda del vídeo (7 s). ¿Lo hago igual?" << "";
+    QTest::newRow("dejar lo que queda") << Operacion::dejar << hueco << "deja solo del 0:05 al 0:25" << Tipo::hecho
+                                        << "Dejé solo 0:05–0:25." << "5-10 20-25";
+    // Divisions.
+    QTest::newRow("en partes") << Operacion::dividir << entero << "divide en 3 partes" << Tipo::hecho
+                               << "Dividí el vídeo en 0:10, 0:20: ahora son 3" + fin << "0-10 10-20* 20-30*";
+    QTest::newRow("en partes sobre un corte") << Operacion::dividir << hueco << "divide en 2 partes" << Tipo::hecho
+                                              << "Dividí el vídeo en 0:10: ahora son 2" + fin << "0-10 20-30*";
+    QTest::newRow("en partes que ya había")
+        << Operacion::dividir << "0-10 10-20* 20-30*" << "divide en 3 partes" << Tipo::nada
+        << "El vídeo ya estaba dividido ahí: son 3 partes." << "";
+    QTest::newRow("a la mitad") << Operacion::dividir << entero << "divide a la mitad" << Tipo::hecho
+                                << "Dividí el vídeo en 0:15: ahora son 2" + fin << "0-15 15-30*";
+    QTest::newRow("en un instante") << Operacion::dividir << entero << "divide en el 0:12" << Tipo::hecho
+                                    << "Dividí el vídeo en 0:12: ahora son 2" + fin << "0-12 12-30*";
+    QTest::newRow("aquí") << Operacion::dividir << entero << "divide aquí" << Tipo::hecho
+                          << "Dividí el vídeo en 0:07: ahora son 2" + fin << "0-7 7-30*";
+    QTest::newRow("donde sale una persona") << Operacion::dividir << entero << "divide donde sale una persona"
+                                            << Tipo::hecho << "Dividí el vídeo en 0:09, 0:19: ahora son 3" + fin
+                                            << "0-9.75 9.75-19.75* 19.75-30*";
+    // Pauses, undo and adjusting.
+    QTest::newRow("pausas") << Operacion::silencios << entero << "quita las pausas" << Tipo::hecho
+                            << "Quité 2 pausas (4 s)." << "0-4 6-12 14-30";
+    QTest::newRow("pausas ya quitadas") << Operacion::silencios << "0-4 6-12 14-30" << "quita las pausas" << Tipo::nada
+                                        << "No encontré pausas que quitar." << "";
+    QTest::newRow("la pausa que queda") << Operacion::silencios << "0-4 6-30" << "quita las pausas" << Tipo::hecho
+                                        << "Quité 1 pausa (2 s)." << "0-4 6-12 14-30";
+    QTest::newRow("pausas que son todo lo que queda")
+        << Operacion::silencios << "4-6 12-14" << "quita las pausas" << Tipo::pregunta
+        << "Las partes donde nadie habla son todo lo que queda del vídeo (4 s). ¿Las quito igual?" << "";
+    QTest::newRow("nada que deshacer") << Operacion::deshacer << entero << "deshaz" << Tipo::nada
+                                       << "No hay nada que deshacer." << "";
+    QTest::newRow("nada que ajustar") << Operacion::ajustar << entero << "corta un poco más" << Tipo::nada
+                                      << "Todavía no hay un corte que ajustar." << "";
+}
+
+void PruebaRangos::lecturas()
+{
+    QFETCH(Operacion, operacion);
+    QFETCH(QString, piezas);
+    QFETCH(QString, pedido);
+    QFETCH(Tipo, tipo);
+    QFETCH(QString, respuesta);
+    QFETCH(QString, esperado);
+
+    Escena e({30}, piezas);
+    e.sesion->ponerPartes({{"p1", 0, 4, "hola a todos", false},
+                           {"p2", 4, 6, {}, true},
+                           {"p3", 6, 12, "esto es la playa", false},
+                           {"p4", 12, 14, {}, true},
+                           {"p5", 14, 30, "adiós", false}});
+    QList<Mirada> miradas;
+    for (int i = 0; i < 60; ++i) {
+        Mirada m;
+        m.t = i * 0.5;
+        m.personas = m.t >= 10 && m.t < 20 ? 1 : 0;
+        miradas.append(m);
+    }
+    e.sesion->ponerMiradas(miradas);
+    e.sesion->ponerReproductor([] { return 7.0; });
+
+    auto tarea = e.sesion->ejecutar(operacion, pedido, 1);
+    esperar(std::move(tarea));
+
+    verificarPrimerPaso(e);
+    QCOMPARE(e.paso().texto, respuesta);
+    QCOMPARE(e.paso().tipo, tipo);
+    if (esperado.isEmpty()) {
+        QCOMPARE(e.piezas(), piezas);
+        QVERIFY(e.sesion->historial().isEmpty());
+        QVERIFY(e.reconstrucciones->isEmpty());
+        return;
+    }
+    QCOMPARE(e.piezas(), esperado);
+    QCOMPARE(e.sesion->historial().size(), 1);
+    QVERIFY(e.sesion->deshacer());
+    QCOMPARE(e.piezas(), piezas);
 }
 
 QTEST_GUILESS_MAIN(PruebaRangos)

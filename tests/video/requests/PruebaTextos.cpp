@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QPointer>
 #include <QTest>
 #include <QUrl>
 
@@ -174,6 +175,8 @@ private slots:
     void pedidos();
     void porPedir_data();
     void porPedir();
+    void imagenTrasElSelector_data();
+    void imagenTrasElSelector();
 };
 
 void PruebaTextos::situar_data()
@@ -625,6 +628,44 @@ void PruebaTextos::porPedir()
         QVERIFY2(i >= 0, qPrintable(linea + QStringLiteral(" en ") + escritas.join(QStringLiteral(" | "))));
         desde = i + 1;
     }
+}
+
+
+void PruebaTextos::imagenTrasElSelector_data()
+{
+    QTest::addColumn<bool>("cerrada");  // the tab closed, else it opened another file
+    QTest::newRow("pestaña cerrada") << true;
+    QTest::newRow("otro archivo abierto") << false;
+}
+
+// The picker is modal: what happened to the session while it was open is checked after it.
+void PruebaTextos::imagenTrasElSelector()
+{
+    QFETCH(bool, cerrada);
+    Escena e;
+    EdicionVideo::Paso nuevo;
+    nuevo.pedido = QStringLiteral("otro pedido");
+    ponerElector([&](const PedidoArchivos&) {
+        if (cerrada) {
+            e.sesion.reset();
+        } else {
+            e.sesion->ponerPasos({nuevo, nuevo});
+            e.sesion->ponerRegistros({});
+        }
+        return QStringList{QStringLiteral("/fotos/logo.png")};
+    });
+    QPointer<EdicionVideo> sesion(e.sesion.get());
+    auto tarea = e.sesion->ejecutar(Operacion::imagen, QStringLiteral("pon una imagen"), 1);
+    esperar(std::move(tarea));
+    ponerElector({});
+    if (cerrada) {
+        QVERIFY(!sesion);
+        return;
+    }
+    QVERIFY(e.sesion->superpuestos().isEmpty());
+    QVERIFY(e.sesion->historial().isEmpty());
+    QCOMPARE(e.sesion->pasos().at(1).texto, QString());
+    QCOMPARE(e.sesion->pasos().at(1).pedido, QStringLiteral("otro pedido"));
 }
 
 QTEST_GUILESS_MAIN(PruebaTextos)
