@@ -85,13 +85,23 @@ QList<QWidget*> enVista(QWidget* vista)
     return r;
 }
 
-// The texts of kind `T` (a widget with texto()) wholly in view that say something.
+// The texts of kind `T` (a widget with texto()) that say something and are wholly in view in
+// both appearances.
 template <typename T>
 QList<QWidget*> textosEnVista(QWidget* vista)
 {
+    QList<QWidget*> vistos[2];
+    for (bool oscuro : {false, true}) {
+        Apariencia::actual().forzar(oscuro);
+        vista->update();
+        QApplication::processEvents();
+        vistos[oscuro] = enVista<T>(vista);
+    }
+    Apariencia::actual().forzar(std::nullopt);
+    QApplication::processEvents();
     QList<QWidget*> r;
-    for (QWidget* e : enVista<T>(vista))
-        if (!static_cast<T*>(e)->texto().trimmed().isEmpty())
+    for (QWidget* e : vistos[0])
+        if (vistos[1].contains(e) && !static_cast<T*>(e)->texto().trimmed().isEmpty())
             r << e;
     return r;
 }
