@@ -44,19 +44,14 @@ void Burbuja::ponerMensaje(const ChatIxaNube::Mensaje& m)
         m_ = m;
         return;
     }
+    // A text that only grew stays readable when what it gained is: the text before it was.
     const bool crece = m.deIxa && m_.deIxa && !crudo_ && m.texto.startsWith(m_.texto)
-                       && MarkdownIxa::leer(m.texto.mid(inicioUltimo_)).has_value();
+                       && MarkdownIxa::legible(QStringView(m.texto).mid(m_.texto.size()));
     m_ = m;
-    if (crece) {
-        // Earlier paragraphs read the same whatever follows: only the last one is read again.
-        QTextCursor cursor(&doc_);
-        cursor.setPosition(docUltimo_);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        anadir(m_.texto.mid(inicioUltimo_));
-    } else {
+    if (crece)
+        crecer();
+    else
         componer();
-    }
     // The width is kept: setting it again would lay the whole reply out anew on every piece,
     // while the document already lays out again only what changed.
     updateGeometry();
@@ -72,51 +67,92 @@ void Burbuja::componer()
     cursor.setBlockFormat(linea);
     inicioUltimo_ = 0;
     docUltimo_ = 0;
-    // The user's text is never read as Markdown; Ixa's falls back to plain when it cannot be read.
-    crudo_ = !m_.deIxa || !MarkdownIxa::leer(m_.texto);
-    anadir(m_.texto);
+    ultimos_.clear();
     anchoMedido_ = -1;
-}
-
-void Burbuja::anadir(const QString& fuente)
-{
-    const QColor tinta = m_.deIxa ? tintaPrincipal().actual() : sobreAzul().actual();
-    QTextCursor cursor(&doc_);
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat base;
-    base.setForeground(tinta);
-    base.setFont(lexend(letra));
+    // The user's text is never read as Markdown; Ixa's falls back to plain when it cannot be read.
+    crudo_ = !m_.deIxa || !MarkdownIxa::legible(m_.texto);
     if (crudo_) {
-        cursor.insertText(fuente, base);
+        MarkdownIxa::Tramo todo;
+        todo.texto = m_.texto;
+        insertar(cursor, {todo});
         return;
     }
-    const qsizetype inicioFuente = m_.texto.size() - fuente.size();
-    const qsizetype corte = inicioFuente + MarkdownIxa::inicioUltimoParrafo(fuente);
-    // Paragraphs before the last one are fixed from now on.
-    const QString fijo = m_.texto.mid(inicioFuente, corte - inicioFuente);
-    const QString ultimo = m_.texto.mid(corte);
-    auto insertar = [&](const QString& trozo) {
-        for (const MarkdownIxa::Tramo& t : MarkdownIxa::leer(trozo).value_or(QList<MarkdownIxa::Tramo>{})) {
-            QTextCharFormat f = base;
-            if (t.fuerte)
-                f.setFontWeight(QFont::DemiBold);
-            f.setFontItalic(t.enfasis);
-            f.setFontStrikeOut(t.tachado);
-            if (t.codigo)
-                f.setFont(fuenteMonoSistema(letra - 1), QTextCharFormat::FontPropertiesSpecifiedOnly);
-            if (!t.enlace.isEmpty()) {
-                f.setAnchor(true);
-                f.setAnchorHref(t.enlace);
-                f.setFontUnderline(true);
-                f.setForeground(azulMarca().actual());
-            }
-            cursor.insertText(t.texto, f);
+    crecer();
+}
+
+void Burbuja::crecer()
+{
+    // Earlier paragraphs read the same whatever follows: only the last one is read again, and a
+    // paragraph break that arrived fixes what lies before it.
+    const qsizetype corte = inicioUltimo_ + MarkdownIxa::inicioUltimoParrafo(m_.texto.mid(inicioUltimo_));
+    QList<MarkdownIxa::Tramo> fijos = MarkdownIxa::leer(m_.texto.mid(inicioUltimo_, corte - inicioUltimo_)).value_or(QList<MarkdownIxa::Tramo>{});
+    QList<MarkdownIxa::Tramo> ultimos = MarkdownIxa::leer(m_.texto.mid(corte)).value_or(QList<MarkdownIxa::Tramo>{});
+    QList<MarkdownIxa::Tramo> nuevos = fijos;
+    nuevos += ultimos;
+
+    // The runs that read as before stay in the document, and so does the shared start of the
+    // first run that changed, when its style did not.
+    int comun = 0;
+    qsizetype j = 0;
+    for (; j < nuevos.size() && j < ultimos_.size(); ++j) {
+        const MarkdownIxa::Tramo& antes = ultimos_.at(j);
+        const MarkdownIxa::Tramo& ahora = nuevos.at(j);
+        MarkdownIxa::Tramo a = antes, b = ahora;
+        a.texto.clear();
+        b.texto.clear();
+        if (!(a == b))
+            break;
+        if (antes.texto == ahora.texto) {
+            comun += int(ahora.texto.size());
+            continue;
         }
-    };
-    insertar(fijo);
-    inicioUltimo_ = corte;
-    docUltimo_ = cursor.position();
-    insertar(ultimo);
+        const qsizetype largo = std::min(antes.texto.size(), ahora.texto.size());
+        qsizetype igual = 0;
+        while (igual < largo && antes.texto.at(igual) == ahora.texto.at(igual))
+            ++igual;
+        // Never split a surrogate pair between what stays and what goes.
+        if (igual > 0 && igual < ahora.texto.size() && ahora.texto.at(igual - 1).isHighSurrogate())
+            --igual;
+        comun += int(igual);
+        nuevos[j].texto = ahora.texto.mid(igual);
+        break;
+    }
+    QTextCursor cursor(&doc_);
+    cursor.setPosition(docUltimo_ + comun);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    insertar(cursor, nuevos.mid(j));
+
+    if (corte != inicioUltimo_) {
+        for (const MarkdownIxa::Tramo& t : fijos)
+            docUltimo_ += int(t.texto.size());
+        inicioUltimo_ = corte;
+    }
+    ultimos_ = ultimos;
+}
+
+void Burbuja::insertar(QTextCursor& cursor, const QList<MarkdownIxa::Tramo>& tramos) const
+{
+    QTextCharFormat base;
+    base.setForeground(m_.deIxa ? tintaPrincipal().actual() : sobreAzul().actual());
+    base.setFont(lexend(letra));
+    for (const MarkdownIxa::Tramo& t : tramos) {
+        QTextCharFormat f = base;
+        if (t.fuerte)
+            f.setFontWeight(QFont::DemiBold);
+        f.setFontItalic(t.enfasis);
+        f.setFontStrikeOut(t.tachado);
+        if (t.codigo)
+            f.setFont(fuenteMonoSistema(letra - 1), QTextCharFormat::FontPropertiesSpecifiedOnly);
+        if (!t.enlace.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(t.enlace);
+            f.setFontUnderline(true);
+            f.setForeground(azulMarca().actual());
+        }
+        cursor.insertText(t.texto, f);
+    }
 }
 
 void Burbuja::medir(qreal ancho) const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "chat/ChatIxaNube.h"
+#include "chat/MarkdownIxa.h"
 #include "design/Animacion.h"
 
 #include <QTextDocument>
 #include <QWidget>
+
+class QTextCursor;
 
 // One message of the cloud chat: Ixa's at the leading edge on a soft fill, read as inline
 // Markdown; the user's at the trailing edge in brand blue, exactly as typed. Each leaves at least
@@ -45,18 +48,23 @@ protected:
 
 private:
     void componer();
-    // Adds `fuente` (a run of whole paragraphs of the text) at the end of the document.
-    void anadir(const QString& fuente);
+    // Reads the text again from its last paragraph and changes the document only from the first
+    // character that reads differently.
+    void crecer();
+    // Inserts `tramos` at `cursor`.
+    void insertar(QTextCursor& cursor, const QList<MarkdownIxa::Tramo>& tramos) const;
     void medir(qreal ancho) const;
     QString enlaceEn(const QPointF& punto) const;
 
     ChatIxaNube::Mensaje m_;
     mutable QTextDocument doc_;
     mutable qreal anchoMedido_ = -1;
-    // Where the text's last paragraph begins, in the text and in the document: a reply that grows
-    // is read and laid out again from there only.
+    // Where the text's last paragraph begins, in the text and in the document, and its runs as the
+    // document holds them: a reply that grows is read again from there, and laid out again only
+    // from where its reading changed.
     qsizetype inicioUltimo_ = 0;
     int docUltimo_ = 0;
+    QList<MarkdownIxa::Tramo> ultimos_;
     bool crudo_ = false; // shown as raw text
     Resorte entrada_{1};
 };

@@ -24,8 +24,12 @@ struct Tramo {
 // Spans never cross a paragraph break (a blank line, "\n\n"): a paragraph reads the same on its
 // own as inside the whole text, which lets a growing text be read again from its last paragraph.
 // The runs of `texto`, neighbours of the same style joined. Nothing when the text cannot be read
-// (it holds a broken UTF-16 sequence): the caller shows it raw.
-std::optional<QList<Tramo>> leer(const QString& texto);
+// (it holds a broken UTF-16 sequence): the caller shows it raw. Reading takes time linear in the
+// text's length, stray delimiters or not; `pasos`, when given, receives how many steps it took.
+std::optional<QList<Tramo>> leer(const QString& texto, qint64* pasos = nullptr);
+
+// Whether `leer` can read `texto`: no half of a surrogate pair stands alone.
+bool legible(QStringView texto);
 
 // Where the last paragraph of `texto` begins.
 qsizetype inicioUltimoParrafo(const QString& texto);

@@ -3,6 +3,7 @@
 #include "design/Fuentes.h"
 #include "design/Tokens.h"
 #include "platform/Preferencias.h"
+#include "platform/Sensaciones.h"
 #include "settings/GrupoAjustes.h"
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/TextoAjuste.h"
@@ -67,10 +68,14 @@ AjusteAccesibilidad::AjusteAccesibilidad(std::function<void()> volver, QWidget* 
     auto* tarjetaMovimiento = new TarjetaAjuste(std::nullopt, grupoMovimiento);
     movimiento_ = filaGuardada(QStringLiteral("Reducir el movimiento"), QStringLiteral("Sin animaciones al entrar ni deslizar."),
                                kMovimiento, false, tarjetaMovimiento);
-    vibracion_ = filaGuardada(QStringLiteral("Vibración"), QStringLiteral("Una vibración corta al responder."), kVibracion,
-                              true, tarjetaMovimiento);
     tarjetaMovimiento->agregar(movimiento_);
-    tarjetaMovimiento->agregar(vibracion_);
+    // A switch that could change nothing here is not offered; its stored value stays as it is
+    // for the account's other devices.
+    if (Sensaciones::delSistema().puede()) {
+        vibracion_ = filaGuardada(QStringLiteral("Vibración"), QStringLiteral("Una vibración corta al responder."), kVibracion,
+                                  true, tarjetaMovimiento);
+        tarjetaMovimiento->agregar(vibracion_);
+    }
     grupoMovimiento->agregar(tarjetaMovimiento);
     agregar(grupoMovimiento);
 
@@ -85,6 +90,6 @@ void AjusteAccesibilidad::seguir(const QString& clave)
         contraste_->setActivo(prefs().booleano(kContraste, false));
     else if (clave == kMovimiento)
         movimiento_->setActivo(prefs().booleano(kMovimiento, false));
-    else if (clave == kVibracion)
+    else if (clave == kVibracion && vibracion_)
         vibracion_->setActivo(prefs().booleano(kVibracion, true));
 }

@@ -2,8 +2,10 @@
 
 // The accessibility screen: text size, more contrast, less motion and vibration, kept in this
 // computer's stored settings ("tamanoTexto", "masContraste", "menosMovimiento", "vibracion") and
-// followed at once wherever else they are read. Public API:
-//   AjusteAccesibilidad(volver, padre), tamanos(), contraste(), movimiento(), vibracion()
+// followed at once wherever else they are read. Vibration is offered only on a computer that can
+// vibrate. Public API:
+//   AjusteAccesibilidad(volver, padre), tamanos(), contraste(), movimiento()
+//   vibracion()   null on a computer that cannot vibrate
 //   AjusteAccesibilidad::opcionesTamano()   the three sizes in their order: {key, label}
 
 #include "design/PestanasGota.h"
@@ -29,5 +31,5 @@ private:
     PestanasGota* tamanos_;
     FilaInterruptor* contraste_;
     FilaInterruptor* movimiento_;
-    FilaInterruptor* vibracion_;
+    FilaInterruptor* vibracion_ = nullptr;
 };

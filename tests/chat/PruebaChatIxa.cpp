@@ -8,7 +8,7 @@
 #include "training/runs/VistaEntrenamiento.h"
 
 #include "ProyectoIxa.h"
-#include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -351,7 +351,8 @@ private slots:
         }
     }
 
-    // The finished language-model view with the chat in each state, for a person to look at.
+    // The finished language-model view with the chat in each state, in pictures that show its
+    // state dot, its field and, after a failure, the notice.
     void capturas_data()
     {
         QTest::addColumn<QString>("nombre");
@@ -401,7 +402,11 @@ private slots:
             QTRY_VERIFY(!chat->pensando());
         }
         QTest::qWait(50);
-        capturarAmbos(&ventana, nombre);
+        QList<QWidget*> elementos{chat->punto(), chat->campo()};
+        if (nombre == u"chat-ixa-falla")
+            elementos << chat->aviso();
+        const QStringList faltas = revisarCaptura(&ventana, nombre, elementos);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'\n')));
         const qint64 pid = servidor.proceso() ? servidor.proceso()->processId() : 0;
         ventana.hide();
         if (pid)

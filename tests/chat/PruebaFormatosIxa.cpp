@@ -83,6 +83,56 @@ private slots:
         QCOMPARE(describir(*tramos), describir(esperado));
     }
 
+    // One long paragraph of stray or nested delimiters, as a reply can stream it: it reads as the
+    // short one does, and four times the text takes at most a little over four times the steps.
+    void markdownLargo_data()
+    {
+        QTest::addColumn<QString>("unidad");
+        QTest::addColumn<Tramos>("lectura"); // of one unit, repeated as the unit is
+        Tramo ambos{QStringLiteral("b")};
+        ambos.fuerte = ambos.enfasis = true;
+        QTest::newRow("asteriscos sueltos") << QStringLiteral("*a ") << Tramos{llano("*a ")};
+        QTest::newRow("guiones bajos sueltos") << QStringLiteral("_a ") << Tramos{llano("_a ")};
+        QTest::newRow("virgulillas sueltas") << QStringLiteral("~a ") << Tramos{llano("~a ")};
+        QTest::newRow("dobles y triples sueltos") << QStringLiteral("**a ***b __c ~~d ") << Tramos{llano("**a ***b __c ~~d ")};
+        QTest::newRow("corchetes sueltos") << QStringLiteral("[a ") << Tramos{llano("[a ")};
+        QTest::newRow("comillas invertidas") << QStringLiteral("*a ``b`` ") << Tramos{llano("*a "), codigo("b"), llano(" ")};
+        QTest::newRow("énfasis anidado") << QStringLiteral("**a *b* c** ") << Tramos{fuerte("a "), ambos, fuerte(" c"), llano(" ")};
+        QTest::newRow("enlaces y sueltos") << QStringLiteral("*[a](https://t.ai) _ ") << Tramos{llano("*"), enlace("a", "https://t.ai"), llano(" _ ")};
+    }
+    void markdownLargo()
+    {
+        QFETCH(QString, unidad);
+        QFETCH(Tramos, lectura);
+        auto leerRepetida = [&](qsizetype largo, qint64& pasos) {
+            const qsizetype veces = largo / unidad.size();
+            const auto tramos = MarkdownIxa::leer(unidad.repeated(veces), &pasos);
+            Tramos esperado;
+            for (qsizetype i = 0; i < veces; ++i)
+                for (const Tramo& t : lectura) {
+                    // Neighbours of the same style read as one run.
+                    Tramo a = t, b = esperado.isEmpty() ? Tramo{} : esperado.last();
+                    a.texto.clear();
+                    b.texto.clear();
+                    if (!esperado.isEmpty() && a == b)
+                        esperado.last().texto += t.texto;
+                    else
+                        esperado << t;
+                }
+            QVERIFY(tramos);
+            QCOMPARE(tramos->size(), esperado.size());
+            QVERIFY(*tramos == esperado);
+        };
+        qint64 corto = 0, largo = 0;
+        leerRepetida(12'500, corto);
+        if (QTest::currentTestFailed())
+            return;
+        leerRepetida(50'000, largo);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(largo <= corto * 5, qPrintable(QStringLiteral("%1 steps for 12,500 characters, %2 for 50,000").arg(corto).arg(largo)));
+    }
+
     void markdownRoto()
     {
         // Half a surrogate pair cannot be read: the bubble shows the raw text.

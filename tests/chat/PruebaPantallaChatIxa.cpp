@@ -12,7 +12,7 @@
 #include "service/Acceso.h"
 #include "service/Llavero.h"
 #include "service/Vigia.h"
-#include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
@@ -23,7 +23,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,11 +55,13 @@ class PruebaPantallaChatIxa : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Pictures are taken with every entrance and exit finished.
-    void capturar(QWidget* vista, const QString& nombre)
+    // Pictures are taken with every entrance and exit finished, and must show `elementos` whole,
+    // in light and in dark.
+    void revisar(QWidget* vista, const QString& nombre, const QList<QWidget*>& elementos)
     {
         avanzar(5);
-        capturarAmbos(vista, nombre);
+        const QStringList faltas = revisarCaptura(vista, nombre, elementos);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'\n')));
     }
 
     // The fading pictures left by rows and bubbles that went away.
@@ -137,6 +141,10 @@ private slots:
         QTest::newRow("párrafos") << QStringLiteral("Uno **dos** tres.\n\nCuatro *cinco*\n\n`seis` [siete](https://a.b) ~~ocho~~") << 3;
         QTest::newRow("cierre tardío") << QStringLiteral("abre **y cierra mucho después** fin\n\notro *párrafo*") << 1;
         QTest::newRow("roto") << QStringLiteral("a **b** ") + QChar(0xD83D) + QStringLiteral(" c\n\n*d*") << 2;
+        QTest::newRow("sueltos que se cierran") << QStringLiteral("*a _b `c ~d [e](https://a.b) e* y_ z` ~ fin") << 1;
+        QTest::newRow("emoji partido entre piezas") << QStringLiteral("ñandú 🐦 **vuela**\n\nsí 🐦") << 1;
+        QTest::newRow("código que se alarga") << QStringLiteral("`` a ` b `` y **c**") << 2;
+        QTest::newRow("salto de párrafo en dos piezas") << QStringLiteral("*a\n\nb* **c**\n\n~~d~~") << 1;
     }
     void burbujaQueCrece()
     {
@@ -158,6 +166,32 @@ private slots:
         QCOMPARE(creciente.globo(), entera.globo());
     }
 
+    // A long paragraph whose earlier text reads the same after each piece: only the piece's own
+    // text reaches the document, which lays out nothing before it again.
+    void burbujaCambiaSoloLaCola()
+    {
+        QString texto;
+        while (texto.size() < 2'000)
+            texto += QStringLiteral("*uno _dos ~tres [cuatro 2 * 3 **cinco ");
+        ChatIxaNube::Mensaje m{QUuid::createUuid(), true, QString()};
+        Burbuja creciente(m);
+        creciente.resize(400, 40);
+        QList<int> desde;
+        connect(&creciente.documento(), &QTextDocument::contentsChange, this, [&](int posicion, int, int) { desde << posicion; });
+        for (qsizetype i = 0; i < texto.size(); i += 5) {
+            const int antes = creciente.documento().characterCount() - 1;
+            desde.clear();
+            m.texto = texto.left(i + 5);
+            creciente.ponerMensaje(m);
+            creciente.resize(400, creciente.heightForWidth(400));
+            QVERIFY(!desde.isEmpty());
+            QVERIFY2(*std::min_element(desde.begin(), desde.end()) >= antes,
+                     qPrintable(QStringLiteral("piece %1 changed the document from %2, not %3").arg(i / 5).arg(desde.first()).arg(antes)));
+        }
+        Burbuja entera(m);
+        QCOMPARE(creciente.documento().toHtml(), entera.documento().toHtml());
+    }
+
     void saludo()
     {
         mostrar();
@@ -167,7 +201,12 @@ private slots:
         QCOMPARE(pantalla->sugerencias().size(), 4);
         QVERIFY(!pantalla->aviso()->isVisible());
         QVERIFY(!pantalla->botonEnviar()->isEnabled());
-        capturar(pantalla.get(), QStringLiteral("ixa-saludo"));
+        QList<QWidget*> saludo{pantalla->saludo(), pantalla->campo(), pantalla->botonEnviar()};
+        for (BotonTavro* b : pantalla->sugerencias())
+            saludo << b;
+        revisar(pantalla.get(), QStringLiteral("ixa-saludo"), saludo);
+        if (QTest::currentTestFailed())
+            return;
 
         // A suggestion is sent at once: a conversation is made and the greeting goes.
         servicio->ponerRespuestaIxa({"¡Claro! ", "Puedo **ayudarte**."});
@@ -191,7 +230,10 @@ private slots:
         QVERIFY(!pantalla->burbujas().at(1)->documento().toPlainText().contains(u"**"));
         QVERIFY(pantalla->burbujas().at(1)->globo().left() < 1);
         QVERIFY(pantalla->burbujas().at(0)->globo().right() > pantalla->burbujas().at(0)->width() - 1);
-        capturar(pantalla.get(), QStringLiteral("ixa-conversacion"));
+        revisar(pantalla.get(), QStringLiteral("ixa-conversacion"),
+                {pantalla->burbujas().at(0), pantalla->burbujas().at(1), pantalla->filas().at(0), pantalla->filas().at(2)});
+        if (QTest::currentTestFailed())
+            return;
 
         // "Nueva conversación" empties the pane and puts the cursor in the field.
         QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
@@ -225,7 +267,9 @@ private slots:
         // The end of the growing bubble is in view.
         QVERIFY(QTest::qWaitFor([&] { return pantalla->area()->verticalScrollBar()->maximum() > 0; }));
         QCOMPARE(pantalla->area()->verticalScrollBar()->value(), pantalla->area()->verticalScrollBar()->maximum());
-        capturar(pantalla.get(), QStringLiteral("ixa-escribiendo"));
+        revisar(pantalla.get(), QStringLiteral("ixa-escribiendo"), {pantalla->area()->viewport()});
+        if (QTest::currentTestFailed())
+            return;
         emision->terminar();
         QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
     }
@@ -241,7 +285,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
         QCOMPARE(pantalla->aviso()->texto(), QStringLiteral("Esta conversación está llena: empieza una nueva."));
         QCOMPARE(pantalla->burbujas().size(), 3);
-        capturar(pantalla.get(), QStringLiteral("ixa-falla"));
+        revisar(pantalla.get(), QStringLiteral("ixa-falla"), {pantalla->aviso(), pantalla->burbujas().at(2)});
     }
 
     void entradaYSalida_data()
@@ -293,7 +337,7 @@ private slots:
         QCOMPARE(pantalla->hoja()->campo()->text(), QString());
         pantalla->hoja()->campo()->setText(QStringLiteral("Notas"));
         if (tecla == Qt::Key_Return)
-            capturar(pantalla->hoja(), QStringLiteral("ixa-renombrar"));
+            revisar(pantalla->hoja(), QStringLiteral("ixa-renombrar"), {pantalla->hoja()->campo()});
         QTest::keyClick(pantalla->hoja()->campo(), Qt::Key(tecla));
         QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->renombrando() && !pantalla->hoja(); }));
         const QString titulo = pide ? QStringLiteral("Notas") : QStringLiteral("Conversación nueva");

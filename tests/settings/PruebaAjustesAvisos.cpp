@@ -12,7 +12,7 @@
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/MensajeCambio.h"
 #include "settings/base/TextoAjuste.h"
-#include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
 
@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(pantalla.findChildren<BotonBase*>().size(), 1);
     }
 
-    // The builder's screens, and the notifications wide and narrow, in light and dark.
+    // The builder's screens, and the notifications wide and narrow: every text in view shown whole, in light and dark.
     void capturas()
     {
         servicio->ponerNotificacionesWeb(R"({"tipos":{"soporte":false}})");
@@ -352,7 +352,7 @@ private slots:
         for (const auto& [caso, nombre] : pantallas) {
             hoja.empujar(Ajuste::de(caso));
             QTest::qWait(1400);
-            capturarAmbos(&hoja, QStringLiteral("ajuste-") + nombre);
+            verificarCaptura(&hoja, QStringLiteral("ajuste-") + nombre, textosEnVista<TextoAjuste>(&hoja));
             hoja.atrasAjustes();
         }
 
@@ -361,7 +361,7 @@ private slots:
         estrecha.show();
         esperar(estrecha.cargar());
         QTest::qWait(1400);
-        capturarAmbos(&estrecha, QStringLiteral("ajuste-notificaciones-estrecha"));
+        verificarCaptura(&estrecha, QStringLiteral("ajuste-notificaciones-estrecha"), textosEnVista<TextoAjuste>(&estrecha));
     }
 };
 

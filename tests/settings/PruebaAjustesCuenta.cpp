@@ -25,7 +25,8 @@
 #include "settings/base/Cargando.h"
 #include "settings/base/Fechas.h"
 #include "settings/base/MensajeCambio.h"
-#include "support/Capturas.h"
+#include "settings/base/TextoAjuste.h"
+#include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
 
@@ -778,7 +779,7 @@ private slots:
         hoja->close();
     }
 
-    // Pictures to look at, in light and dark.
+    // Each account screen shows every text in view whole, with ink, in light and in dark.
     void capturas()
     {
         servicio->ponerCuentaWeb(cuentaJson(QStringLiteral("forma-4"), true, QStringLiteral("Tavro Labs")));
@@ -789,45 +790,45 @@ private slots:
 
         AjusteCuenta cuenta(&datos, nullptr, {}, {});
         asentar(&cuenta);
-        capturarAmbos(&cuenta, QStringLiteral("ajuste-cuenta"));
+        verificarCaptura(&cuenta, QStringLiteral("ajuste-cuenta"), textosEnVista<TextoAjuste>(&cuenta));
 
         AjusteAvatar avatar(&datos, {});
         asentar(&avatar);
-        capturarAmbos(&avatar, QStringLiteral("ajuste-avatar"));
+        verificarCaptura(&avatar, QStringLiteral("ajuste-avatar"), textosEnVista<TextoAjuste>(&avatar));
 
         AjusteClave clave({});
         asentar(&clave);
         clave.campoActual()->setTexto(QStringLiteral("secreta"));
         clave.campoNueva()->setTexto(QStringLiteral("corta"));
         esperar(clave.cambiarClave());
-        capturarAmbos(&clave, QStringLiteral("ajuste-clave"));
+        verificarCaptura(&clave, QStringLiteral("ajuste-clave"), textosEnVista<TextoAjuste>(&clave));
 
         AjustePersonal personal(&datos, {});
         asentar(&personal);
-        capturarAmbos(&personal, QStringLiteral("ajuste-personal"));
+        verificarCaptura(&personal, QStringLiteral("ajuste-personal"), textosEnVista<TextoAjuste>(&personal));
 
         AjusteCorreo correo(&datos, {});
         asentar(&correo);
-        capturarAmbos(&correo, QStringLiteral("ajuste-correo"));
+        verificarCaptura(&correo, QStringLiteral("ajuste-correo"), textosEnVista<TextoAjuste>(&correo));
 
         AjusteAcceso acceso(&datos, {}, {});
         asentar(&acceso);
-        capturarAmbos(&acceso, QStringLiteral("ajuste-acceso"));
+        verificarCaptura(&acceso, QStringLiteral("ajuste-acceso"), textosEnVista<TextoAjuste>(&acceso));
 
         AjusteEliminar eliminar(nullptr, {});
         asentar(&eliminar);
         eliminar.campoClave()->setTexto(QStringLiteral("secreta"));
-        capturarAmbos(&eliminar, QStringLiteral("ajuste-eliminar"));
+        verificarCaptura(&eliminar, QStringLiteral("ajuste-eliminar"), textosEnVista<TextoAjuste>(&eliminar));
         pulsar(eliminar.botonEliminar());
         QVERIFY(eliminar.dialogo());
         eliminar.dialogo()->adjustSize();
-        capturarAmbos(eliminar.dialogo(), QStringLiteral("ajuste-eliminar-dialogo"));
+        verificarCaptura(eliminar.dialogo(), QStringLiteral("ajuste-eliminar-dialogo"), textosEnVista<TextoAjuste>(eliminar.dialogo()));
         eliminar.dialogo()->reject();
 
         AjusteDispositivos dispositivos(&datos, nullptr, {});
         asentar(&dispositivos);
         QTRY_VERIFY(dispositivos.sesiones());
-        capturarAmbos(&dispositivos, QStringLiteral("ajuste-dispositivos"));
+        verificarCaptura(&dispositivos, QStringLiteral("ajuste-dispositivos"), textosEnVista<TextoAjuste>(&dispositivos));
     }
 };
 

@@ -15,7 +15,8 @@
 #include "settings/VistaAjustes.h"
 #include "settings/base/Cargando.h"
 #include "settings/base/MensajeCambio.h"
-#include "support/Capturas.h"
+#include "settings/base/TextoAjuste.h"
+#include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
 
@@ -439,7 +440,7 @@ private slots:
         for (const auto& [ajuste, nombre] : pantallas) {
             hoja.empujar(ajuste);
             QTest::qWait(1400);
-            capturarAmbos(&hoja, QStringLiteral("ajuste-") + nombre);
+            verificarCaptura(&hoja, QStringLiteral("ajuste-") + nombre, textosEnVista<TextoAjuste>(&hoja));
             hoja.atrasAjustes();
         }
     }

@@ -23,7 +23,8 @@
 #include "settings/VistaAjustes.h"
 #include "settings/base/Cargando.h"
 #include "settings/base/FilaInterruptor.h"
-#include "support/Capturas.h"
+#include "settings/base/TextoAjuste.h"
+#include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
 
@@ -652,7 +653,6 @@ private slots:
         QCOMPARE(acc.tamanos()->seleccion().toString(), QStringLiteral("normal"));
         QVERIFY(!acc.contraste()->activo());
         QVERIFY(!acc.movimiento()->activo());
-        QVERIFY(acc.vibracion()->activo());
         AjusteAspecto aspecto({});
         QVERIFY(aspecto.marcada(QStringLiteral("auto")));
         QVERIFY(!aspecto.marcada(QStringLiteral("claro")));
@@ -671,7 +671,6 @@ private slots:
         QTest::addColumn<bool>("antes");
         QTest::newRow("contraste") << 0 << "masContraste" << false;
         QTest::newRow("movimiento") << 1 << "menosMovimiento" << false;
-        QTest::newRow("vibración") << 2 << "vibracion" << true;
     }
     void prefsSeSiguen()
     {
@@ -681,7 +680,7 @@ private slots:
         AjusteAccesibilidad una({});
         AjusteAccesibilidad otra({});
         auto filaDe = [fila](AjusteAccesibilidad& a) {
-            return QList<FilaInterruptor*>{a.contraste(), a.movimiento(), a.vibracion()}.at(fila);
+            return QList<FilaInterruptor*>{a.contraste(), a.movimiento()}.at(fila);
         };
         una.resize(700, 900);
         una.show();
@@ -691,6 +690,39 @@ private slots:
         QCOMPARE(filaDe(otra)->activo(), !antes);
         prefs().poner(clave, antes);
         QCOMPARE(filaDe(una)->activo(), antes);
+    }
+
+    // This computer cannot vibrate: no switch for it, and the account's stored choice stays.
+    void sinVibracion_data()
+    {
+        QTest::addColumn<QVariant>("guardada");
+        QTest::newRow("nada guardado") << QVariant();
+        QTest::newRow("apagada en otro dispositivo") << QVariant(false);
+    }
+    void sinVibracion()
+    {
+        QFETCH(QVariant, guardada);
+        if (guardada.isValid())
+            prefs().poner(QStringLiteral("vibracion"), guardada.toBool());
+        else
+            prefs().quitar(QStringLiteral("vibracion"));
+        AjusteAccesibilidad acc({});
+        acc.resize(700, 900);
+        acc.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&acc));
+        QVERIFY(!acc.vibracion());
+        const auto filas = acc.findChildren<FilaInterruptor*>();
+        QCOMPARE(filas.size(), 2);
+        for (const TextoAjuste* t : acc.findChildren<TextoAjuste*>())
+            QVERIFY2(!t->texto().contains(u"ibraci"), qPrintable(t->texto()));
+        for (FilaInterruptor* f : filas)
+            pulsar(f->interruptor());
+        QCOMPARE(prefs().contiene(QStringLiteral("vibracion")), guardada.isValid());
+        if (guardada.isValid())
+            QCOMPARE(prefs().booleano(QStringLiteral("vibracion"), true), guardada.toBool());
+        prefs().quitar(QStringLiteral("masContraste"));
+        prefs().quitar(QStringLiteral("menosMovimiento"));
+        prefs().quitar(QStringLiteral("vibracion"));
     }
 
     void tamano()
@@ -789,7 +821,7 @@ private slots:
         QCOMPARE(abiertas, 1);
     }
 
-    // Every screen in light and dark, for a person to look at.
+    // Every screen shows every text in view whole, with ink, in light and in dark.
     void capturas()
     {
         servicio->ponerCuentaWeb(cuentaWeb(QStringLiteral("pr"), true));
@@ -831,9 +863,9 @@ private slots:
         for (const auto& [caso, nombre] : pantallas) {
             hoja.empujar(Ajuste::de(caso));
             QTest::qWait(1400);
-            capturarAmbos(&hoja, QStringLiteral("ajuste-") + nombre);
+            verificarCaptura(&hoja, QStringLiteral("ajuste-") + nombre, textosEnVista<TextoAjuste>(&hoja));
             if (auto* p = qobject_cast<PantallaAjuste*>(hoja.pantallaActual()))
-                capturarAmbos(p->desplazable()->widget(), QStringLiteral("ajuste-") + nombre + QStringLiteral("-todo"));
+                verificarCaptura(p->desplazable()->widget(), QStringLiteral("ajuste-") + nombre + QStringLiteral("-todo"), textosEnVista<TextoAjuste>(p->desplazable()->widget()));
             hoja.atrasAjustes();
         }
 
@@ -842,7 +874,7 @@ private slots:
         estrecha.show();
         esperar(estrecha.cargarInformacion());
         QTest::qWait(1400);
-        capturarAmbos(&estrecha, QStringLiteral("ajuste-informacion-estrecha"));
+        verificarCaptura(&estrecha, QStringLiteral("ajuste-informacion-estrecha"), textosEnVista<TextoAjuste>(&estrecha));
     }
 };
 

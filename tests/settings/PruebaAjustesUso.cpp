@@ -10,7 +10,8 @@
 #include "settings/base/Cargando.h"
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/MensajeCambio.h"
-#include "support/Capturas.h"
+#include "settings/base/TextoAjuste.h"
+#include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
 
@@ -413,7 +414,7 @@ private slots:
         hoja.show();
         hoja.empujar(Ajuste::de(Ajuste::Caso::tiempo));
         QTest::qWait(1600);
-        capturarAmbos(&hoja, QStringLiteral("ajuste-tiempo"));
+        verificarCaptura(&hoja, QStringLiteral("ajuste-tiempo"), textosEnVista<TextoAjuste>(&hoja));
         hoja.atrasAjustes();
 
         servicio->ponerSeguridadWeb(QJsonObject{{QStringLiteral("claveCambiada"), QStringLiteral("2023-02-10T09:00:00Z")},
@@ -421,7 +422,7 @@ private slots:
                                                 {QStringLiteral("ultimoAcceso"), QStringLiteral("2025-03-05T22:20:30Z")}});
         hoja.empujar(Ajuste::de(Ajuste::Caso::seguridad));
         QTest::qWait(1600);
-        capturarAmbos(&hoja, QStringLiteral("ajuste-seguridad"));
+        verificarCaptura(&hoja, QStringLiteral("ajuste-seguridad"), textosEnVista<TextoAjuste>(&hoja));
     }
 };
 

@@ -16,7 +16,7 @@
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/MensajeCambio.h"
 #include "settings/base/TextoAjuste.h"
-#include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
 #include "training/runs/NombreModelo.h"
@@ -345,7 +345,7 @@ private slots:
         QVERIFY(!cargando.aviso());
     }
 
-    // Pictures to look at.
+    // The root and its blocks show every text in view whole, with ink, in light and in dark.
     void capturas()
     {
         servicio->ponerCuentaWeb(cuenta(QStringLiteral("Ana Ruiz"), QStringLiteral("forma-2")));
@@ -358,13 +358,13 @@ private slots:
         hoja.show();
         esperar(hoja.datos()->cargar());
         QTest::qWait(1200);
-        capturarAmbos(&hoja, QStringLiteral("ajustes-raiz"));
+        verificarCaptura(&hoja, QStringLiteral("ajustes-raiz"), textosEnVista<TextoAjuste>(&hoja));
 
         RaizAjustes estrecha(nullptr, hoja.datos(), &mazo, lugares, {});
         estrecha.resize(560, 1900);
         estrecha.show();
         QTest::qWait(200);
-        capturarAmbos(&estrecha, QStringLiteral("ajustes-raiz-estrecha"));
+        verificarCaptura(&estrecha, QStringLiteral("ajustes-raiz-estrecha"), textosEnVista<TextoAjuste>(&estrecha));
 
         // A screen holding every block.
         hoja.empujar(Ajuste::de(Ajuste::Caso::busqueda));
@@ -400,8 +400,8 @@ private slots:
         p->agregar(new Cargando);
         p->agregar(new Cargando(QStringLiteral("No pudimos cargar tus datos.")));
         QTest::qWait(1200);
-        capturarAmbos(&hoja, QStringLiteral("ajustes-bloques"));
-        capturarAmbos(p->desplazable()->widget(), QStringLiteral("ajustes-bloques-todo"));
+        verificarCaptura(&hoja, QStringLiteral("ajustes-bloques"), textosEnVista<TextoAjuste>(&hoja));
+        verificarCaptura(p->desplazable()->widget(), QStringLiteral("ajustes-bloques-todo"), textosEnVista<TextoAjuste>(p->desplazable()->widget()));
         QCOMPARE(hoja.ruta().size(), 1);
     }
 };

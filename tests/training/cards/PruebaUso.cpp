@@ -8,7 +8,7 @@
 #include "service/WebTipada.h"
 #include "settings/base/Cargando.h"
 #include "settings/base/FilaInterruptor.h"
-#include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
 #include "training/cards/DudasWeb.h"
@@ -478,7 +478,13 @@ private slots:
             QCOMPARE(origenes.left(), tokens.left());
             QVERIFY(tokens.width() <= 640);
         }
-        capturarAmbos(&fondo, nombre);
+        QList<QWidget*> tarjetas;
+        for (QWidget* t : {static_cast<QWidget*>(v->tarjetaTokens()), static_cast<QWidget*>(v->tarjetaOrigenes()),
+                           static_cast<QWidget*>(v->tarjetaDudas())})
+            if (fondo.rect().contains(QRect(t->mapTo(&fondo, QPoint()), t->size())))
+                tarjetas << t;
+        QVERIFY(!tarjetas.isEmpty());
+        verificarCaptura(&fondo, nombre, tarjetas);
     }
 
     void tarjetaDudasEstados_data()
@@ -521,7 +527,12 @@ private slots:
         QVERIFY(t.interruptor()->isVisible());
         QCOMPARE(t.interruptor()->activo(), interruptor);
         t.resize(420, std::max(t.heightForWidth(420), t.sizeHint().height()));
-        capturarAmbos(&t, nombre);
+        QList<QWidget*> partes{t.interruptor()};
+        if (conChip)
+            partes << t.chip();
+        if (conResponder)
+            partes << t.botonResponder();
+        verificarCaptura(&t, nombre, partes);
     }
 
     // A failed read shows the card as never read: first text, no chip, no button, no switch.
@@ -594,7 +605,7 @@ private slots:
         QVERIFY(h);
         QCOMPARE(h->encabezado(), QStringLiteral("1 de 3"));
         avanzar();
-        capturarAmbos(h, QStringLiteral("dudas-hoja-inicio"));
+        verificarCaptura(h, QStringLiteral("dudas-hoja-inicio"), {h->actual()});
 
         // "No" on a yes-or-no doubt whose model said "Sí".
         auto* lista = h->actual()->findChild<ListaOpciones*>();
@@ -616,7 +627,7 @@ private slots:
         QCOMPARE(h->falla(), std::optional<QString>(QStringLiteral("No se pudo guardar.")));
         QCOMPARE(h->cartas().first().id, 12);
         avanzar();
-        capturarAmbos(h, QStringLiteral("dudas-hoja-falla"));
+        verificarCaptura(h, QStringLiteral("dudas-hoja-falla"), {h->actual()});
 
         servicio->limpiar();
         API::ponerSesionWeb(servicio->abrirSesionWeb());
@@ -632,7 +643,7 @@ private slots:
             t_ += 0.02;
             Reloj::compartido().latir();
         }
-        capturarAmbos(h, QStringLiteral("dudas-hoja-deslizando"));
+        verificarCaptura(h, QStringLiteral("dudas-hoja-deslizando"), {h});
 
         auto* noSe = h->actual()->findChild<BotonTavro*>(QStringLiteral("noSe"));
         QVERIFY(noSe);
@@ -643,7 +654,7 @@ private slots:
         QCOMPARE(h->encabezado(), QStringLiteral("Listo"));
         QCOMPARE(h->hechas(), 3);
         avanzar();
-        capturarAmbos(h, QStringLiteral("dudas-hoja-fin"));
+        verificarCaptura(h, QStringLiteral("dudas-hoja-fin"), {h});
 
         // Escape closes the sheet, and the doubts are read again.
         const int antes = int(leidas.size());

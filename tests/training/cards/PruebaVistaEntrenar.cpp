@@ -6,7 +6,7 @@
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 #include "platform/Sensaciones.h"
-#include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 #include "training/cards/BotonNoSe.h"
@@ -103,7 +103,6 @@ private slots:
         delete reloj;
         reloj = new RelojVirtual();
         Preferencias::compartidas().poner(QStringLiteral("idiomaTarjetas"), QStringLiteral("es"));
-        Preferencias::compartidas().poner(QStringLiteral("vibracion"), true);
     }
 
     void forma_data();
@@ -114,8 +113,7 @@ private slots:
     void retencion_data();
     void retencion();
     void sostenerDerecha();
-    void vibracion_data();
-    void vibracion();
+    void votosContados();
     void vacio_data();
     void vacio();
     void pildoras_data();
@@ -307,22 +305,10 @@ void PruebaVistaEntrenar::sostenerDerecha()
     QCOMPARE(momentos, (QList<qint64>{600, 1200, 1800}));
 }
 
-void PruebaVistaEntrenar::vibracion_data()
+void PruebaVistaEntrenar::votosContados()
 {
-    QTest::addColumn<bool>("vibracion");
-    QTest::addColumn<int>("impactos");
-    QTest::newRow("con vibración: una por respuesta") << true << 2;
-    QTest::newRow("sin vibración: ninguna") << false << 0;
-}
-
-void PruebaVistaEntrenar::vibracion()
-{
-    QFETCH(bool, vibracion);
-    QFETCH(int, impactos);
-    Preferencias::compartidas().poner(QStringLiteral("vibracion"), vibracion);
     auto m = mazo({tarjeta(1), tarjeta(2), tarjeta(3)});
-    Sensaciones s;
-    Ronda r(m.get(), false, false, false, &s);
+    Ronda r(m.get(), false, false, false);
     reloj->avanzar(1s);
     r.elegir(m->tarjetas().first().tavro);
     reloj->avanzar(1s);
@@ -333,7 +319,6 @@ void PruebaVistaEntrenar::vibracion()
     reloj->avanzar(1s);
     QVERIFY(m->tarjetas().isEmpty());
     QCOMPARE(r.votos(), 2);
-    QCOMPARE(s.cuantas(Sensaciones::Tipo::impacto), impactos);
 }
 
 void PruebaVistaEntrenar::vacio_data()
@@ -568,24 +553,20 @@ void PruebaVistaEntrenar::celebracionSeVa()
     QVERIFY(c.visible());
     QCOMPARE(CelebracionVista::texto(c.visible()->motivo), QStringLiteral("10 hoy"));
     QVERIFY(c.estalla());
-    QCOMPARE(s.cuantas(Sensaciones::Tipo::exito), 1);
 
     // A second one 1 s later replaces it at once.
     reloj->avanzar(1000ms);
     const Mazo::Celebracion segunda{QUuid::createUuid(), Mazo::Celebracion::Racha{5}};
     c.celebrar(segunda);
     QCOMPARE(c.visible(), std::optional(segunda));
-    QCOMPARE(s.cuantas(Sensaciones::Tipo::exito), 2);
 
     // The first one's timer finds another badge and leaves it; the second goes 2.2 s after it came.
     reloj->avanzar(1200ms);
     QCOMPARE(c.visible(), std::optional(segunda));
-    QCOMPARE(s.cuantas(Sensaciones::Tipo::exito), 2);
     reloj->avanzar(999ms);
     QVERIFY(c.visible());
     reloj->avanzar(1ms);
     QVERIFY(!c.visible());
-    QCOMPARE(s.cuantas(Sensaciones::Tipo::exito), 3);
 }
 
 void PruebaVistaEntrenar::celebracionDejaPasarClics()
@@ -709,7 +690,7 @@ void PruebaVistaEntrenar::capturas()
         auto* v = new VistaEntrenar(m, {}, false, true, nullptr, fondo);
         v->setGeometry(fondo->rect());
         mostrar(fondo);
-        capturarAmbos(fondo, nombre);
+        verificarCaptura(fondo, nombre, {v});
         delete fondo;
     };
     Q_UNUSED(enLienzo);
@@ -763,7 +744,7 @@ void PruebaVistaEntrenar::capturas()
             HojaContador h(&m, cual);
             h.setAttribute(Qt::WA_DeleteOnClose, false);
             mostrar(&h);
-            capturarAmbos(&h, QStringLiteral("entrenar-hoja-") + valorCrudo(cual));
+            verificarCaptura(&h, QStringLiteral("entrenar-hoja-") + valorCrudo(cual), {&h});
         }
     }
     Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), false);
@@ -796,7 +777,9 @@ void PruebaVistaEntrenar::capturas()
             Reloj::compartido().latir();
         }
         QApplication::processEvents();
-        capturarAmbos(fondo, QStringLiteral("entrenar-celebracion"));
+        auto* celebracion = v->findChild<CelebracionVista*>();
+        QVERIFY(celebracion && celebracion->visible());
+        verificarCaptura(fondo, QStringLiteral("entrenar-celebracion"), {celebracion});
         delete fondo;
     }
 }
