@@ -59,10 +59,8 @@ size_t hashTexto(const QString& t, size_t semilla)
     return soloAscii(t) ? qHash(t, semilla) : qHash(t.normalized(QString::NormalizationForm_C), semilla);
 }
 
-void escribirTexto(QByteArray& salida, const QString& texto, bool barras)
+void escribirUtf8(QByteArray& salida, const QByteArray& utf8, bool barras)
 {
-    salida += '"';
-    const QByteArray utf8 = texto.toUtf8();
     for (char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
@@ -85,6 +83,27 @@ void escribirTexto(QByteArray& salida, const QString& texto, bool barras)
             }
         }
     }
+}
+
+void escribirTexto(QByteArray& salida, const QString& texto, bool barras)
+{
+    salida += '"';
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!c.isSurrogate())
+            continue;
+        // Half a surrogate pair has no UTF-8 form and would be saved as "?": escaped, it
+        // reads back as it was.
+        escribirUtf8(salida, QStringView(texto).mid(desde, i - desde).toUtf8(), barras);
+        salida += "\\u" + QByteArray::number(c.unicode(), 16);
+        desde = i + 1;
+    }
+    escribirUtf8(salida, QStringView(texto).mid(desde).toUtf8(), barras);
     salida += '"';
 }
 

@@ -170,7 +170,11 @@ QString VistaUso::formatoMs(std::optional<double> ms)
 {
     if (!ms)
         return QStringLiteral("—");
-    return QString::number(qint64(std::round(*ms))) + QStringLiteral(" ms");
+    // The reply may send any double: past 64 bits (or not finite) there is no whole number to show.
+    const double redondo = std::round(*ms);
+    if (!(redondo >= -9.223372036854775808e18 && redondo < 9.223372036854775808e18))
+        return QStringLiteral("—");
+    return QString::number(qint64(redondo)) + QStringLiteral(" ms");
 }
 
 QList<double> VistaUso::participaciones(const QList<UsoWeb::Origen>& origenes)

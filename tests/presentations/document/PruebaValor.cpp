@@ -45,6 +45,9 @@ private slots:
         QTest::newRow("10^15") << QByteArray("1000000000000000") << int(C::numero) << "1000000000000000" << QByteArray("1e+15") << false;
         QTest::newRow("texto") << QByteArray("\"a/b\"") << int(C::texto) << "a/b" << QByteArray("\"a/b\"") << false;
         QTest::newRow("texto vacío") << QByteArray("\"\"") << int(C::texto) << "" << QByteArray("\"\"") << true;
+        // JSON may carry half of a surrogate pair; UTF-8 has no form for it, so it stays escaped.
+        QTest::newRow("sustituto suelto") << QByteArray("\"a\\ud83d\"") << int(C::texto) << QString::fromUtf16(u"a\xD83D")
+                                          << QByteArray("\"a\\ud83d\"") << false;
         QTest::newRow("lista") << QByteArray("[\"a\", \"b\"]") << int(C::lista) << "a\nb" << QByteArray("[\n  \"a\",\n  \"b\"\n]") << false;
         QTest::newRow("lista anidada") << QByteArray("[\"a\", [1, 2.5]]") << int(C::lista) << "a\n1\n2.5" << QByteArray("[\n  \"a\",\n  [\n    1,\n    2.5\n  ]\n]") << false;
         QTest::newRow("lista vacía") << QByteArray("[]") << int(C::lista) << "" << QByteArray("[]") << true;

@@ -217,6 +217,8 @@ private slots:
         QTest::newRow("ms a la mitad sube") << "ms" << 212.5 << "213 ms";
         QTest::newRow("ms sin separador") << "ms" << 1234.4 << "1234 ms";
         QTest::newRow("ms ausente") << "ms" << qQNaN() << "—";
+        // The reply may hold any double; one past 64 bits has no whole number to show.
+        QTest::newRow("ms fuera de 64 bits") << "ms" << 1e19 << "—";
         QTest::newRow("tokens agrupados") << "entero" << 1234567.0 << "1,234,567";
         QTest::newRow("media se aleja del cero") << "entero" << -2.5 << "-3";
         QTest::newRow("cuota 0") << "entero" << 0.0 << "0";
