@@ -15,12 +15,12 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-Tramo llano(const QString& t) { return Tramo{t}; }
-Tramo enfasis(const QString& t) { Tramo r{t}; r.enfasis = true; return r; }
-Tramo fuerte(const QString& t) { Tramo r{t}; r.fuerte = true; return r; }
-Tramo codigo(const QString& t) { Tramo r{t}; r.codigo = true; return r; }
-Tramo tachado(const QString& t) { Tramo r{t}; r.tachado = true; return r; }
-Tramo enlace(const QString& t, const QString& u) { Tramo r{t}; r.enlace = u; return r; }
+Tramo llano(const QString& t) { Tramo r; r.texto = t; return r; }
+Tramo enfasis(const QString& t) { Tramo r = llano(t); r.enfasis = true; return r; }
+Tramo fuerte(const QString& t) { Tramo r = llano(t); r.fuerte = true; return r; }
+Tramo codigo(const QString& t) { Tramo r = llano(t); r.codigo = true; return r; }
+Tramo tachado(const QString& t) { Tramo r = llano(t); r.tachado = true; return r; }
+Tramo enlace(const QString& t, const QString& u) { Tramo r = llano(t); r.enlace = u; return r; }
 
 QString describir(const Tramos& tramos)
 {
@@ -48,10 +48,10 @@ private slots:
         QTest::newRow("llano con blancos") << QStringLiteral("  dos  espacios\n\n\ty tab ") << Tramos{llano(QStringLiteral("  dos  espacios\n\n\ty tab "))};
         QTest::newRow("énfasis y fuerte") << QStringLiteral("a *b* __c__ d")
                                           << Tramos{llano("a "), enfasis("b"), llano(" "), fuerte("c"), llano(" d")};
-        Tramo ambos{QStringLiteral("x")};
+        Tramo ambos = llano(QStringLiteral("x"));
         ambos.enfasis = ambos.fuerte = true;
         QTest::newRow("triple") << QStringLiteral("***x***") << Tramos{ambos};
-        Tramo anidado{QStringLiteral("dentro")};
+        Tramo anidado = llano(QStringLiteral("dentro"));
         anidado.fuerte = anidado.enfasis = true;
         QTest::newRow("anidado") << QStringLiteral("**a *dentro* b**")
                                  << Tramos{fuerte("a "), anidado, fuerte(" b")};
@@ -89,7 +89,7 @@ private slots:
     {
         QTest::addColumn<QString>("unidad");
         QTest::addColumn<Tramos>("lectura"); // of one unit, repeated as the unit is
-        Tramo ambos{QStringLiteral("b")};
+        Tramo ambos = llano(QStringLiteral("b"));
         ambos.fuerte = ambos.enfasis = true;
         QTest::newRow("asteriscos sueltos") << QStringLiteral("*a ") << Tramos{llano("*a ")};
         QTest::newRow("guiones bajos sueltos") << QStringLiteral("_a ") << Tramos{llano("_a ")};
