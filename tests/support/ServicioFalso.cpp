@@ -18,11 +18,13 @@ QByteArray frase(int estado)
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 206: return "Partial Content";
     case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
     case 409: return "Conflict";
     case 422: return "Unprocessable Entity";
     case 429: return "Too Many Requests";
@@ -215,6 +217,8 @@ std::optional<ServicioFalso::Peticion> ServicioFalso::ultima(const QString& meto
 
 void ServicioFalso::limpiar()
 {
+    retenerTras_.reset();
+    cuerposRetenidos_.clear();
     for (const auto& emision : std::as_const(emisiones_))
         emision->cortar();
     emisiones_.clear();
@@ -673,9 +677,50 @@ void ServicioFalso::enviar(QTcpSocket* socket, const Respuesta& respuesta)
         socket->disconnectFromHost();
         return;
     }
+    if (retenerTras_) {
+        datos += respuesta.cuerpo.left(*retenerTras_);
+        cuerposRetenidos_.append({QPointer<QTcpSocket>(socket), respuesta.cuerpo.mid(*retenerTras_)});
+        socket->write(datos);
+        socket->flush();
+        return;
+    }
     datos += respuesta.cuerpo;
     socket->write(datos);
     socket->flush();
+}
+
+void ServicioFalso::soltarCuerpos()
+{
+    const auto retenidos = std::exchange(cuerposRetenidos_, {});
+    for (const auto& [socket, resto] : retenidos) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        socket->write(resto);
+        socket->flush();
+    }
+}
+
+ServicioFalso::Respuesta ServicioFalso::archivo(const Peticion& peticion, const QByteArray& contenido, bool rangos)
+{
+    const QByteArray rango = peticion.cabecera("range").trimmed();
+    if (!rangos || !rango.startsWith("bytes=") || !rango.endsWith('-')) {
+        Respuesta r = texto(contenido, 200, "application/octet-stream");
+        if (rangos)
+            r.cabeceras.emplaceBack("Accept-Ranges", "bytes");
+        return r;
+    }
+    const qsizetype desde = rango.mid(6, rango.size() - 7).toLongLong();
+    const QByteArray total = QByteArray::number(contenido.size());
+    if (desde >= contenido.size()) {
+        Respuesta r = vacia(416);
+        r.cabeceras.emplaceBack("Content-Range", "bytes */" + total);
+        return r;
+    }
+    Respuesta r = texto(contenido.mid(desde), 206, "application/octet-stream");
+    r.cabeceras.emplaceBack("Accept-Ranges", "bytes");
+    r.cabeceras.emplaceBack("Content-Range", "bytes " + QByteArray::number(desde) + '-'
+                                                 + QByteArray::number(contenido.size() - 1) + '/' + total);
+    return r;
 }
 
 void ServicioFalso::abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador)

@@ -123,6 +123,14 @@ public:
     static Respuesta json(const QJsonValue& cuerpo, int estado = 200);
     static Respuesta texto(const QByteArray& cuerpo, int estado = 200, const QByteArray& tipo = "text/plain");
     static Respuesta vacia(int estado = 204);
+    // A file as a download server sends it: whole (200), or from the first byte of a
+    // "Range: bytes=N-" request (206 with its Content-Range; 416 past the end) when `rangos`.
+    static Respuesta archivo(const Peticion& peticion, const QByteArray& contenido, bool rangos = true);
+    // While set, replies send only this many bytes of their body and keep the rest, on an open
+    // connection, until `soltarCuerpos`: a download seen half-way.
+    void retenerCuerpos(std::optional<qsizetype> tras) { retenerTras_ = tras; }
+    // Sends the rest of every body held so far.
+    void soltarCuerpos();
 
     void responder(const QString& metodo, const QString& ruta, Respuesta respuesta);
     void responder(const QString& metodo, const QString& ruta, Manejador manejador);
@@ -280,6 +288,8 @@ private:
 
     quint16 puerto_ = 0;
     QList<Ruta> rutas_;
+    std::optional<qsizetype> retenerTras_;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> cuerposRetenidos_;
     QList<Peticion> peticiones_;
     QList<std::shared_ptr<Emision>> emisiones_;
     QHash<QString, Cuenta> cuentas_;

@@ -2,7 +2,9 @@
 
 #include "video/analysis/Medio.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QMutexLocker>
 
 #include <stdexcept>
@@ -21,11 +23,20 @@ QStringList MotorVozFalso::localesInstalados()
     return instalados;
 }
 
-MotorVoz::Transcripcion MotorVozFalso::transcribir(const QString& archivo, const QString& locale, const std::atomic<bool>*)
+MotorVoz::Transcripcion MotorVozFalso::transcribir(const QString& archivo, const QString& locale,
+                                                   const std::atomic<bool>* cancelar)
 {
     if (alTranscribir)
         alTranscribir();
-    Llamada llamada{archivo, locale, QFileInfo::exists(archivo), false, 0};
+    Llamada llamada{archivo, locale, QFileInfo::exists(archivo), false, 0, false};
+    if (hastaCancelar && cancelar) {
+        ++enCurso;
+        QDeadlineTimer limite(std::chrono::seconds(30));
+        while (!cancelar->load() && !limite.hasExpired())
+            QThread::msleep(2);
+        --enCurso;
+    }
+    llamada.cancelada = cancelar && cancelar->load();
     const QFileInfo carpeta(QFileInfo(archivo).absolutePath());
     llamada.carpetaPrivada = carpeta.permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                        | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);

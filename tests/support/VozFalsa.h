@@ -29,6 +29,7 @@ public:
         bool existia = false;        // the file was there while it was transcribed
         bool carpetaPrivada = false; // its folder had mode 0700
         double largo = 0;            // seconds of sound in it; 0 when it could not be probed
+        bool cancelada = false;      // its cancel flag was set while it ran
     };
 
     // Locales served; empty: every locale is served as itself.
@@ -41,6 +42,10 @@ public:
     QStringList fallan;
     // Called on the worker at the start of each transcription.
     std::function<void()> alTranscribir;
+    // While set, a transcription given a cancel flag runs until the flag is set (at most 30 s),
+    // as a long file would; `enCurso` counts those running.
+    std::atomic<bool> hastaCancelar{false};
+    std::atomic<int> enCurso{0};
 
     std::optional<QString> buscarLocaleSoportado(const QString& locale) override;
     QStringList localesInstalados() override;

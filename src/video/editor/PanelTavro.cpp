@@ -2,7 +2,6 @@
 
 #include "design/Animacion.h"
 #include "design/Aparecer.h"
-#include "design/Aviso.h"
 #include "design/BotonBase.h"
 #include "design/BotonTavro.h"
 #include "design/CajaPedido.h"
@@ -12,6 +11,7 @@
 #include "design/Ion.h"
 #include "design/Sugerencia.h"
 #include "design/Tokens.h"
+#include "video/editor/AvisoVoz.h"
 #include "video/editor/FilaPaso.h"
 #include "video/editor/ImagenArchivo.h"
 #include "video/editor/VistaVideo.h"
@@ -28,7 +28,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -279,14 +278,9 @@ PanelTavro::PanelTavro(EdicionVideo& edicion, Enlaces enlaces, QWidget* padre)
     seguirPasos();
     revisarPedido();
     revisarAdjuntos();
-    revisarAvisoVoz();
 
     connect(&edicion, &EdicionVideo::pasosCambio, this, &PanelTavro::seguirPasos);
-    connect(&edicion, &EdicionVideo::esImagenCambio, this, [this] {
-        armarIntroduccion();
-        revisarAvisoVoz();
-    });
-    connect(&edicion, &EdicionVideo::urlCambio, this, &PanelTavro::revisarAvisoVoz);
+    connect(&edicion, &EdicionVideo::esImagenCambio, this, &PanelTavro::armarIntroduccion);
 }
 
 PanelTavro::~PanelTavro()
@@ -343,8 +337,7 @@ void PanelTavro::armar()
     chips_->hide();
     columna->addWidget(chips_);
 
-    avisoVoz_ = new Aviso(QString(), Aviso::Tipo::nota, QStringLiteral("mic-off"), this);
-    avisoVoz_->hide();
+    avisoVoz_ = new AvisoVoz(*edicion_, this);
     columna->addWidget(avisoVoz_);
 
     auto* entrada = new QHBoxLayout;
@@ -576,35 +569,6 @@ void PanelTavro::revisarEnviar()
 {
     const QList<QUrl> adjuntos = enlaces_.adjuntos ? enlaces_.adjuntos() : QList<QUrl>();
     enviar_->setEnabled(puedeEnviar(caja_->toPlainText(), adjuntos));
-}
-
-void PanelTavro::revisarAvisoVoz()
-{
-    const int generacion = ++generacionAviso_;
-    if (!edicion_ || edicion_->esImagen() || !edicion_->url()) {
-        ponerAvisoVoz(std::nullopt);
-        return;
-    }
-    // The engine may be busy hearing another file under its lock: ask it off the window's thread.
-    std::shared_ptr<MotorVoz> motor = edicion_->motorVoz();
-    QPointer<PanelTavro> yo(this);
-    QThreadPool::globalInstance()->start([yo, motor, generacion] {
-        std::optional<QString> texto = motor->aviso();
-        QMetaObject::invokeMethod(
-            qApp,
-            [yo, generacion, texto] {
-                if (yo && yo->generacionAviso_ == generacion)
-                    yo->ponerAvisoVoz(texto);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void PanelTavro::ponerAvisoVoz(const std::optional<QString>& texto)
-{
-    if (texto)
-        avisoVoz_->setTexto(*texto);
-    avisoVoz_->setVisible(texto.has_value());
 }
 
 void PanelTavro::agregar(const QList<QUrl>& urls)

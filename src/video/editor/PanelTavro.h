@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class Aviso;
+class AvisoVoz;
 class BotonTavro;
 class CajaPedido;
 class Campo;
@@ -26,7 +26,7 @@ class VistaVideo;
 
 // The side panel for the tool `tavro`: the session's request conversation (example requests while
 // it is empty, one `FilaPaso` per step), the files attached to the next request as chips, a notice
-// when no speech model is installed, and the input row (attach, the request field, send). Files
+// about the speech model (AvisoVoz), and the input row (attach, the request field, send). Files
 // can be dropped on it. It sends nothing itself: Return and the send button call the window's
 // `enviar`.
 //
@@ -79,7 +79,7 @@ public:
     FilaPaso* filaDe(const QUuid& id) const { return filas_.value(id); }
     QWidget* filaChips() const { return chips_; }
     QList<QWidget*> chips() const { return listaChips_; }
-    Aviso* avisoVoz() const { return avisoVoz_; }
+    AvisoVoz* avisoVoz() const { return avisoVoz_; }
     CajaPedido* caja() const { return caja_; }
     Campo* campo() const { return campo_; }
     BotonTavro* botonAdjuntar() const { return adjuntar_; }
@@ -106,8 +106,6 @@ private:
     void armarIntroduccion();
     void seguirPasos();
     void revisarEnviar();
-    void revisarAvisoVoz();
-    void ponerAvisoVoz(const std::optional<QString>& texto);
     void ponerSoltando(bool v);
     void agregar(const QList<QUrl>& urls);
     void enfocar();
@@ -126,8 +124,7 @@ private:
     QWidget* chips_ = nullptr;
     QHBoxLayout* filaChips_ = nullptr;
     QList<QWidget*> listaChips_;
-    Aviso* avisoVoz_ = nullptr;
-    int generacionAviso_ = 0;
+    AvisoVoz* avisoVoz_ = nullptr;
     CajaPedido* caja_ = nullptr;
     Campo* campo_ = nullptr;
     BotonTavro* adjuntar_ = nullptr;

@@ -6,6 +6,7 @@
 #include "training/records/Servidor.h"
 #include "video/model/Json.h"
 #include "video/requests/ReglasVideo.h"
+#include "video/speech/DescargaModelo.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -45,6 +46,7 @@ EdicionVideo::Falla::Falla(std::optional<QString> mensaje)
 EdicionVideo::EdicionVideo(QObject* padre, RelojServicio* reloj)
     : QObject(padre), reloj_(reloj ? reloj : &RelojServicio::sistema())
 {
+    connect(&DescargaModelo::compartida(), &DescargaModelo::lista, this, &EdicionVideo::volverAEscuchar);
 }
 
 EdicionVideo::~EdicionVideo() = default;

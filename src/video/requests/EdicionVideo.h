@@ -42,6 +42,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -727,9 +728,15 @@ public:
     QCoro::Task<QList<Parte>> escuchar(MedioVideo medio, double duracion, double desplazamiento);
     // The words of a sound file heard in `locale` and their mean confidence; none, without error,
     // when the engine does not serve the locale. Throws what the engine throws.
-    QCoro::Task<MotorVoz::Transcripcion> transcribir(QString archivo, QString locale);
+    // `cancelar`, when given and set, stops the engine (the call then throws).
+    QCoro::Task<MotorVoz::Transcripcion> transcribir(QString archivo, QString locale,
+                                                     std::shared_ptr<const std::atomic<bool>> cancelar = {});
     // The spoken language of a sound file of `duracion` seconds (see IdiomaVoz); never throws.
-    QCoro::Task<QString> elegirIdioma(QString archivo, double duracion);
+    QCoro::Task<QString> elegirIdioma(QString archivo, double duracion,
+                                      std::shared_ptr<const std::atomic<bool>> cancelar = {});
+    // A speech model arrived: the open video, when it has sound and no words yet, is heard again
+    // (once its opening has ended) and its spoken parts replace the fixed ones.
+    void volverAEscuchar();
     // The engines, shared with the workers that call them. Without a speech engine the whisper one
     // is made on first use; without a recogniser service (Linux has none) that path hears nothing.
     void ponerMotorVoz(std::shared_ptr<MotorVoz> motor);
@@ -876,6 +883,19 @@ private:
     std::optional<qsizetype> largoUltimo_;
     // Counts the openings of a source; a waiting request belongs to one.
     quint64 generacionApertura_ = 0;
+    // Set once its opening is overtaken or the session goes: the speech engine's runs for that
+    // opening stop instead of holding up the next one.
+    struct CancelarApertura {
+        std::shared_ptr<std::atomic<bool>> bandera = std::make_shared<std::atomic<bool>>(false);
+        ~CancelarApertura() { bandera->store(true); }
+        void renovar()
+        {
+            bandera->store(true);
+            bandera = std::make_shared<std::atomic<bool>>(false);
+        }
+    };
+    CancelarApertura cancelarApertura_;
+    QCoro::Task<> escucharDeNuevo(quint64 apertura);
     std::optional<QUuid> creacionID_;
     std::optional<QString> nombre_;
     bool esImagen_ = false;

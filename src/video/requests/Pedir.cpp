@@ -151,6 +151,7 @@ void EdicionVideo::esperarCargaYPedir(QString texto, QList<QUrl> adjuntos, quint
 void EdicionVideo::empezarApertura()
 {
     ++generacionApertura_;
+    cancelarApertura_.renovar();
 }
 
 bool EdicionVideo::coincidirCasi(Operacion operacion, const QString& plegado)

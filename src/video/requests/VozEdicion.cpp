@@ -5,6 +5,7 @@
 
 #include "video/requests/EdicionVideo.h"
 
+#include "service/RelojServicio.h"
 #include "video/analysis/CarpetaTemporal.h"
 #include "video/analysis/EscritorAudio.h"
 #include "video/analysis/PartesHabladas.h"
@@ -18,7 +19,10 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -83,21 +87,25 @@ void EdicionVideo::ponerReconocimiento(std::shared_ptr<ServicioReconocimiento> s
 
 void EdicionVideo::ponerIdiomasPreferidos(std::function<QStringList()> idiomas) { idiomasPreferidos_ = std::move(idiomas); }
 
-QCoro::Task<MotorVoz::Transcripcion> EdicionVideo::transcribir(QString archivo, QString locale)
+QCoro::Task<MotorVoz::Transcripcion> EdicionVideo::transcribir(QString archivo, QString locale,
+                                                               std::shared_ptr<const std::atomic<bool>> cancelar)
 {
     std::shared_ptr<MotorVoz> motor = motorVoz();
-    auto futuro = enHilo([motor, archivo, locale]() -> MotorVoz::Transcripcion {
+    auto futuro = enHilo([motor, archivo, locale, cancelar]() -> MotorVoz::Transcripcion {
+        if (cancelar && cancelar->load())
+            throw std::runtime_error("cancelado");
         const std::optional<QString> soportado = motor->buscarLocaleSoportado(locale);
         if (!soportado)
             return {};
-        return motor->transcribir(archivo, *soportado);
+        return motor->transcribir(archivo, *soportado, cancelar.get());
     });
     auto salida = co_await futuro;
     MotorVoz::Transcripcion t = salida.tomar();
     co_return t;
 }
 
-QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion)
+QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion,
+                                                std::shared_ptr<const std::atomic<bool>> cancelar)
 {
     QPointer<EdicionVideo> yo(this);
     std::shared_ptr<MotorVoz> motor = motorVoz();
@@ -135,7 +143,7 @@ QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion
     for (const QString& candidato : candidatos) {
         MotorVoz::Transcripcion t;
         try {
-            t = co_await transcribir(muestra, candidato);
+            t = co_await transcribir(muestra, candidato, cancelar);
         } catch (...) {
             if (!yo)
                 co_return mejor;
@@ -157,6 +165,8 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(MedioVideo medio,
     QPointer<EdicionVideo> yo(this);
     // Words heard for a file that another opening replaced must not land in the new one.
     const quint64 apertura = generacionApertura_;
+    // The engine stops when another opening replaces this one.
+    const std::shared_ptr<const std::atomic<bool>> cancelar = cancelarApertura_.bandera;
     std::shared_ptr<MotorVoz> motor = motorVoz();
     std::shared_ptr<ServicioReconocimiento> reconocimiento = reconocimiento_;
     const QString ruta = medio.ruta;
@@ -189,19 +199,19 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(MedioVideo medio,
         co_return {};
     const QString archivo = audio.archivo->ruta();
 
-    const QString idioma = co_await elegirIdioma(archivo, duracion);
+    const QString idioma = co_await elegirIdioma(archivo, duracion, cancelar);
     if (!yo || yo->generacionApertura_ != apertura)
         co_return {};
     ponerIdiomaVoz(idioma);
 
     QList<Palabra> palabras;
     try {
-        const MotorVoz::Transcripcion t = co_await transcribir(archivo, idioma);
+        const MotorVoz::Transcripcion t = co_await transcribir(archivo, idioma, cancelar);
         palabras = t.palabras;
     } catch (...) {
         // A failing engine hears nothing; the recogniser may still.
     }
-    if (!yo)
+    if (!yo || yo->generacionApertura_ != apertura)
         co_return {};
 
     if (palabras.isEmpty() && reconocimiento) {
@@ -245,4 +255,66 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(MedioVideo medio,
     auto salidaPartes = co_await corteDePartes;
     QList<Parte> partes = salidaPartes.tomar();
     co_return partes;
+}
+
+void EdicionVideo::volverAEscuchar()
+{
+    const quint64 apertura = generacionApertura_;
+    const QPointer<EdicionVideo> yo(this);
+    // An opening under way is heard once it ends (it may have heard with the new model itself).
+    if (estado_.caso == Estado::Caso::cargando) {
+        reloj_->programar(std::chrono::milliseconds(200), this, [yo, apertura] {
+            if (yo && yo->generacionApertura_ == apertura)
+                yo->volverAEscuchar();
+        });
+        return;
+    }
+    escucharDeNuevo(apertura);
+}
+
+QCoro::Task<> EdicionVideo::escucharDeNuevo(quint64 apertura)
+{
+    QPointer<EdicionVideo> yo(this);
+    auto vigente = [&yo, apertura] { return yo && yo->generacionApertura_ == apertura; };
+    const QList<ComposicionVideo::Fuente> fuentes = fuentes_;
+    const bool conSonido = std::any_of(fuentes.cbegin(), fuentes.cend(), [](const auto& f) { return f.medio.tieneAudio; });
+    if (esImagen_ || !voz_.isEmpty() || !conSonido || estado_.caso != Estado::Caso::listo)
+        co_return;
+    const QString escuchando = QStringLiteral("Escuchando lo que se dice…");
+    const bool marca = !trabajando_;
+    if (marca)
+        ponerTrabajando(escuchando);
+    // Parts keep the names the opening gave them: "p1"… for one file opened alone, "c0p1"… per
+    // file otherwise.
+    const bool conPrefijo = fuentes.size() > 1
+                            || std::any_of(partes_.cbegin(), partes_.cend(), [](const Parte& p) { return p.id.startsWith(u'c'); });
+    QList<Parte> todas;
+    for (qsizetype i = 0; i < fuentes.size(); ++i) {
+        const ComposicionVideo::Fuente fuente = fuentes.at(i);
+        QList<Parte> partes;
+        if (fuente.medio.tieneAudio) {
+            try {
+                partes = co_await escuchar(fuente.medio, fuente.duracion, fuente.desde);
+            } catch (...) {
+                partes.clear();
+            }
+            if (!vigente())
+                co_return;
+        }
+        if (partes.isEmpty())
+            partes = crearPartesFijas(fuente.duracion);
+        const QString prefijo = conPrefijo ? QStringLiteral("c%1").arg(i) : QString();
+        for (qsizetype n = 0; n < partes.size(); ++n) {
+            Parte parte = partes.at(n);
+            parte.id = prefijo + QStringLiteral("p%1").arg(n + 1);
+            parte.inicio += fuente.desde;
+            parte.fin += fuente.desde;
+            todas.append(parte);
+        }
+    }
+    // Only words change the parts; sound where nobody was heard gives the same ones again.
+    if (!voz_.isEmpty())
+        ponerPartes(todas);
+    if (marca && trabajando_ == escuchando)
+        ponerTrabajando(std::nullopt);
 }

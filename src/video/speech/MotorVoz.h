@@ -43,7 +43,8 @@ public:
     // The locales whose models are present, in the engine's order.
     virtual QStringList localesInstalados() = 0;
     // The words of `archivo` heard in `locale` (one the engine supports). Throws when the file
-    // cannot be read or the analysis fails. `cancelar`, when given, may end it early.
+    // cannot be read or the analysis fails. `cancelar`, when given, ends it early (by a throw) and
+    // keeps it from waiting behind another call.
     virtual Transcripcion transcribir(const QString& archivo, const QString& locale,
                                       const std::atomic<bool>* cancelar = nullptr) = 0;
 
@@ -54,6 +55,8 @@ public:
 
     // The sentence for the user when the engine cannot work (no model, say); none when it can.
     virtual std::optional<QString> aviso() { return std::nullopt; }
+    // Whether the engine has no model at all and would use the one the console can download.
+    virtual bool faltaModeloDescargable() { return false; }
 
     // Words and mean confidence from the engine's results: final results only; runs without a time
     // range or with only blanks (spaces, tabs) are dropped, the rest trimmed.

@@ -1,6 +1,7 @@
 #include "video/speech/MotorWhisper.h"
 
 #include "video/analysis/LectorAudio.h"
+#include "video/speech/DescargaModelo.h"
 #include "video/speech/IdiomaVoz.h"
 
 #include <whisper.h>
@@ -17,6 +18,7 @@ extern "C" {
 #include <QStandardPaths>
 #include <QThread>
 
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -86,9 +88,13 @@ std::optional<QString> MotorWhisper::buscarModelo()
     const QString variable = qEnvironmentVariable("TAVRO_MODELO_VOZ");
     if (!variable.isEmpty())
         return variable;
-    const QStringList archivos = QDir(carpetaModelos()).entryList({QStringLiteral("*.bin")}, QDir::Files, QDir::Name);
+    QStringList archivos = QDir(carpetaModelos()).entryList({QStringLiteral("*.bin")}, QDir::Files, QDir::Name);
     if (archivos.isEmpty())
         return std::nullopt;
+    // The downloaded model only when the user added none of their own.
+    const QString descargado = DescargaModelo::nombreArchivo();
+    if (archivos.size() > 1 && archivos.removeOne(descargado))
+        archivos.append(descargado);
     return QDir(carpetaModelos()).filePath(archivos.first());
 }
 
@@ -105,14 +111,17 @@ bool MotorWhisper::cargar()
         return true;
     const std::optional<QString> ruta = modelo_ ? modelo_ : buscarModelo();
     if (!ruta || !QFileInfo(*ruta).isFile()) {
-        fallo_ = true;
+        fallo_ = ruta.value_or(QString());
         return false;
     }
     whisper_log_set(callarRegistro, nullptr);
     whisper_context_params parametros = whisper_context_default_params();
     parametros.use_gpu = false;
     contexto_ = whisper_init_from_file_with_params(QFile::encodeName(*ruta).constData(), parametros);
-    fallo_ = contexto_ == nullptr;
+    if (contexto_)
+        fallo_.reset();
+    else
+        fallo_ = *ruta;
     return contexto_ != nullptr;
 }
 
@@ -140,9 +149,25 @@ std::shared_ptr<void> MotorWhisper::reservar()
 std::optional<QString> MotorWhisper::aviso()
 {
     QMutexLocker bloqueo(&cerrojo_);
-    if (fallo_ || !(modelo_ ? modelo_ : buscarModelo()))
+    // A model that failed is told about until another file takes its place.
+    const std::optional<QString> ruta = modelo_ ? modelo_ : buscarModelo();
+    if (!ruta || (fallo_ && *fallo_ == *ruta) || !QFileInfo(*ruta).isFile())
         return mensajeSinModelo();
     return std::nullopt;
+}
+
+bool MotorWhisper::faltaModeloDescargable() { return !modelo_ && !buscarModelo(); }
+
+void MotorWhisper::tomar(const std::atomic<bool>* cancelar)
+{
+    if (!cancelar) {
+        cerrojo_.lock();
+        return;
+    }
+    while (!cerrojo_.tryLock(20)) {
+        if (cancelar->load())
+            throw std::runtime_error("cancelado");
+    }
 }
 
 std::optional<QString> MotorWhisper::buscarLocaleSoportado(const QString& locale)
@@ -180,7 +205,8 @@ QStringList MotorWhisper::localesInstalados()
 MotorVoz::Transcripcion MotorWhisper::transcribir(const QString& archivo, const QString& locale,
                                                   const std::atomic<bool>* cancelar)
 {
-    QMutexLocker bloqueo(&cerrojo_);
+    tomar(cancelar);
+    std::unique_lock<QMutex> bloqueo(cerrojo_, std::adopt_lock);
     // Without a model nothing is heard; that is no error for the caller.
     if (!cargar())
         return {};
@@ -207,7 +233,7 @@ MotorVoz::Transcripcion MotorWhisper::transcribir(const QString& archivo, const 
     p.print_special = false;
     p.abort_callback = [](void* dato) { return dato && static_cast<const std::atomic<bool>*>(dato)->load(); };
     p.abort_callback_user_data = const_cast<std::atomic<bool>*>(cancelar);
-    if (whisper_full(contexto_, p, sonido.data(), int(sonido.size())) != 0)
+    if (whisper_full(contexto_, p, sonido.data(), int(sonido.size())) != 0 || (cancelar && cancelar->load()))
         throw std::runtime_error("whisper_full");
 
     MotorVoz::Resultado resultado;

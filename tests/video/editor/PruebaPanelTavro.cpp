@@ -13,14 +13,19 @@
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/RelojVirtual.h"
+#include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
+#include "video/editor/AvisoVoz.h"
 #include "video/editor/FilaPaso.h"
 #include "video/editor/ImagenArchivo.h"
 #include "video/editor/PanelTavro.h"
 #include "video/editor/VistaVideo.h"
 #include "video/requests/ReproductorFalso.h"
+#include "video/speech/MotorWhisper.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QImage>
@@ -100,6 +105,16 @@ struct Escena {
         tarjeta->disposicion()->addWidget(panel);
         anfitrion->resize(330, alto);
         tarjeta->setGeometry(0, 0, 330, alto);
+    }
+    // The session's one source, five seconds long, with or without a sound track.
+    void ponerSonido(bool conSonido)
+    {
+        MedioVideo medio;
+        medio.ruta = QStringLiteral("/tmp/toma.mov");
+        medio.tieneVideo = true;
+        medio.tieneAudio = conSonido;
+        medio.duracion = 5;
+        sesion.ponerFuentes({{medio, 0, 5}});
     }
     void mostrar()
     {
@@ -731,19 +746,23 @@ private slots:
         QVERIFY(!e.panel->botonEnviar()->isEnabled());
     }
 
-    // Without a speech model a video shows why words are missing; a photo never does.
+    // Without a speech model a video with sound shows why words are missing; a photo or a video
+    // without sound never does.
     void avisoVoz_data()
     {
         QTest::addColumn<bool>("esImagen");
+        QTest::addColumn<bool>("conSonido");
         QTest::addColumn<bool>("sinModelo");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("vídeo sin modelo") << false << true << true;
-        QTest::newRow("vídeo con modelo") << false << false << false;
-        QTest::newRow("foto sin modelo") << true << true << false;
+        QTest::newRow("vídeo sin modelo") << false << true << true << true;
+        QTest::newRow("vídeo con modelo") << false << true << false << false;
+        QTest::newRow("vídeo sin sonido") << false << false << true << false;
+        QTest::newRow("foto sin modelo") << true << true << true << false;
     }
     void avisoVoz()
     {
         QFETCH(bool, esImagen);
+        QFETCH(bool, conSonido);
         QFETCH(bool, sinModelo);
         QFETCH(bool, visible);
         struct Motor : MotorVozFalso {
@@ -756,6 +775,7 @@ private slots:
         Escena e(esImagen);
         e.sesion.ponerMotorVoz(motor);
         e.sesion.ponerUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/toma.mov")));
+        e.ponerSonido(conSonido);
         e.mostrar();
         if (visible) {
             QTRY_VERIFY(e.panel->avisoVoz()->isVisible());
@@ -768,6 +788,55 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(!e.panel->avisoVoz()->isVisible());
         }
+    }
+
+    // On a fresh install the notice offers the speech model with its size; nothing is fetched
+    // before the click. The download shows its percentage and can be cancelled; once the model
+    // lands the notice goes.
+    void descargaDelModelo()
+    {
+        ServicioFalso servicio;
+        const QByteArray modelo(200'000, 'm');
+        servicio.responder(QStringLiteral("GET"), QStringLiteral("/modelos/ggml-base.bin"),
+                           [&modelo](const ServicioFalso::Peticion& p) { return ServicioFalso::archivo(p, modelo); });
+        qputenv("TAVRO_MODELO_VOZ_URL", servicio.url().toString().toUtf8() + "/modelos/ggml-base.bin");
+        qputenv("TAVRO_MODELO_VOZ_SHA1", QCryptographicHash::hash(modelo, QCryptographicHash::Sha1).toHex());
+        QDir(MotorWhisper::carpetaModelos()).removeRecursively();
+        const QString oferta = QStringLiteral("Para entender lo que se dice en el vídeo hace falta un modelo de voz. "
+                                              "Tavro puede descargar el modelo «base» de Whisper; también puedes poner "
+                                              "el tuyo en la carpeta %1.")
+                                   .arg(MotorWhisper::carpetaModelos());
+
+        Escena e;  // the session's own engine: whisper, with no model
+        e.sesion.ponerUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/toma.mov")));
+        e.ponerSonido(true);
+        e.mostrar();
+        AvisoVoz* aviso = e.panel->avisoVoz();
+        QTRY_VERIFY(aviso->isVisible());
+        QCOMPARE(aviso->texto(), oferta);
+        QVERIFY(aviso->boton()->isVisible());
+        QCOMPARE(aviso->boton()->etiqueta().texto, QStringLiteral("Descargar el modelo de voz (142 MB)"));
+        QVERIFY(aviso->geometry().bottom() < e.panel->campo()->geometry().top());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(servicio.peticiones().size(), 0);
+
+        servicio.retenerCuerpos(100'000);
+        QTest::mouseClick(aviso->boton(), Qt::LeftButton, {}, aviso->boton()->rect().center());
+        QTRY_COMPARE(aviso->texto(), QStringLiteral("Descargando el modelo de voz… 50 %"));
+        QCOMPARE(aviso->boton()->etiqueta().texto, QStringLiteral("Cancelar"));
+        QTest::mouseClick(aviso->boton(), Qt::LeftButton, {}, aviso->boton()->rect().center());
+        QTRY_COMPARE(aviso->texto(), QStringLiteral("Descarga del modelo de voz cancelada. Si la reanudas, seguirá donde quedó."));
+        QCOMPARE(aviso->boton()->etiqueta().texto, QStringLiteral("Descargar el modelo de voz (142 MB)"));
+        QCOMPARE(MotorWhisper::buscarModelo(), std::nullopt);
+
+        servicio.retenerCuerpos(std::nullopt);
+        QTest::mouseClick(aviso->boton(), Qt::LeftButton, {}, aviso->boton()->rect().center());
+        QTRY_VERIFY(!aviso->isVisible());
+        QCOMPARE(MotorWhisper::buscarModelo(), MotorWhisper::carpetaModelos() + QStringLiteral("/ggml-base.bin"));
+        QCOMPARE(servicio.ultima(QStringLiteral("GET"), QStringLiteral("/modelos/ggml-base.bin"))->cabecera("range"),
+                 QByteArray("bytes=100000-"));
+        QDir(MotorWhisper::carpetaModelos()).removeRecursively();
     }
 
     // The views to look at, light and dark.

@@ -2,14 +2,19 @@
 #include "creations/Galeria.h"
 #include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
+#include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
 #include "video/analysis/CarpetaTemporal.h"
 #include "video/analysis/Medio.h"
 #include "video/analysis/MotorVision.h"
+#include "video/analysis/PartesHabladas.h"
 #include "video/render/ClipDeFoto.h"
 #include "video/requests/EdicionVideo.h"
+#include "video/speech/DescargaModelo.h"
+#include "video/speech/MotorWhisper.h"
 #include "ReproductorFalso.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +103,8 @@ private slots:
     void reabrirSinEdicion_data();
     void reabrirSinEdicion();
     void reabrirFoto();
+    void otraAperturaDetieneLaVoz();
+    void modeloQueLlegaSeOye();
     void huella_data();
     void huella();
 
@@ -674,6 +681,68 @@ void PruebaAbrir::huella()
         sesion_->ponerMiniaturas({{0, QImage(4, 4, QImage::Format_RGB32)}});
     }
     QCOMPARE(sesion_->calcularHuella() != antes, cambia);
+}
+
+// Opening another video stops the speech engine's run for the one before instead of waiting
+// behind it; the words heard are the new video's.
+void PruebaAbrir::otraAperturaDetieneLaVoz()
+{
+    voz_->hastaCancelar = true;
+    sesion_->abrir(QUrl::fromLocalFile(copiar(MedioPrueba::Variante::sencillo, QStringLiteral("larga.mp4"))));
+    QTRY_COMPARE_WITH_TIMEOUT(voz_->enCurso.load(), 1, 30000);
+    voz_->hastaCancelar = false;
+    voz_->respuestas[QStringLiteral("es-US")] = {{{QStringLiteral("hola"), 1, 1.4}}, 0.9};
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::mono)));
+    QCOMPARE(esperarCarga().last(), QStringLiteral("listo"));
+    QTRY_COMPARE(voz_->enCurso.load(), 0);
+    const QList<MotorVozFalso::Llamada> llamadas = voz_->llamadas();
+    QCOMPARE(llamadas.size(), 2);
+    QCOMPARE(std::count_if(llamadas.cbegin(), llamadas.cend(), [](const auto& l) { return l.cancelada; }), 1);
+    QCOMPARE(sesion_->voz(), (QList<EdicionVideo::Palabra>{{QStringLiteral("hola"), 1, 1.4}}));
+    QCOMPARE(sesion_->url()->toLocalFile(), medioPrueba(MedioPrueba::Variante::mono));
+}
+
+// A video opened before the speech model existed is heard once the model lands, without being
+// opened again; the next video uses it at once.
+void PruebaAbrir::modeloQueLlegaSeOye()
+{
+    // An engine that hears only while a model is in the folder.
+    struct ConModelo : MotorVozFalso {
+        Transcripcion transcribir(const QString& archivo, const QString& locale, const std::atomic<bool>* cancelar) override
+        {
+            if (!MotorWhisper::buscarModelo())
+                return {};
+            return MotorVozFalso::transcribir(archivo, locale, cancelar);
+        }
+    };
+    auto motor = std::make_shared<ConModelo>();
+    motor->instalados = {QStringLiteral("es-US")};
+    motor->respuestas[QStringLiteral("es-US")] = {{{QStringLiteral("hola"), 1, 1.4}, {QStringLiteral("mundo"), 1.5, 2}}, 0.9};
+    sesion_->ponerMotorVoz(motor);
+    QDir(MotorWhisper::carpetaModelos()).removeRecursively();
+    ServicioFalso servicio;
+    const QByteArray modelo(50'000, 'b');
+    servicio.responder(QStringLiteral("GET"), QStringLiteral("/ggml-base.bin"),
+                       [&modelo](const ServicioFalso::Peticion& p) { return ServicioFalso::archivo(p, modelo); });
+    qputenv("TAVRO_MODELO_VOZ_URL", servicio.url().toString().toUtf8() + "/ggml-base.bin");
+    qputenv("TAVRO_MODELO_VOZ_SHA1", QCryptographicHash::hash(modelo, QCryptographicHash::Sha1).toHex());
+
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    QCOMPARE(esperarCarga().last(), QStringLiteral("listo"));
+    QVERIFY(sesion_->voz().isEmpty());
+    QCOMPARE(escribirPartes(sesion_->partes()), QStringLiteral("p1 0-8"));
+
+    DescargaModelo::compartida().descargar();
+    QTRY_COMPARE_WITH_TIMEOUT(sesion_->voz().size(), 2, 30000);
+    QTRY_COMPARE(sesion_->trabajando(), std::nullopt);
+    const QList<EdicionVideo::Parte> esperadas = crearPartes(sesion_->voz(), 8);
+    QCOMPARE(escribirPartes(sesion_->partes()), escribirPartes(esperadas));
+    QVERIFY(escribirPartes(esperadas) != QStringLiteral("p1 0-8"));
+
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::mono)));
+    QCOMPARE(esperarCarga().last(), QStringLiteral("listo"));
+    QCOMPARE(sesion_->voz().size(), 2);
+    QDir(MotorWhisper::carpetaModelos()).removeRecursively();
 }
 
 QTEST_MAIN(PruebaAbrir)
