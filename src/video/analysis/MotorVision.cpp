@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+bool MotorVision::puedeVer(const QString&) const
+{
+    return true;
+}
+
 Mirada construirMirada(double t, const MotorVision::Observaciones& o)
 {
     Mirada mirada;

@@ -3,6 +3,7 @@
 #include "video/analysis/Mirada.h"
 
 #include <QImage>
+#include <QLatin1String>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -38,9 +39,18 @@ public:
         QList<Mano> manos;                // at most 4
     };
 
+    // The kinds of thing a request can ask an engine to look for; an animal is asked for by its
+    // recogniser id ("Cat", "Dog").
+    static constexpr QLatin1String tipoPersona{"persona"};
+    static constexpr QLatin1String tipoMano{"mano"};
+    static constexpr QLatin1String tipoEscena{"escena"};
+
     virtual ~MotorVision() = default;
     // May throw: the frame then counts as one where nothing was seen.
     virtual Observaciones observar(const QImage& cuadro) = 0;
+    // Whether this engine looks for that kind at all: when it does not, a frame without it says
+    // nothing about whether it was there. An engine made for a test sees every kind.
+    virtual bool puedeVer(const QString& tipo) const;
 
     // The engine of this build: OpenCV's people and cat-face detectors (nothing for scene labels,
     // dogs or hands); it sees nothing when OpenCV is not in the build.

@@ -1,5 +1,7 @@
 #include "video/analysis/PedidoVisual.h"
 
+#include "video/analysis/MotorVision.h"
+
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 
@@ -101,7 +103,8 @@ std::optional<PedidoVisual> leerToque(const QString& t)
             animal = &animalesPorPalabra[k];
     if (!animal)
         return std::nullopt;
-    return PedidoVisual{QStringLiteral("toca al ") + texto(animal->palabra), participa(m, 1), verToque(texto(animal->id))};
+    return PedidoVisual{QStringLiteral("toca al ") + texto(animal->palabra), participa(m, 1), verToque(texto(animal->id)),
+                        {QString(MotorVision::tipoMano), texto(animal->id)}};
 }
 
 std::optional<PedidoVisual> leerPresencia(const QString& t)
@@ -114,10 +117,10 @@ std::optional<PedidoVisual> leerPresencia(const QString& t)
     const QString palabra = m.captured(4);
     const bool negado = participa(m, 2) || m.captured(3) == u"sin";
     if (const Animal* a = buscarAnimal(palabra))
-        return PedidoVisual{palabra, negado, verAnimal(texto(a->id))};
+        return PedidoVisual{palabra, negado, verAnimal(texto(a->id)), {texto(a->id)}};
     for (const char16_t* p : palabrasDePersona)
         if (palabra == texto(p))
-            return PedidoVisual{palabra, negado, verPersona()};
+            return PedidoVisual{palabra, negado, verPersona(), {QString(MotorVision::tipoPersona)}};
     for (const Escena& e : escenasPorPalabra) {
         if (palabra != texto(e.palabra))
             continue;
@@ -125,7 +128,7 @@ std::optional<PedidoVisual> leerPresencia(const QString& t)
         for (const char16_t* id : e.ids)
             if (id)
                 ids.append(texto(id));
-        return PedidoVisual{palabra, negado, verEscena(ids)};
+        return PedidoVisual{palabra, negado, verEscena(ids), {QString(MotorVision::tipoEscena)}};
     }
     return std::nullopt;
 }
@@ -145,6 +148,12 @@ std::optional<PedidoVisual> interpretarPedidoVisual(const QString& pedido)
     if (auto toque = leerToque(t))
         return toque;
     return leerPresencia(t);
+}
+
+bool puedeVerPedido(const MotorVision& motor, const PedidoVisual& pedido)
+{
+    return std::all_of(pedido.tipos.cbegin(), pedido.tipos.cend(),
+                       [&motor](const QString& tipo) { return motor.puedeVer(tipo); });
 }
 
 QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaMirada& prueba,
