@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-QStringList MotorVision::tiposVistos() const
+bool MotorVision::puedeVer(const QString&) const
 {
-    return {QStringLiteral("persona"), QStringLiteral("gato"), QStringLiteral("perro"), QStringLiteral("escena"),
-            QStringLiteral("mano")};
+    return true;
 }
 
 Mirada construirMirada(double t, const MotorVision::Observaciones& o)

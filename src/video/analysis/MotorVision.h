@@ -3,12 +3,14 @@
 #include "video/analysis/Mirada.h"
 
 #include <QImage>
+#include <QLatin1String>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -39,13 +41,20 @@ public:
         QList<Mano> manos;                // at most 4
     };
 
+    // The kinds of thing a request can ask an engine to look for.
+    static constexpr QLatin1String tipoPersona{"persona"};
+    static constexpr QLatin1String tipoGato{"gato"};
+    static constexpr QLatin1String tipoPerro{"perro"};
+    static constexpr QLatin1String tipoEscena{"escena"};
+    static constexpr QLatin1String tipoMano{"mano"};
+    static constexpr std::array<QLatin1String, 5> tipos{tipoPersona, tipoGato, tipoPerro, tipoEscena, tipoMano};
+
     virtual ~MotorVision() = default;
     // May throw: the frame then counts as one where nothing was seen.
     virtual Observaciones observar(const QImage& cuadro) = 0;
-    // The kinds of thing this engine can see at all, among "persona", "gato", "perro", "escena"
-    // (scene labels) and "mano"; a request about any other kind cannot be answered from its frames.
-    // An engine that does not say is taken to see them all.
-    virtual QStringList tiposVistos() const;
+    // Whether this engine looks for that kind at all: when it does not, a frame without it says
+    // nothing about whether it was there. An engine made for a test sees every kind.
+    virtual bool puedeVer(const QString& tipo) const;
 
     // The engine of this build: OpenCV's people and cat-face detectors (nothing for scene labels,
     // dogs or hands); it sees nothing when OpenCV is not in the build.

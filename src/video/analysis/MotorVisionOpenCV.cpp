@@ -35,18 +35,12 @@ MotorVision::Observaciones MotorVisionOpenCV::observar(const QImage& cuadro)
 #ifdef TAVRO_OPENCV
     if (cuadro.isNull())
         return vistas;
-    const double escala = std::min(1.0, double(ladoReducido) / std::max(cuadro.width(), cuadro.height()));
-    const QImage chica = (escala < 1 ? cuadro.scaled(std::max(1, int(std::lround(cuadro.width() * escala))),
-                                                     std::max(1, int(std::lround(cuadro.height() * escala))),
-                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                     : cuadro)
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage argb = cuadro.convertToFormat(QImage::Format_ARGB32);
     // ARGB32 is B, G, R, A in memory.
-    const cv::Mat bgra(chica.height(), chica.width(), CV_8UC4, const_cast<uchar*>(chica.constBits()),
-                       size_t(chica.bytesPerLine()));
-    cv::Mat bgr, gris;
+    const cv::Mat bgra(argb.height(), argb.width(), CV_8UC4, const_cast<uchar*>(argb.constBits()),
+                       size_t(argb.bytesPerLine()));
+    cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-    cv::cvtColor(bgr, gris, cv::COLOR_BGR2GRAY);
 
     // Detectors keep working buffers: one of each per thread.
     thread_local cv::HOGDescriptor hog = [] {
@@ -61,11 +55,29 @@ MotorVision::Observaciones MotorVisionOpenCV::observar(const QImage& cuadro)
         if (QFile::exists(QString::fromLatin1(cascadaGatos)))
             gatos.load(cascadaGatos);
     }
-    std::vector<cv::Rect> personas;
-    if (bgr.cols >= hog.winSize.width && bgr.rows >= hog.winSize.height)
-        hog.detectMultiScale(bgr, personas, 0, cv::Size(8, 8), cv::Size(), 1.08, 2);
-    vistas.humanos = int(personas.size());
+
+    cv::Mat paraPersonas = bgr;
+    if (bgr.rows < altoPersonas) {
+        const double f = double(altoPersonas) / bgr.rows;
+        cv::resize(bgr, paraPersonas, cv::Size(std::max(1, int(std::lround(bgr.cols * f))), altoPersonas), 0, 0,
+                   cv::INTER_LINEAR);
+    }
+    if (paraPersonas.cols >= hog.winSize.width && paraPersonas.rows >= hog.winSize.height) {
+        std::vector<cv::Rect> cajas;
+        std::vector<double> pesos;
+        // A coarser step between sizes than OpenCV's usual one: people still fall within a step,
+        // and the full-size frame costs about half as much.
+        hog.detectMultiScale(paraPersonas, cajas, pesos, 0, cv::Size(8, 8), cv::Size(), 1.1, 2);
+        vistas.humanos = int(std::count_if(pesos.cbegin(), pesos.cend(), [](double p) { return p > umbralPersona; }));
+    }
+
     if (!gatos.empty()) {
+        const double escala = std::min(1.0, double(ladoReducido) / std::max(bgr.cols, bgr.rows));
+        cv::Mat gris;
+        cv::cvtColor(bgr, gris, cv::COLOR_BGR2GRAY);
+        if (escala < 1)
+            cv::resize(gris, gris, cv::Size(std::max(1, int(std::lround(gris.cols * escala))),
+                                            std::max(1, int(std::lround(gris.rows * escala)))), 0, 0, cv::INTER_AREA);
         std::vector<cv::Rect> caras;
         cv::equalizeHist(gris, gris);
         gatos.detectMultiScale(gris, caras, 1.1, 3, 0, cv::Size(24, 24));
@@ -78,13 +90,17 @@ MotorVision::Observaciones MotorVisionOpenCV::observar(const QImage& cuadro)
     return vistas;
 }
 
-QStringList MotorVisionOpenCV::tiposVistos() const
+bool MotorVisionOpenCV::puedeVer(const QString& tipo) const
 {
 #ifdef TAVRO_OPENCV
-    return {QStringLiteral("persona"), QStringLiteral("gato")};
+    if (tipo == tipoPersona)
+        return true;
+    if (tipo == tipoGato)
+        return QFile::exists(QString::fromLatin1(cascadaGatos));
 #else
-    return {};
+    Q_UNUSED(tipo);
 #endif
+    return false;
 }
 
 std::shared_ptr<MotorVision> MotorVision::predeterminado()

@@ -1,5 +1,7 @@
 #include "video/analysis/PedidoVisual.h"
 
+#include "video/analysis/MotorVision.h"
+
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 
@@ -21,7 +23,7 @@ struct Animal {
 // The kind an engine must see for an animal id.
 QString tipoDeAnimal(const QString& id)
 {
-    return id == u"Dog" ? QStringLiteral("perro") : QStringLiteral("gato");
+    return id == u"Dog" ? QString(MotorVision::tipoPerro) : QString(MotorVision::tipoGato);
 }
 
 // In this order: in a touch request naming several animals, the first listed wins.
@@ -108,7 +110,7 @@ std::optional<PedidoVisual> leerToque(const QString& t)
     if (!animal)
         return std::nullopt;
     return PedidoVisual{QStringLiteral("toca al ") + texto(animal->palabra), participa(m, 1), verToque(texto(animal->id)),
-                        {QStringLiteral("mano"), tipoDeAnimal(texto(animal->id))}};
+                        {QString(MotorVision::tipoMano), tipoDeAnimal(texto(animal->id))}};
 }
 
 std::optional<PedidoVisual> leerPresencia(const QString& t)
@@ -124,7 +126,7 @@ std::optional<PedidoVisual> leerPresencia(const QString& t)
         return PedidoVisual{palabra, negado, verAnimal(texto(a->id)), {tipoDeAnimal(texto(a->id))}};
     for (const char16_t* p : palabrasDePersona)
         if (palabra == texto(p))
-            return PedidoVisual{palabra, negado, verPersona(), {QStringLiteral("persona")}};
+            return PedidoVisual{palabra, negado, verPersona(), {QString(MotorVision::tipoPersona)}};
     for (const Escena& e : escenasPorPalabra) {
         if (palabra != texto(e.palabra))
             continue;
@@ -132,7 +134,7 @@ std::optional<PedidoVisual> leerPresencia(const QString& t)
         for (const char16_t* id : e.ids)
             if (id)
                 ids.append(texto(id));
-        return PedidoVisual{palabra, negado, verEscena(ids), {QStringLiteral("escena")}};
+        return PedidoVisual{palabra, negado, verEscena(ids), {QString(MotorVision::tipoEscena)}};
     }
     return std::nullopt;
 }
@@ -152,6 +154,12 @@ std::optional<PedidoVisual> interpretarPedidoVisual(const QString& pedido)
     if (auto toque = leerToque(t))
         return toque;
     return leerPresencia(t);
+}
+
+bool puedeVerPedido(const MotorVision& motor, const PedidoVisual& pedido)
+{
+    return std::all_of(pedido.tipos.cbegin(), pedido.tipos.cend(),
+                       [&motor](const QString& tipo) { return motor.puedeVer(tipo); });
 }
 
 QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaMirada& prueba,

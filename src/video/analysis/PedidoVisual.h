@@ -10,19 +10,26 @@
 #include <optional>
 #include <utility>
 
+class MotorVision;
+
 // A question asked of one sampled frame.
 using PruebaMirada = std::function<bool(const Mirada&)>;
 
 // What a request says is seen: the word shown back to the user, whether it asks for where the
-// thing is not seen (or not touched), and the test on a frame.
+// thing is not seen (or not touched), the test on a frame, and the kinds of thing the engine has
+// to look for so that the test means something (`MotorVision::tipoPersona`, an animal id…).
 struct PedidoVisual {
     QString palabra;
     bool negado = false;
     PruebaMirada prueba;
-    // The kinds an engine must see to answer it (`MotorVision::tiposVistos`): "persona", "gato",
+    // The kinds an engine must see to answer it (`MotorVision::tipos`): "persona", "gato",
     // "perro", "escena", and "mano" for touch requests.
     QStringList tipos;
 };
+
+// Whether `motor` looks for every kind the request needs: when it does not, its frames cannot
+// tell where the thing is or is not, and the request has to be refused rather than run.
+bool puedeVerPedido(const MotorVision& motor, const PedidoVisual& pedido);
 
 // «donde sale el perro», «sin el gato», «lo que toca al perro»; nothing when the request names
 // nothing that can be seen.

@@ -124,7 +124,10 @@ QList<EdicionVideo::Tramo> EdicionVideo::leerTramosVisuales(const PedidoVisual& 
 
 bool EdicionVideo::rechazarSinVision(const PedidoVisual& visual, int paso, const QString& icono)
 {
-    const QStringList vistos = motorVision()->tiposVistos();
+    QStringList vistos;
+    for (QLatin1String tipo : MotorVision::tipos)
+        if (motorVision()->puedeVer(tipo))
+            vistos.append(tipo);
     QStringList faltan;
     for (const QString& tipo : visual.tipos)
         if (!vistos.contains(tipo))

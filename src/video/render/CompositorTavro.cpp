@@ -88,8 +88,11 @@ constexpr int filasPorFranja = 64;
 CompositorTavro::CompositorTavro(const ComposicionVideo::VideoComposicion& video, int franjas)
     : propio(video.compositorPropio)
     , franjas(franjas)
+    , segmentador_(&SegmentadorPersona::predeterminado())
+    , memoria_(std::make_shared<MemoriaPersona>())
 {
 }
+
 
 QImage CompositorTavro::componerCuadro(const ComposicionVideo::InstruccionTavro& instruccion,
                                        const QHash<qint32, QImage>& cuadros, double tiempo, QImage* reutilizable) const
@@ -119,7 +122,7 @@ QImage CompositorTavro::componerCuadro(const ComposicionVideo::InstruccionTavro&
         const QTransform T = interpolarTransformacion(capa.transformacion.first, capa.transformacion.second, t);
         Preparada lista{*cuadro, T};
         if (propio)
-            lista = recortarYGraduar(capa, *cuadro, cuadros, T, tamano);
+            lista = recortarYGraduar(capa, *cuadro, tiempo, cuadros, T, tamano);
         capas.push_back({std::move(lista.cuadro), lista.transformacion, o < 0.999f ? qreal(o) : 1.0});
     }
 
@@ -234,15 +237,15 @@ QImage fondoDetras(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro
 } // namespace
 
 CompositorTavro::Preparada CompositorTavro::recortarYGraduar(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro,
-                                                             const QHash<qint32, QImage>& cuadros,
-                                                             const QTransform& transformacion, QSize tamano)
+                                                             double tiempo, const QHash<qint32, QImage>& cuadros,
+                                                             const QTransform& transformacion, QSize tamano) const
 {
     QImage frente = cuadro;
     QImage fondo;
     if (capa.recorte) {
         frente = capa.recorte->modo == Recorte::Modo::color
             ? aplicarCroma(cuadro, *capa.recorte)
-            : recortarPersona(cuadro, SegmentadorPersona::predeterminado());
+            : memoria_->recortar(capa.pista, tiempo, cuadro, *segmentador_);
         fondo = fondoDetras(capa, cuadro, cuadros, transformacion, tamano);
     }
     // The grade touches the subject only, never what is put behind it.

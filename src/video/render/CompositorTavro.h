@@ -1,8 +1,9 @@
 #pragma once
 
 // Composes one output frame of the video composition from the source frames of its layers.
-// Preview and export each own one; it keeps no state between frames, so a frame depends only
-// on the instruction, the source frames and the time.
+// Preview and export each own one. The only thing it keeps between frames is the last person
+// mask of each layer (`MemoriaPersona`); everything else of a frame depends only on the
+// instruction, the source frames and the time.
 
 #include "video/render/Composicion.h"
 
@@ -10,6 +11,11 @@
 #include <QImage>
 #include <QSize>
 #include <QTransform>
+
+#include <memory>
+
+class MemoriaPersona;
+class SegmentadorPersona;
 
 class CompositorTavro {
 public:
@@ -35,6 +41,9 @@ public:
     // The side in pixels of the square cells of a blur zone in a frame of that size.
     static double ladoCelda(QSize tamano);
 
+    // Who finds the people of a person cut-out; the default one unless a test gives another.
+    void ponerSegmentador(SegmentadorPersona& segmentador) { segmentador_ = &segmentador; }
+
 private:
     // A layer's frame ready to be placed: cut out and graded, and, when something lies behind
     // the subject, already stacked over it at the output size (then placed as it is).
@@ -42,9 +51,11 @@ private:
         QImage cuadro;
         QTransform transformacion;
     };
-    static Preparada recortarYGraduar(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro,
-                                      const QHash<qint32, QImage>& cuadros, const QTransform& transformacion, QSize tamano);
+    Preparada recortarYGraduar(const ComposicionVideo::CapaTavro& capa, const QImage& cuadro, double tiempo,
+                               const QHash<qint32, QImage>& cuadros, const QTransform& transformacion, QSize tamano) const;
 
     bool propio = false;
     int franjas = 0;
+    SegmentadorPersona* segmentador_ = nullptr;
+    std::shared_ptr<MemoriaPersona> memoria_;
 };

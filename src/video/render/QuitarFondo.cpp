@@ -122,19 +122,49 @@ QImage aplicarCroma(const QImage& imagen, const Recorte& recorte)
     return salida;
 }
 
+namespace {
+
+QImage aplicarMascara(const QImage& cuadro, const QImage& mascara)
+{
+    QImage resultado = cuadro.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage escalada = mascara.size() == cuadro.size()
+        ? mascara
+        : mascara.scaled(cuadro.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter pintor(&resultado);
+    pintor.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    pintor.drawImage(0, 0, escalada);
+    return resultado;
+}
+
+} // namespace
+
 QImage recortarPersona(const QImage& cuadro, SegmentadorPersona& segmentador)
 {
     const std::optional<QImage> mascara = segmentador.mascara(cuadro);
     if (!mascara || mascara->isNull())
         return cuadro;
-    QImage resultado = cuadro.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage escalada = mascara->size() == cuadro.size()
-        ? *mascara
-        : mascara->scaled(cuadro.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QPainter pintor(&resultado);
-    pintor.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    pintor.drawImage(0, 0, escalada);
-    return resultado;
+    return aplicarMascara(cuadro, *mascara);
+}
+
+QImage MemoriaPersona::recortar(qint32 pista, double tiempo, const QImage& cuadro, SegmentadorPersona& segmentador)
+{
+    // The segmenter runs outside the lock: it is the slow part, and the layers are independent.
+    const std::optional<QImage> mascara = segmentador.mascara(cuadro);
+    QImage usada;
+    {
+        QMutexLocker bloqueo(&candado_);
+        if (mascara && !mascara->isNull()) {
+            ultimas_.insert(pista, {*mascara, cuadro.size(), tiempo});
+            usada = *mascara;
+        } else {
+            const auto ultima = ultimas_.constFind(pista);
+            // A mask of another frame size belongs to another source: it would cut the wrong place.
+            if (ultima != ultimas_.cend() && std::abs(tiempo - ultima->tiempo) <= espera
+                && ultima->tamano == cuadro.size())
+                usada = ultima->mascara;
+        }
+    }
+    return usada.isNull() ? cuadro : aplicarMascara(cuadro, usada);
 }
 
 QImage llenarMarco(const QImage& imagen, QSize tamano)

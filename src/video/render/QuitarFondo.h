@@ -6,7 +6,9 @@
 #include "video/model/Recorte.h"
 #include "video/render/CadenaColor.h"
 
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QSize>
 #include <QUrl>
 
@@ -46,6 +48,29 @@ public:
 
 // The frame with everything but people made transparent; the frame whole when that fails.
 QImage recortarPersona(const QImage& cuadro, SegmentadorPersona& segmentador);
+
+// The person masks of a compositor's layers, kept from frame to frame. The detectors miss a person
+// now and then; on such a frame the layer's last mask stands in, for up to `espera` seconds of
+// the timeline either way, so the background does not show and vanish frame after frame. Past
+// that the frame is kept whole. Safe to use from several threads.
+class MemoriaPersona {
+public:
+    static constexpr double espera = 1.0;
+
+    // The frame of layer `pista` at `tiempo` with everything but people made transparent: the
+    // segmenter's mask, else the layer's last one of the same frame size within `espera`, else
+    // the frame whole.
+    QImage recortar(qint32 pista, double tiempo, const QImage& cuadro, SegmentadorPersona& segmentador);
+
+private:
+    struct Ultima {
+        QImage mascara;
+        QSize tamano;  // of the frame it was found on
+        double tiempo = 0;
+    };
+    mutable QMutex candado_;
+    QHash<qint32, Ultima> ultimas_;
+};
 
 // `imagen` scaled to cover `tamano`, centred and cropped to it. An empty image is returned as is.
 QImage llenarMarco(const QImage& imagen, QSize tamano);

@@ -1,6 +1,7 @@
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "video/analysis/CuadrosFuente.h"
+#include "video/analysis/Medio.h"
 #include "video/analysis/MirarVideo.h"
 #include "video/analysis/MotorVision.h"
 #include "video/analysis/MotorVisionOpenCV.h"
@@ -60,6 +61,21 @@ public:
     QSet<QThread*> hilos;
 };
 
+QString fixtureGente(const QString& nombre)
+{
+    return qEnvironmentVariable("TAVRO_FUENTES") + QStringLiteral("/video/gente/") + nombre;
+}
+
+// Frame k of the street clip at second k, at its own size (768 × 576) and as the analysis hands
+// it over (fitted in 1024 × 1024).
+QImage cuadroDeLaCalle(int k, QSize caja)
+{
+    const MedioVideo medio = MedioVideo::sondear(fixtureGente(QStringLiteral("calle.mp4")));
+    QImage cuadro;
+    leerCuadrosDerechos(medio, {double(k)}, caja, 0.5, [&cuadro](int, QImage imagen) { cuadro = std::move(imagen); });
+    return cuadro;
+}
+
 } // namespace
 
 class PruebaMirarVideo : public QObject {
@@ -75,6 +91,12 @@ private slots:
     void analizar();
     void fallaDelMotorDejaRegistroVacio();
     void opencvSinNadieNiPerros();
+    void opencvTiposQueVe_data();
+    void opencvTiposQueVe();
+    void personasEnLaCalle_data();
+    void personasEnLaCalle();
+    void lugaresSinNadie_data();
+    void lugaresSinNadie();
     void miniaturas_data();
     void miniaturas();
 };
@@ -248,14 +270,16 @@ void PruebaMirarVideo::fallaDelMotorDejaRegistroVacio()
 
 void PruebaMirarVideo::opencvSinNadieNiPerros()
 {
-    // A test pattern shows no one; the adapter runs, finds no dog, no labels, no hands.
+    // A test pattern shows no one: no person on any of its frames, no labels, no hands, and no
+    // dog since the engine does not look for dogs at all.
     MotorVisionOpenCV motor;
-    const QList<Mirada> miradas = analizarVideo(medioPrueba(MedioPrueba::Variante::sencillo), 2.0, 1.0, motor, 2);
-    QCOMPARE(miradas.size(), 2);
+    QVERIFY(!motor.puedeVer(MotorVision::tipoPerro));
+    const QList<Mirada> miradas = analizarVideo(medioPrueba(MedioPrueba::Variante::sencillo), 8.0, 1.0, motor, 4);
+    QCOMPARE(miradas.size(), 8);
     for (const Mirada& m : miradas) {
+        QCOMPARE(m.personas, 0);
         QVERIFY(m.etiquetas.isEmpty());
         QVERIFY(m.manos.isEmpty());
-        QVERIFY(!m.animales.contains(QStringLiteral("Dog")));
         for (const QList<QRectF>& cajas : m.cajasAnimales)
             for (const QRectF& c : cajas)
                 QVERIFY(QRectF(0, 0, 1, 1).contains(c));
@@ -266,6 +290,71 @@ void PruebaMirarVideo::opencvSinNadieNiPerros()
     const MotorVision::Observaciones vistas = motor.observar(blanco);
     QCOMPARE(vistas.humanos, 0);
     QVERIFY(vistas.animales.isEmpty());
+}
+
+void PruebaMirarVideo::opencvTiposQueVe_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("ve");
+
+    QTest::newRow("personas") << QString(MotorVision::tipoPersona) << true;
+    QTest::newRow("caras de gato") << QString(MotorVision::tipoGato) << true;
+    QTest::newRow("perros") << QString(MotorVision::tipoPerro) << false;
+    QTest::newRow("escenas") << QString(MotorVision::tipoEscena) << false;
+    QTest::newRow("manos") << QString(MotorVision::tipoMano) << false;
+    QTest::newRow("desconocido") << QStringLiteral("unicornio") << false;
+}
+
+void PruebaMirarVideo::opencvTiposQueVe()
+{
+    QFETCH(QString, tipo);
+    QFETCH(bool, ve);
+    QCOMPARE(MotorVisionOpenCV().puedeVer(tipo), ve);
+    QCOMPARE(MotorVision::predeterminado()->puedeVer(tipo), ve);
+    // An engine made for a test reports whatever it is scripted to.
+    QVERIFY(MotorContado().puedeVer(tipo));
+}
+
+void PruebaMirarVideo::personasEnLaCalle_data()
+{
+    QTest::addColumn<int>("segundo");
+    QTest::addColumn<QSize>("caja");
+    QTest::addColumn<bool>("gente");
+
+    // Street footage at 768 × 576 with people 60 to 120 pixels tall, then the same street empty.
+    for (const QSize caja : {QSize(768, 576), QSize(1024, 1024)})
+        for (int k = 0; k < 10; ++k)
+            QTest::addRow("%dx%d, segundo %d", caja.width(), caja.height(), k) << k << caja << (k < 8);
+}
+
+void PruebaMirarVideo::personasEnLaCalle()
+{
+    QFETCH(int, segundo);
+    QFETCH(QSize, caja);
+    QFETCH(bool, gente);
+    const QImage cuadro = cuadroDeLaCalle(segundo, caja);
+    QVERIFY(!cuadro.isNull());
+    const MotorVision::Observaciones vistas = MotorVisionOpenCV().observar(cuadro);
+    QCOMPARE(vistas.humanos > 0, gente);
+}
+
+void PruebaMirarVideo::lugaresSinNadie_data()
+{
+    QTest::addColumn<QString>("archivo");
+    QTest::newRow("calle adoquinada") << QStringLiteral("leuvenA.jpg");
+    QTest::newRow("edificio") << QStringLiteral("building.jpg");
+    QTest::newRow("casa") << QStringLiteral("home.jpg");
+}
+
+void PruebaMirarVideo::lugaresSinNadie()
+{
+    QFETCH(QString, archivo);
+    const QImage foto(fixtureGente(archivo));
+    QVERIFY(!foto.isNull());
+    MotorVisionOpenCV motor;
+    QCOMPARE(motor.observar(foto).humanos, 0);
+    // As a frame of the analysis would come: fitted in 1024 × 1024.
+    QCOMPARE(motor.observar(foto.scaled(1024, 1024, Qt::KeepAspectRatio, Qt::SmoothTransformation)).humanos, 0);
 }
 
 void PruebaMirarVideo::miniaturas_data()

@@ -1,4 +1,5 @@
 #include "video/analysis/PedidoVisual.h"
+#include "video/analysis/MotorVision.h"
 
 #include <QList>
 #include <QRectF>
@@ -129,6 +130,33 @@ private slots:
         QCOMPARE(leido->palabra, palabra);
         QCOMPARE(leido->negado, negado);
         QCOMPARE(queVe(leido->prueba), ve);
+    }
+
+    // What each request needs the engine to look for, and whether this build's engine does.
+    void tipos_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("tipos");
+        QTest::addColumn<bool>("seVe");
+
+        QTest::newRow("sin el perro") << "silencia las partes sin el perro" << "perro" << false;
+        QTest::newRow("sin pasto") << "acelera las partes sin pasto" << "escena" << false;
+        QTest::newRow("donde sale el perro") << "quita donde sale el perro" << "perro" << false;
+        QTest::newRow("toca al gato") << "quita lo que toca al gato" << "mano gato" << false;
+        QTest::newRow("donde sale una persona") << "quita las partes donde sale una persona" << "persona" << true;
+        QTest::newRow("sin gente") << "quita donde no hay gente" << "persona" << true;
+        QTest::newRow("donde sale el gato") << "deja donde sale el gato" << "gato" << true;
+    }
+
+    void tipos()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(QString, tipos);
+        QFETCH(bool, seVe);
+        const auto leido = interpretarPedidoVisual(pedido);
+        QVERIFY(leido);
+        QCOMPARE(leido->tipos.join(u' '), tipos);
+        QCOMPARE(puedeVerPedido(*MotorVision::predeterminado(), *leido), seVe);
     }
 
     void pruebas_data()

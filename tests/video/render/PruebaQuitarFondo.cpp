@@ -64,6 +64,23 @@ public:
     }
 };
 
+// Keeps the right half of the frames its script says it finds someone on, in call order; finds
+// nobody on the others.
+class MitadAVeces : public SegmentadorPersona {
+public:
+    explicit MitadAVeces(QList<bool> guion) : guion_(std::move(guion)) {}
+
+    std::optional<QImage> mascara(const QImage& cuadro) override
+    {
+        if (guion_.isEmpty() || !guion_.takeFirst())
+            return std::nullopt;
+        return MitadDerecha().mascara(cuadro);
+    }
+
+private:
+    QList<bool> guion_;
+};
+
 QString rutaPng(const QTemporaryDir& dir, const QString& nombre, const QImage& imagen)
 {
     const QString ruta = dir.filePath(nombre);
@@ -227,6 +244,74 @@ private slots:
         QCOMPARE(hecho.pixel(50, 5), rojo.rgb());
         // Nobody found: the frame whole.
         QCOMPARE(suma(recortarPersona(plato(), SegmentadorPersona::predeterminado())), suma(plato()));
+    }
+
+    // The detectors miss a person now and then: between misses the last mask stays for a second of
+    // the timeline either way, so the background does not show and vanish; past that the frame is
+    // whole. 'r' a frame cut out, 'e' a frame whole.
+    void mascaraEntreFallos_data()
+    {
+        QTest::addColumn<QList<double>>("tiempos");
+        QTest::addColumn<QList<bool>>("halla");
+        QTest::addColumn<QString>("esperado");
+
+        QTest::newRow("un fallo entre aciertos") << QList<double>{0, 1 / 30.0, 2 / 30.0} << QList<bool>{true, false, true}
+                                                 << "rrr";
+        QTest::newRow("fallos durante un segundo") << QList<double>{0, 0.5, 1.0} << QList<bool>{true, false, false}
+                                                   << "rrr";
+        QTest::newRow("pasado el segundo") << QList<double>{0, 0.5, 1.1} << QList<bool>{true, false, false} << "rre";
+        QTest::newRow("nadie desde el principio") << QList<double>{0, 1 / 30.0} << QList<bool>{false, false} << "ee";
+        QTest::newRow("salto atras lejos") << QList<double>{5, 0.5} << QList<bool>{true, false} << "re";
+        QTest::newRow("salto atras cerca") << QList<double>{5, 4.5} << QList<bool>{true, false} << "rr";
+        QTest::newRow("vuelve a encontrar") << QList<double>{0, 2, 2.5} << QList<bool>{true, false, true} << "rer";
+    }
+
+    void mascaraEntreFallos()
+    {
+        QFETCH(QList<double>, tiempos);
+        QFETCH(QList<bool>, halla);
+        QFETCH(QString, esperado);
+
+        CapaTavro capa;
+        capa.pista = pistaFrente;
+        Recorte r;
+        r.modo = Recorte::Modo::persona;
+        r.detras = Detras::deColor({1, 1, 0});
+        capa.recorte = r;
+        InstruccionTavro i;
+        i.duracion = 10;
+        i.capas = {capa};
+        i.tamano = salida;
+        i.fondo = fondoInstruccion;
+        ComposicionVideo::VideoComposicion v;
+        v.compositorPropio = true;
+        CompositorTavro compositor(v);
+        MitadAVeces segmentador(halla);
+        compositor.ponerSegmentador(segmentador);
+        QString visto;
+        for (double t : tiempos) {
+            const QImage hecho = compositor.componerCuadro(i, {{pistaFrente, plato()}}, t);
+            // The right half is the subject either way; the left half is the yellow put behind
+            // when cut out, the green of the frame when it is whole.
+            QVERIFY(parecidos(hecho.pixel(50, 18), rojo.rgb(), 1));
+            const QRgb izquierda = hecho.pixel(5, 18);
+            QVERIFY(parecidos(izquierda, qRgb(255, 255, 0), 1) || parecidos(izquierda, verdeClave.rgb(), 1));
+            visto += parecidos(izquierda, qRgb(255, 255, 0), 1) ? u'r' : u'e';
+        }
+        QCOMPARE(visto, esperado);
+    }
+
+    // A kept mask belongs to the frame size it was found on: another source of another size on the
+    // same layer gets no mask of the old one.
+    void mascaraDeOtroTamano()
+    {
+        MemoriaPersona memoria;
+        MitadAVeces segmentador({true, false, false});
+        QVERIFY(qAlpha(memoria.recortar(pistaFrente, 0, plato(), segmentador).pixel(5, 5)) == 0);
+        const QImage grande = liso(QSize(128, 72), rojo);
+        QCOMPARE(memoria.recortar(pistaFrente, 0.1, grande, segmentador), grande);
+        // Another layer keeps nothing of this one's.
+        QCOMPARE(memoria.recortar(pistaOtra, 0.2, plato(), segmentador), plato());
     }
 
     void llenar_data()
