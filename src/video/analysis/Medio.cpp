@@ -83,8 +83,8 @@ std::optional<double> finEnElArchivo(const AVFormatContext* formato, AVStream* f
 
 // How long the file really plays: what its picture and sound streams can deliver. The container's
 // own figure counts while it agrees with its streams; a header patched or broken to claim far more
-// (years, in one case) gives way to the streams, and a file cut short ends at its last sample
-// still in it, not at the length written before it was cut.
+// (2147483647 s, say) gives way to the streams, and a file cut short ends at its last sample still
+// in it, not at the length written before it was cut.
 double duracionEntregable(const EntradaMedio& entrada)
 {
     AVFormatContext* formato = entrada.formato();
