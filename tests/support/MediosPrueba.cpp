@@ -18,11 +18,13 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -418,6 +420,136 @@ QString codificadorVideo()
 }
 
 } // namespace MedioPrueba
+
+namespace {
+
+// One box of an MP4: where it starts and how long it is, header included.
+struct Caja {
+    QByteArray tipo;
+    qsizetype inicio = 0;
+    qsizetype largo = 0;
+};
+
+quint64 leerGrande(const QByteArray& d, qsizetype en, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(d.at(en + i));
+    return v;
+}
+
+void escribirGrande(QByteArray& d, qsizetype en, quint64 v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i, v >>= 8)
+        d[en + i] = char(v & 0xff);
+}
+
+// The boxes between `desde` and `hasta`, descending into the ones that hold others.
+void recorrer(const QByteArray& d, qsizetype desde, qsizetype hasta, QList<Caja>& cajas)
+{
+    static const QList<QByteArray> contenedoras{"moov", "trak", "mdia", "minf", "stbl", "edts"};
+    while (desde + 8 <= hasta) {
+        qsizetype largo = qsizetype(leerGrande(d, desde, 4));
+        if (largo == 1 && desde + 16 <= hasta)
+            largo = qsizetype(leerGrande(d, desde + 8, 8));
+        else if (largo == 0)
+            largo = hasta - desde;
+        if (largo < 8 || desde + largo > hasta)
+            return;
+        const Caja caja{d.mid(desde + 4, 4), desde, largo};
+        cajas.append(caja);
+        if (contenedoras.contains(caja.tipo))
+            recorrer(d, desde + 8, desde + largo, cajas);
+        desde += largo;
+    }
+}
+
+std::optional<QByteArray> leerArchivo(const QString& ruta)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return archivo.readAll();
+}
+
+QString escribirArchivo(const QString& ruta, const QByteArray& datos)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || archivo.write(datos) != datos.size())
+        return {};
+    return ruta;
+}
+
+} // namespace
+
+QString MedioPrueba::conCabeceraDesmedida(const QString& origen, const QString& destino)
+{
+    std::optional<QByteArray> d = leerArchivo(origen);
+    if (!d)
+        return {};
+    QList<Caja> cajas;
+    recorrer(*d, 0, d->size(), cajas);
+    constexpr quint64 desmedida = 2147483647;
+    bool movie = false;
+    for (const Caja& c : std::as_const(cajas)) {
+        const bool v1 = quint8(d->at(c.inicio + 8)) == 1;
+        if (c.tipo == "mvhd") {
+            // A time scale of 1: the duration is in whole seconds, for every header that uses it.
+            escribirGrande(*d, c.inicio + (v1 ? 28 : 20), 1, 4);
+            escribirGrande(*d, c.inicio + (v1 ? 32 : 24), desmedida, v1 ? 8 : 4);
+            movie = true;
+        } else if (c.tipo == "tkhd") {
+            escribirGrande(*d, c.inicio + (v1 ? 36 : 28), desmedida, v1 ? 8 : 4);
+        } else if (c.tipo == "elst" && leerGrande(*d, c.inicio + 12, 4) > 0) {
+            escribirGrande(*d, c.inicio + 16, desmedida, v1 ? 8 : 4);
+        }
+    }
+    return movie ? escribirArchivo(destino, *d) : QString();
+}
+
+QString MedioPrueba::cortado(const QString& origen, const QString& destino, double fraccion)
+{
+    std::optional<QByteArray> d = leerArchivo(origen);
+    if (!d)
+        return {};
+    QList<Caja> arriba;
+    for (qsizetype desde = 0; desde + 8 <= d->size();) {
+        QList<Caja> una;
+        recorrer(*d, desde, d->size(), una);
+        if (una.isEmpty())
+            return {};
+        arriba.append(una.first());
+        desde += una.first().largo;
+    }
+    const auto moov = std::find_if(arriba.cbegin(), arriba.cend(), [](const Caja& c) { return c.tipo == "moov"; });
+    const auto mdat = std::find_if(arriba.cbegin(), arriba.cend(), [](const Caja& c) { return c.tipo == "mdat"; });
+    if (moov == arriba.cend() || mdat == arriba.cend() || moov->inicio < mdat->inicio)
+        return {};
+    // The index goes in front of the samples: every chunk offset moves on by its length.
+    QByteArray indice = d->mid(moov->inicio, moov->largo);
+    QList<Caja> dentro;
+    recorrer(indice, 0, indice.size(), dentro);
+    for (const Caja& c : std::as_const(dentro)) {
+        if (c.tipo != "stco" && c.tipo != "co64")
+            continue;
+        const int ancho = c.tipo == "stco" ? 4 : 8;
+        const quint64 n = leerGrande(indice, c.inicio + 12, 4);
+        for (quint64 i = 0; i < n; ++i) {
+            const qsizetype en = c.inicio + 16 + qsizetype(i) * ancho;
+            escribirGrande(indice, en, leerGrande(indice, en, ancho) + quint64(moov->largo), ancho);
+        }
+    }
+    QByteArray salida;
+    for (const Caja& c : std::as_const(arriba)) {
+        if (c.tipo == "mdat")
+            salida += indice;
+        if (c.tipo != "moov")
+            salida += d->mid(c.inicio, c.largo);
+    }
+    const qsizetype queda = std::max(qsizetype(mdat->inicio + moov->largo + 16), qsizetype(salida.size() * fraccion));
+    salida.truncate(queda);
+    return escribirArchivo(destino, salida);
+}
 
 const QString& medioPrueba(MedioPrueba::Variante variante)
 {

@@ -41,3 +41,14 @@ QString codificadorVideo();
 
 // The file of a variant, made on first use. The test run stops when it cannot be made.
 const QString& medioPrueba(MedioPrueba::Variante variante);
+
+// Broken copies of an MP4 (one with its index at the end, as `medioPrueba` makes them), written
+// to `destino`; an empty text when `origen` is not such a file.
+namespace MedioPrueba {
+
+// The movie, track and edit-list headers claim 2147483647 s; the samples are all there.
+QString conCabeceraDesmedida(const QString& origen, const QString& destino);
+// Index first, then the samples cut off after `fraccion` of the file: a download stopped short.
+QString cortado(const QString& origen, const QString& destino, double fraccion);
+
+} // namespace MedioPrueba

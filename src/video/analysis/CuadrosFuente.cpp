@@ -26,7 +26,10 @@ void leerCuadrosDerechos(const MedioVideo& medio, const QList<double>& tiempos, 
     const QTransform t = medio.transformacionPreferida;
     const QTransform giro(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
     const bool traspuesto = std::abs(t.m11()) < 1e-9 && std::abs(t.m22()) < 1e-9;
-    const QSize mostrado = medio.tamanoMostrado.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // Scaled down to fit, never up: a small frame is analysed as it is.
+    const QSize mostrado = medio.tamanoMostrado.width() <= caja.width() && medio.tamanoMostrado.height() <= caja.height()
+                             ? medio.tamanoMostrado
+                             : medio.tamanoMostrado.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QSize guardado = traspuesto ? mostrado.transposed() : mostrado;
     // A frame shows until the next one: with a long frame (a still clip) the last one read still counts.
     const double periodo = medio.cuadrosPorSegundo > 0 ? 1.0 / medio.cuadrosPorSegundo : 0.0;
@@ -54,10 +57,6 @@ void leerCuadrosDerechos(const MedioVideo& medio, const QList<double>& tiempos, 
 
 QList<std::pair<double, QImage>> leerMiniaturas(const QString& ruta, double duracion)
 {
-    const double fin = std::max(0.01, std::isfinite(duracion) ? duracion : 0.0);
-    QList<double> tiempos;
-    for (int s = 0; s < fin; ++s)
-        tiempos.append(double(s));
     QList<std::pair<double, QImage>> miniaturas;
     MedioVideo medio;
     try {
@@ -65,6 +64,15 @@ QList<std::pair<double, QImage>> leerMiniaturas(const QString& ruta, double dura
     } catch (const std::exception&) {
         return miniaturas;
     }
+    // No further than the file holds, whatever length was asked for.
+    double fin = std::max(0.01, std::isfinite(duracion) ? duracion : 0.0);
+    if (medio.duracion > 0)
+        fin = std::min(fin, std::max(0.01, medio.duracion));
+    // Beyond `maximoMiniaturas` seconds the whole seconds are spaced out evenly.
+    const qint64 cada = std::max<qint64>(1, qint64(std::ceil(fin / maximoMiniaturas)));
+    QList<double> tiempos;
+    for (qint64 s = 0; s < fin; s += cada)
+        tiempos.append(double(s));
     leerCuadrosDerechos(medio, tiempos, QSize(160, 160), 0.4,
                         [&](int i, QImage imagen) { miniaturas.append({tiempos.at(i), std::move(imagen)}); });
     std::stable_sort(miniaturas.begin(), miniaturas.end(),

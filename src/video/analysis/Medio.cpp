@@ -44,6 +44,82 @@ QTransform transformacionDe(const int32_t* matriz, QSizeF natural)
 
 double segundos(int64_t valor, AVRational base) { return valor == AV_NOPTS_VALUE ? 0 : double(valor) * av_q2d(base); }
 
+// Seconds from the file's start to where a stream's last sample ends, by its own header.
+std::optional<double> finDeclarado(const AVFormatContext* formato, const AVStream* flujo)
+{
+    if (flujo->duration == AV_NOPTS_VALUE || flujo->duration <= 0)
+        return std::nullopt;
+    double fin = segundos(flujo->duration, flujo->time_base);
+    if (flujo->start_time != AV_NOPTS_VALUE)
+        fin += segundos(flujo->start_time, flujo->time_base);
+    if (formato->start_time != AV_NOPTS_VALUE)
+        fin -= double(formato->start_time) / AV_TIME_BASE;
+    return fin;
+}
+
+// Where a stream's samples stop being in the file, by the demuxer's index (MP4, MOV, AVI, …):
+// the time of the first sample whose bytes lie past the end of a cut-short file. Nothing when the
+// index is missing or every sample it lists is there.
+std::optional<double> finEnElArchivo(const AVFormatContext* formato, AVStream* flujo, int64_t tamano)
+{
+    const int entradas = avformat_index_get_entries_count(flujo);
+    if (entradas <= 0 || tamano <= 0)
+        return std::nullopt;
+    int64_t primeraQueFalta = AV_NOPTS_VALUE;
+    for (int i = 0; i < entradas; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(flujo, i);
+        if (!e || e->pos < 0 || e->pos + e->size <= tamano || e->timestamp == AV_NOPTS_VALUE)
+            continue;
+        if (primeraQueFalta == AV_NOPTS_VALUE || e->timestamp < primeraQueFalta)
+            primeraQueFalta = e->timestamp;
+    }
+    if (primeraQueFalta == AV_NOPTS_VALUE)
+        return std::nullopt;
+    double fin = segundos(primeraQueFalta, flujo->time_base);
+    if (formato->start_time != AV_NOPTS_VALUE)
+        fin -= double(formato->start_time) / AV_TIME_BASE;
+    return std::max(0.0, fin);
+}
+
+// How long the file really plays: what its picture and sound streams can deliver. The container's
+// own figure counts while it agrees with its streams; a header patched or broken to claim far more
+// (2147483647 s, say) gives way to the streams, and a file cut short ends at its last sample still
+// in it, not at the length written before it was cut.
+double duracionEntregable(const EntradaMedio& entrada)
+{
+    AVFormatContext* formato = entrada.formato();
+    const int64_t tamano = formato->pb ? avio_size(formato->pb) : -1;
+    std::optional<double> flujos;
+    std::optional<double> cortado;
+    bool hayCorte = false;
+    for (int indice : {entrada.indiceVideo(), entrada.indiceAudio()}) {
+        if (indice < 0)
+            continue;
+        AVStream* flujo = formato->streams[indice];
+        if (const std::optional<double> fin = finDeclarado(formato, flujo))
+            flujos = std::max(flujos.value_or(0.0), *fin);
+        // A stream that keeps all its samples delivers to its declared end; the file ends where
+        // the longest-lasting stream stops.
+        const std::optional<double> enArchivo = finEnElArchivo(formato, flujo, tamano);
+        hayCorte = hayCorte || enArchivo.has_value();
+        const std::optional<double> fin = enArchivo ? enArchivo : finDeclarado(formato, flujo);
+        if (fin)
+            cortado = std::max(cortado.value_or(0.0), *fin);
+    }
+    if (!hayCorte)
+        cortado.reset();
+    double duracion = 0;
+    if (formato->duration != AV_NOPTS_VALUE && formato->duration > 0)
+        duracion = double(formato->duration) / AV_TIME_BASE;
+    // Edit lists and sound priming make the figures differ a little; only a claim well past what
+    // the streams hold is set aside.
+    if (flujos && (duracion <= 0 || duracion > *flujos + std::max(1.0, *flujos * 0.01)))
+        duracion = *flujos;
+    if (cortado && duracion > *cortado + 0.1)
+        duracion = *cortado;
+    return std::isfinite(duracion) && duracion > 0 ? duracion : 0.0;
+}
+
 MedioVideo describir(const QString& ruta, const EntradaMedio& entrada)
 {
     AVFormatContext* formato = entrada.formato();
@@ -52,16 +128,7 @@ MedioVideo describir(const QString& ruta, const EntradaMedio& entrada)
     medio.tieneAudio = entrada.indiceAudio() >= 0;
     medio.tieneVideo = entrada.indiceVideo() >= 0;
 
-    if (formato->duration != AV_NOPTS_VALUE && formato->duration > 0) {
-        medio.duracion = double(formato->duration) / AV_TIME_BASE;
-    } else {
-        for (int indice : {entrada.indiceVideo(), entrada.indiceAudio()}) {
-            if (indice >= 0) {
-                const AVStream* flujo = formato->streams[indice];
-                medio.duracion = std::max(medio.duracion, segundos(flujo->duration, flujo->time_base));
-            }
-        }
-    }
+    medio.duracion = duracionEntregable(entrada);
 
     if (!medio.tieneVideo)
         return medio;

@@ -59,7 +59,10 @@ QList<double> tiemposDeMuestra(double duracion, double paso)
 {
     if (!(paso > 0) || !std::isfinite(paso))
         return {0.0};
-    const double fin = std::max(std::isnan(duracion) ? 0.0 : duracion, 0.01);
+    const double fin = std::max(std::isfinite(duracion) ? duracion : 0.0, 0.01);
+    // A very long source is looked at more sparsely rather than without end.
+    if (fin / paso > maximoMiradas)
+        paso = fin / maximoMiradas;
     QList<double> tiempos;
     for (qint64 k = 0;; ++k) {
         const double t = std::fma(double(k), paso, 0.0);

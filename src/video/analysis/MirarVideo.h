@@ -12,9 +12,13 @@
 
 class MotorVision;
 
+// At most this many looks at one source: one every half second of two hours.
+inline constexpr int maximoMiradas = 14400;
+
 // The times a video is looked at: k × `paso` for k = 0, 1, … (each a fused multiply-add, never a
-// running sum) while strictly below max(`duracion`, 0.01). A step that is not a positive number
-// gives the one time 0.
+// running sum) while strictly below max(`duracion`, 0.01); a duration that is not a finite number
+// counts as 0. A step that is not a positive number gives the one time 0. Over `maximoMiradas`
+// times, the step widens to duracion / `maximoMiradas`.
 QList<double> tiemposDeMuestra(double duracion, double paso);
 
 // What the frames of `ruta` show every `paso` seconds over `duracion`, sorted by `t`. Each frame

@@ -1,6 +1,7 @@
 #include "video/editor/CapaEncima.h"
 
 #include "design/Animacion.h"
+#include "video/editor/ImagenArchivo.h"
 #include "video/editor/LienzoDibujo.h"
 #include "video/editor/TrazoVista.h"
 #include "video/player/ReproductorVideo.h"
@@ -28,6 +29,8 @@ CapaEncima::CapaEncima(EdicionVideo* edicion, QWidget* padre) : QWidget(padre), 
     setMouseTracking(true);
     // The overlays follow the player's time: frames run while shown, reduce-motion or not.
     cuadros_ = new EfectoPorCuadro(this, [] { return false; });
+    // A picture decoded on a worker shows as soon as it lands, playing or paused.
+    avisoImagenesArchivo().repintarAlLlegar(this);
     if (edicion) {
         connect(edicion, &EdicionVideo::cambio, this, &CapaEncima::revisarModo);
         if (ReproductorVideo* r = edicion->reproductor())

@@ -125,11 +125,12 @@ QSizeF medirSuperpuesto(const Superpuesto& s, double ancho, double alto)
         return imagen ? imagen->tamano : QSizeF(0, 0);
     }
     case Caso::imagen: {
-        const auto imagen = obtenerImagenArchivo(s.tipo.url);
-        if (!imagen || imagen->width() <= 0)
+        // From the file's header: laid out and clickable before its pixels are decoded.
+        const auto tamano = medirImagenArchivo(s.tipo.url);
+        if (!tamano || tamano->width() <= 0)
             return {0, 0};
         const double w = std::max(ancho * s.escala, kAnchoMinimoImagen);
-        return {w, w * imagen->height() / imagen->width()};
+        return {w, w * tamano->height() / tamano->width()};
     }
     case Caso::trazo: return {ancho, alto};
     }
@@ -145,12 +146,15 @@ void CuerpoEncima::pintar(QPainter& pintor, const Superpuesto& s, double ancho, 
             dibujarBitmap(pintor, caja, imagen->imagen);
         break;
     case Caso::imagen:
-        if (const auto imagen = obtenerImagenArchivo(s.tipo.url); imagen && imagen->width() > 0) {
-            // Fitted whole, aspect kept, in the box.
-            const double k = std::min(caja.width() / imagen->width(), caja.height() / imagen->height());
-            const QSizeF tamano(imagen->width() * k, imagen->height() * k);
+        if (const auto archivo = medirImagenArchivo(s.tipo.url); archivo && !archivo->isEmpty()) {
+            // Fitted whole, aspect kept, in the box; decoded for the pixels it covers there.
+            const double k = std::min(caja.width() / archivo->width(), caja.height() / archivo->height());
+            const QSizeF tamano(archivo->width() * k, archivo->height() * k);
             const QRectF destino(caja.center() - QPointF(tamano.width() / 2, tamano.height() / 2), tamano);
-            dibujarBitmap(pintor, destino, *imagen);
+            const qreal dpr = pintor.device() ? pintor.device()->devicePixelRatioF() : 1;
+            const QSize px(std::max(1, int(std::ceil(destino.width() * dpr))), std::max(1, int(std::ceil(destino.height() * dpr))));
+            if (const auto imagen = obtenerImagenArchivo(s.tipo.url, px))
+                dibujarBitmap(pintor, destino, *imagen);
         }
         break;
     case Caso::trazo: break;
@@ -160,6 +164,7 @@ void CuerpoEncima::pintar(QPainter& pintor, const Superpuesto& s, double ancho, 
 CuerpoEncima::CuerpoEncima(QWidget* padre) : QWidget(padre)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    avisoImagenesArchivo().repintarAlLlegar(this);
 }
 
 void CuerpoEncima::ponerSuperpuesto(const Superpuesto& s)

@@ -109,11 +109,12 @@ private:
 // A sent picture, fitted inside a white rounded tile.
 class TilePaso final : public QWidget {
 public:
-    TilePaso(const QUrl& url, QImage imagen, QWidget* padre) : QWidget(padre), imagen_(std::move(imagen))
+    TilePaso(const QUrl& url, QWidget* padre) : QWidget(padre), url_(url)
     {
         setFixedSize(int(kTile), int(kTile));
         setToolTip(url.fileName());
         setAccessibleName(url.fileName());
+        avisoImagenesArchivo().repintarAlLlegar(this);
     }
 
 protected:
@@ -129,12 +130,11 @@ protected:
         p.fillPath(forma, fondo);
         p.setClipPath(forma);
         const QRectF zona = QRectF(rect()).adjusted(kMargenTile, kMargenTile, -kMargenTile, -kMargenTile);
-        QSizeF tam = QSizeF(imagen_.size()).scaled(zona.size(), Qt::KeepAspectRatio);
-        p.drawImage(QRectF(zona.center() - QPointF(tam.width() / 2, tam.height() / 2), tam), imagen_);
+        pintarImagenArchivo(p, url_, zona);
     }
 
 private:
-    QImage imagen_;
+    QUrl url_;
 };
 
 // A sent file that is not a picture: its icon and name in a pale blue capsule.
@@ -353,7 +353,7 @@ void FilaPaso::ponerPaso(const Paso& paso)
 
 FilaPaso::Archivo FilaPaso::clasificarArchivo(const QUrl& url)
 {
-    return obtenerImagenArchivo(url) ? Archivo::imagen : Archivo::chip;
+    return medirImagenArchivo(url) ? Archivo::imagen : Archivo::chip;
 }
 
 QString FilaPaso::iconoArchivo(const QUrl& url)
@@ -407,8 +407,8 @@ void FilaPaso::armar()
         fila->addStretch(1);
         for (const QUrl& url : paso_.adjuntos) {
             QWidget* entrada = nullptr;
-            if (std::optional<QImage> imagen = obtenerImagenArchivo(url))
-                entrada = new TilePaso(url, std::move(*imagen), archivos_);
+            if (clasificarArchivo(url) == Archivo::imagen)
+                entrada = new TilePaso(url, archivos_);
             else
                 entrada = new ChipPaso(url, archivos_);
             entradas_.append(entrada);

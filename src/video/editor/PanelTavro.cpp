@@ -119,8 +119,9 @@ public:
         setFixedSize(qCeil(kTile + kCorrerQuitar), qCeil(kTile + kCorrerQuitar));
         setToolTip(url.fileName());
         setAccessibleName(url.fileName());
-        imagen_ = obtenerImagenArchivo(url);
+        imagen_ = FilaPaso::clasificarArchivo(url) == FilaPaso::Archivo::imagen;
         icono_ = FilaPaso::iconoArchivo(url);
+        avisoImagenesArchivo().repintarAlLlegar(this);
         quitar_ = new BotonQuitar(this);
         quitar_->move(qRound(kTile - kQuitar + kCorrerQuitar), 0);
         repintarConTema(this);
@@ -144,9 +145,7 @@ protected:
         if (imagen_) {
             p.save();
             p.setClipPath(forma);
-            const QRectF zona = tile.adjusted(kMargenTile, kMargenTile, -kMargenTile, -kMargenTile);
-            const QSizeF tam = QSizeF(imagen_->size()).scaled(zona.size(), Qt::KeepAspectRatio);
-            p.drawImage(QRectF(zona.center() - QPointF(tam.width() / 2, tam.height() / 2), tam), *imagen_);
+            pintarImagenArchivo(p, url_, tile.adjusted(kMargenTile, kMargenTile, -kMargenTile, -kMargenTile));
             p.restore();
         } else {
             const QRectF icono(tile.center() - QPointF(kIconoTile / 2, kIconoTile / 2), QSizeF(kIconoTile, kIconoTile));
@@ -156,7 +155,7 @@ protected:
 
 private:
     QUrl url_;
-    std::optional<QImage> imagen_;
+    bool imagen_ = false;
     QString icono_;
     BotonQuitar* quitar_;
 };

@@ -84,18 +84,41 @@ std::optional<QImage> leerHeif(const QString& ruta)
     return std::move(copia).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-std::optional<QImage> leerMapaDeBits(const QString& ruta, int ladoMaximo)
+std::optional<QSize> medirHeif(const QString& ruta)
 {
-    if (esHeif(ruta)) {
-        if (std::optional<QImage> heif = leerHeif(ruta))
-            return heif;
-    }
+    std::unique_ptr<heif_context, BorrarContexto> contexto(heif_context_alloc());
+    if (!contexto)
+        return std::nullopt;
+    if (heif_context_read_from_file(contexto.get(), QFile::encodeName(ruta).constData(), nullptr).code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* manija = nullptr;
+    if (heif_context_get_primary_image_handle(contexto.get(), &manija).code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image_handle, BorrarManija> primaria(manija);
+    // After the file's rotation and mirroring, as the decoded picture comes out.
+    const QSize tamano(heif_image_handle_get_width(manija), heif_image_handle_get_height(manija));
+    if (tamano.isEmpty())
+        return std::nullopt;
+    return tamano;
+}
+
+void ampliarLimite()
+{
     // Qt refuses pictures over 128 MB by default; a phone photo of 50 megapixels is larger.
     static std::once_flag limite;
     std::call_once(limite, [] {
         if (QImageReader::allocationLimit() > 0 && QImageReader::allocationLimit() < 1024)
             QImageReader::setAllocationLimit(1024);
     });
+}
+
+std::optional<QImage> leerMapaDeBits(const QString& ruta, int ladoMaximo)
+{
+    if (esHeif(ruta)) {
+        if (std::optional<QImage> heif = leerHeif(ruta))
+            return heif;
+    }
+    ampliarLimite();
     QImageReader lector(ruta);
     lector.setAutoTransform(true);
     // The extension may lie or name nothing: the content decides.
@@ -149,6 +172,28 @@ bool dibujoVacio(const QString& ruta)
         return false;
     }
     return false;
+}
+
+// The pixel size a drawing is rasterised at, its long side at `ladoVectorial`.
+std::optional<QSize> medirDibujo(const QString& ruta)
+{
+    const QMimeType tipo = QMimeDatabase().mimeTypeForFile(QFileInfo(ruta).fileName().toLower(), QMimeDatabase::MatchExtension);
+    QSizeF puntos;
+    if (heredaDe(tipo, QStringLiteral("application/pdf"))) {
+        QPdfDocument documento;
+        if (documento.load(ruta) != QPdfDocument::Error::None || documento.pageCount() < 1)
+            return std::nullopt;
+        puntos = documento.pagePointSize(0);
+    } else {
+        QSvgRenderer dibujo(ruta);
+        if (!dibujo.isValid() || dibujoVacio(ruta))
+            return std::nullopt;
+        puntos = dibujo.defaultSize();
+    }
+    if (!(puntos.width() > 0) || !(puntos.height() > 0))
+        return std::nullopt;
+    const double s = ladoVectorial / std::max(puntos.width(), puntos.height());
+    return QSize(redondear(puntos.width() * s), redondear(puntos.height() * s));
 }
 
 std::optional<QImage> rasterizar(const QString& ruta)
@@ -229,4 +274,54 @@ std::optional<QImage> cargarImagenCI(const QString& ruta, int ladoMaximo)
         return dibujo->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     return leerMapaDeBits(ruta, ladoMaximo);
+}
+
+std::optional<QSize> medirImagen(const QString& ruta)
+{
+    if (!esArchivoNormal(ruta))
+        return std::nullopt;
+    if (esImagenVectorial(ruta))
+        return medirDibujo(ruta);
+    if (esHeif(ruta)) {
+        if (std::optional<QSize> heif = medirHeif(ruta))
+            return heif;
+    }
+    ampliarLimite();
+    QImageReader lector(ruta);
+    lector.setAutoTransform(true);
+    lector.setDecideFormatFromContent(true);
+    QSize tamano = lector.size();
+    if (!lector.canRead() || tamano.isEmpty())
+        return std::nullopt;
+    // The size is the stored one; a quarter turn of the orientation tag swaps its sides.
+    if (lector.transformation() & QImageIOHandler::TransformationRotate90)
+        tamano.transpose();
+    return tamano;
+}
+
+QSize tamanoEnCaja(QSize tamano, QSize caja)
+{
+    if (tamano.isEmpty() || caja.isEmpty())
+        return {};
+    if (tamano.width() <= caja.width() && tamano.height() <= caja.height())
+        return tamano;
+    return tamano.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+std::optional<QImage> cargarImagenEnCaja(const QString& ruta, QSize caja)
+{
+    const std::optional<QSize> tamano = medirImagen(ruta);
+    if (!tamano)
+        return std::nullopt;
+    const QSize destino = tamanoEnCaja(*tamano, caja);
+    if (destino.isEmpty())
+        return std::nullopt;
+    std::optional<QImage> imagen = cargarImagenCI(ruta, std::max(destino.width(), destino.height()));
+    if (!imagen || imagen->isNull())
+        return std::nullopt;
+    if (imagen->size() != destino)
+        *imagen = imagen->scaled(destino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (imagen->format() != QImage::Format_ARGB32_Premultiplied && imagen->format() != QImage::Format_RGB32)
+        *imagen = std::move(*imagen).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return imagen;
 }

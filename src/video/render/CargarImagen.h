@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -30,3 +31,17 @@ std::optional<QImage> cargarImagenCG(const QString& ruta);
 // a bitmap whose long side is larger may come back already reduced to it (decoding smaller saves
 // memory); callers still scale what comes larger.
 std::optional<QImage> cargarImagenCI(const QString& ruta, int ladoMaximo = 0);
+
+// The size in pixels of what `cargarImagenCI` gives for the file, read from its header without
+// decoding the picture (its orientation applied; vector files at their rasterised size). Nothing
+// when it is not a picture that can be read.
+std::optional<QSize> medirImagen(const QString& ruta);
+
+// The size a picture of `tamano` is decoded at to be shown inside `caja`: fitted whole with its
+// proportions, scaled down only.
+QSize tamanoEnCaja(QSize tamano, QSize caja);
+
+// `cargarImagenCI` at exactly `tamanoEnCaja` of its size: decoded smaller where the format allows,
+// else scaled down once. The one reading of pictures that the editor's canvas, its attachment
+// tiles and the export share, so the preview shows the pixels the export burns in.
+std::optional<QImage> cargarImagenEnCaja(const QString& ruta, QSize caja);

@@ -203,12 +203,17 @@ std::optional<ImagenSuperpuesto> cargarImagenSuperpuesto(const Superpuesto& s, d
     const QUrl& url = s.tipo.url;
     if (!url.isLocalFile() || !esArchivoNormal(url.toLocalFile()))
         return std::nullopt;
-    std::optional<QImage> imagen = cargarImagenCG(url.toLocalFile());
+    const std::optional<QSize> archivo = medirImagen(url.toLocalFile());
+    if (!archivo)
+        return std::nullopt;
+    const double ancho = s.escala * W;
+    const QSizeF tamano(ancho, archivo->height() * ancho / archivo->width());
+    // Decoded once at the pixels it covers in the frame: a 48-megapixel photo shown a quarter of
+    // the width wide is not kept, nor scaled at every frame, whole.
+    const QSize caja(std::max(1, int(std::ceil(tamano.width()))), std::max(1, int(std::ceil(tamano.height()))));
+    std::optional<QImage> imagen = cargarImagenEnCaja(url.toLocalFile(), caja);
     if (!imagen || imagen->isNull())
         return std::nullopt;
-    const double p = imagen->width() > 0 ? imagen->width() : 1;
-    const double ancho = s.escala * W;
-    const QSizeF tamano(ancho, imagen->height() * ancho / p);
     if (imagen->format() != QImage::Format_ARGB32_Premultiplied)
         *imagen = std::move(*imagen).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return ImagenSuperpuesto{std::move(*imagen), tamano};

@@ -32,8 +32,8 @@
 
 class QPainter;
 
-// An overlay's contents: `imagen` holds `tamano` points at two pixels a point (a picture keeps
-// its own pixels), premultiplied ARGB32.
+// An overlay's contents: `imagen` holds `tamano` points at two pixels a point (a picture is
+// decoded at the pixels it covers in the frame), premultiplied ARGB32.
 struct ImagenSuperpuesto {
     QImage imagen;
     QSizeF tamano;
@@ -69,8 +69,9 @@ QPen plumaTrazo(const Trazo& t, double W, double H);
 // Nothing for a blur stroke (the compositor pixelates it) or an empty frame.
 std::optional<QImage> dibujarTrazoSuperpuesto(const Trazo& t, double W, double H);
 
-// A picture overlay `escala` · W wide at its own aspect. Only a regular local file is read; an
-// address elsewhere (the cloud, a pipe) or an unreadable file gives nothing.
+// A picture overlay `escala` · W wide at its own aspect, decoded at that size (never larger than
+// the file). Only a regular local file is read; an address elsewhere (the cloud, a pipe) or an
+// unreadable file gives nothing.
 std::optional<ImagenSuperpuesto> cargarImagenSuperpuesto(const Superpuesto& s, double W);
 
 // The contents of any overlay in a W × H frame; a text with no characters is drawn as one space.

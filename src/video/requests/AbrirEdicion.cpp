@@ -102,13 +102,16 @@ QList<EdicionVideo::Parte> EdicionVideo::crearPartesFijas(double duracion)
     QList<Parte> partes;
     if (!(duracion > 0) || !std::isfinite(duracion))
         return partes;
+    // Five seconds each, or longer by whole fives when a very long source would need too many.
+    constexpr int maximoPartes = 2000;
+    const double largo = 5.0 * std::max(1.0, std::ceil(duracion / (5.0 * maximoPartes)));
     for (int n = 1;; ++n) {
         Parte parte;
         parte.id = QStringLiteral("p%1").arg(n);
-        parte.inicio = 5.0 * (n - 1);
-        parte.fin = std::min(5.0 * n, duracion);
+        parte.inicio = largo * (n - 1);
+        parte.fin = std::min(largo * n, duracion);
         partes.append(parte);
-        if (5.0 * n >= duracion)
+        if (largo * n >= duracion)
             break;
     }
     return partes;

@@ -651,6 +651,7 @@ public:
     // Whether the extension of `ruta` names an image type (or one inheriting from an image type).
     static bool esArchivoDeImagen(const QString& ruta);
     // Five-second parts "p1", "p2", … over `duracion`, the last one ending at it; none for 0 or less.
+    // A source of over 10000 s gets parts longer by whole fives, never more than 2000 of them.
     static QList<Parte> crearPartesFijas(double duracion);
     // One thumbnail per whole second of the file, upright, within 160 × 160; read on a worker.
     static QCoro::Task<QList<Miniatura>> generarMiniaturas(QString ruta, double duracion);

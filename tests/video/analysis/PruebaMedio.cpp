@@ -1,5 +1,7 @@
 #include "video/analysis/Medio.h"
 
+#include "video/analysis/LectorFuente.h"
+
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 
@@ -13,6 +15,7 @@ extern "C" {
 #include <QTest>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -225,6 +228,43 @@ private slots:
         QCOMPARE(falla.motivo(), motivo);
         QCOMPARE(falla.mensaje(), mensaje);
         QCOMPARE(QString::fromUtf8(falla.what()), mensaje);
+    }
+
+    // A file's length is what its streams can deliver: a header claiming 2147483647 s gives way
+    // to its streams, and a download cut short ends where its samples stop, with a real frame
+    // there, not the last one held over the missing seconds.
+    void archivosRaros_data()
+    {
+        QTest::addColumn<QString>("arreglo");
+        QTest::addColumn<double>("desde");
+        QTest::addColumn<double>("hasta");
+        QTest::newRow("cabecera desmedida") << "desmedida" << 7.99 << 8.05;
+        QTest::newRow("cortado a la mitad") << "mitad" << 2.5 << 5.0;
+        QTest::newRow("cortado al principio") << "principio" << 0.0 << 2.0;
+    }
+    void archivosRaros()
+    {
+        QFETCH(QString, arreglo);
+        QFETCH(double, desde);
+        QFETCH(double, hasta);
+        QTemporaryDir carpeta;
+        QVERIFY(carpeta.isValid());
+        const QString& origen = medioPrueba(MedioPrueba::Variante::sencillo);
+        const QString destino = carpeta.filePath(QStringLiteral("raro.mp4"));
+        const QString ruta = arreglo == QLatin1String("desmedida") ? MedioPrueba::conCabeceraDesmedida(origen, destino)
+                           : MedioPrueba::cortado(origen, destino, arreglo == QLatin1String("mitad") ? 0.5 : 0.15);
+        QVERIFY(!ruta.isEmpty());
+
+        const MedioVideo medio = esperar(MedioVideo::abrir(ruta));
+        QVERIFY2(medio.duracion >= desde && medio.duracion <= hasta, qPrintable(QString::number(medio.duracion)));
+        QVERIFY(medio.tieneVideo);
+        if (!(medio.duracion > 0.3))
+            return;
+        LectorFuente lector(medio);
+        const double t = medio.duracion - 0.2;
+        QVERIFY(lector.cuadroEn(t, QSize(160, 120)));
+        QVERIFY(lector.tiempoDevuelto());
+        QVERIFY2(std::abs(*lector.tiempoDevuelto() - t) < 0.1, qPrintable(QString::number(*lector.tiempoDevuelto())));
     }
 
     // The synchronous form fails the same way, for code already on a worker.

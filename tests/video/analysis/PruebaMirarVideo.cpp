@@ -83,6 +83,7 @@ class PruebaMirarVideo : public QObject {
 private slots:
     void tiempos_data();
     void tiempos();
+    void tiemposAcotados();
     void mirada_data();
     void mirada();
     void mano_data();
@@ -117,6 +118,19 @@ void PruebaMirarVideo::tiempos_data()
     QTest::newRow("paso negativo") << 10.0 << -1.0 << "0";
     QTest::newRow("paso no numero") << 10.0 << nan << "0";
     QTest::newRow("duracion no numero") << nan << 0.5 << "0";
+    QTest::newRow("duracion infinita") << std::numeric_limits<double>::infinity() << 0.5 << "0";
+}
+
+// A header claiming 2147483647 s must not ask for billions of looks: the step widens instead.
+void PruebaMirarVideo::tiemposAcotados()
+{
+    const QList<double> tiempos = tiemposDeMuestra(2147483647.0, 0.5);
+    QCOMPARE(tiempos.size(), qsizetype(maximoMiradas));
+    QCOMPARE(tiempos.first(), 0.0);
+    QVERIFY(tiempos.last() < 2147483647.0);
+    QVERIFY(tiempos.last() > 2147483647.0 * 0.999);
+    // Two hours still get one look every half second.
+    QCOMPARE(tiemposDeMuestra(7200, 0.5).size(), qsizetype(14400));
 }
 
 void PruebaMirarVideo::tiempos()
@@ -221,11 +235,14 @@ void PruebaMirarVideo::analizar_data()
     QTest::addColumn<QSize>("tamano");
 
     using V = MedioPrueba::Variante;
+    // Frames are scaled down to fit 1024 × 1024, never up: a small video is looked at as it is.
     QTest::newRow("ocho segundos cada medio") << medioPrueba(V::sencillo) << 8.0 << 0.5 << 3
-                                              << "0 0.5 1 1.5 2 2.5 3 3.5 4 4.5 5 5.5 6 6.5 7 7.5" << QSize(1024, 768);
-    QTest::newRow("un solo lector") << medioPrueba(V::sencillo) << 8.0 << 2.0 << 1 << "0 2 4 6" << QSize(1024, 768);
-    QTest::newRow("girado sale derecho") << medioPrueba(V::girado) << 5.0 << 2.5 << 2 << "0 2.5" << QSize(768, 1024);
-    QTest::newRow("comienzo tardio") << medioPrueba(V::inicioTardio) << 6.0 << 3.0 << 2 << "0 3" << QSize(1024, 768);
+                                              << "0 0.5 1 1.5 2 2.5 3 3.5 4 4.5 5 5.5 6 6.5 7 7.5" << QSize(320, 240);
+    QTest::newRow("un solo lector") << medioPrueba(V::sencillo) << 8.0 << 2.0 << 1 << "0 2 4 6" << QSize(320, 240);
+    QTest::newRow("girado sale derecho") << medioPrueba(V::girado) << 5.0 << 2.5 << 2 << "0 2.5" << QSize(240, 320);
+    QTest::newRow("comienzo tardio") << medioPrueba(V::inicioTardio) << 6.0 << 3.0 << 2 << "0 3" << QSize(320, 240);
+    QTest::newRow("alta definicion reducida") << medioPrueba(V::altaDefinicion) << 8.0 << 4.0 << 2 << "0 4"
+                                              << QSize(1024, 576);
     QTest::newRow("sin video") << medioPrueba(V::soloSonido) << 4.0 << 1.0 << 2 << "" << QSize();
     QTest::newRow("no existe") << QStringLiteral("/no/existe.mp4") << 4.0 << 1.0 << 2 << "" << QSize();
 }
@@ -370,6 +387,8 @@ void PruebaMirarVideo::miniaturas_data()
     QTest::newRow("girado derecho") << medioPrueba(V::girado) << 5.0 << "0 1 2 3 4" << QSize(120, 160);
     QTest::newRow("muy corto") << medioPrueba(V::unCuadro) << 0.05 << "0" << QSize(160, 120);
     QTest::newRow("duracion cero") << medioPrueba(V::sencillo) << 0.0 << "0" << QSize(160, 120);
+    // A length far past the file's own gets no more than the file holds.
+    QTest::newRow("duracion desmedida") << medioPrueba(V::sencillo) << 2147483647.0 << "0 1 2 3 4 5 6 7" << QSize(160, 120);
     QTest::newRow("ilegible") << QStringLiteral("/no/existe.mp4") << 5.0 << "" << QSize();
 }
 

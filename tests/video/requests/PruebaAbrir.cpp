@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -87,10 +88,13 @@ private slots:
     void cleanup();
     void partesFijas_data();
     void partesFijas();
+    void partesAcotadas();
     void tipoYNombre_data();
     void tipoYNombre();
     void abrirVideo();
     void videoSinSonido();
+    void archivosRaros_data();
+    void archivosRaros();
     void fallas_data();
     void fallas();
     void segundaAperturaVacia();
@@ -214,6 +218,22 @@ void PruebaAbrir::partesFijas()
     QCOMPARE(escribirPartes(EdicionVideo::crearPartesFijas(duracion)), esperado);
 }
 
+// A very long source gets no more than 2000 parts, each a whole number of fives, ending at its end.
+void PruebaAbrir::partesAcotadas()
+{
+    for (double duracion : {10000.0, 10001.0, 2147483647.0}) {
+        const QList<EdicionVideo::Parte> partes = EdicionVideo::crearPartesFijas(duracion);
+        QVERIFY(partes.size() <= 2000);
+        QCOMPARE(partes.first().inicio, 0.0);
+        QCOMPARE(partes.last().fin, duracion);
+        const double largo = partes.first().fin;
+        QCOMPARE(std::fmod(largo, 5.0), 0.0);
+        QCOMPARE(largo, duracion <= 10000 ? 5.0 : std::ceil(duracion / 10000) * 5);
+        for (qsizetype i = 1; i < partes.size(); ++i)
+            QCOMPARE(partes.at(i).inicio, partes.at(i - 1).fin);
+    }
+}
+
 void PruebaAbrir::tipoYNombre_data()
 {
     QTest::addColumn<QString>("ruta");
@@ -302,6 +322,35 @@ void PruebaAbrir::videoSinSonido()
     QVERIFY(sesion_->niveles().isEmpty());
     QCOMPARE(sesion_->miniaturas().size(), 12);
     QCOMPARE(sesion_->miradas().size(), 24);
+}
+
+// A header claiming 2147483647 s opens at the 8 s its streams hold, and a file cut short at what
+// is left of it: its parts, thumbnails and looks cover that, nothing more.
+void PruebaAbrir::archivosRaros_data()
+{
+    QTest::addColumn<bool>("cortado");
+    QTest::newRow("cabecera desmedida") << false;
+    QTest::newRow("cortado") << true;
+}
+void PruebaAbrir::archivosRaros()
+{
+    QFETCH(bool, cortado);
+    const QString& origen = medioPrueba(MedioPrueba::Variante::sencillo);
+    const QString destino = tmp_.filePath(cortado ? QStringLiteral("cortado.mp4") : QStringLiteral("desmedido.mp4"));
+    const QString ruta = cortado ? MedioPrueba::cortado(origen, destino, 0.5) : MedioPrueba::conCabeceraDesmedida(origen, destino);
+    QVERIFY(!ruta.isEmpty());
+    sesion_->abrir(QUrl::fromLocalFile(ruta));
+    QCOMPARE(esperarCarga().last(), QStringLiteral("listo"));
+    const double d = sesion_->duracion();
+    if (cortado)
+        QVERIFY2(d > 2 && d < 5, qPrintable(QString::number(d)));
+    else
+        QVERIFY2(d >= 7.99 && d < 8.05, qPrintable(QString::number(d)));
+    QCOMPARE(sesion_->piezas().size(), 1);
+    QCOMPARE(sesion_->piezas().first().fin, d);
+    QCOMPARE(sesion_->partes().last().fin, d);
+    QCOMPARE(sesion_->miniaturas().size(), qsizetype(std::ceil(d)));
+    QCOMPARE(sesion_->miradas().size(), qsizetype(std::ceil(d / 0.5)));
 }
 
 void PruebaAbrir::fallas_data()
