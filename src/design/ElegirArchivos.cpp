@@ -1,6 +1,8 @@
 #include "design/ElegirArchivos.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMimeDatabase>
 
 namespace {
@@ -31,7 +33,32 @@ QString nombreDe(TipoArchivo tipo)
     return {};
 }
 
+// The dialog's type column in the console's Spanish: the system's own names follow the desktop's
+// language, English on a desktop without one. Asked from the dialog's file reader thread.
+class TiposEnEspanol final : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override { return describirTipoArchivo(info); }
+};
+
 } // namespace
+
+QString describirTipoArchivo(const QFileInfo& info)
+{
+    if (info.isDir())
+        return QStringLiteral("Carpeta");
+    const QString nombre = QMimeDatabase().mimeTypeForFile(info).name();
+    const QString extension = info.suffix().toUpper();
+    const auto con = [&](const QString& clase) { return extension.isEmpty() ? clase : clase + u' ' + extension; };
+    if (nombre.startsWith(u"image/"))
+        return con(QStringLiteral("Imagen"));
+    if (nombre.startsWith(u"video/"))
+        return con(QStringLiteral("Vídeo"));
+    if (nombre.startsWith(u"audio/"))
+        return con(QStringLiteral("Sonido"));
+    if (nombre.startsWith(u"text/"))
+        return con(QStringLiteral("Texto"));
+    return con(QStringLiteral("Archivo"));
+}
 
 QStringList patronesDe(TipoArchivo tipo)
 {
@@ -53,7 +80,9 @@ QStringList elegirArchivos(const PedidoArchivos& pedido, QWidget* padre)
     if (electorActual())
         return electorActual()(pedido);
 
+    TiposEnEspanol tipos;
     QFileDialog dialogo(padre, pedido.mensaje);
+    dialogo.setIconProvider(&tipos);
     dialogo.setFileMode(pedido.varios ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!pedido.tipos.isEmpty()) {
         QStringList nombres;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QFileInfo;
 class QWidget;
 
 // The modal open dialog every screen asks for files through, so tests can answer it.
@@ -17,6 +18,8 @@ class QWidget;
 //   ponerElector(elector)                    answers every later ask with `elector` instead of
 //                                            the dialog; an empty one brings the dialog back
 //   patronesDe(tipo)                         the name patterns ("*.png" …) of a kind of file
+//   describirTipoArchivo(info)               the dialog's type column: "Carpeta", "Imagen PNG",
+//                                            "Vídeo MP4", "Sonido MP3", "Texto TXT", "Archivo …"
 enum class TipoArchivo { imagen, audio, video };
 
 struct PedidoArchivos {
@@ -30,3 +33,4 @@ using ElectorArchivos = std::function<QStringList(const PedidoArchivos&)>;
 QStringList elegirArchivos(const PedidoArchivos& pedido, QWidget* padre = nullptr);
 void ponerElector(ElectorArchivos elector);
 QStringList patronesDe(TipoArchivo tipo);
+QString describirTipoArchivo(const QFileInfo& info);

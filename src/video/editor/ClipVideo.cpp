@@ -57,6 +57,28 @@ QPixmap escalarMiniatura(const QImage& imagen, int indice, QSizeF tamano, qreal 
     return pixmap;
 }
 
+// Puts each loudness line on whole device pixels, the same width everywhere. Unaligned, a line
+// 1.4 points wide every 2 points rounds to one or to two pixels depending on where its clip
+// starts: at two, with no gap left between them, the lines of that clip merge into a solid band.
+void alinearLineas(const QPainter& pintor, QList<QRectF>& lineas)
+{
+    const QTransform& t = pintor.worldTransform();
+    const qreal dpr = pintor.device() ? pintor.device()->devicePixelRatioF() : 1;
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || dpr <= 0)
+        return;
+    const qreal escala = t.m11() * dpr;
+    const auto aDispositivo = [&](qreal x) { return (x * t.m11() + t.dx()) * dpr; };
+    const auto aLogico = [&](qreal d) { return (d / dpr - t.dx()) / t.m11(); };
+    // At least one pixel, and at least one pixel of gap to the next line.
+    const qreal paso = std::round(2 * escala);
+    const qreal grosor = std::max<qreal>(1, std::min(std::round(grosorSonido * escala), paso - 1));
+    for (QRectF& r : lineas) {
+        const qreal izquierda = std::round(aDispositivo(r.center().x()) - grosor / 2);
+        r.setLeft(aLogico(izquierda));
+        r.setRight(aLogico(izquierda + grosor));
+    }
+}
+
 } // namespace
 
 QRectF ClipVideo::asaInicio() const
@@ -222,12 +244,15 @@ void ClipVideo::pintarCuerpo(QPainter& pintor, const EdicionVideo& edicion, bool
                                                                visible.left() - x, visible.right() - x)
                                                  : QList<QRectF>();
     if (!lineas.isEmpty()) {
+        QList<QRectF> enPixeles = lineas;
+        for (QRectF& r : enPixeles)
+            r.translate(sonido.topLeft());
+        alinearLineas(pintor, enPixeles);
         pintor.save();
         pintor.setRenderHint(QPainter::Antialiasing, false);
-        pintor.translate(sonido.topLeft());
         pintor.setPen(Qt::NoPen);
         pintor.setBrush(verdeExito().actual(p.mudo ? 0.30 : 0.95));
-        pintor.drawRects(lineas.constData(), int(lineas.size()));
+        pintor.drawRects(enPixeles.constData(), int(enPixeles.size()));
         pintor.restore();
     }
 

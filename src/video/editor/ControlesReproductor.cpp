@@ -149,13 +149,22 @@ void ControlesReproductor::showEvent(QShowEvent* e)
         activarTeclado(edicion_);
 }
 
+void ControlesReproductor::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // Hidden behind a notice, the loading mark or the empty state: space must not play unseen.
+    if (edicion_ && edicionTeclado() == edicion_)
+        activarTeclado(nullptr);
+}
+
 void ControlesReproductor::revisarActiva()
 {
     const bool ahora = activa_ && activa_();
     if (ahora == activaAntes_)
         return;
     activaAntes_ = ahora;
-    if (ahora) {
+    // Hidden controls take nothing: they take the keys when they show again.
+    if (ahora && isVisible()) {
         registrarVentanaTeclado(window());
         activarTeclado(edicion_);
     } else if (edicion_ && edicionTeclado() == edicion_) {

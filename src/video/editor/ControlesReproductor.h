@@ -13,8 +13,8 @@ class RelojServicio;
 // The transport row under a video: the running time over the edit's length, to the start, 5 s
 // back, play or pause, 5 s forward, repeat, then hold-to-compare and mute. It reads the session's
 // player every 0.1 s on the session's clock; with repeat on, playback seen stopped within 0.1 s
-// of the end starts again from 0. While its tab is in front it points the player keys at its
-// session, and releases them (if still its own) when the tab goes back or the row goes away.
+// of the end starts again from 0. While its tab is in front and it shows, it points the player keys at
+// its session, and releases them (if still its own) when the tab goes back or the row hides or goes away.
 //
 //   ControlesReproductor(edicion, reloj, activa)  `activa` answers whether the tab is in front
 //   revisarActiva()      the front-tab flag may have changed
@@ -50,6 +50,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void sondear();

@@ -2,6 +2,7 @@
 
 #include "design/Animacion.h"
 #include "design/BotonTavro.h"
+#include "design/Dibujo.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -50,6 +51,9 @@ constexpr qreal kOpacidadChip = 0.14;
 constexpr qreal kGiro = 15;
 constexpr qreal kGrosorGiro = 2;
 constexpr double kVuelta = 1.0;
+// A tall option key, drawn as the design's keys are.
+constexpr qreal kOpacidadApagada = 0.6;
+constexpr qreal kBrilloEncima = 0.04;
 
 // Picture tiles sit on white whatever the appearance, as a photo print does.
 const QColor kBlanco(Qt::white);
@@ -209,7 +213,8 @@ private:
     EfectoPorCuadro* giro_;
 };
 
-// An option: a flexible tonal button whose label starts at its leading edge.
+// An option: a flexible tonal button whose label starts at its leading edge. A label longer
+// than the row wraps and the button grows to hold every line: an option is never cut short.
 class BotonOpcion final : public BotonTavro {
 public:
     BotonOpcion(const QString& etiqueta, QWidget* padre)
@@ -217,15 +222,63 @@ public:
                      EtiquetaBoton{std::nullopt, etiqueta, 18}, padre)
     {
         setAccessibleName(etiqueta);
+        QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        politica.setHeightForWidth(true);
+        setSizePolicy(politica);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int ancho) const override
+    {
+        const Medidas m = medidas(estilo());
+        const QFontMetricsF fm(letra());
+        const qreal texto = alturaTexto(ancho - 2 * m.profundidad - 2 * m.relleno);
+        // One line gives the button's own height; each line more adds its spacing.
+        return qCeil(std::max(m.alto, texto + m.alto - fm.lineSpacing()));
     }
 
 protected:
+    bool dentro(const QPointF& punto) const override { return QRectF(rect()).contains(punto); }
+
+    void paintEvent(QPaintEvent* e) override
+    {
+        const Medidas m = medidas(estilo());
+        if (height() <= qCeil(m.alto)) {
+            BotonTavro::paintEvent(e);
+            return;
+        }
+        // Taller than one line: the same key, its base and face stretched over the whole height.
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        if (!isEnabled())
+            p.setOpacity(kOpacidadApagada);
+        const qreal d = m.profundidad;
+        const QRectF b(rect());
+        const qreal arriba = !isEnabled() ? 1.5 * d : pareceHundido() ? 2 * d : d;
+        const qreal abajo = !isEnabled() ? 1.5 * d : pareceHundido() ? d : 2 * d;
+        const QRectF c = b.adjusted(d, arriba, -d, -abajo);
+        p.fillPath(rectanguloRedondeado(b, m.radio), baseNeutra().actual());
+        const qreal brillo = encima() && isEnabled() ? kBrilloEncima : 0;
+        p.fillPath(rectanguloRedondeado(c, std::max(m.radio - d, 2.0)), aclarar(rellenoNeutro().actual(), brillo));
+        pintarEtiqueta(p, c.adjusted(m.relleno, 0, -m.relleno, 0), letra(), tintaPrincipal().actual());
+    }
+
     void pintarEtiqueta(QPainter& p, const QRectF& zona, const QFont& fuente, const QColor& tinta) const override
     {
         p.setFont(fuente);
         p.setPen(tinta);
-        const QString texto = QFontMetricsF(fuente).elidedText(etiqueta().texto.value_or(QString()), Qt::ElideRight, zona.width());
-        p.drawText(zona, Qt::AlignLeft | Qt::AlignVCenter, texto);
+        p.drawText(zona, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, etiqueta().texto.value_or(QString()));
+    }
+
+private:
+    QFont letra() const { return lexend(medidas(estilo()).letra, QFont::DemiBold); }
+    qreal alturaTexto(qreal ancho) const
+    {
+        return QFontMetricsF(letra())
+            .boundingRect(QRectF(0, 0, std::max<qreal>(1, ancho), 1e6), Qt::AlignLeft | Qt::TextWordWrap,
+                          etiqueta().texto.value_or(QString()))
+            .height();
     }
 };
 

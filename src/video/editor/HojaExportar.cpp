@@ -104,6 +104,9 @@ QString iconoDeArchivo(Archivo archivo)
 }
 
 // The notice of a failed export; none for a cancellation.
+const QString kEdicionVacia = QStringLiteral("El vídeo está vacío: no queda ningún tramo que exportar.");
+const QString kNadaEscrito = QStringLiteral("No se escribió ningún archivo.");
+
 std::optional<QString> describirFalla(std::exception_ptr error)
 {
     try {
@@ -308,7 +311,12 @@ HojaExportar::Estado HojaExportar::estado() const
 
 bool HojaExportar::puedeExportar() const
 {
-    return !recortar(opciones_.nombre).isEmpty();
+    return !recortar(opciones_.nombre).isEmpty() && !edicionVacia();
+}
+
+bool HojaExportar::edicionVacia() const
+{
+    return !esImagen_ && edicion_ && (edicion_->piezas().isEmpty() || !(edicion_->obtenerDuracionEditada() > 0));
 }
 
 void HojaExportar::ponerNombre(const QString& nombre)
@@ -542,6 +550,9 @@ QCoro::Task<> HojaExportar::exportarEnTarea(OpcionesExportar copia)
         co_return;
     if (error)
         falla_ = describirFalla(error);
+    else if (archivos.isEmpty())
+        // An export that wrote nothing must not pass for one that did.
+        falla_ = kNadaEscrito;
     else
         hechos_ = archivos;
     if (!hechos_.isEmpty())
@@ -861,9 +872,11 @@ void HojaExportar::refrescar()
     marcoPorPartes_->setVisible(partes);
     porPartes_->setActivo(opciones_.porPartes);
     porPartes_->setDesc(descripcionPorPartes());
-    const bool avisoNuevo = falla_ && aviso_->isHidden();
-    aviso_->setVisible(falla_.has_value());
-    aviso_->setTexto(falla_.value_or(QString()));
+    // An empty edit cannot be exported: the notice says why "Exportar" is off.
+    const std::optional<QString> aviso = falla_ ? falla_ : edicionVacia() ? std::optional<QString>(kEdicionVacia) : std::nullopt;
+    const bool avisoNuevo = aviso && (aviso_->isHidden() || aviso_->texto() != *aviso);
+    aviso_->setVisible(aviso.has_value());
+    aviso_->setTexto(aviso.value_or(QString()));
     RotuloFila::Datos carpeta = carpeta_.rotulo->datos();
     const Descripcion d = describirCarpeta(opciones_.carpeta);
     carpeta.icono = d.icono;

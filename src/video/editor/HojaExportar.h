@@ -83,8 +83,11 @@ public:
     const QList<QUrl>& hechos() const { return hechos_; }
     const std::optional<QString>& falla() const { return falla_; }
     Estado estado() const;
-    // "Exportar" (and Return) work: the name has more than spaces and tabs.
+    // "Exportar" (and Return) work: the name has more than spaces and tabs, and a video edit has
+    // something left to export.
     bool puedeExportar() const;
+    // A video edit without pieces (or of no length): nothing to export, and the notice says so.
+    bool edicionVacia() const;
 
     // The choices, as the rows and the name field set them.
     void ponerNombre(const QString& nombre);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -384,6 +386,18 @@ void PanelTavro::armar()
         if (enlaces_.enviar)
             enlaces_.enviar();
     });
+    // Return is the send button's key for the whole window, wherever the focus is, as long as the
+    // button shows and can send; a focused field that takes Return (the request box) keeps it.
+    for (const QKeySequence& tecla : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* atajo = new QShortcut(tecla, enviar_);
+        atajo->setContext(Qt::WindowShortcut);
+        connect(atajo, &QShortcut::activated, this, [this] {
+            if (enviar_->isEnabled() && enlaces_.enviar)
+                enlaces_.enviar();
+        });
+    }
+    // The empty box has nothing of its own to undo: Ctrl+Z and Ctrl+Shift+Z go on to the edit.
+    caja_->installEventFilter(this);
     connect(adjuntar_, &BotonBase::pulsado, this, &PanelTavro::elegirArchivos);
 
     QScrollBar* barra = conversacion_->verticalScrollBar();
@@ -684,6 +698,22 @@ void PanelTavro::dropEvent(QDropEvent* e)
         e->acceptProposedAction();
     else
         e->ignore();
+}
+
+bool PanelTavro::eventFilter(QObject* objeto, QEvent* e)
+{
+    if (objeto == caja_ && e->type() == QEvent::ShortcutOverride && caja_->document()->isEmpty()) {
+        auto* tecla = static_cast<QKeyEvent*>(e);
+        const QKeyCombination combinacion = tecla->keyCombination();
+        const bool deshacer = tecla->matches(QKeySequence::Undo) || tecla->matches(QKeySequence::Redo)
+                           || combinacion == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+        if (deshacer) {
+            // Left unclaimed, the window's shortcut takes the key.
+            e->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, e);
 }
 
 void PanelTavro::resizeEvent(QResizeEvent* e)

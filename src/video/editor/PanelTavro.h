@@ -27,8 +27,9 @@ class VistaVideo;
 // The side panel for the tool `tavro`: the session's request conversation (example requests while
 // it is empty, one `FilaPaso` per step), the files attached to the next request as chips, a notice
 // about the speech model (AvisoVoz), and the input row (attach, the request field, send). Files
-// can be dropped on it. It sends nothing itself: Return and the send button call the window's
-// `enviar`.
+// can be dropped on it. It sends nothing itself: Return (anywhere in the window while the send
+// button can send) and the send button call the window's `enviar`. While the box is empty,
+// Ctrl+Z and Ctrl+Shift+Z pass it by to the Edit menu, which undoes the video's changes.
 //
 // The typed text, the attached files and the field's focus live in the editor window, so they
 // survive switching tools; the panel reads and writes them through `Enlaces`. Two ways to make it:
@@ -98,6 +99,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dragLeaveEvent(QDragLeaveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 

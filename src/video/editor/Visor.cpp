@@ -1,6 +1,7 @@
 #include "video/editor/Visor.h"
 
 #include "design/ColorDinamico.h"
+#include "design/MarcaGrabada.h"
 #include "design/Tokens.h"
 #include "video/editor/BotonOriginal.h"
 #include "video/editor/ControlesReproductor.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr qreal kRadio = 16;
 constexpr qreal kLinea = 0.5;
 constexpr int kEspacio = 8;
+// The empty edit's mark in the frame.
+constexpr qreal kMarcaVacio = 96;
+constexpr qreal kLetraVacio = 14;
 
 QPainterPath redondeado(const QRectF& r)
 {
@@ -112,9 +116,39 @@ Visor::Visor(EdicionVideo* edicion, RelojServicio* reloj, std::function<bool()> 
     vacia->setAttribute(Qt::WA_TransparentForMouseEvents);
     ponerCapa(vacia);
 
+    // An edit left without pieces has nothing to play: the frame says so instead of keeping the
+    // last picture the player drew.
+    vacio_ = new MarcaGrabada(QStringLiteral("No hay vídeo."), kMarcaVacio, kLetraVacio, marco);
+    vacio_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    marco->llenos.append(vacio_);
+
     armarPie();
-    if (edicion)
+    revisarVacio();
+    if (edicion) {
         connect(edicion, &EdicionVideo::esImagenCambio, this, &Visor::armarPie);
+        for (auto senal : {&EdicionVideo::piezasCambio, &EdicionVideo::esImagenCambio, &EdicionVideo::estadoCambio})
+            connect(edicion, senal, this, &Visor::revisarVacio);
+    }
+}
+
+bool Visor::vacio() const
+{
+    return edicion_ && !edicion_->esImagen() && edicion_->estado().caso == EdicionVideo::Estado::Caso::listo
+        && edicion_->piezas().isEmpty();
+}
+
+void Visor::revisarVacio()
+{
+    const bool v = vacio();
+    vacio_->setVisible(v);
+    superficie_->setVisible(!v);
+    if (v) {
+        // Above the picture, under the canvas and the hairline.
+        vacio_->stackUnder(capa_ ? capa_.data() : superficie_);
+        if (!capa_)
+            vacio_->raise();
+    }
+    static_cast<MarcoVisor*>(marco_)->colocar();
 }
 
 void Visor::ponerCapa(QWidget* capa)

@@ -59,6 +59,11 @@ QSize AjustesVideo::calcularTamano(double ancho, double alto) const
     return QSize(par(w), par(h));
 }
 
+int AjustesVideo::fpsValido(int fps)
+{
+    return fps >= 1 && fps <= 240 ? fps : 30;
+}
+
 QJsonObject AjustesVideo::toJson() const
 {
     QJsonObject o{
@@ -83,7 +88,8 @@ AjustesVideo AjustesVideo::fromJson(const QJsonValue& valor)
     if (fps < INT_MIN || fps > INT_MAX)
         throw ErrorJson(ErrorJson::Clase::tipoDistinto, QStringLiteral("La clave «fps» no tiene el tipo esperado."),
                         QStringLiteral("fps"));
-    a.fps = int(fps);
+    // A stored rate that cannot be played is read as the one both the preview and the export use.
+    a.fps = fpsValido(int(fps));
     a.ladoMaximo = Json::numeroOpcional(o, QStringLiteral("ladoMaximo"));
     return a;
 }

@@ -23,6 +23,10 @@ struct AjustesVideo {
     // `ladoMaximo`) becomes the output's longer side, each side rounded to an even number.
     QSize calcularTamano(double ancho, double alto) const;
 
+    // A frame rate that the preview and the export both play as it is: 1 to 240; anything else
+    // (0, negative, absurdly high) is taken as a new edit's 30.
+    static int fpsValido(int fps);
+
     QJsonObject toJson() const;
     static AjustesVideo fromJson(const QJsonValue& valor);
     friend bool operator==(const AjustesVideo&, const AjustesVideo&) = default;

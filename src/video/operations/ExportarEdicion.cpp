@@ -278,7 +278,8 @@ QCoro::Task<QList<QUrl>> EdicionVideo::exportar(OpcionesExportar opciones)
         pedido.composicion = std::move(resultado);
         pedido.formato = formatoDe(opciones.archivo);
         pedido.ligera = opciones.calidad == OpcionesExportar::Calidad::ligera;
-        pedido.fps = std::max(1, ajustes.fps);
+        // The rate the preview plays: the composition's own, checked once there.
+        pedido.fps = pedido.composicion.video.fps;
         pedido.destino = url.toLocalFile();
 
         QFuture<Trabajo> futuro = escribirDivision(std::move(pedido), control, vivo, double(i), double(n));

@@ -29,11 +29,6 @@ double velocidadValida(double velocidad)
     return std::isfinite(velocidad) && velocidad > 0 ? velocidad : 1;
 }
 
-int fpsValido(int fps)
-{
-    return fps >= 1 && fps <= 240 ? fps : 30;
-}
-
 // The length of a transition's fade on one side: a fade through black gives each side half.
 double fundido(double transicion, Transicion tipo)
 {
@@ -269,7 +264,7 @@ QCoro::Task<Resultado> construir(QList<Fuente> fuentes, QList<Pieza> piezas, QLi
         resultado.video.instrucciones.append(instruccion);
     }
     resultado.video.tamano = resultado.tamano;
-    resultado.video.fps = fpsValido(ajustes.fps);
+    resultado.video.fps = AjustesVideo::fpsValido(ajustes.fps);
 
     for (int paridad : {0, 1})
         resultado.audio.append(crearParametrosAudio(paridad, pistasAudio[paridad], piezas, ubicaciones));

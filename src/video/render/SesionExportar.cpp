@@ -1,6 +1,7 @@
 #include "video/render/SesionExportar.h"
 
 #include "video/analysis/Ffmpeg.h"
+#include "video/model/AjustesVideo.h"
 #include "video/render/DibujarSuperpuesto.h"
 #include "video/render/MezcladorAudio.h"
 #include "video/render/ProductorCuadros.h"
@@ -67,7 +68,7 @@ struct Capa {
 class Escritor {
 public:
     Escritor(const Pedido& pedido, const std::atomic<bool>& cancelar, const QString& parte)
-        : pedido(pedido), cancelar(cancelar), parte(parte)
+        : pedido(pedido), fps(AjustesVideo::fpsValido(pedido.fps)), cancelar(cancelar), parte(parte)
     {
     }
 
@@ -92,6 +93,8 @@ private:
     void escribirCuadros(qint64 cuadros, const std::function<void(double)>& progreso);
 
     const Pedido& pedido;
+    // The rate the preview plays too: a rate it cannot play is never written.
+    const int fps;
     const std::atomic<bool>& cancelar;
     QString parte;
     ffmpeg::FormatoSalida salida;
@@ -122,8 +125,8 @@ void Escritor::abrirVideo()
     video->width = tamano.width();
     video->height = tamano.height();
     video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->time_base = AVRational{1, pedido.fps};
-    video->framerate = AVRational{pedido.fps, 1};
+    video->time_base = AVRational{1, fps};
+    video->framerate = AVRational{fps, 1};
     video->color_primaries = AVCOL_PRI_BT709;
     video->color_trc = AVCOL_TRC_BT709;
     video->colorspace = AVCOL_SPC_BT709;
@@ -239,7 +242,7 @@ void Escritor::sonidoHasta(qint64 hasta)
 
 void Escritor::componer(qint64 i, AVFrame* yuv)
 {
-    const double t = double(i) / pedido.fps;
+    const double t = double(i) / fps;
     QImage imagen = productor->cuadroEn(t);
     if (imagen.isNull() || imagen.size() != tamano) {
         QImage base(tamano, QImage::Format_ARGB32_Premultiplied);
@@ -355,7 +358,7 @@ void Escritor::escribirCuadros(qint64 cuadros, const std::function<void(double)>
             std::lock_guard<std::mutex> l(cerrojo);
             libres.push_back(std::move(hecho.yuv));
         }
-        sonidoHasta(MezcladorAudio::primeraMuestraDeCuadro(i + 1, pedido.fps));
+        sonidoHasta(MezcladorAudio::primeraMuestraDeCuadro(i + 1, fps));
         if (progreso)
             progreso(double(i + 1) / cuadros);
     }
@@ -414,9 +417,9 @@ void Escritor::escribir(const std::function<void(double)>& progreso)
             capas.append({s, std::move(*imagen), centro});
         }
 
-        const qint64 cuadros = std::max<qint64>(1, std::llround(duracion * pedido.fps));
+        const qint64 cuadros = std::max<qint64>(1, std::llround(duracion * fps));
         // The sound lasts as long as the frames, to the sample.
-        totalSonido = MezcladorAudio::primeraMuestraDeCuadro(cuadros, pedido.fps);
+        totalSonido = MezcladorAudio::primeraMuestraDeCuadro(cuadros, fps);
         escribirCuadros(cuadros, progreso);
         sonidoHasta(totalSonido);
         comprobar(avcodec_send_frame(video.get(), nullptr));

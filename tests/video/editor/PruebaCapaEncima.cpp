@@ -1,5 +1,7 @@
 #include "creations/Galeria.h"
 #include "design/Fuentes.h"
+#include "design/Tokens.h"
+#include "MirarCaptura.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/RelojVirtual.h"
@@ -546,7 +548,21 @@ private slots:
         sesion.ponerSuperpuestos({titulo, estampa});
         sesion.ponerSeleccion(Seleccion{Seleccion::Caso::superpuesto, titulo.id});
         QCOMPARE(int(capa->elementos().size()), 2);
-        capturarAmbos(&vista, QStringLiteral("capa-encima-editor"));
+        QCoreApplication::processEvents();
+        // The photo fills the frame, and the text and the sticker are drawn over it, light and dark.
+        mirarAmbos(&vista, QStringLiteral("capa-encima-editor"), [&](const QImage& foto, bool) {
+            capa->hide();
+            QImage sinCapa = vista.grab().toImage();
+            sinCapa.setDevicePixelRatio(foto.devicePixelRatio());
+            capa->show();
+            const QRectF marco(capa->mapTo(&vista, capa->marco().topLeft().toPoint()), capa->marco().size());
+            QVERIFY2(tintaSobre(sinCapa, marco.adjusted(20, 20, -20, -20), fondoVentana().actual()) > marco.width() * marco.height() / 2,
+                     "la foto no se ve en el visor");
+            for (const ElementoEncima& el : capa->elementos()) {
+                const QRectF caja(capa->mapTo(&vista, el.caja().topLeft().toPoint()), el.caja().size());
+                QVERIFY2(pixelesDistintos(foto, sinCapa, caja) > 40, qPrintable(el.s.id.toString()));
+            }
+        });
     }
 
     void capturas()
@@ -572,7 +588,17 @@ private slots:
         e.sesion.ponerSeleccion(Seleccion{Seleccion::Caso::superpuesto, id});
 
         Fondo fondo(e.capa.get());
-        capturarAmbos(&fondo, QStringLiteral("capa-encima-superpuestos"));
+        // The bare picture, to tell what the canvas adds.
+        e.capa->hide();
+        const QImage base = fondo.grab().toImage();
+        e.capa->show();
+        QCOMPARE(int(e.capa->elementos().size()), 3);
+        mirarAmbos(&fondo, QStringLiteral("capa-encima-superpuestos"), [&](const QImage& foto, bool) {
+            for (const ElementoEncima& el : e.capa->elementos())
+                QVERIFY2(pixelesDistintos(foto, base, el.caja()) > 40, qPrintable(el.s.id.toString()));
+            // Away from them the picture shows as it is.
+            QCOMPARE(pixelesDistintos(foto, base, QRectF(0, 300, 120, 50)), 0);
+        });
 
         e.sesion.ponerHerramienta(Herramienta::dibujo);
         const QList<Pincel> pinceles{Pincel::lapiz, Pincel::marcador, Pincel::linea, Pincel::flecha,
@@ -587,12 +613,28 @@ private slots:
             const QPointF a(x * 640, 0.5 * 360), b((x + 0.1) * 640, 0.8 * 360);
             e.arrastrar({a, (a + b) / 2 + QPointF(-12, 0), b});
         }
-        capturarAmbos(&fondo, QStringLiteral("capa-encima-pinceles"));
+        // Every brush but the blur leaves ink along its stroke; the blur over a smooth sky may not.
+        mirarAmbos(&fondo, QStringLiteral("capa-encima-pinceles"), [&](const QImage& foto, bool) {
+            for (qsizetype i = 0; i + 1 < pinceles.size(); ++i) {
+                const double x = 0.06 + i * 0.13;
+                const QRectF trazo = QRectF(QPointF(x * 640, 0.5 * 360), QPointF((x + 0.1) * 640, 0.8 * 360)).adjusted(-6, -6, 6, 6);
+                QVERIFY2(pixelesDistintos(foto, base, trazo) > 30, qPrintable(QStringLiteral("pincel %1").arg(i)));
+            }
+        });
 
         e.sesion.ponerHerramienta(Herramienta::recorte);
         e.sesion.empezarRecorte();
         e.sesion.ponerBorradorRecorte(Geometria::Rect{0.2, 0.15, 0.5, 0.7});
-        capturarAmbos(&fondo, QStringLiteral("capa-encima-recorte"));
+        // Outside the crop the picture is dimmed; well inside it, between the guides, it is not.
+        e.capa->hide();
+        const QImage sinRecorte = fondo.grab().toImage();
+        e.capa->show();
+        mirarAmbos(&fondo, QStringLiteral("capa-encima-recorte"), [&](const QImage& foto, bool) {
+            const QColor fuera = colorEn(foto, {0.08 * 640, 0.06 * 360});
+            const QColor antes = colorEn(sinRecorte, {0.08 * 640, 0.06 * 360});
+            QVERIFY2(fuera.lightness() < antes.lightness() - 20, qPrintable(fuera.name() + u' ' + antes.name()));
+            QCOMPARE(pixelesDistintos(foto, sinRecorte, QRectF(0.42 * 640, 0.45 * 360, 0.05 * 640, 0.08 * 360)), 0);
+        });
     }
 
 private:

@@ -210,6 +210,29 @@ private slots:
         ponerElectorCarpeta({});
     }
 
+    // An empty edit is not exported: "Exportar" is off, Return through the sheet starts nothing,
+    // and the notice says why; a piece brings it back.
+    void edicionVacia()
+    {
+        Escena e{QString()};
+        HojaExportar& h = e.abrir();
+        QVERIFY(QTest::qWaitForWindowExposed(&h));
+        QVERIFY(h.edicionVacia());
+        QVERIFY(!h.botonExportar()->isEnabled());
+        QVERIFY(h.aviso()->isVisibleTo(&h));
+        QCOMPARE(h.aviso()->texto(), QStringLiteral("El vídeo está vacío: no queda ningún tramo que exportar."));
+        QTest::keyClick(h.campoNombre(), Qt::Key_Return);
+        QTest::mouseClick(h.botonExportar(), Qt::LeftButton, {}, h.botonExportar()->rect().center());
+        QCoreApplication::processEvents();
+        QCOMPARE(e.guion.llamadas, 0);
+        QCOMPARE(h.estado(), Estado::opciones);
+
+        e.sesion->ponerPiezas(leerPiezas(QStringLiteral("0-10")));
+        QVERIFY(!h.edicionVacia());
+        QVERIFY(h.botonExportar()->isEnabled());
+        QVERIFY(!h.aviso()->isVisibleTo(&h));
+    }
+
     // The name a new sheet starts with.
     void nombreInicial_data()
     {
@@ -589,8 +612,9 @@ private slots:
                                           << "" << "No puedo guardar archivos en esa carpeta.";
         QTest::newRow("cancelado") << false << 2 << Desenlace::cancelar << 0 << Estado::opciones << "Exportar" << "" << ""
                                    << "";
+        // An export that wrote nothing says so; it never passes for a silent success.
         QTest::newRow("nada escrito") << false << 0 << Desenlace::vacio << 0 << Estado::opciones << "Exportar" << "" << ""
-                                      << "";
+                                      << "No se escribió ningún archivo.";
     }
     void desenlace()
     {

@@ -1,6 +1,7 @@
 #include "design/Deslizador.h"
 #include "design/ElegirArchivos.h"
 #include "design/Fuentes.h"
+#include "MirarCaptura.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/MediosPrueba.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -183,6 +185,8 @@ private slots:
     void miniaturas();
     void sonidoClip_data();
     void sonidoClip();
+    void lineasDeSonido_data();
+    void lineasDeSonido();
     void sonidoCancion_data();
     void sonidoCancion();
     void textoVelocidad_data();
@@ -574,6 +578,60 @@ void PruebaLineaTiempo::sonidoClip()
     QCOMPARE(parte.first().center().x(), 6.0);
     QCOMPARE(parte.last().center().x(), 12.0);
     QVERIFY(ClipVideo::trazarSonido({}, p, 20, 20).isEmpty());
+}
+
+// At the same level every clip shows separate loudness lines, wherever it starts: after a cut
+// the second clip starts at another fraction of a pixel, where unaligned lines grew to two
+// pixels every two and merged into a solid band.
+void PruebaLineaTiempo::lineasDeSonido_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("dpr");
+    for (double dpr : {1.0, 2.0})
+        for (double x : {0.0, 0.5, 100.3, 211.0, 347.75})
+            QTest::addRow("x %g, escala %g", x, dpr) << x << dpr;
+}
+
+void PruebaLineaTiempo::lineasDeSonido()
+{
+    QFETCH(double, x);
+    QFETCH(double, dpr);
+    RelojVirtual reloj;
+    EdicionVideo sesion(nullptr, &reloj);
+    sesion.ponerNiveles(QList<float>(100, -12.f));
+    ClipVideo clip;
+    clip.p = leerPiezas(QStringLiteral("0-10")).first();
+    clip.x = x;
+    clip.ancho = 120;
+    const QSize tam(500, int(ClipVideo::alto));
+    QImage imagen(tam * dpr, QImage::Format_ARGB32_Premultiplied);
+    imagen.setDevicePixelRatio(dpr);
+    imagen.fill(Qt::black);
+    {
+        QPainter pintor(&imagen);
+        clip.pintar(pintor, sesion, false, QRectF(QPointF(), QSizeF(tam)));
+    }
+    // The middle row of the strip, away from the rounded ends.
+    const int fila = int((ClipVideo::altoMiniaturas + ClipVideo::altoSonido / 2) * dpr);
+    const int desde = int(std::ceil((x + 12) * dpr));
+    const int hasta = int(std::floor((x + clip.ancho - 12) * dpr));
+    int menor = 255;
+    int mayor = 0;
+    for (int c = desde; c < hasta; ++c) {
+        menor = std::min(menor, qGreen(imagen.pixel(c, fila)));
+        mayor = std::max(mayor, qGreen(imagen.pixel(c, fila)));
+    }
+    QVERIFY2(mayor - menor > 40, qPrintable(QStringLiteral("verde de %1 a %2: una banda sin huecos").arg(menor).arg(mayor)));
+    const int umbral = (menor + mayor) / 2;
+    int tramos = 0;
+    bool antes = false;
+    for (int c = desde; c < hasta; ++c) {
+        const bool linea = qGreen(imagen.pixel(c, fila)) > umbral;
+        tramos += linea && !antes;
+        antes = linea;
+    }
+    const int esperadas = int((hasta - desde) / (2 * dpr));
+    QVERIFY2(tramos >= esperadas - 1, qPrintable(QStringLiteral("%1 líneas de %2").arg(tramos).arg(esperadas)));
 }
 
 void PruebaLineaTiempo::sonidoCancion_data()
@@ -1181,9 +1239,22 @@ void PruebaLineaTiempo::capturas()
     // The empty timeline, with its empty music box, and with files dragged over it.
     {
         Escena e({60}, QStringLiteral("0-60"), QSize(1180, 258));
-        capturarAmbos(e.linea, QStringLiteral("linea-vacia"));
+        QImage sinSoltar;
+        // The one clip is drawn over the track, in light and dark.
+        mirarAmbos(e.linea, QStringLiteral("linea-vacia"), [&](const QImage& foto, bool oscuro) {
+            const ClipVideo c = e.clip(0);
+            const QRectF caja(e.pistas()->mapTo(e.linea, c.rect().topLeft().toPoint()), c.rect().size());
+            const QColor pista = colorEn(foto, caja.topLeft() + QPointF(caja.width() / 2, -3));
+            QVERIFY(tintaSobre(foto, caja.adjusted(4, 4, -4, -4), pista, 24) > caja.width() * caja.height() / 2);
+            if (!oscuro)
+                sinSoltar = foto;
+        });
         soltarSobre(e.linea, QEvent::DragEnter, {QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4")))});
-        capturarAmbos(e.linea, QStringLiteral("linea-soltando"));
+        // Files held over it change what the timeline shows.
+        mirarAmbos(e.linea, QStringLiteral("linea-soltando"), [&](const QImage& foto, bool oscuro) {
+            if (!oscuro)
+                QVERIFY(pixelesDistintos(foto, sinSoltar, QRectF(QPointF(), QSizeF(e.linea->size())), 24) > 200);
+        });
     }
     // A busy one, zoomed in, with a glow and the playhead's label.
     Escena e({60}, QStringLiteral("0-12 12-20~ 24-31x2m 31-40* 40-52! 52-60"), QSize(1180, 258 + 120));
@@ -1209,7 +1280,34 @@ void PruebaLineaTiempo::capturas()
     e.linea->ponerZoom(2.5);
     e.reproductor.tiempo = 9.4;
     e.reloj.avanzar(std::chrono::milliseconds(700));
-    capturarAmbos(e.linea, QStringLiteral("linea-ocupada"));
+    // Every clip in sight shows its loudness as separate lines, not a band, in light and dark.
+    mirarAmbos(e.linea, QStringLiteral("linea-ocupada"), [&](const QImage& foto, bool) {
+        const QRect vista = e.linea->rect();
+        int vistos = 0;
+        for (const ClipVideo& c : PistasLinea::ubicarClips(e.sesion->piezas(), e.medidas(), e.linea->ahora())) {
+            const QPointF origen = e.pistas()->mapTo(e.linea, QPoint(0, 0));
+            const double y = origen.y() + c.y + ClipVideo::altoMiniaturas + ClipVideo::altoSonido / 2;
+            const double desde = std::max<double>(origen.x() + c.x + 12, 210);
+            const double hasta = std::min<double>(origen.x() + c.x + c.ancho - 12, vista.right() - 4);
+            if (hasta - desde < 40 || c.p.mudo)
+                continue;
+            // A column's greenest pixel around the middle: quiet lines are short.
+            const auto verde = [&](double x) {
+                int g = 0;
+                for (double dy = -3; dy <= 3; ++dy)
+                    g = std::max(g, colorEn(foto, {x, y + dy}).green());
+                return g;
+            };
+            // Line, gap, line: the green steps up and down all along; a band stays flat (the
+            // glow of the last change tints a part of the strip, so no single threshold serves).
+            int tramos = 0;
+            for (double x = desde + 1; x < hasta; ++x)
+                tramos += verde(x) - verde(x - 1) > 20;
+            QVERIFY2(tramos >= (hasta - desde) / 4, qPrintable(QStringLiteral("tramo %1: %2 líneas").arg(c.p.inicio).arg(tramos)));
+            ++vistos;
+        }
+        QVERIFY(vistos >= 2);
+    });
 }
 
 QTEST_MAIN(PruebaLineaTiempo)

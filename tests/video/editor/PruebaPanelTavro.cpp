@@ -10,6 +10,7 @@
 #include "design/Sugerencia.h"
 #include "design/Tokens.h"
 #include "platform/Apariencia.h"
+#include "MirarCaptura.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/RelojVirtual.h"
@@ -28,6 +29,10 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMap>
 #include <QImage>
 #include <QMimeData>
 #include <QScrollArea>
@@ -36,8 +41,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 using Paso = EdicionVideo::Paso;
@@ -393,6 +400,47 @@ private slots:
         QCOMPARE(e.ventana.focos.contains(true), foco);
     }
 
+    // The open dialog the attach button shows names its files' types in Spanish, whatever the
+    // desktop's language (English on a C locale): folders, pictures, videos, sounds.
+    void tiposDelDialogo()
+    {
+        Archivos a;
+        QVERIFY(QDir(a.carpeta.path()).mkdir(QStringLiteral("Vacaciones")));
+        const QList<std::pair<QString, QString>> esperados{{"Vacaciones", "Carpeta"}, {"playa.jpg", "Imagen JPG"},
+                                                           {"atardecer.png", "Imagen PNG"}, {"toma.mov", "Vídeo MOV"},
+                                                           {"cancion.mp3", "Sonido MP3"}};
+        for (const auto& [nombre, tipo] : esperados)
+            QCOMPARE(describirTipoArchivo(QFileInfo(a.ruta(nombre))), tipo);
+
+        Escena e;
+        e.mostrar();
+        ponerElector({});
+        QMap<QString, QString> vistos;
+        std::function<void()> mirar = [&] {
+            auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialogo) {
+                QTimer::singleShot(20, mirar);
+                return;
+            }
+            dialogo->setDirectory(a.carpeta.path());
+            // Every kind of file, as the dialog lists them once "Todos" is chosen.
+            dialogo->setNameFilter(QStringLiteral("*"));
+            auto* modelo = dialogo->findChild<QFileSystemModel*>();
+            const QModelIndex raiz = modelo ? modelo->index(a.carpeta.path()) : QModelIndex();
+            for (int i = 0; i < 250 && modelo && modelo->rowCount(raiz) < int(esperados.size()); ++i)
+                QTest::qWait(20);
+            for (int fila = 0; modelo && fila < modelo->rowCount(raiz); ++fila)
+                vistos.insert(modelo->index(fila, 0, raiz).data().toString(), modelo->index(fila, 2, raiz).data().toString());
+            // Closed whatever was seen: a dialog left open would hold the test for good.
+            dialogo->reject();
+        };
+        QTimer::singleShot(0, mirar);
+        QTest::mouseClick(e.panel->botonAdjuntar(), Qt::LeftButton);
+        for (const auto& [nombre, tipo] : esperados)
+            QCOMPARE(vistos.value(nombre), tipo);
+        QVERIFY(e.ventana.adjuntos.isEmpty());
+    }
+
     // The send button: text besides spaces and tabs, or one file.
     void reglaEnviar_data()
     {
@@ -570,6 +618,103 @@ private slots:
             }
             // The bubble sits at the trailing edge.
             QCOMPARE(fila->burbuja()->mapTo(fila, QPoint(fila->burbuja()->width(), 0)).x(), fila->width());
+        }
+        Apariencia::actual().forzar(std::nullopt);
+    }
+
+    // The longest replies, questions and options are shown whole at every width the panel can
+    // take, in light and dark: each row is as tall as its text laid out at its width, and every
+    // line of that text lies inside the row. Steps arrive as a user sends them: thinking first,
+    // then turned into their reply, in a conversation longer than the panel.
+    void respuestasEnteras_data()
+    {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<bool>("alVolver");
+        for (bool alVolver : {false, true}) {
+            const char* como = alVolver ? "al volver al panel" : "llegando";
+            QTest::addRow("la más estrecha, %s", como) << 240 << alVolver;
+            QTest::addRow("la del editor, %s", como) << 330 << alVolver;
+            QTest::addRow("ancha, %s", como) << 520 << alVolver;
+        }
+    }
+    void respuestasEnteras()
+    {
+        QFETCH(int, ancho);
+        QFETCH(bool, alVolver);
+        Escena e(false, 480);
+        e.anfitrion->resize(ancho, 480);
+        e.tarjeta->setGeometry(0, 0, ancho, 480);
+        struct Respuesta {
+            Tipo tipo;
+            QString texto;
+            QString icono;
+            QList<Paso::Opcion> opciones;
+        };
+        const QList<Respuesta> respuestas{
+            {Tipo::hecho, QStringLiteral("Quité el tramo donde sale «persona»: 0:04–0:05."), QStringLiteral("cut"), {}},
+            {Tipo::nada, QStringLiteral("No pude preguntarle a Tavro: No encontrado."), QStringLiteral("alert-circle"), {}},
+            {Tipo::pregunta, QStringLiteral("Eso quita 3:20 de 3:45: casi todo el vídeo. ¿Lo hago igual?"), QStringLiteral("help"),
+             {{"si", "Sí, hazlo"}, {"no", "No"}}},
+            {Tipo::hecho, QStringLiteral("Puse fundido a negro en los 3 cortes. Marqué 0:04 → 0:06, 0:12 → 0:14 y 0:20 → 0:22."),
+             QStringLiteral("checkmark-circle"), {}},
+            {Tipo::pregunta, QStringLiteral("¿Qué parte quito?"), QStringLiteral("help"),
+             {{"p1", "0:00 · «hola a todos y bienvenidos a este paseo por la playa de la Malvarrosa»"}, {"p2", "0:09 · Pausa"}}},
+        };
+        // Either the steps come while the panel shows, or the panel is made anew (as the inspector
+        // does when its tool comes back) over a conversation that already holds them.
+        if (!alVolver)
+            e.mostrar();
+        QList<Paso> pasos;
+        for (const Respuesta& r : respuestas) {
+            pasos.append(crearPaso(QStringLiteral("Haz lo que toca con este vídeo, por favor"), Tipo::pensando));
+            e.sesion.ponerPasos(pasos);
+            acabarAnimaciones();
+            pasos.last().tipo = r.tipo;
+            pasos.last().texto = r.texto;
+            pasos.last().icono = r.icono;
+            pasos.last().opciones = r.opciones;
+            e.sesion.ponerPasos(pasos);
+            acabarAnimaciones();
+        }
+        if (alVolver) {
+            e.mostrar();
+            acabarAnimaciones();
+        }
+        const QList<FilaPaso*> filas = e.panel->filas();
+        QCOMPARE(filas.size(), respuestas.size());
+        QVERIFY(e.panel->conversacion()->verticalScrollBar()->maximum() > 0);
+        for (bool oscuro : {false, true}) {
+            Apariencia::actual().forzar(oscuro);
+            QCoreApplication::processEvents();
+            for (qsizetype i = 0; i < filas.size(); ++i) {
+                FilaPaso* fila = filas.at(i);
+                TextoFila* texto = fila->respuesta();
+                QCOMPARE(texto->texto(), respuestas.at(i).texto);
+                // Laid out at the row's own width, the whole text fits in the row's height.
+                QTextDocument copia;
+                copia.setDocumentMargin(0);
+                copia.setDefaultFont(texto->documento().defaultFont());
+                copia.setPlainText(texto->documento().toPlainText());
+                copia.setTextWidth(texto->width());
+                const int necesita = qCeil(copia.size().height());
+                QVERIFY2(texto->height() >= necesita,
+                         qPrintable(QStringLiteral("«%1»: %2 de alto, necesita %3 a %4 de ancho")
+                                        .arg(texto->texto()).arg(texto->height()).arg(necesita).arg(texto->width())));
+                QVERIFY2(texto->height() >= texto->heightForWidth(texto->width()), qPrintable(texto->texto()));
+                // The row holds the text and its options, one under the other, none cut.
+                QWidget* abajo = fila->opciones().isEmpty() ? static_cast<QWidget*>(texto) : fila->opciones().last();
+                QVERIFY(abajo->mapTo(fila, QPoint(0, abajo->height())).y() <= fila->height());
+                for (BotonTavro* opcion : fila->opciones()) {
+                    const QString etiqueta = opcion->etiqueta().texto.value_or(QString());
+                    QVERIFY2(opcion->height() >= opcion->heightForWidth(opcion->width()), qPrintable(etiqueta));
+                    // A label wider than its button wraps onto more lines, never cut short.
+                    const int unaLinea = qCeil(BotonTavro::medidas(opcion->estilo()).alto);
+                    if (opcion->sizeHint().width() > opcion->width())
+                        QVERIFY2(opcion->height() > unaLinea, qPrintable(etiqueta));
+                    else
+                        QCOMPARE(opcion->height(), unaLinea);
+                }
+            }
         }
         Apariencia::actual().forzar(std::nullopt);
     }
@@ -860,14 +1005,41 @@ private slots:
         e.panel->revisarAdjuntos();
         e.mostrar();
         acabarAnimaciones();
-        capturarAmbos(e.anfitrion.get(), QStringLiteral("panel-tavro-conversacion"));
+        // Each row's bubble in the brand blue, its reply in ink over the card, its text whole.
+        mirarAmbos(e.anfitrion.get(), QStringLiteral("panel-tavro-conversacion"), [&](const QImage& foto, bool) {
+            QWidget* raiz = e.anfitrion.get();
+            const QColor tarjeta = colorEn(foto, e.panel->mapTo(raiz, QPoint(e.panel->width() / 2, 6)));
+            for (FilaPaso* fila : e.panel->filas()) {
+                QWidget* burbuja = fila->burbuja();
+                const QPoint dentro = burbuja->mapTo(raiz, QPoint(4, burbuja->height() / 2));
+                QVERIFY2(!colorDistinto(colorEn(foto, dentro), azulMarca().actual(), 24), qPrintable(fila->paso().pedido));
+                TextoFila* texto = fila->respuesta();
+                const QRectF zona(texto->mapTo(raiz, QPoint()), texto->size());
+                QVERIFY2(tintaSobre(foto, zona, tarjeta) > 40, qPrintable(texto->texto()));
+                QVERIFY(texto->height() >= texto->heightForWidth(texto->width()));
+            }
+            // The two chips of the files to send show their tiles.
+            for (QWidget* chip : e.panel->chips())
+                QVERIFY(tintaSobre(foto, QRectF(chip->mapTo(raiz, QPoint()), chip->size()), tarjeta) > 200);
+        });
 
         // The outline while files hover the panel.
         std::unique_ptr<QMimeData> datos(datosDe({a.url(QStringLiteral("playa.jpg"))}));
         QDragEnterEvent entra(QPoint(50, 50), Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(e.panel, &entra);
         QVERIFY(e.panel->soltando());
-        capturarAmbos(e.anfitrion.get(), QStringLiteral("panel-tavro-soltando"));
+        // The dashed outline in the brand blue along the panel's edge, with gaps between dashes.
+        mirarAmbos(e.anfitrion.get(), QStringLiteral("panel-tavro-soltando"), [&](const QImage& foto, bool) {
+            const QPoint izquierda = e.panel->mapTo(e.anfitrion.get(), QPoint(0, 0));
+            const QColor azul = azulMarca().actual();
+            int azules = 0;
+            int otros = 0;
+            for (int y = 40; y < e.panel->height() - 40; ++y) {
+                const QColor c = colorEn(foto, izquierda + QPoint(1, y));
+                (std::abs(c.hue() - azul.hue()) <= 12 && c.saturation() > 60 ? azules : otros)++;
+            }
+            QVERIFY2(azules > 100 && otros > 60, qPrintable(QStringLiteral("%1 azules, %2 huecos").arg(azules).arg(otros)));
+        });
         QDragLeaveEvent sale;
         QApplication::sendEvent(e.panel, &sale);
         QVERIFY(!e.panel->soltando());

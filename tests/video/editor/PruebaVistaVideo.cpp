@@ -1,11 +1,22 @@
 #include "app/base/FondoVentana.h"
+#include "platform/Apariencia.h"
 #include "creations/Galeria.h"
 #include "design/Animacion.h"
 #include "design/Fuentes.h"
+#include "MirarCaptura.h"
+#include "design/Tokens.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/RelojVirtual.h"
+#include "design/CajaPedido.h"
+#include "design/MarcaGrabada.h"
+#include "video/editor/BarraHerramientas.h"
 #include "video/editor/ComandosDeshacer.h"
+#include "video/editor/ControlesReproductor.h"
+#include "video/editor/PanelTavro.h"
+#include "video/editor/Visor.h"
+#include "video/player/ReproductorComposicion.h"
+#include "video/player/SuperficieVideo.h"
 #include "video/editor/ImagenArchivo.h"
 #include "video/editor/TecladoReproductor.h"
 #include "video/editor/VistaVideo.h"
@@ -14,7 +25,9 @@
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,6 +114,44 @@ struct Escena {
     }
 };
 
+// An editor in a main window with the app's Edit menu, its request panel in the side slot, as
+// the console shows it; keys go to the window as the platform delivers them.
+struct EditorConMenu {
+    QTemporaryDir carpeta;
+    RelojVirtual reloj;
+    Galeria galeria{carpeta.path()};
+    ReproductorFalso* reproductor = new ReproductorFalso;
+    QMainWindow ventana;
+    VistaVideo* vista = nullptr;
+    PanelTavro* panel = nullptr;
+
+    EditorConMenu()
+    {
+        new ComandosDeshacer(ventana.menuBar()->addMenu(QStringLiteral("Edición")));
+        VistaVideo::Entrada entrada;
+        entrada.activa = [] { return true; };
+        vista = new VistaVideo(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, reproductor});
+        ventana.setCentralWidget(vista);
+        panel = new PanelTavro(*vista);
+        vista->ponerInspector(panel);
+        ventana.resize(1300, 860);
+    }
+    EdicionVideo& sesion() { return *vista->edicion(); }
+    // A ready video of one 10-second source with pieces "0-4 4-10", in the active window.
+    void abrir()
+    {
+        sesion().ponerFuentes(crearFuentes({10}));
+        sesion().ponerDuracion(10);
+        sesion().ponerPiezas(leerPiezas(QStringLiteral("0-4 4-10")));
+        sesion().ponerVisible(true);
+        sesion().ponerEstado(EdicionVideo::Estado::listo());
+        ventana.show();
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    }
+    QWindow* teclado() { return ventana.windowHandle(); }
+};
+
 QMimeData* datosDe(const QList<QUrl>& urls)
 {
     auto* d = new QMimeData;
@@ -127,6 +178,16 @@ private slots:
     // The views the user meets, light and dark, with every entrance finished.
     void capturas()
     {
+        // In each appearance the window shows its own background colour in a corner, and the
+        // part that state is about leaves ink over it.
+        const auto conTinta = [](QWidget* ventana, QWidget* parte) {
+            return [ventana, parte](const QImage& foto, bool) {
+                const QColor fondo = colorEn(foto, QPointF(2, ventana->height() - 3));
+                QVERIFY2(!colorDistinto(fondo, fondoVentana().actual(), 30), qPrintable(fondo.name()));
+                const QRectF zona(parte->mapTo(ventana, QPoint()), parte->size());
+                QVERIFY2(tintaSobre(foto, zona, fondo, 30) > 500, qPrintable(parte->metaObject()->className()));
+            };
+        };
         const auto acabar = [this] {
             for (int i = 0; i < 40; ++i) {
                 reloj_ += 0.25;
@@ -137,7 +198,7 @@ private slots:
             Escena e;
             e.mostrar();
             acabar();
-            capturarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-video"));
+            mirarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-video"), conTinta(e.ventana.get(), e.vista.get()));
         }
         {
             VistaVideo::Entrada entrada;
@@ -146,12 +207,12 @@ private slots:
             e.mostrar();
             acabar();
             QCOMPARE(e.vista->textoMarca(), QStringLiteral("Arrastra una imagen aquí"));
-            capturarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-foto"));
+            mirarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-foto"), conTinta(e.ventana.get(), e.vista.get()));
             QMimeData* datos = datosDe({archivo(QStringLiteral("foto.png"))});
             QDragEnterEvent entra(QPoint(100, 100), Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(e.vista.get(), &entra);
             acabar();
-            capturarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-encima"));
+            mirarAmbos(e.ventana.get(), QStringLiteral("editor-vacio-encima"), conTinta(e.ventana.get(), e.vista.get()));
             delete datos;
         }
         {
@@ -160,7 +221,7 @@ private slots:
                 QStringLiteral("No pude abrir «viaje.mov»: el archivo no tiene vídeo ni sonido que pueda leer.")));
             e.mostrar();
             acabar();
-            capturarAmbos(e.ventana.get(), QStringLiteral("editor-error"));
+            mirarAmbos(e.ventana.get(), QStringLiteral("editor-error"), conTinta(e.ventana.get(), e.vista.get()));
         }
         {
             Escena e;
@@ -168,7 +229,7 @@ private slots:
             e.sesion().ponerEstado(EdicionVideo::Estado::cargando(QStringLiteral("Abriendo el vídeo…")));
             e.mostrar();
             acabar();
-            capturarAmbos(e.ventana.get(), QStringLiteral("editor-cargando"));
+            mirarAmbos(e.ventana.get(), QStringLiteral("editor-cargando"), conTinta(e.ventana.get(), e.vista.get()));
         }
         {
             Escena e;
@@ -176,7 +237,7 @@ private slots:
             e.sesion().ponerTrabajando(QStringLiteral("Escuchando el vídeo…"));
             e.mostrar();
             acabar();
-            capturarAmbos(e.ventana.get(), QStringLiteral("editor-video"));
+            mirarAmbos(e.ventana.get(), QStringLiteral("editor-video"), conTinta(e.ventana.get(), e.vista->visor()));
         }
         {
             Escena e;
@@ -185,7 +246,7 @@ private slots:
             e.sesion().ponerHerramienta(Herramienta::luz);
             e.mostrar();
             acabar();
-            capturarAmbos(e.ventana.get(), QStringLiteral("editor-foto"));
+            mirarAmbos(e.ventana.get(), QStringLiteral("editor-foto"), conTinta(e.ventana.get(), e.vista->visor()));
         }
         {
             Escena e;
@@ -194,7 +255,7 @@ private slots:
             e.vista->resize(900, 700);
             e.mostrar();
             acabar();
-            capturarAmbos(e.ventana.get(), QStringLiteral("editor-estrecho"));
+            mirarAmbos(e.ventana.get(), QStringLiteral("editor-estrecho"), conTinta(e.ventana.get(), e.vista->barra()));
         }
     }
 
@@ -462,6 +523,148 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(comandos.accionDeshacer()->text(), QStringLiteral("Deshacer"));
         QVERIFY(comandos.accionDeshacer()->isEnabled());
+    }
+
+    // Ctrl+Z and Ctrl+Shift+Z typed into the window: with the request box focused but empty they
+    // undo and redo the video's change; with text in the box they undo the typing, not the video.
+    void deshacerConTeclas_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::newRow("caja vacía: el vídeo") << QString();
+        QTest::newRow("caja con texto: lo escrito") << QStringLiteral("quita");
+    }
+    void deshacerConTeclas()
+    {
+        QFETCH(QString, escrito);
+        EditorConMenu m;
+        m.abrir();
+        m.reproductor->tiempo = 2;
+        m.sesion().dividirEnCursor();
+        QCOMPARE(m.sesion().historial().size(), 1);
+        m.panel->caja()->setFocus();
+        QTRY_VERIFY(m.panel->caja()->hasFocus());
+        if (!escrito.isEmpty()) {
+            for (QChar letra : escrito)
+                QTest::keyClick(m.teclado(), letra.toLatin1());
+            QCOMPARE(m.panel->caja()->toPlainText(), escrito);
+        }
+        QTest::keyClick(m.teclado(), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        if (escrito.isEmpty()) {
+            QVERIFY(m.sesion().historial().isEmpty());
+            QCOMPARE(m.vista->deshacerVideo()->nombreRehacer, QStringLiteral("Dividir"));
+            QTest::keyClick(m.teclado(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            QCOMPARE(m.sesion().historial().size(), 1);
+            QCOMPARE(m.vista->deshacerVideo()->nombreDeshacer, QStringLiteral("Dividir"));
+        } else {
+            QVERIFY(m.panel->caja()->toPlainText() != escrito);
+            QCOMPARE(m.sesion().historial().size(), 1);
+            QVERIFY(!m.vista->deshacerVideo()->puedeRehacer);
+        }
+        QVERIFY(m.panel->caja()->hasFocus());
+    }
+
+    // Return is the send button's key for the whole window: with the focus away from the box it
+    // sends what was typed, and with nothing typed it sends nothing.
+    void enviarConReturn_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<int>("pasos");
+        QTest::newRow("con texto") << QStringLiteral("Silencia el final") << 1;
+        QTest::newRow("sin nada") << QString() << 0;
+    }
+    void enviarConReturn()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(int, pasos);
+        EditorConMenu m;
+        m.abrir();
+        m.vista->ponerPedido(pedido);
+        if (QWidget* foco = QApplication::focusWidget())
+            foco->clearFocus();
+        QTest::keyClick(m.teclado(), Qt::Key_Return);
+        QCOMPARE(m.sesion().pasos().size(), pasos);
+        QCOMPARE(m.vista->pedido(), QString());
+    }
+
+    // Controls hidden behind the error notice, the loading mark or the drop zone release the
+    // player keys: space plays nothing unseen; back in the editor it plays again.
+    void teclasConControlesOcultos_data()
+    {
+        QTest::addColumn<Caso>("caso");
+        QTest::newRow("error") << Caso::error;
+        QTest::newRow("cargando") << Caso::cargando;
+        QTest::newRow("vacío") << Caso::vacio;
+    }
+    void teclasConControlesOcultos()
+    {
+        QFETCH(Caso, caso);
+        Escena e;
+        e.listo();
+        e.activar();
+        QCOMPARE(edicionTeclado(), &e.sesion());
+        if (caso == Caso::cargando)
+            e.sesion().ponerVisible(false);
+        e.sesion().ponerEstado(estadoDe(caso));
+        QVERIFY(!e.vista->visor()->controles()->isVisible());
+        QCOMPARE(edicionTeclado(), nullptr);
+        // No button may take the space instead.
+        if (QWidget* foco = QApplication::focusWidget())
+            foco->clearFocus();
+        QTest::keyClick(e.ventana->windowHandle(), Qt::Key_Space);
+        QCOMPARE(e.reproductor->rate, 0.0);
+
+        e.sesion().ponerVisible(true);
+        e.sesion().ponerEstado(EdicionVideo::Estado::listo());
+        QVERIFY(e.vista->visor()->controles()->isVisible());
+        QCOMPARE(edicionTeclado(), &e.sesion());
+        if (QWidget* foco = QApplication::focusWidget())
+            foco->clearFocus();
+        QTest::keyClick(e.ventana->windowHandle(), Qt::Key_Space);
+        QCOMPARE(e.reproductor->rate, 1.0);
+    }
+
+    // An edit left without pieces shows "No hay vídeo." in the frame instead of the last picture;
+    // a piece brings the picture back.
+    void edicionVaciaEnElVisor()
+    {
+        Escena e;
+        e.listo();
+        e.mostrar();
+        QVERIFY(QTest::qWaitForWindowExposed(e.ventana.get()));
+        Visor* visor = e.vista->visor();
+        QVERIFY(!visor->vacio());
+        QVERIFY(!visor->marcaVacia()->isVisible());
+        QVERIFY(visor->superficie()->isVisible());
+
+        e.sesion().ponerPiezas({});
+        QVERIFY(visor->vacio());
+        QVERIFY(visor->marcaVacia()->isVisible());
+        QVERIFY(!visor->superficie()->isVisible());
+        QCOMPARE(visor->marcaVacia()->texto(), QStringLiteral("No hay vídeo."));
+        QCOMPARE(visor->marcaVacia()->geometry(), visor->marco()->rect());
+        // Drawn in the frame, in both appearances: the mark leaves ink over the frame's own fill.
+        for (bool oscuro : {false, true}) {
+            Apariencia::actual().forzar(oscuro);
+            QCoreApplication::processEvents();
+            const QImage foto = visor->marco()->grab().toImage();
+            const QColor fondo = foto.pixelColor(foto.width() / 2, 4);
+            int tinta = 0;
+            for (int y = foto.height() / 4; y < foto.height() * 3 / 4; ++y)
+                for (int x = foto.width() / 4; x < foto.width() * 3 / 4; ++x) {
+                    const QColor c = foto.pixelColor(x, y);
+                    tinta += std::abs(c.red() - fondo.red()) + std::abs(c.green() - fondo.green())
+                                   + std::abs(c.blue() - fondo.blue()) > 24;
+                }
+            QVERIFY2(tinta > 200, qPrintable(QString::number(tinta)));
+        }
+        Apariencia::actual().forzar(std::nullopt);
+
+        e.sesion().ponerPiezas(leerPiezas(QStringLiteral("0-4")));
+        QVERIFY(!visor->vacio());
+        QVERIFY(!visor->marcaVacia()->isVisible());
+        QVERIFY(visor->superficie()->isVisible());
     }
 
     // A tab reopened with a deleted creation and no file forgets it once and shows the drop zone.

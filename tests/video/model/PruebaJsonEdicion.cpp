@@ -147,6 +147,29 @@ private slots:
         QCOMPARE(AjustesVideo::fromJson(sinLimite).toJson(), sinLimite);
     }
 
+    // A stored rate the preview and the export cannot both play is read as 30; a good one stays.
+    void fpsAlLeer_data()
+    {
+        QTest::addColumn<int>("guardado");
+        QTest::addColumn<int>("leido");
+        QTest::newRow("24 se queda") << 24 << 24;
+        QTest::newRow("1 se queda") << 1 << 1;
+        QTest::newRow("240 se queda") << 240 << 240;
+        QTest::newRow("0: 30") << 0 << 30;
+        QTest::newRow("negativo: 30") << -25 << 30;
+        QTest::newRow("241: 30") << 241 << 30;
+    }
+    void fpsAlLeer()
+    {
+        QFETCH(int, guardado);
+        QFETCH(int, leido);
+        QJsonObject fuente = fixture(QStringLiteral("ajustes.json")).toObject();
+        fuente[QStringLiteral("fps")] = guardado;
+        const AjustesVideo a = AjustesVideo::fromJson(fuente);
+        QCOMPARE(a.fps, leido);
+        QCOMPARE(AjustesVideo::fpsValido(guardado), leido);
+    }
+
     void detrasIdaYVuelta()
     {
         const QJsonArray fuente = fixture(QStringLiteral("recorte-detras.json")).toArray();

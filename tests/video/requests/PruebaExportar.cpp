@@ -156,6 +156,8 @@ private slots:
     void superpuestosDeDivision();
     void archivos_data();
     void archivos();
+    void fpsComoLaVistaPrevia_data();
+    void fpsComoLaVistaPrevia();
     void nombreOcupado();
     void porPartes();
     void cancelarEnLaSegunda();
@@ -357,6 +359,32 @@ void PruebaExportar::archivos()
     QCOMPARE(sesion->progresoExportar(), 1.0);
     QVERIFY(!sesion->exportando());
     QVERIFY(!sesion->hayExportacion());
+}
+
+// The file plays at the rate the preview plays, also when the edit holds one nobody can play.
+void PruebaExportar::fpsComoLaVistaPrevia_data()
+{
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<double>("esperado");
+    QTest::newRow("24") << 24 << 24.0;
+    QTest::newRow("0: 30, no 1") << 0 << 30.0;
+    QTest::newRow("negativo: 30") << -5 << 30.0;
+}
+
+void PruebaExportar::fpsComoLaVistaPrevia()
+{
+    QFETCH(int, fps);
+    QFETCH(double, esperado);
+    QTemporaryDir carpeta;
+    auto sesion = sesionCon(Variante::sencillo, {pieza(1, 2)});
+    AjustesVideo ajustes = sesion->ajustes();
+    ajustes.fps = fps;
+    sesion->ponerAjustes(ajustes);
+    const auto vista = esperar(ComposicionVideo::construir(sesion->fuentes(), sesion->piezas(), {}, ajustes, {}));
+    QCOMPARE(double(vista.video.fps), esperado);
+    const QList<QUrl> urls = esperar(sesion->exportar(opciones(carpeta.path(), QStringLiteral("Ritmo"))));
+    QCOMPARE(urls.size(), 1);
+    QCOMPARE(sondear(urls.first().toLocalFile()).fps, esperado);
 }
 
 void PruebaExportar::nombreOcupado()
