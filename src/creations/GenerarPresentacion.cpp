@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <QCoro/QCoroSignal>
 
@@ -70,6 +71,16 @@ std::optional<qint64> leerEvento(const QByteArray& carga, const std::function<vo
 
 namespace Nube {
 
+QByteArray idiomaAceptado(const QStringList& idiomas)
+{
+    // "C" and "POSIX" locales name no language; the service writes Spanish then.
+    static const QRegularExpression etiqueta(QStringLiteral("^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$"));
+    if (idiomas.isEmpty() || !etiqueta.match(idiomas.first()).hasMatch()
+        || idiomas.first().compare(QLatin1String("POSIX"), Qt::CaseInsensitive) == 0)
+        return QByteArrayLiteral("es");
+    return idiomas.first().toUtf8();
+}
+
 QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const QString&)> avance)
 {
     QNetworkRequest peticion(API::unirRuta(API::baseAPI(), QStringLiteral("v1/ixa/presentation")));
@@ -78,8 +89,7 @@ QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const Q
     peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const QStringList idiomas = QLocale::system().uiLanguages();
-    peticion.setRawHeader("Accept-Language", idiomas.isEmpty() ? QByteArrayLiteral("es") : idiomas.first().toUtf8());
+    peticion.setRawHeader("Accept-Language", idiomaAceptado(QLocale::system().uiLanguages()));
     if (const auto llave = API::llaveCompartida())
         peticion.setRawHeader("Authorization", "Bearer " + llave->toUtf8());
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -14,6 +16,9 @@ namespace Nube {
 // está disponible ahora." for any other refusal, "Ixa no terminó la presentación." for a stream
 // without a presentation) and `API::ErrorRed` for a transfer that failed.
 QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const QString&)> avance);
+
+// The Accept-Language of the request: the first UI language when it is a language tag, else "es".
+QByteArray idiomaAceptado(const QStringList& idiomas);
 
 // How long the call waits without a byte before giving up.
 inline constexpr int esperaGenerarMs = 180'000;

@@ -3,6 +3,7 @@
 #include "support/Esperar.h"
 #include "support/PresentacionFalsa.h"
 
+#include <QLocale>
 #include <QTest>
 
 class PruebaGenerarPresentacion : public QObject {
@@ -60,9 +61,27 @@ private slots:
         QCOMPARE(p->json().keys(), QStringList{QStringLiteral("topic")});
         QCOMPARE(p->cabecera("authorization"), QByteArray("Bearer llave-ixa"));
         QCOMPARE(p->cabecera("content-type"), QByteArray("application/json"));
-        QVERIFY(!p->cabecera("accept-language").isEmpty());
+        QCOMPARE(p->cabecera("accept-language"), Nube::idiomaAceptado(QLocale::system().uiLanguages()));
         QVERIFY(!p->tiene("x-tavro"));
         QVERIFY(!p->tiene("cookie"));
+    }
+
+    void idioma_data()
+    {
+        QTest::addColumn<QStringList>("idiomas");
+        QTest::addColumn<QByteArray>("cabecera");
+        QTest::newRow("C") << QStringList{QStringLiteral("C")} << QByteArray("es");
+        QTest::newRow("POSIX") << QStringList{QStringLiteral("POSIX")} << QByteArray("es");
+        QTest::newRow("C.UTF-8") << QStringList{QStringLiteral("C.UTF-8")} << QByteArray("es");
+        QTest::newRow("ninguno") << QStringList{} << QByteArray("es");
+        QTest::newRow("es-MX") << QStringList{QStringLiteral("es-MX"), QStringLiteral("es")} << QByteArray("es-MX");
+        QTest::newRow("pt-Latn-BR") << QStringList{QStringLiteral("pt-Latn-BR")} << QByteArray("pt-Latn-BR");
+    }
+    void idioma()
+    {
+        QFETCH(QStringList, idiomas);
+        QFETCH(QByteArray, cabecera);
+        QCOMPARE(Nube::idiomaAceptado(idiomas), cabecera);
     }
 
     void sinLlaveSinAutorizacion()

@@ -23,6 +23,7 @@ void EstudioFalso::limpiar()
     siguiente_ = 1;
     recursos_ = 0;
     estadoGuardar.reset();
+    vecesEstadoGuardar = 0;
     guardarSinVersion = false;
     leerSinVersion = false;
     instalar();
@@ -128,8 +129,13 @@ void EstudioFalso::instalar()
         const auto it = items_.find(idDe(p));
         if (it == items_.end())
             return detalle(QStringLiteral("No existe."), 404);
-        if (estadoGuardar)
-            return detalle(QStringLiteral("El estudio falló."), *estadoGuardar);
+        if (estadoGuardar) {
+            const int estado = *estadoGuardar;
+            if (vecesEstadoGuardar > 0 && --vecesEstadoGuardar == 0)
+                estadoGuardar.reset();
+    vecesEstadoGuardar = 0;
+            return detalle(QStringLiteral("El estudio falló."), estado);
+        }
         const QJsonObject cuerpo = p.json();
         if (cuerpo.value(QStringLiteral("version")).toInteger() != it->version)
             return detalle(QStringLiteral("Otra versión llegó antes."), 409);

@@ -49,6 +49,7 @@ public:
 
     // Misbehaviour on demand; `limpiar` clears it.
     std::optional<int> estadoGuardar;  // PUT v1/estudio/<id> answers this status
+    int vecesEstadoGuardar = 0;        // only this many PUTs get it, then the studio recovers (0: all)
     bool guardarSinVersion = false;    // PUT answers 200 with no "version"
     bool leerSinVersion = false;       // GET v1/estudio/<id> answers with no "version"
     std::optional<Item> item(qint64 id) const;

@@ -44,6 +44,35 @@ std::optional<QString> copiarAImagenes(const QString& carpeta, const QString& no
     }
 }
 
+// A `ruta` that would write outside the package: not a plain relative path, or an existing folder
+// or file on the way that resolves elsewhere. A folder that is merely missing is not an escape.
+bool rutaEscapa(const QString& carpeta, const QString& ruta)
+{
+    if (ruta.isEmpty() || ruta.startsWith(QLatin1Char('/')) || ruta.startsWith(QLatin1Char('~'))
+        || ruta.contains(QLatin1Char('\\')) || ruta.contains(QChar(0)))
+        return true;
+    const QStringList segmentos = ruta.split(QLatin1Char('/'));
+    for (const QString& s : segmentos)
+        if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(".."))
+            return true;
+    const QString base = QFileInfo(carpeta).canonicalFilePath();
+    if (base.isEmpty())
+        return false;
+    QString actual = base;
+    for (qsizetype k = 0; k < segmentos.size(); ++k) {
+        const QFileInfo info(actual + QLatin1Char('/') + segmentos.at(k));
+        if (!info.exists() && !info.isSymLink())
+            return false;
+        if (k + 1 == segmentos.size())
+            return info.isSymLink();
+        const QString canonica = info.canonicalFilePath();
+        if (canonica.isEmpty() || !canonica.startsWith(base + QLatin1Char('/')))
+            return true;
+        actual = canonica;
+    }
+    return false;
+}
+
 void escribirRecurso(const QString& destino, const QByteArray& bytes)
 {
     QFile archivo(destino);
@@ -93,12 +122,14 @@ QCoro::Task<std::optional<QString>> ObraEditable::importarMedio(QString archivo)
     } catch (...) {
         co_return std::nullopt;
     }
-    // The service names the place; a path that would leave the package is refused.
+    // The service names the place; a path that would leave the package is refused. The cloud
+    // holds the file already, so a local copy that cannot be written only costs the preview
+    // until the next download.
     auto escritura = QtConcurrent::run([carpeta, ruta = recurso.ruta, datos = *bytes]() -> bool {
-        const auto destino = destinoEnPaquete(carpeta, ruta, true);
-        if (!destino)
+        if (rutaEscapa(carpeta, ruta))
             return false;
-        escribirRecurso(*destino, datos);
+        if (const auto destino = destinoEnPaquete(carpeta, ruta, true))
+            escribirRecurso(*destino, datos);
         return true;
     });
     if (!co_await escritura)

@@ -306,6 +306,11 @@ void ObraEditable::programarGuardado()
     reloj_->programar(std::chrono::milliseconds(700), this, [this, turno] {
         if (turno != espera_)
             return;
+        // A reload decides once show.json is read: it drops this save or lets it run.
+        if (recargando_ > 0) {
+            guardarTrasRecarga_ = true;
+            return;
+        }
         esperando_ = false;
         // A save under way ends by looking at the tree again and scheduling what is left.
         if (!enCurso_)
@@ -376,6 +381,9 @@ QCoro::Task<> ObraEditable::guardar()
             break;
         case MiCuenta::Guardado::Caso::fallo:
             ponerEstado(Estado{Estado::Caso::error, r.mensaje});
+            // An edit made while this save was out had its own save skipped: it follows now.
+            if (!esperando_ && !arbolesIguales(contenido_, foto))
+                programarGuardado();
             terminar();
             co_return;
         case MiCuenta::Guardado::Caso::conflicto:
@@ -415,8 +423,21 @@ std::optional<Valor::Objeto> ObraEditable::leerDisco() const
 QCoro::Task<> ObraEditable::recargar()
 {
     QPointer<ObraEditable> yo(this);
-    ++espera_;
-    esperando_ = false;
+    ++recargando_;
+    const auto terminar = [this](bool leido) {
+        --recargando_;
+        if (leido) {
+            ++espera_;
+            esperando_ = false;
+            guardarTrasRecarga_ = false;
+        } else if (recargando_ == 0 && guardarTrasRecarga_) {
+            // Nothing was read: the save that fell due meanwhile runs now.
+            guardarTrasRecarga_ = false;
+            esperando_ = false;
+            if (!enCurso_)
+                lanzarGuardado();
+        }
+    };
     // Let a save under way land first, so its reply cannot overwrite what the reload brings.
     while (enCurso_) {
         co_await qCoro(this, &ObraEditable::guardadoTerminado);
@@ -434,10 +455,9 @@ QCoro::Task<> ObraEditable::recargar()
         }
     }
     auto arbol = leerDisco();
+    terminar(arbol.has_value());
     if (!arbol)
         co_return;
-    ++espera_;
-    esperando_ = false;
     ponerContenido(normalizarContenido(std::move(*arbol)));
     atras_.clear();
     adelante_.clear();
@@ -445,9 +465,10 @@ QCoro::Task<> ObraEditable::recargar()
     revalidar();
 }
 
-void ObraEditable::recibirVersionNube(qint64 version, bool soloAdoptar)
+void ObraEditable::recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar)
 {
-    if (!cuentaId_ || version == version_)
+    // Another presentation's version says nothing about this one.
+    if (!cuentaId_ || *cuentaId_ != id || version == version_)
         return;
     if (soloAdoptar) {
         version_ = version;

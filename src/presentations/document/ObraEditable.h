@@ -93,8 +93,8 @@ public:
     QCoro::Task<> guardarYa();
     // Discards local changes and reads the presentation again.
     QCoro::Task<> recargar();
-    // A version the store's watcher saw in the cloud.
-    void recibirVersionNube(qint64 version, bool soloAdoptar);
+    // A version the store's watcher saw in the cloud for the presentation `id`.
+    void recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar);
 
     // A picture or video picked by the user, or nothing.
     static std::optional<QString> elegirMedio(QWidget* padre = nullptr);
@@ -133,4 +133,6 @@ private:
     quint64 espera_ = 0;   // bumped to cancel the 0.7 s wait
     bool esperando_ = false;
     bool enCurso_ = false; // a save is writing or waiting for the cloud
+    int recargando_ = 0;
+    bool guardarTrasRecarga_ = false; // the 0.7 s fell due during a reload
 };

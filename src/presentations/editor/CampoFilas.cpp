@@ -12,6 +12,7 @@
 #include "presentations/editor/ValoresCampo.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -122,7 +123,15 @@ void ColumnaDe::ponerEntrada(const std::optional<Valor>& entrada)
 {
     using T = ColumnaEsquema::Tipo;
     switch (columna_.tipo) {
-    case T::texto: static_cast<CampoTexto*>(control_)->ponerValor(leerTexto(entrada)); break;
+    case T::texto: {
+        auto* campo = static_cast<CampoTexto*>(control_);
+        // The text being typed stays as typed while it stores as this very value: "0.0" on the
+        // way to "0.05" must not turn into "0".
+        if (campo->editor()->hasFocus() && guardarTextoColumna(columna_.clave, campo->editor()->text()) == entrada.value_or(Valor::deTexto({})))
+            break;
+        campo->ponerValor(leerTexto(entrada));
+        break;
+    }
     case T::numero: static_cast<CampoNumero*>(control_)->ponerValor(leerNumero(entrada)); break;
     case T::parrafo: static_cast<CampoArea*>(control_)->ponerValor(leerTexto(entrada)); break;
     case T::interruptor: static_cast<FilaSwitch*>(control_)->ponerActivo(leerActivo(entrada)); break;

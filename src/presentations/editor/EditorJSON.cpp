@@ -9,6 +9,7 @@
 #include "presentations/editor/CamposTexto.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 EditorJSON::EditorJSON(ObraEditable* obra, QWidget* padre) : QWidget(padre), obra_(obra)
@@ -42,7 +43,9 @@ EditorJSON::EditorJSON(ObraEditable* obra, QWidget* padre) : QWidget(padre), obr
 void EditorJSON::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (!obra_)
+    // A window coming back from minimised shows its children again: text typed but not applied
+    // stays. Only showing the tool refills it.
+    if (!obra_ || e->spontaneous())
         return;
     texto_ = obra_->exportarTextoJSON();
     area_->ponerValor(texto_);

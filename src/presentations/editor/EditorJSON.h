@@ -1,6 +1,6 @@
 #pragma once
 
-// The whole presentation as raw JSON text: refilled from the document each time it is shown,
+// The whole presentation as raw JSON text: refilled from the document each time the tool is shown,
 // edited freely, handed back with "Aplicar"; a refused text keeps its place and shows why.
 // Public API: EditorJSON(obra), texto(), error(), aplicar()
 

@@ -17,11 +17,9 @@ Presentador::Presentador(Paquete paquete, int inicio, std::function<void()> cerr
     mostrar();
     if (ventana_) {
         setGeometry(ventana_->rect());
-        // Entering toggles without looking; both exits toggle only from full screen.
-        if (ventana_->isFullScreen())
-            ventana_->showNormal();
-        else
-            ventana_->showFullScreen();
+        // Entering toggles without looking; both exits toggle only from full screen. Only the
+        // full-screen bit moves, so a maximised window comes back maximised.
+        ventana_->setWindowState(ventana_->windowState() ^ Qt::WindowFullScreen);
         ventana_->installEventFilter(this);
     }
     qApp->installEventFilter(this);
@@ -87,7 +85,7 @@ void Presentador::atras()
 void Presentador::salirDePantallaCompleta()
 {
     if (ventana_ && ventana_->isFullScreen())
-        ventana_->showNormal();
+        ventana_->setWindowState(ventana_->windowState() & ~Qt::WindowFullScreen);
 }
 
 void Presentador::salir()

@@ -231,7 +231,7 @@ QCoro::Task<> VistaPresentacion::cargar()
         const Paquete paquete = co_await apertura;
         if (!yo || turno != turno_)
             co_return;
-        const qint64 version = cuenta_->abierta() && cuenta_->abierta()->id == id_ ? cuenta_->abierta()->version : 0;
+        const qint64 version = versionAbierta().value_or(0);
         nueva = std::make_unique<ObraEditable>(paquete, id_, version, cuenta_);
     } catch (...) {
         if (!yo || turno != turno_)
@@ -263,7 +263,7 @@ QCoro::Task<> VistaPresentacion::cargar()
         else if (!trabajando && vista->enlaces_.terminarTrabajo)
             vista->enlaces_.terminarTrabajo();
     });
-    versionAntes_ = cuenta_->abierta() ? std::optional<qint64>(cuenta_->abierta()->version) : std::nullopt;
+    versionAntes_ = versionAbierta();
     tituloAntes_ = obra_->leerTitulo();
     construirEditor();
     if (enlaces_.alNombrar)
@@ -375,15 +375,22 @@ void VistaPresentacion::seguirObra()
     }
 }
 
+std::optional<qint64> VistaPresentacion::versionAbierta() const
+{
+    // The store follows the presentation opened last; another tab's version is not this one's.
+    if (!cuenta_ || !cuenta_->abierta() || cuenta_->abierta()->id != id_)
+        return std::nullopt;
+    return cuenta_->abierta()->version;
+}
+
 void VistaPresentacion::seguirCuenta()
 {
-    const std::optional<qint64> version =
-        cuenta_ && cuenta_->abierta() ? std::optional<qint64>(cuenta_->abierta()->version) : std::nullopt;
+    const std::optional<qint64> version = versionAbierta();
     if (version == versionAntes_)
         return;
     versionAntes_ = version;
     if (version && obra_)
-        obra_->recibirVersionNube(*version, false);
+        obra_->recibirVersionNube(id_, *version, false);
 }
 
 void VistaPresentacion::ponerOcupada(bool ocupada)
@@ -392,7 +399,7 @@ void VistaPresentacion::ponerOcupada(bool ocupada)
         return;
     ocupada_ = ocupada;
     // While the service rewrites the presentation, nothing here may change it: its reload would
-    // drop those edits.
+    // drop those edits. The assistant stays in view and shows its own waiting row.
     if (columna_)
         columna_->setEnabled(!ocupada);
     if (tira_)
@@ -401,14 +408,6 @@ void VistaPresentacion::ponerOcupada(bool ocupada)
         inspector_->setEnabled(!ocupada);
     if (editorJSON_)
         editorJSON_->setEnabled(!ocupada);
-    if (ocupada) {
-        if (enlaces_.ponerPortalTexto)
-            enlaces_.ponerPortalTexto(QStringLiteral("Ixa está cambiando la presentación…"));
-        if (activa() && enlaces_.empezarTrabajo)
-            enlaces_.empezarTrabajo(true);
-    } else if (enlaces_.terminarTrabajo) {
-        enlaces_.terminarTrabajo();
-    }
     seguirObra();
 }
 

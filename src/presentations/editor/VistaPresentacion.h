@@ -139,6 +139,7 @@ private:
     void construirEditor();
     void seguirObra();
     void seguirCuenta();
+    std::optional<qint64> versionAbierta() const;
     void ponerOcupada(bool ocupada);
     void mostrarPanelHerramienta();
     void cerrarPresentador();

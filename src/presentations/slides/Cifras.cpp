@@ -83,11 +83,12 @@ qreal Cifras::UnaCifra::maquetar(Maqueta& m, const QPointF& origen, qreal ancho,
     el.entrada = Entrada{retraso, true, QSizeF(0, 44)};
     el.reloj = true;
     el.hasta = k ? k->fin() : 0;
-    el.pintar = [=, estatico = e.estatico, acento = t.acento](QPainter& p, double transcurrido) {
+    const auto dibujar = [=, estatico = e.estatico, acento = t.acento](QPainter& p, double transcurrido,
+                                                                        std::optional<Cuenta::Cambio> cambio) {
         p.save();
         p.setFont(numero);
         p.setPen(acento);
-        const QString texto = k ? k->numero(transcurrido, estatico).texto() : final;
+        const QString texto = k ? k->numero(transcurrido, estatico, cambio).texto() : final;
         p.drawText(QRectF(origen.x(), origen.y(), std::max(ancho, natural), altoNumero), Qt::AlignLeft | Qt::AlignVCenter,
                    texto);
         p.fillRect(QRectF(origen + QPointF(0, yBarra), anchoBarra), acento);
@@ -97,6 +98,9 @@ qreal Cifras::UnaCifra::maquetar(Maqueta& m, const QPointF& origen, qreal ancho,
         if (detalle)
             detalle->pintar(p, origen + QPointF(0, yDetalle), 1, 0);
     };
+    el.pintar = [dibujar](QPainter& p, double transcurrido) { dibujar(p, transcurrido, std::nullopt); };
+    el.cuenta = k;
+    el.pintarCuenta = [dibujar](QPainter& p, double transcurrido, Cuenta::Cambio c) { dibujar(p, transcurrido, c); };
     m.elementos.append(el);
     return y;
 }

@@ -5,6 +5,8 @@
 #include "presentations/slides/Video.h"
 #include "presentations/slides/Vistas.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
@@ -20,6 +22,8 @@ constexpr int maquetasGuardadas = 6;
 // A change of look: the background colour's spring.
 constexpr double respuestaFondo = 0.8;
 constexpr double asientoFondo = 1.6;
+// An edited count's spring (response 0.6 s, critically damped) is at rest by then.
+constexpr double asientoEdicion = 1.6;
 // The veil over a background picture.
 constexpr double veloImagen = 0.55;
 
@@ -188,10 +192,24 @@ void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es,
         }
     }
     if (d) {
+        CambioMaqueta cambio;
+        if (es.cambioPaso && !es.estatico && ahora - es.cambioPaso->cuando < Entrada::asiento) {
+            cambio.antes = &cache.obtener(*d, es.cambioPaso->antes, e);
+            cambio.hace = std::max(0.0, ahora - es.cambioPaso->cuando);
+        }
+        CambioMaqueta edicion;
+        const Diapositiva* previa = es.edicion ? diapositivaEn(es.edicion->antes.get(), es.indice) : nullptr;
+        if (previa && !es.estatico && ahora - es.edicion->cuando < asientoEdicion) {
+            Entorno ea = e;
+            ea.paquete = es.edicion->antes.get();
+            edicion.antes = &cache.obtener(*previa, es.paso, ea);
+            edicion.hace = std::max(0.0, ahora - es.edicion->cuando);
+        }
+        // Asked after the earlier layouts: the cache keeps them all (it drops the least recent).
         const Maqueta& m = cache.obtener(*d, es.paso, e);
         p.save();
         p.setOpacity(p.opacity() * q);
-        pintarMaqueta(p, m, e, ahora - es.inicio, hacePasos(es, ahora), zonaEscena);
+        pintarMaqueta(p, m, e, ahora - es.inicio, hacePasos(es, ahora), zonaEscena, cambio, edicion);
         p.restore();
     }
     p.restore();
@@ -233,6 +251,20 @@ void Escenario::mostrar(std::shared_ptr<const Paquete> paquete, int indice, qint
         antes = fondoEn(estado_, ta, ahora);
         destinoAntes = ta.fondo;
     }
+    // A step changed on the same slide: its elements move in or out with the visibility spring.
+    if (habia && indice == estado_.indice && paso != estado_.paso && !estatico && !estado_.estatico)
+        estado_.cambioPaso = EstadoEscenario::CambioPaso{estado_.paso, ahora};
+    else if (!habia || indice != estado_.indice || estatico)
+        estado_.cambioPaso.reset();
+    // The slide edited while shown: its counts spring from the values shown before.
+    if (habia && indice == estado_.indice && !estatico && !estado_.estatico && paquete != estado_.paquete) {
+        const Diapositiva* antes = diapositivaEn(estado_.paquete.get(), indice);
+        const Diapositiva* despues = diapositivaEn(paquete.get(), indice);
+        if (antes && despues && !(*antes == *despues))
+            estado_.edicion = EstadoEscenario::Edicion{estado_.paquete, ahora};
+    } else if (!habia || indice != estado_.indice || estatico) {
+        estado_.edicion.reset();
+    }
     if (!habia || indice != estado_.indice) {
         if (habia && !estatico)
             estado_.saliente = EstadoEscenario::Saliente{estado_.indice, estado_.paso, estado_.estatico || !estado_.adelante,
@@ -271,6 +303,8 @@ void Escenario::repetir()
     estado_.inicio = Reloj::compartido().ahora();
     estado_.llegadas = {estado_.inicio};
     estado_.saliente.reset();
+    estado_.cambioPaso.reset();
+    estado_.edicion.reset();
     estado_.estatico = false;
     estado_.adelante = true;
     latirHasta();
@@ -297,6 +331,10 @@ void Escenario::latirHasta()
                 hasta = std::max(hasta, estado_.llegadas.at(el.corrimiento->paso) + Corrimiento::asiento);
         }
     }
+    if (estado_.cambioPaso)
+        hasta = std::max(hasta, estado_.cambioPaso->cuando + Entrada::asiento);
+    if (estado_.edicion)
+        hasta = std::max(hasta, estado_.edicion->cuando + asientoEdicion);
     hastaTodo_ = hasta;
     hasta = std::max(hasta, local);
     if (estado_.estatico || hasta <= Reloj::compartido().ahora())
@@ -337,11 +375,56 @@ void Escenario::paintEvent(QPaintEvent* evento)
                     zona == rect() ? QRectF() : QRectF(zona));
 }
 
+namespace {
+
+// What a strip picture shows besides its slide: the show-level fields slides read, and the files
+// it draws (pictures, a chart's CSV, the brand's marks) as they are on disk now.
+struct HuellaMiniatura {
+    QString titulo;
+    std::optional<QString> autor;
+    std::optional<double> duracion;
+    MarcaShow marca;
+    std::optional<Publico> publico;
+    QList<std::pair<QString, qint64>> archivos; // path and modification time (ms), -1 when absent
+    friend bool operator==(const HuellaMiniatura&, const HuellaMiniatura&) = default;
+};
+
+HuellaMiniatura huellaDe(const Paquete& paquete, const Diapositiva* d)
+{
+    const Show& s = paquete.show;
+    HuellaMiniatura h{s.titulo, s.autor, s.duracion, s.marca, s.publico, {}};
+    QStringList rutas;
+    for (const auto& r : {s.marca.isotipo, s.marca.logotipo, s.marca.imagotipo})
+        if (r)
+            rutas << *r;
+    if (d) {
+        if (fondoEsArchivo(d))
+            rutas << *d->fondo;
+        if (d->imagen)
+            rutas << *d->imagen;
+        if (d->imagenes)
+            for (const Medio& m : *d->imagenes)
+                rutas << m.ruta;
+        if (d->datos)
+            if (const auto* csv = std::get_if<QString>(&*d->datos))
+                rutas << *csv;
+    }
+    for (const QString& r : std::as_const(rutas)) {
+        if (r.isEmpty())
+            continue;
+        const QFileInfo info(paquete.resolverRuta(r));
+        h.archivos.append({r, info.exists() ? info.lastModified().toMSecsSinceEpoch() : qint64(-1)});
+    }
+    return h;
+}
+
+} // namespace
+
 QImage Escenario::miniatura(const Paquete& paquete, int indice, QSize lado, qreal dpr)
 {
     struct Guardada {
         QString carpeta;
-        MarcaShow marca;
+        HuellaMiniatura huella;
         std::optional<Diapositiva> d;
         QSize lado;
         qreal dpr;
@@ -350,8 +433,9 @@ QImage Escenario::miniatura(const Paquete& paquete, int indice, QSize lado, qrea
     static std::list<Guardada> guardadas;
     const Diapositiva* d = diapositivaEn(&paquete, indice);
     const std::optional<Diapositiva> clave = d ? std::optional(*d) : std::nullopt;
+    const HuellaMiniatura huella = huellaDe(paquete, d);
     for (auto it = guardadas.begin(); it != guardadas.end(); ++it) {
-        if (it->lado == lado && it->dpr == dpr && it->carpeta == paquete.carpeta && it->d == clave && it->marca == paquete.show.marca) {
+        if (it->lado == lado && it->dpr == dpr && it->carpeta == paquete.carpeta && it->d == clave && it->huella == huella) {
             guardadas.splice(guardadas.begin(), guardadas, it);
             return guardadas.front().imagen;
         }
@@ -369,7 +453,7 @@ QImage Escenario::miniatura(const Paquete& paquete, int indice, QSize lado, qrea
         es.estatico = true;
         pintarEscenario(p, QSizeF(lado), es, 0, nullptr, true);
     }
-    guardadas.push_front({paquete.carpeta, paquete.show.marca, clave, lado, dpr, imagen});
+    guardadas.push_front({paquete.carpeta, huella, clave, lado, dpr, imagen});
     // About 250 strip pictures of 164 × 92 at twice the resolution: under 60 MB.
     while (guardadas.size() > 250)
         guardadas.pop_back();

@@ -58,6 +58,18 @@ struct EstadoEscenario {
     // counts from `inicio`, so its elements show complete.
     QList<double> llegadas;
     std::optional<Saliente> saliente;
+    // The last change of step on this slide: the step shown before it, and when it came.
+    struct CambioPaso {
+        qint64 antes = 0;
+        double cuando = 0;
+    };
+    std::optional<CambioPaso> cambioPaso;
+    // The package before the last edit of the slide while it was shown, and when it came.
+    struct Edicion {
+        std::shared_ptr<const Paquete> antes;
+        double cuando = 0;
+    };
+    std::optional<Edicion> edicion;
     // The background colour before its last change, and when it changed.
     std::optional<QColor> fondoAnterior;
     double cambioFondo = 0;
@@ -111,7 +123,8 @@ public:
     // per-frame effect moves, then only those effects' boxes.
     QRegion zonaDelLatido(double ahora) const;
 
-    // The slide as a strip picture, kept by slide content, brand and size.
+    // The slide as a strip picture, kept by slide content, the show's own fields, the files it
+    // draws (by modification time) and size.
     static QImage miniatura(const Paquete& paquete, int indice, QSize lado, qreal dpr = 1);
 
 protected:

@@ -130,12 +130,29 @@ void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy)
 }
 
 void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double ahoraSlide, const QList<double>& hacePaso,
-                   const QRectF& zona)
+                   const QRectF& zona, const CambioMaqueta& cambio, const CambioMaqueta& edicion)
 {
+    // The two layouts of a slide at two steps hold the same elements in the same order when only
+    // their visibility differs.
+    const bool conCambio = cambio.antes && cambio.antes->elementos.size() == maqueta.elementos.size();
+    const bool conEdicion = edicion.antes && edicion.antes->elementos.size() == maqueta.elementos.size();
     const qreal u = std::max<qreal>(e.tema.u, 1e-6);
     const qreal escala = escalaDispositivo(p);
     for (int i = 0; i < maqueta.elementos.size(); ++i) {
-        const Elemento& el = maqueta.elementos.at(i);
+        const Elemento* actual = &maqueta.elementos.at(i);
+        Elemento editado;
+        if (conEdicion && actual->cuenta && actual->pintarCuenta) {
+            const Elemento& previo = edicion.antes->elementos.at(i);
+            if (previo.cuenta && previo.cuenta->valor != actual->cuenta->valor) {
+                // What the old count showed when the edit came.
+                const double alEditar = tiempoDe(previo, ahoraSlide, hacePaso) - edicion.hace;
+                const Cuenta::Cambio c{edicion.hace, previo.cuenta->mostrado(alEditar, e.estatico)};
+                editado = *actual;
+                editado.pintar = [f = actual->pintarCuenta, c](QPainter& q, double tiempo) { f(q, tiempo, c); };
+                actual = &editado;
+            }
+        }
+        const Elemento& el = *actual;
         // A margin for what an element draws past its box (strokes, a bar's overshoot).
         if (!zona.isNull() && !zona.intersects(el.caja.adjusted(-40, -40, 40, 40)))
             continue;
@@ -164,7 +181,15 @@ void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double
             el.pintar(p, progreso);
             continue;
         }
-        const Entrada::Valores v = el.entrada->evaluar(transcurrido, e.estatico, u);
+        std::optional<Entrada::CambioVisible> cambioVisible;
+        if (conCambio) {
+            const auto& previa = cambio.antes->elementos.at(i).entrada;
+            if (previa && previa->visible != el.entrada->visible)
+                cambioVisible = Entrada::CambioVisible{cambio.hace, previa->visible};
+        }
+        // A visibility change counts its arrival from the slide's first showing, not from the step.
+        const Entrada::Valores v = cambioVisible ? el.entrada->evaluar(ahoraSlide, e.estatico, u, cambioVisible)
+                                                 : el.entrada->evaluar(transcurrido, e.estatico, u);
         if (v.opacidad <= 0.002)
             continue;
         p.save();

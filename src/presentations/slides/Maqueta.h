@@ -10,6 +10,7 @@
 //   Diapositivas::desplazar(elementos, desde, dy)
 
 #include "design/EscribirseSolo.h"
+#include "presentations/slides/Cuenta.h"
 #include "presentations/slides/Entorno.h"
 #include "presentations/slides/Entrada.h"
 #include "presentations/slides/Escribirse.h"
@@ -71,6 +72,10 @@ struct Elemento {
     qint64 paso = 0;
     // A per-frame effect that needs only its own box drawn again (the chat's typing dots).
     bool local = false;
+    // A counting number: the count it shows, and its drawing while an edit of the value springs
+    // from the value shown before (`pintar` draws it without an edit).
+    std::optional<Cuenta> cuenta;
+    std::function<void(QPainter&, double tiempo, Cuenta::Cambio)> pintarCuenta;
 
     // Seconds after its clock starts when it stops moving.
     double fin() const;
@@ -92,11 +97,22 @@ struct Maqueta {
     mutable QHash<int, Capa> capas;
 };
 
+// The layout of the same slide at the step shown before the last change of step, and how long
+// ago that change came: an element whose entrance `visible` differs between the two moves with
+// the visibility spring (in when uncovered, out when hidden again).
+struct CambioMaqueta {
+    const Maqueta* antes = nullptr;
+    double hace = 0;
+};
+
 // `hacePaso[k]`: seconds since reveal step k was reached (k ≥ 1), for the elements it brought;
 // other elements count from `transcurrido`. Only elements whose box meets `zona` (reference units)
 // are drawn, unless it is null.
+// `edicion`: the layout of the slide before its last edit while shown (same step): a counting
+// number whose value changed springs from the value it showed then.
 void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido,
-                   const QList<double>& hacePaso = {}, const QRectF& zona = QRectF());
+                   const QList<double>& hacePaso = {}, const QRectF& zona = QRectF(), const CambioMaqueta& cambio = {},
+                   const CambioMaqueta& edicion = {});
 // The time of an element's own clock.
 double tiempoDe(const Elemento& el, double transcurrido, const QList<double>& hacePaso);
 

@@ -290,10 +290,13 @@ private slots:
         QTest::addColumn<QString>("rutaServicio"); // empty: the fake's own
         QTest::addColumn<QString>("tipo");         // empty: nothing uploaded
         QTest::addColumn<bool>("devuelve");
-        QTest::newRow("clip.MOV") << "clip.MOV" << "" << "video/quicktime" << true;
-        QTest::newRow("foto.jpeg") << "foto.jpeg" << "" << "image/jpeg" << true;
-        QTest::newRow("diagrama.tiff") << "diagrama.tiff" << "" << "" << false;
-        QTest::newRow("ruta hostil") << "clip.mp4" << "../../fuera/x.desktop" << "video/mp4" << false;
+        QTest::addColumn<bool>("sinCarpeta"); // a file stands where the local folder would go
+        QTest::newRow("clip.MOV") << "clip.MOV" << "" << "video/quicktime" << true << false;
+        QTest::newRow("foto.jpeg") << "foto.jpeg" << "" << "image/jpeg" << true << false;
+        QTest::newRow("diagrama.tiff") << "diagrama.tiff" << "" << "" << false << false;
+        QTest::newRow("ruta hostil") << "clip.mp4" << "../../fuera/x.desktop" << "video/mp4" << false << false;
+        // The upload is done: the path comes back though the package cannot show the file yet.
+        QTest::newRow("carpeta local imposible") << "clip.mp4" << "" << "video/mp4" << true << true;
     }
     void importarNube()
     {
@@ -301,8 +304,11 @@ private slots:
         QFETCH(QString, rutaServicio);
         QFETCH(QString, tipo);
         QFETCH(bool, devuelve);
+        QFETCH(bool, sinCarpeta);
         agregar(12, 5);
         const Paquete p = esperar(cuenta_->abrir(12));
+        if (sinCarpeta)
+            escribir(p.carpeta + QStringLiteral("/estudio"), "un archivo, no una carpeta");
         if (!rutaServicio.isEmpty())
             servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/estudio/12/recursos"),
                                  ServicioFalso::json(QJsonObject{{"ruta", rutaServicio}, {"url", "/media/12/9"}}, 201));
@@ -319,7 +325,10 @@ private slots:
         QCOMPARE(ruta.has_value(), devuelve);
         if (ruta) {
             QCOMPARE(*ruta, QStringLiteral("estudio/12/") + archivo);
-            QCOMPARE(leer(p.resolverRuta(*ruta)), QByteArray("medio"));
+            if (sinCarpeta)
+                QVERIFY(!QFileInfo::exists(p.resolverRuta(*ruta)));
+            else
+                QCOMPARE(leer(p.resolverRuta(*ruta)), QByteArray("medio"));
         }
         QVERIFY(!QFileInfo::exists(dir_->filePath(QStringLiteral("Tavro Console/fuera"))));
         QVERIFY(!QFileInfo::exists(dir_->filePath(QStringLiteral("fuera"))));

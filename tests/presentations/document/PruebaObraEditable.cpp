@@ -469,6 +469,88 @@ private slots:
         QCOMPARE(e.obra->version(), 8);
     }
 
+    // The studio fails the first PUT and then recovers: the edit made while that PUT was out
+    // reaches the cloud without another edit.
+    void falloConEdicionEnCamino_data()
+    {
+        QTest::addColumn<bool>("esperaDuranteGuardado");
+        QTest::newRow("los 0,7 s caen con el PUT fuera") << true;
+        QTest::newRow("los 0,7 s caen después del fallo") << false;
+    }
+    void falloConEdicionEnCamino()
+    {
+        QFETCH(bool, esperaDuranteGuardado);
+        EstudioFalso::Item item;
+        item.id = idNube;
+        item.contenido = objeto(cuatro);
+        item.version = 7;
+        estudio_->agregar(item);
+        estudio_->estadoGuardar = 500;
+        estudio_->vecesEstadoGuardar = 1;
+        Escena e(cuatro, idNube, 7);
+        e.titulo(1, QStringLiteral("primero"));
+        e.reloj.avanzar(700ms); // the PUT is now on its way
+        QCOMPARE(e.obra->estado().caso, Caso::guardando);
+        e.titulo(2, QStringLiteral("segundo"));
+        if (esperaDuranteGuardado)
+            e.reloj.avanzar(700ms);
+        QTRY_COMPARE(e.obra->estado().caso, Caso::error);
+        QVERIFY(e.obra->hayGuardadoPendiente());
+        QVERIFY(e.reloj.hayPasoEn(700));
+        e.reloj.avanzar(700ms);
+        QTRY_COMPARE(e.obra->estado().caso, Caso::guardado);
+        QCOMPARE(servicio_->peticiones(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/12")).size(), 2);
+        QCOMPARE(e.obra->version(), 8);
+        QCOMPARE(Valor::leerJSON(estudio_->item(idNube)->contenido).objeto(), e.obra->contenido());
+        QCOMPARE(e.titulos(), (QStringList{"u", "primero", "segundo", "c"}));
+    }
+
+    // A reload drops the waiting save only once it has read show.json; when nothing could be read
+    // the edit is still saved.
+    void recargaYGuardadoEnEspera_data()
+    {
+        QTest::addColumn<bool>("bajadaFalla");
+        QTest::addColumn<bool>("esperaDuranteRecarga");
+        QTest::newRow("nada leído, los 0,7 s durante la recarga") << true << true;
+        QTest::newRow("nada leído, los 0,7 s después") << true << false;
+        QTest::newRow("leído, los 0,7 s durante la recarga") << false << true;
+        QTest::newRow("leído, los 0,7 s después") << false << false;
+    }
+    void recargaYGuardadoEnEspera()
+    {
+        QFETCH(bool, bajadaFalla);
+        QFETCH(bool, esperaDuranteRecarga);
+        EstudioFalso::Item item;
+        item.id = idNube;
+        item.contenido = objeto(cuatro);
+        item.version = 7;
+        estudio_->agregar(item);
+        Escena e(cuatro, idNube, 7);
+        e.titulo(1, QStringLiteral("mío"));
+        QCOMPARE(e.obra->estado().caso, Caso::sinGuardar);
+        if (bajadaFalla) {
+            estudio_->leerSinVersion = true;
+            e.escribirShow("no es JSON");
+        }
+        auto recarga = e.obra->recargar();
+        if (esperaDuranteRecarga)
+            e.reloj.avanzar(700ms); // the download is still out
+        esperar(std::move(recarga));
+        e.reloj.avanzar(700ms);
+        const QString put = QStringLiteral("/v1/estudio/12");
+        if (bajadaFalla) {
+            QTRY_COMPARE(e.obra->estado().caso, Caso::guardado);
+            QCOMPARE(servicio_->peticiones(QStringLiteral("PUT"), put).size(), 1);
+            QCOMPARE(e.titulos(), (QStringList{"u", "mío", "b", "c"}));
+            QCOMPARE(Valor::leerJSON(estudio_->item(idNube)->contenido).objeto(), e.obra->contenido());
+        } else {
+            QCOMPARE(e.obra->estado().caso, Caso::guardado);
+            QVERIFY(!e.obra->hayGuardadoPendiente());
+            QCOMPARE(servicio_->peticiones(QStringLiteral("PUT"), put).size(), 0);
+            QCOMPARE(e.titulos(), (QStringList{"u", "a", "b", "c"}));
+        }
+    }
+
     // The service may apply a PUT whatever the client does next, so it is never dropped: the edit
     // made meanwhile goes in a second PUT that carries the version the first one returned.
     void edicionDuranteGuardado_data()
@@ -538,10 +620,10 @@ private slots:
 
         // The same version: nothing.
         e.escribirShow(R"({"diapositivas": [{"tipo": "unirse", "titulo": "u"}, {"tipo": "portada", "titulo": "de fuera"}]})");
-        e.obra->recibirVersionNube(8, false);
+        e.obra->recibirVersionNube(idNube, 8, false);
         QVERIFY(arbolesIguales(e.obra->contenido(), guardado));
         // A newer one while saved: the tree comes from show.json; undo still reaches older trees.
-        e.obra->recibirVersionNube(9, false);
+        e.obra->recibirVersionNube(idNube, 9, false);
         QCOMPARE(e.titulos(), (QStringList{"u", "de fuera"}));
         QCOMPARE(e.obra->version(), 9);
         QCOMPARE(e.obra->estado().caso, Caso::guardado);
@@ -551,10 +633,10 @@ private slots:
         QCOMPARE(e.titulos(), (QStringList{"u", "a", "b", "c"}));
         // Unsaved edits win over a newer version.
         e.escribirShow(R"({"diapositivas": [{"tipo": "unirse", "titulo": "u"}]})");
-        e.obra->recibirVersionNube(10, false);
+        e.obra->recibirVersionNube(idNube, 10, false);
         QCOMPARE(e.titulos(), (QStringList{"u", "a", "b", "c"}));
         QCOMPARE(e.obra->version(), 9);
-        e.obra->recibirVersionNube(10, true);
+        e.obra->recibirVersionNube(idNube, 10, true);
         QCOMPARE(e.obra->version(), 10);
         QCOMPARE(e.titulos(), (QStringList{"u", "a", "b", "c"}));
     }

@@ -244,6 +244,44 @@ private slots:
     }
 
     // The slide and mode decide the content; the join slide carries its hint.
+    // A figure typed key by key keeps what the user sees; only the stored value is a number.
+    void cifraTecleada_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<double>("guardado");
+        QTest::newRow("0.05") << QStringLiteral("0.05") << 0.05;
+        QTest::newRow("1.05") << QStringLiteral("1.05") << 1.05;
+        QTest::newRow("-0.5") << QStringLiteral("-0.5") << -0.5;
+        QTest::newRow("2.0") << QStringLiteral("2.0") << 2.0;
+    }
+    void cifraTecleada()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(double, guardado);
+        Escena e(R"({"diapositivas": [{"tipo": "unirse"}, {"tipo": "cifras", "cifras": [{"valor": 3, "etiqueta": "ideas"}]}]})");
+        e.obra->ponerSeleccion(1);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        CampoFilas* cifras = nullptr;
+        for (CampoDe* c : inspector.campos())
+            if (c->campo().clave == u"cifras")
+                cifras = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(cifras);
+        auto* valor = qobject_cast<CampoTexto*>(cifras->columnaDe(0, 0)->control());
+        QVERIFY(valor);
+        valor->editor()->setFocus();
+        valor->editor()->selectAll();
+        QTest::keyClick(valor->editor(), Qt::Key_Backspace);
+        QTest::keyClicks(valor->editor(), tecleado);
+        QCOMPARE(valor->editor()->text(), tecleado);
+        const Valor::Objeto fila = e.diapositiva(1).value(QStringLiteral("cifras")).lista().value(0).objeto();
+        QCOMPARE(fila.value(QStringLiteral("valor")), Valor::deNumero(guardado));
+        QCOMPARE(fila.value(QStringLiteral("etiqueta")).texto(), QStringLiteral("ideas"));
+        QVERIFY(valor->editor()->hasFocus());
+    }
+
     void identidadYPestanas()
     {
         Escena e(kShow);
@@ -385,6 +423,34 @@ private slots:
         editor.aplicar();
         QVERIFY(!editor.error());
         QCOMPARE(e.obra->seleccion(), 0);
+    }
+
+    // Text typed but not applied survives the window coming back from minimised; showing the
+    // tool again brings the document's text.
+    void editorJSONMinimizado()
+    {
+        Escena e(kShow);
+        QWidget ventana;
+        auto* editor = new EditorJSON(e.obra.get(), &ventana);
+        auto* capa = new QVBoxLayout(&ventana);
+        capa->addWidget(editor);
+        ventana.resize(420, 700);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const QString documento = editor->texto();
+        editor->area()->editor()->setFocus();
+        editor->area()->editor()->selectAll();
+        QTest::keyClicks(editor->area()->editor(), QStringLiteral("{\"diapositivas\": []}"));
+        const QString escrito = QStringLiteral("{\"diapositivas\": []}");
+        QCOMPARE(editor->texto(), escrito);
+        ventana.setWindowState(Qt::WindowMinimized);
+        ventana.setWindowState(Qt::WindowNoState);
+        QCOMPARE(editor->texto(), escrito);
+        QCOMPARE(editor->area()->editor()->toPlainText(), escrito);
+        editor->hide();
+        editor->show();
+        QCOMPARE(editor->texto(), documento);
+        QCOMPARE(editor->area()->editor()->toPlainText(), documento);
     }
 
     void capturas()

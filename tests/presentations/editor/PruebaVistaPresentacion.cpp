@@ -52,12 +52,13 @@ private:
     bool activa_ = true;
     int trabajos_ = 0;
 
-    qint64 agregar(const QByteArray& contenido, const QString& titulo = QStringLiteral("Ventas"))
+    qint64 agregar(const QByteArray& contenido, const QString& titulo = QStringLiteral("Ventas"), qint64 version = 1)
     {
         EstudioFalso::Item item;
         item.tipo = QStringLiteral("presentacion");
         item.titulo = titulo;
         item.contenido = objeto(contenido);
+        item.version = version;
         return estudio_->agregar(item);
     }
 
@@ -384,6 +385,30 @@ private slots:
         QCOMPARE(vista->presentando(), std::optional<int>());
     }
 
+    // Presenting toggles only full screen: a maximised window comes back maximised, by Escape or
+    // past the end.
+    void presentadorMaximizado_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("pasado el final") << false;
+    }
+    void presentadorMaximizado()
+    {
+        QFETCH(bool, escape);
+        auto vista = abrir(agregar(ventas));
+        vista->showMaximized();
+        QVERIFY(vista->isMaximized());
+        vista->obra()->ponerSeleccion(3);
+        esperar(vista->presentar());
+        QVERIFY(vista->presentador());
+        QVERIFY(vista->isFullScreen());
+        QTest::keyClick(vista->presentador(), escape ? Qt::Key_Escape : Qt::Key_Right);
+        QCOMPARE(vista->presentando(), std::optional<int>());
+        QVERIFY(!vista->isFullScreen());
+        QVERIFY(vista->isMaximized());
+    }
+
     void presentadorAlInicio()
     {
         Paquete paquete;
@@ -442,7 +467,12 @@ private slots:
         QVERIFY(vista->ocupada());
         QVERIFY(!vista->columna()->isEnabled());
         QVERIFY(!vista->tira()->isEnabled());
+        QVERIFY(!vista->deshacer()->isEnabled());
         QVERIFY(!panel->botonEnviar()->isEnabled());
+        // No working overlay covers the assistant: its waiting row shows, its box takes text.
+        QCOMPARE(trabajos_, 0);
+        QVERIFY(panel->isEnabled());
+        QVERIFY(panel->caja()->isEnabled());
         // Return does nothing while it waits; the text stays.
         panel->ponerPedido(QStringLiteral("tema oscuro"));
         panel->enviar();
@@ -525,6 +555,34 @@ private slots:
         QTRY_VERIFY(!vista->isVisible());
         QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Al cerrar"));
         QCOMPARE(trabajos_, 0);
+    }
+
+    // Two tabs: the store follows the one opened last, and the other keeps its own version.
+    void dosPresentaciones()
+    {
+        const qint64 idA = agregar(ventas, QStringLiteral("Ventas"), 5);
+        const qint64 idB = agregar(ventas, QStringLiteral("Compras"), 9);
+        auto a = abrir(idA);
+        auto b = abrir(idB);
+        QVERIFY(a->obra() && b->obra());
+        QCOMPARE(a->obra()->version(), 5);
+        QCOMPARE(b->obra()->version(), 9);
+        const auto titulo = [this](qint64 id) { return estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(); };
+        a->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Editada en A")));
+        b->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Editada en B")));
+        QTRY_COMPARE(titulo(idA), QStringLiteral("Editada en A"));
+        QTRY_COMPARE(titulo(idB), QStringLiteral("Editada en B"));
+        QTRY_COMPARE(a->estado()->texto(), QStringLiteral("Guardado"));
+        QTRY_COMPARE(b->estado()->texto(), QStringLiteral("Guardado"));
+        QCOMPARE(a->obra()->version(), 6);
+        QCOMPARE(b->obra()->version(), 10);
+        QCOMPARE(estudio_->item(idA)->version, 6);
+        // A second edit in A still saves after B's save moved the store's version.
+        a->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Otra vez A")));
+        QTRY_COMPARE(titulo(idA), QStringLiteral("Otra vez A"));
+        QTRY_COMPARE(a->estado()->texto(), QStringLiteral("Guardado"));
+        QCOMPARE(a->obra()->version(), 7);
+        QCOMPARE(a->obra()->leerTitulo(), QStringLiteral("Otra vez A"));
     }
 
     void insignia()

@@ -266,8 +266,15 @@ private slots:
             paquete->show.marca.tema = tema;
             paquete->show.diapositivas = {chat(mensajes, false)};
             // All together: the user's message written, the others hopping.
-            QVERIFY(pintar(paquete, 0, false, 0.8).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-chat-puntos-%1.png").arg(tema)));
-            QVERIFY(pintar(paquete, 0, true, 100).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-chat-%1.png").arg(tema)));
+            const QImage puntos = pintar(paquete, 0, false, 0.8);
+            const QImage quieta = pintar(paquete, 0, true, 100);
+            const QString falla = revisarCaptura(quieta, paquete);
+            QVERIFY2(falla.isEmpty(), qPrintable(tema + QStringLiteral(": ") + falla));
+            // Dots stand where the answers will be: some ink, less than the written messages.
+            const int enPuntos = tintaTotal(puntos, paquete), escritos = tintaTotal(quieta, paquete);
+            QVERIFY2(enPuntos > 0 && enPuntos < escritos, qPrintable(QStringLiteral("%1 / %2").arg(enPuntos).arg(escritos)));
+            QVERIFY(puntos.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-chat-puntos-%1.png").arg(tema)));
+            QVERIFY(quieta.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-chat-%1.png").arg(tema)));
         }
     }
 

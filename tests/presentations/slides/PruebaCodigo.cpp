@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QHash>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -274,8 +275,26 @@ private slots:
         for (const QString& tema : {QStringLiteral("claro"), QStringLiteral("oscuro")}) {
             paquete->show.marca.tema = tema;
             paquete->show.diapositivas = {d};
-            QVERIFY(pintar(paquete, false, mitad).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-codigo-escribiendo-%1.png").arg(tema)));
-            QVERIFY(pintar(paquete, true, 100).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-codigo-%1.png").arg(tema)));
+            const QImage escribiendo = pintar(paquete, false, mitad);
+            const QImage quieta = pintar(paquete, true, 100);
+            const QString falla = revisarCaptura(quieta, paquete);
+            QVERIFY2(falla.isEmpty(), qPrintable(tema + QStringLiteral(": ") + falla));
+            // Half the code written: less ink on the code card than the whole of it. The card's own
+            // colour is the commonest one under the heading.
+            QHash<QRgb, int> cuantos;
+            for (int y = 400; y < 1040; y += 4)
+                for (int x = 0; x < 1920; x += 4)
+                    ++cuantos[quieta.pixel(x, y)];
+            QRgb tarjeta = 0;
+            for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
+                if (it.value() > cuantos.value(tarjeta))
+                    tarjeta = it.key();
+            const QRect codigo(0, 400, 1920, 640);
+            const int mitadTinta = tintaEn(escribiendo, codigo, QColor::fromRgb(tarjeta)).pixeles;
+            const int toda = tintaEn(quieta, codigo, QColor::fromRgb(tarjeta)).pixeles;
+            QVERIFY2(mitadTinta > 0 && mitadTinta < toda, qPrintable(QStringLiteral("%1 / %2").arg(mitadTinta).arg(toda)));
+            QVERIFY(escribiendo.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-codigo-escribiendo-%1.png").arg(tema)));
+            QVERIFY(quieta.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-codigo-%1.png").arg(tema)));
         }
     }
 };

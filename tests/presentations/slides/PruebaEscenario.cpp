@@ -5,7 +5,9 @@
 #include "presentations/slides/Imagen.h"
 #include "presentations/slides/Video.h"
 #include "support/MediosPrueba.h"
+#include "support/PintarEscenario.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -261,6 +263,101 @@ private slots:
         t_ = inicio + 10;
     }
 
+    // A list revealed row by row on the presenter's stage: a step back fades the last row out
+    // with the visibility spring, a step forward brings it in with the same spring, both on the
+    // stage's clock.
+    void pasosAtrasYAdelante()
+    {
+        Diapositiva d;
+        d.tipo = Tipo::lista;
+        d.titulo = QStringLiteral("Tres ideas");
+        d.items = QList<Item>{Item{QStringLiteral("Vender más"), std::nullopt, std::nullopt},
+                              Item{QStringLiteral("Gastar menos"), std::nullopt, std::nullopt},
+                              Item{QStringLiteral("Dormir bien"), std::nullopt, std::nullopt}};
+        d.revelar = true;
+        QCOMPARE(d.contarPasos(), 3);
+        const auto p = paquete({d});
+        Escenario e;
+        e.resize(960, 540);
+        const double inicio = t_;
+        e.mostrar(p, 0, 3, true, false);
+        t_ = inicio + 10;
+        const QImage tres = e.grab().toImage();
+        e.mostrar(p, 0, 2, false, false);
+        // The stage ticks while the row leaves.
+        QVERIFY(e.moviendose());
+        const QImage atras0 = e.grab().toImage();
+        t_ = inicio + 10.15;
+        const QImage atrasMedio = e.grab().toImage();
+        t_ = inicio + 13;
+        const QImage dos = e.grab().toImage();
+        // The third row's ink: how much differs from the list at step 2 (summed, so a blurred
+        // row counts by its strength, not by how far it spreads).
+        const auto diferencia = [&](const QImage& img) {
+            qint64 n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor a = img.pixelColor(x, y), b = dos.pixelColor(x, y);
+                    n += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+                }
+            return int(n / 100);
+        };
+        const int completa = diferencia(tres);
+        QVERIFY2(completa > 500, qPrintable(QString::number(completa)));
+        QVERIFY2(diferencia(atras0) > completa * 9 / 10, qPrintable(QString::number(diferencia(atras0))));
+        const int medio = diferencia(atrasMedio);
+        QVERIFY2(medio > 0 && medio < completa, qPrintable(QString::number(medio)));
+
+        // Forward again: in from nothing, through the spring, to the whole row.
+        t_ = inicio + 20;
+        e.mostrar(p, 0, 3, true, false);
+        QVERIFY2(diferencia(e.grab().toImage()) < completa / 10, qPrintable(QString::number(diferencia(e.grab().toImage()))));
+        t_ = inicio + 20.15;
+        const int entrando = diferencia(e.grab().toImage());
+        QVERIFY2(entrando > 0 && entrando < completa, qPrintable(QString::number(entrando)));
+        t_ = inicio + 23;
+        QVERIFY2(diferencia(e.grab().toImage()) > completa * 95 / 100, qPrintable(QString::number(diferencia(e.grab().toImage()))));
+        t_ = inicio + 30;
+    }
+
+    // A figure edited while its slide is shown (the canvas after a replay) springs from the value
+    // it showed to the new one; it does not jump, nor count again from zero.
+    void cifraEditadaSeMueve()
+    {
+        Diapositiva d;
+        d.tipo = Tipo::cifras;
+        d.titulo = QStringLiteral("En números");
+        Cifra c;
+        c.numero = 10;
+        c.etiqueta = QStringLiteral("ideas");
+        d.cifras = QList<Cifra>{c};
+        const auto antes = paquete({d});
+        (*d.cifras)[0].numero = 90;
+        const auto despues = paquete({d});
+        Escenario e;
+        e.resize(960, 540);
+        const double inicio = t_;
+        e.mostrar(antes, 0, 0, true, false);
+        t_ = inicio + 10;
+        const QImage conDiez = e.grab().toImage();
+        e.mostrar(despues, 0, 0, true, false);
+        QVERIFY(e.moviendose());
+        const QImage alEditar = e.grab().toImage();
+        t_ = inicio + 10.2;
+        const QImage aMedias = e.grab().toImage();
+        t_ = inicio + 13;
+        const QImage conNoventa = e.grab().toImage();
+        QVERIFY(conDiez != conNoventa);
+        // At the edit the old value still shows: the figure has not jumped.
+        QVERIFY(alEditar != conNoventa);
+        QVERIFY(aMedias != conDiez && aMedias != conNoventa);
+        Escenario quieto;
+        quieto.resize(960, 540);
+        quieto.mostrar(despues, 0, 0, true, true);
+        QVERIFY(quieto.grab().toImage() == conNoventa);
+        t_ = inicio + 20;
+    }
+
     // Strip pictures are kept by slide content, brand and size.
     void miniaturas()
     {
@@ -276,6 +373,39 @@ private slots:
         QVERIFY(Escenario::miniatura(p, 0, QSize(164, 92)).cacheKey() != primera.cacheKey());
         p.show.marca.tema = QStringLiteral("oscuro");
         QCOMPARE(Escenario::miniatura(p, 0, QSize(164, 92)).pixelColor(2, 2), oscuroMarca);
+    }
+
+    // A strip picture follows what the slide reads beyond itself: the show's author on a cover,
+    // a chart's CSV file replaced at the same path.
+    void miniaturasSiguenShowYArchivos()
+    {
+        Diapositiva portada;
+        portada.tipo = Tipo::portada;
+        portada.titulo = QStringLiteral("Plan");
+        Paquete p = *paquete({portada});
+        p.show.autor = QStringLiteral("Ana");
+        const QImage conAna = Escenario::miniatura(p, 0, QSize(328, 184));
+        p.show.autor = QStringLiteral("Bartolomé Fernández de la Cueva");
+        const QImage conOtro = Escenario::miniatura(p, 0, QSize(328, 184));
+        QVERIFY(conOtro != conAna);
+        p.show.autor = QStringLiteral("Ana");
+        QCOMPARE(Escenario::miniatura(p, 0, QSize(328, 184)), conAna);
+
+        const QString csv = carpeta_.filePath(QStringLiteral("ventas.csv"));
+        const auto escribirCSV = [&](const QByteArray& texto, int segundos) {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(texto);
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(segundos), QFileDevice::FileModificationTime));
+        };
+        escribirCSV("Ene,1\nFeb,2\nMar,3\n", 0);
+        Diapositiva grafica;
+        grafica.tipo = Tipo::grafica;
+        grafica.datos = Datos(QStringLiteral("ventas.csv"));
+        Paquete g = *paquete({grafica});
+        const QImage antes = Escenario::miniatura(g, 0, QSize(328, 184));
+        escribirCSV("Ene,9\nFeb,1\nMar,9\nAbr,1\n", 60);
+        QVERIFY(Escenario::miniatura(g, 0, QSize(328, 184)) != antes);
     }
 
     void unaDecodificacionPorVersion()
@@ -376,11 +506,23 @@ private slots:
         QDir().mkpath(QStringLiteral(TAVRO_CAPTURAS));
         for (const QString& tema : {QStringLiteral("claro"), QStringLiteral("oscuro"), QStringLiteral("acento")}) {
             for (const auto& [nombre, d] : diapositivas) {
+                int tintaQuieta = 0;
                 for (double t : {100.0, 0.6}) {
                     EstadoEscenario es;
                     es.paquete = paquete({d}, tema);
                     es.estatico = t > 50;
                     const QImage img = pintar(es, t, QSize(1920, 1080));
+                    const QString caso = nombre + u'-' + tema;
+                    if (es.estatico) {
+                        // The theme's background in the corners, the text inked in contrast.
+                        const QString falla = revisarCaptura(img, es.paquete);
+                        QVERIFY2(falla.isEmpty(), qPrintable(caso + QStringLiteral(": ") + falla));
+                        tintaQuieta = tintaTotal(img, es.paquete);
+                    } else {
+                        // Entering: part of the ink is there already.
+                        const int tinta = tintaTotal(img, es.paquete);
+                        QVERIFY2(tinta > 0 && tinta < tintaQuieta, qPrintable(QStringLiteral("%1: %2 / %3").arg(caso).arg(tinta).arg(tintaQuieta)));
+                    }
                     const QString ruta = QStringLiteral(TAVRO_CAPTURAS "/escenario-%1-%2-%3.png")
                                              .arg(nombre, tema, es.estatico ? QStringLiteral("quieta") : QStringLiteral("entrando"));
                     QVERIFY(img.save(ruta));
@@ -397,6 +539,16 @@ private slots:
             es.inicio = 10;
             es.saliente = EstadoEscenario::Saliente{adelante ? 0 : 2, 0, false, 0};
             const QImage img = pintar(es, 10 + es.duracionTransicion() / 3, QSize(1920, 1080));
+            // Both slides show at once: the frame is neither the leaving section nor the cover.
+            EstadoEscenario sola = es;
+            sola.saliente.reset();
+            sola.estatico = true;
+            const QImage portadaSola = pintar(sola, 100, QSize(1920, 1080));
+            sola.indice = es.saliente->indice;
+            const QImage seccionSola = pintar(sola, 100, QSize(1920, 1080));
+            QVERIFY(img != portadaSola);
+            QVERIFY(img != seccionSola);
+            QVERIFY(tintaTotal(img, es.paquete, 1) > 0);
             QVERIFY(img.save(QStringLiteral(TAVRO_CAPTURAS "/escenario-transicion-%1.png")
                                  .arg(adelante ? QStringLiteral("adelante") : QStringLiteral("atras"))));
         }

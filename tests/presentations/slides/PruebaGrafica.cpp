@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QHash>
 #include <QTest>
 
 #include <memory>
@@ -362,20 +363,33 @@ private slots:
         d.nota = QStringLiteral("Abril fue el mes del lanzamiento: las ventas se duplicaron.");
         d.resaltar = QStringList{QStringLiteral("duplicaron")};
         QDir().mkpath(QStringLiteral(TAVRO_CAPTURAS));
+        QHash<QString, int> tintaQuieta;
+        const auto revisar = [&](const QImage& img, const QString& nombre) {
+            const QString falla = revisarCaptura(img, paquete);
+            QVERIFY2(falla.isEmpty(), qPrintable(nombre + QStringLiteral(": ") + falla));
+            tintaQuieta.insert(nombre, tintaTotal(img, paquete));
+            QVERIFY(img.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-%1.png").arg(nombre)));
+        };
         for (const QString& tema : {QStringLiteral("claro"), QStringLiteral("oscuro")}) {
             paquete->show.marca.tema = tema;
             d.forma.reset();
             paquete->show.diapositivas = {d};
-            QVERIFY(pintar(paquete, true, 100).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-barras-%1.png").arg(tema)));
+            revisar(pintar(paquete, true, 100), QStringLiteral("barras-") + tema);
             d.forma = QStringLiteral("linea");
             paquete->show.diapositivas = {d};
-            QVERIFY(pintar(paquete, true, 100).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-curva-%1.png").arg(tema)));
+            revisar(pintar(paquete, true, 100), QStringLiteral("curva-") + tema);
         }
+        // Mid-way the curve and the bars have drawn part of their ink.
+        const auto aMedias = [&](const QImage& img, const QString& nombre, const QString& quieta) {
+            const int tinta = tintaTotal(img, paquete);
+            QVERIFY2(tinta > 0 && tinta < tintaQuieta.value(quieta), qPrintable(QStringLiteral("%1: %2 / %3").arg(nombre).arg(tinta).arg(tintaQuieta.value(quieta))));
+            QVERIFY(img.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-%1.png").arg(nombre)));
+        };
         paquete->show.marca.tema = QStringLiteral("claro");
-        QVERIFY(pintar(paquete, false, 1.4).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-curva-dibujandose.png")));
+        aMedias(pintar(paquete, false, 1.4), QStringLiteral("curva-dibujandose"), QStringLiteral("curva-claro"));
         d.forma.reset();
         paquete->show.diapositivas = {d};
-        QVERIFY(pintar(paquete, false, 0.9).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-barras-creciendo.png")));
+        aMedias(pintar(paquete, false, 0.9), QStringLiteral("barras-creciendo"), QStringLiteral("barras-claro"));
     }
 };
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 
@@ -301,7 +303,38 @@ private slots:
             for (const auto& [nombre, d] : casos) {
                 paquete->show.marca.tema = tema;
                 paquete->show.diapositivas = {d};
-                QVERIFY(pintar(paquete, true, 100).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-imagen-%1-%2.png").arg(nombre, tema)));
+                const QImage img = pintar(paquete, true, 100);
+                const QString caso = nombre + u'-' + tema;
+                // The picture where its layout puts it (coloured, where the backgrounds are grey),
+                // the text side inked against the theme's background.
+                const auto foto = [&img](QPoint punto) {
+                    const QColor c = img.pixelColor(punto);
+                    return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+                };
+                const QColor fondo = Diapositivas::temaDeEscenario(paquete.get(), 0, 1).fondo;
+                if (nombre == u"completa") {
+                    QVERIFY2(foto(QPoint(1700, 100)) && foto(QPoint(3, 3)), qPrintable(caso));
+                } else if (nombre == u"derecha" || nombre == u"izquierda") {
+                    const bool derecha = nombre == u"derecha";
+                    QVERIFY2(foto(QPoint(derecha ? 1450 : 470, 540)), qPrintable(caso));
+                    QVERIFY2(!foto(QPoint(derecha ? 470 : 1450, 540)), qPrintable(caso));
+                    const TintaCaptura textos = tintaEn(img, derecha ? QRect(0, 0, 900, 1080) : QRect(1020, 0, 900, 1080), fondo);
+                    QVERIFY2(textos.pixeles > 2000, qPrintable(caso));
+                    QCOMPARE(img.pixelColor(3, 3), fondo);
+                } else if (nombre == u"centrada") {
+                    QVERIFY2(foto(QPoint(960, 600)), qPrintable(caso));
+                    QCOMPARE(img.pixelColor(3, 3), fondo);
+                    QVERIFY2(tintaEn(img, QRect(0, 40, 1920, 200), fondo).pixeles > 800, qPrintable(caso));
+                } else {
+                    // Five pictures in the gallery: a tenth of the stage and more is coloured.
+                    int coloreados = 0;
+                    for (int y = 20; y < 1080; y += 40)
+                        for (int x = 20; x < 1920; x += 40)
+                            coloreados += foto(QPoint(x, y)) ? 1 : 0;
+                    QVERIFY2(coloreados > 48 * 27 / 10, qPrintable(caso + QStringLiteral(": ") + QString::number(coloreados)));
+                    QCOMPARE(img.pixelColor(3, 3), fondo);
+                }
+                QVERIFY(img.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-imagen-%1-%2.png").arg(nombre, tema)));
             }
         }
     }

@@ -732,13 +732,19 @@ private slots:
                 p->show.marca.tema = tema;
                 p->show.diapositivas = {caso.first};
                 const QImage img = pintar(p, caso.second, true, 100);
+                const QString falla = revisarCaptura(img, p);
+                QVERIFY2(falla.isEmpty(), qPrintable(nombre + u'-' + tema + QStringLiteral(": ") + falla));
                 QVERIFY(img.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-%1-%2.png").arg(nombre, tema)));
             }
         }
-        // Half-way through the count.
+        // Half-way through the count: the figures are there, not yet at their final digits.
         auto p = std::make_shared<Paquete>();
         p->show.diapositivas = {casos.first().second.first};
-        QVERIFY(pintar(p, 0, false, 1.0).save(QStringLiteral(TAVRO_CAPTURAS "/tipo-cifras-2-contando.png")));
+        const QImage contando = pintar(p, 0, false, 1.0);
+        const QImage contadas = pintar(p, 0, true, 100);
+        QVERIFY(tintaTotal(contando, p) > 0);
+        QVERIFY(contando != contadas);
+        QVERIFY(contando.save(QStringLiteral(TAVRO_CAPTURAS "/tipo-cifras-2-contando.png")));
     }
 };
 
