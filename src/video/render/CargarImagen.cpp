@@ -53,18 +53,27 @@ bool esHeif(const QString& ruta)
         == heif_filetype_yes_supported;
 }
 
-// The primary picture, with the file's rotation and mirroring applied by libheif.
-std::optional<QImage> leerHeif(const QString& ruta)
+// The file's primary picture; the handle keeps its context alive.
+std::unique_ptr<heif_image_handle, BorrarManija> primariaHeif(const QString& ruta)
 {
     std::unique_ptr<heif_context, BorrarContexto> contexto(heif_context_alloc());
     if (!contexto)
-        return std::nullopt;
+        return nullptr;
     if (heif_context_read_from_file(contexto.get(), QFile::encodeName(ruta).constData(), nullptr).code != heif_error_Ok)
-        return std::nullopt;
+        return nullptr;
     heif_image_handle* manija = nullptr;
     if (heif_context_get_primary_image_handle(contexto.get(), &manija).code != heif_error_Ok)
+        return nullptr;
+    return std::unique_ptr<heif_image_handle, BorrarManija>(manija);
+}
+
+// The primary picture, with the file's rotation and mirroring applied by libheif.
+std::optional<QImage> leerHeif(const QString& ruta)
+{
+    const std::unique_ptr<heif_image_handle, BorrarManija> primaria = primariaHeif(ruta);
+    if (!primaria)
         return std::nullopt;
-    std::unique_ptr<heif_image_handle, BorrarManija> primaria(manija);
+    heif_image_handle* manija = primaria.get();
     heif_image* decodificada = nullptr;
     if (heif_decode_image(manija, &decodificada, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
         != heif_error_Ok)
@@ -86,15 +95,10 @@ std::optional<QImage> leerHeif(const QString& ruta)
 
 std::optional<QSize> medirHeif(const QString& ruta)
 {
-    std::unique_ptr<heif_context, BorrarContexto> contexto(heif_context_alloc());
-    if (!contexto)
+    const std::unique_ptr<heif_image_handle, BorrarManija> primaria = primariaHeif(ruta);
+    if (!primaria)
         return std::nullopt;
-    if (heif_context_read_from_file(contexto.get(), QFile::encodeName(ruta).constData(), nullptr).code != heif_error_Ok)
-        return std::nullopt;
-    heif_image_handle* manija = nullptr;
-    if (heif_context_get_primary_image_handle(contexto.get(), &manija).code != heif_error_Ok)
-        return std::nullopt;
-    std::unique_ptr<heif_image_handle, BorrarManija> primaria(manija);
+    heif_image_handle* manija = primaria.get();
     // After the file's rotation and mirroring, as the decoded picture comes out.
     const QSize tamano(heif_image_handle_get_width(manija), heif_image_handle_get_height(manija));
     if (tamano.isEmpty())
