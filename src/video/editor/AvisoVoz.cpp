@@ -22,7 +22,7 @@ constexpr qreal kIconoBoton = 15;
 QString ofrecer()
 {
     return QStringLiteral("Para entender lo que se dice en el vídeo hace falta un modelo de voz. Tavro puede descargar "
-                          "el modelo «base» de Whisper; también puedes poner el tuyo en la carpeta %1.")
+                          "el modelo «base» de Whisper (142 MB); también puedes poner el tuyo en la carpeta %1.")
         .arg(QDir::toNativeSeparators(MotorWhisper::carpetaModelos()));
 }
 

@@ -388,7 +388,7 @@ DescargaModelo::Origen DescargaModelo::origen()
     return {QUrl(QString::fromLatin1(urlModelo)), QByteArray(sha1Modelo)};
 }
 
-QString DescargaModelo::textoOferta() { return QStringLiteral("Descargar el modelo de voz (142 MB)"); }
+QString DescargaModelo::textoOferta() { return QStringLiteral("Descargar (142 MB)"); }
 
 void DescargaModelo::descargar(const QString& carpeta)
 {
