@@ -394,11 +394,7 @@ private slots:
         QFETCH(int, caso);
         QFETCH(QString, mensaje);
         QFETCH(qint64, version);
-        EstudioFalso::Item item;
-        item.id = idNube;
-        item.contenido = objeto(cuatro);
-        item.version = servicio == QLatin1String("409") ? 9 : 7;
-        estudio_->agregar(item);
+        enNube(objeto(cuatro), servicio == QLatin1String("409") ? 9 : 7);
         if (servicio == QLatin1String("500"))
             estudio_->estadoGuardar = 500;
         if (servicio == QLatin1String("sinVersion"))
@@ -424,11 +420,7 @@ private slots:
 
     void conflictoYRecarga()
     {
-        EstudioFalso::Item item;
-        item.id = idNube;
-        item.contenido = objeto(R"({"diapositivas": [{"tipo": "unirse", "titulo": "u"}, {"tipo": "portada", "titulo": "de otro equipo"}]})");
-        item.version = 9;
-        estudio_->agregar(item);
+        enNube(objeto(R"({"diapositivas": [{"tipo": "unirse", "titulo": "u"}, {"tipo": "portada", "titulo": "de otro equipo"}]})"), 9);
         Escena e(cuatro, idNube, 7);
         e.titulo(1, QStringLiteral("mío"));
         e.reloj.avanzar(700ms);
@@ -451,11 +443,7 @@ private slots:
 
     void falloYReintento()
     {
-        EstudioFalso::Item item;
-        item.id = idNube;
-        item.contenido = objeto(cuatro);
-        item.version = 7;
-        estudio_->agregar(item);
+        enNube(objeto(cuatro), 7);
         estudio_->estadoGuardar = 500;
         Escena e(cuatro, idNube, 7);
         e.titulo(1, QStringLiteral("x"));
@@ -480,11 +468,7 @@ private slots:
     void falloConEdicionEnCamino()
     {
         QFETCH(bool, esperaDuranteGuardado);
-        EstudioFalso::Item item;
-        item.id = idNube;
-        item.contenido = objeto(cuatro);
-        item.version = 7;
-        estudio_->agregar(item);
+        enNube(objeto(cuatro), 7);
         estudio_->estadoGuardar = 500;
         estudio_->vecesEstadoGuardar = 1;
         Escena e(cuatro, idNube, 7);
@@ -520,11 +504,7 @@ private slots:
     {
         QFETCH(bool, bajadaFalla);
         QFETCH(bool, esperaDuranteRecarga);
-        EstudioFalso::Item item;
-        item.id = idNube;
-        item.contenido = objeto(cuatro);
-        item.version = 7;
-        estudio_->agregar(item);
+        enNube(objeto(cuatro), 7);
         Escena e(cuatro, idNube, 7);
         e.titulo(1, QStringLiteral("mío"));
         QCOMPARE(e.obra->estado().caso, Caso::sinGuardar);
@@ -562,11 +542,7 @@ private slots:
     void edicionDuranteGuardado()
     {
         QFETCH(bool, guardarYa);
-        EstudioFalso::Item item;
-        item.id = idNube;
-        item.contenido = objeto(cuatro);
-        item.version = 7;
-        estudio_->agregar(item);
+        enNube(objeto(cuatro), 7);
         Escena e(cuatro, idNube, 7);
         e.titulo(1, QStringLiteral("primero"));
         e.reloj.avanzar(700ms); // the PUT is now on its way
@@ -589,11 +565,7 @@ private slots:
 
     void guardarYa()
     {
-        EstudioFalso::Item item;
-        item.id = idNube;
-        item.contenido = objeto(cuatro);
-        item.version = 7;
-        estudio_->agregar(item);
+        enNube(objeto(cuatro), 7);
         Escena e(cuatro, idNube, 7);
         esperar(e.obra->guardarYa()); // nothing to save
         QCOMPARE(servicio_->peticiones(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/12")).size(), 0);
@@ -607,11 +579,7 @@ private slots:
 
     void recibirVersion()
     {
-        EstudioFalso::Item item;
-        item.id = idNube;
-        item.contenido = objeto(cuatro);
-        item.version = 7;
-        estudio_->agregar(item);
+        enNube(objeto(cuatro), 7);
         Escena e(cuatro, idNube, 7);
         e.titulo(1, QStringLiteral("mío"));
         esperar(e.obra->guardarYa());
@@ -652,6 +620,16 @@ private slots:
     }
 
 private:
+    // The presentation as the studio holds it.
+    void enNube(const QJsonObject& contenido, int version)
+    {
+        EstudioFalso::Item item;
+        item.id = idNube;
+        item.contenido = contenido;
+        item.version = version;
+        estudio_->agregar(item);
+    }
+
     std::unique_ptr<ServicioFalso> servicio_;
     std::unique_ptr<EstudioFalso> estudio_;
 };
