@@ -1,7 +1,8 @@
 // How long a full-size export takes next to the ffmpeg command line doing the same work: a 60 s
 // 1080p source cut in five places with one colour look, H.264 CRF 18 preset medium and AAC
 // 192 kb/s, both on the cores the caller allows (bench/medir_exportar: two). It fails when the
-// export takes more than 1.2 times as long or holds more than 400 MB while it runs.
+// export takes more than 1.2 times as long, or its peak resident memory is more than 1.2 times the
+// command line's own on the same job.
 //
 //     bench_exportar
 
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -26,10 +28,10 @@ using Pieza = EdicionVideoTipos::Pieza;
 
 namespace {
 
-// The process's peak resident memory in MB.
-double picoMemoria()
+// A process's peak resident memory in MB, since its program started.
+double picoMemoria(const QString& proceso = QStringLiteral("self"))
 {
-    QFile estado(QStringLiteral("/proc/self/status"));
+    QFile estado(QStringLiteral("/proc/%1/status").arg(proceso));
     if (!estado.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& linea : estado.readAll().split('\n'))
@@ -87,14 +89,23 @@ int main(int argc, char** argv)
                   "[vo]", "-map", "[a]", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-profile:v", "high",
                   "-pix_fmt", "yuv420p", "-r", "30", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-movflags",
                   "+faststart", carpeta.filePath(QStringLiteral("ffmpeg.mp4"))});
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
+    // The child's own peak, read while it runs: the kernel's figure for a finished child also counts the pages
+    // it shared with this process before it became ffmpeg.
+    double memoriaSuya = 0;
+    const QString pid = QString::number(ffmpeg.processId());
+    while (!ffmpeg.waitForFinished(50) && ffmpeg.state() != QProcess::NotRunning)
+        memoriaSuya = std::max(memoriaSuya, picoMemoria(pid));
+    if (ffmpeg.error() == QProcess::FailedToStart || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0) {
         std::printf("ffmpeg no corrió (¿está instalado?)\n");
         return 2;
     }
     const double suyo = reloj.nsecsElapsed() / 1e9;
 
     const double razon = nuestro / suyo;
+    const double razonMemoria = memoria / memoriaSuya;
     std::printf("exportar 55 s a 1080p: %.1f s; ffmpeg: %.1f s; razón %.2f (objetivo ≤ 1,2)\n", nuestro, suyo, razon);
-    std::printf("memoria residente máxima: %.0f MB (objetivo < 400)\n", memoria);
-    return razon <= 1.2 && memoria < 400 ? 0 : 1;
+    std::printf("memoria residente máxima: %.0f MB; ffmpeg: %.0f MB; razón %.2f (objetivo ≤ 1,2)\n", memoria,
+                memoriaSuya, razonMemoria);
+    return razon <= 1.2 && razonMemoria <= 1.2 ? 0 : 1;
 }
