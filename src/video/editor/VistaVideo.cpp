@@ -228,6 +228,9 @@ VistaVideo::~VistaVideo()
     guardarSiPendiente();
     if (activaAntes_)
         QMetaObject::invokeMethod(&AvisosDeshacer::compartidos(), &AvisosDeshacer::cambio, Qt::QueuedConnection);
+    // A panel tells this view as it goes (the request box giving up the keyboard): it must go
+    // while the view is still whole, not later among the widget's children.
+    delete inspector_;
 }
 
 Galeria& VistaVideo::galeria() const

@@ -95,7 +95,20 @@ std::optional<int> leerCuadros(const QString& t)
 
 // Screen phrases name the colour taken out, never the one put behind.
 const QStringList frasesPantalla{QStringLiteral("pantalla verde"), QStringLiteral("fondo verde"),
-                                 QStringLiteral("pantalla azul"), QStringLiteral("fondo azul")};
+                                 QStringLiteral("pantalla azul")};
+
+// «fondo azul» after a word that puts something («pon un fondo azul», «quita el fondo y ponle un
+// fondo azul») is what goes behind; anywhere else («quita el fondo azul») it is the blue screen
+// taken out. Read as both, blue would be keyed out and put back, and a person cut-out already made
+// would turn into a blue key. Returns where the phrase starts, or -1.
+qsizetype fondoAzulPuesto(const QString& t)
+{
+    static const QRegularExpression patron(
+        QStringLiteral(R"(\b(?:pon|ponle|ponme|poner|ponerle|coloca|colocale|usa|usale)\b[^,.;]*?\b(fondo azul)\b)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = patron.match(t);
+    return m.hasMatch() ? m.capturedStart(1) : -1;
+}
 
 // ---- Effects ----------------------------------------------------------------------------------
 
@@ -341,13 +354,18 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
             recorte = *p.recorte;
             break;
         }
-    if (contiene(t, {u"verde", u"pantalla", u"chroma", u"croma", u"azul", u"green"}))
+    const qsizetype azulPuesto = fondoAzulPuesto(t);
+    // The screen's words, without the blue that is put behind.
+    QString pantalla = t;
+    if (azulPuesto >= 0)
+        pantalla.remove(azulPuesto, QStringLiteral("fondo azul").size());
+    if (contiene(pantalla, {u"verde", u"pantalla", u"chroma", u"croma", u"azul", u"green"}))
         recorte.modo = Recorte::Modo::color;
     else if (!hayQuitado)
         recorte.modo = Recorte::Modo::persona;
 
     if (recorte.modo == Recorte::Modo::color) {
-        if (contiene(t, {u"pantalla azul", u"fondo azul"}))
+        if (contiene(pantalla, {u"pantalla azul", u"fondo azul"}))
             recorte.clave = ColorRGB{0, 0.28, 0.9};
         else
             recorte.clave = estimarColorFondo().value_or(ColorRGB{0, 0.78, 0.25});
@@ -366,6 +384,8 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
         QString sinPantallas = t;
         for (const QString& frase : frasesPantalla)
             sinPantallas.remove(frase);
+        if (azulPuesto < 0)
+            sinPantallas.remove(QStringLiteral("fondo azul"));
         if (const auto color = buscarColorNombrado(sinPantallas))
             recorte.detras = Recorte::Detras::deColor(ColorRGB::desdeColor(obtenerColor(*color)));
     }

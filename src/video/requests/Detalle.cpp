@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@ constexpr int kEntreVeredicto = 12;
 constexpr int kEntreBotones = 10;
 constexpr int kEntreOperaciones = 6;
 constexpr int kAnchoPalabra = 260;
+constexpr int kAltoMinimoTrazas = 56;
 constexpr qreal kIconoTraza = 15;
 constexpr int kMarcoIconoTraza = 18;
 constexpr qreal kFlecha = 13;
@@ -181,6 +183,25 @@ protected:
     }
 };
 
+// What the whole-detail scroll holds: at least as tall as its lines need at its width, and no
+// taller, so the scroll shows only when the window is really too short. (A row that wraps would
+// otherwise claim the height it needs when every button is on a line of its own.)
+class ContenidoDetalle final : public QWidget {
+public:
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? QSize(0, layout()->minimumHeightForWidth(width())) : QWidget::minimumSizeHint();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (e->size().width() != e->oldSize().width())
+            updateGeometry();
+    }
+};
+
 QLineEdit* lineaConAviso(const QString& aviso)
 {
     auto* linea = new QLineEdit;
@@ -288,10 +309,11 @@ void Detalle::construir()
     desplazar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     desplazar->setWidgetResizable(true);
     desplazar->viewport()->setAutoFillBackground(false);
-    lienzo->setAutoFillBackground(false);
     desplazar->setWidget(lienzo);
     // The scroll area fills what it holds; the panel shows through instead.
     lienzo->setAutoFillBackground(false);
+    // In a short window the lines give up their room first, down to about two of them.
+    desplazar->setMinimumHeight(kAltoMinimoTrazas);
 
     auto* botones = new QHBoxLayout;
     botones->setContentsMargins(0, 0, 0, 0);
@@ -324,12 +346,11 @@ void Detalle::construir()
     campoPalabra->setFixedWidth(kAnchoPalabra);
     agregar_ = new BotonTavro(estiloChico(true), EtiquetaBoton{QStringLiteral("add"), QString(), kEtiqueta});
     filaPalabra_ = new QWidget;
-    auto* enFila = new QHBoxLayout(filaPalabra_);
-    enFila->setContentsMargins(0, 0, 0, 0);
-    enFila->setSpacing(kEntreBotones);
-    enFila->addWidget(campoPalabra, 0, Qt::AlignVCenter);
-    enFila->addWidget(agregar_, 0, Qt::AlignVCenter);
-    enFila->addStretch(1);
+    // A long operation name makes the button wide: in a narrow detail it goes under the field
+    // rather than past the panel's edge.
+    auto* enFila = new FlowLayout(kEntreBotones, filaPalabra_);
+    enFila->addWidget(campoPalabra);
+    enFila->addWidget(agregar_);
     connect(palabra_, &QLineEdit::textChanged, this, &Detalle::redibujar);
     connect(palabra_, &QLineEdit::returnPressed, this, [this] {
         if (agregar_->isEnabled())
@@ -356,13 +377,27 @@ void Detalle::construir()
     veredicto->addWidget(correccion_);
     veredicto->addWidget(new Campo(std::nullopt, nota_));
 
-    auto* columna = new QVBoxLayout(this);
+    auto* contenido = new ContenidoDetalle;
+    auto* columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(kEspacio);
     columna->addLayout(cabecera);
     columna->addWidget(desplazar, 1);
     columna->addWidget(new Divisor);
     columna->addLayout(veredicto);
+
+    // When the window is too short for the heading, two lines and the whole correction block,
+    // the detail scrolls as one, so every operation can still be reached and chosen.
+    todo_ = new QScrollArea;
+    todo_->setFrameShape(QFrame::NoFrame);
+    todo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    todo_->setWidgetResizable(true);
+    todo_->viewport()->setAutoFillBackground(false);
+    todo_->setWidget(contenido);
+    contenido->setAutoFillBackground(false);
+    auto* marco = new QVBoxLayout(this);
+    marco->setContentsMargins(0, 0, 0, 0);
+    marco->addWidget(todo_);
 }
 
 void Detalle::ponerRegistro(const Bitacora::Registro& r)

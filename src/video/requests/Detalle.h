@@ -9,6 +9,7 @@
 class BotonTavro;
 class Campo;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 class ReglasVideo;
 class TextoMonitor;
@@ -52,6 +53,8 @@ public:
     QLineEdit* campoPalabra() const { return palabra_; }
     BotonTavro* botonAgregar() const { return agregar_; }
     QLineEdit* campoNota() const { return nota_; }
+    // What scrolls the whole detail when the window is too short for it.
+    QScrollArea* desplazamiento() const { return todo_; }
     // The times shown beside the lines, in order.
     QStringList tiemposTrazas() const;
 
@@ -81,4 +84,5 @@ private:
     QLineEdit* palabra_ = nullptr;
     BotonTavro* agregar_ = nullptr;
     QLineEdit* nota_ = nullptr;
+    QScrollArea* todo_ = nullptr;
 };

@@ -101,10 +101,13 @@ void EdicionVideo::ponerSuperpuestos(const QList<Superpuesto>& v)
     poner(superpuestos_, v, &EdicionVideo::superpuestosCambio);
 }
 void EdicionVideo::ponerMusica(const QList<Musica>& v) { poner(musica_, v, &EdicionVideo::musicaCambio); }
-// Images are not compared pixel by pixel.
+// Images are not compared pixel by pixel. The lookup by time is a binary search, so the list is
+// kept in time order whatever order the frames were read in.
 void EdicionVideo::ponerMiniaturas(const QList<Miniatura>& v)
 {
-    ponerSiempre(miniaturas_, v, &EdicionVideo::miniaturasCambio);
+    QList<Miniatura> ordenadas = v;
+    ordenarMiniaturas(ordenadas);
+    ponerSiempre(miniaturas_, ordenadas, &EdicionVideo::miniaturasCambio);
 }
 void EdicionVideo::ponerSeleccion(const std::optional<Seleccion>& v)
 {

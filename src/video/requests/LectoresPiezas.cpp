@@ -1,5 +1,7 @@
 #include "video/requests/LectoresPiezas.h"
 
+#include "video/model/Numeros.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QStringView>
@@ -69,10 +71,9 @@ std::optional<int> leerPedazoPorOrden(const QString& texto, int piezas)
         return std::nullopt;
     }
     if (const auto m = porNumero.match(t); m.hasMatch()) {
-        bool leido = false;
-        const int k = m.captured(1).toInt(&leido);
-        if (leido && k >= 1 && k <= piezas)
-            return k - 1;
+        const auto k = leerEntero(m.captured(1));
+        if (k && *k >= 1 && *k <= piezas)
+            return int(*k - 1);
     }
     return std::nullopt;
 }
@@ -91,18 +92,17 @@ std::optional<int> leerNumeroDePartes(const QString& texto)
     if (!m.hasMatch())
         return std::nullopt;
     const QString palabra = m.captured(1);
-    bool leido = false;
-    int n = palabra.toInt(&leido);
-    if (!leido) {
+    std::optional<qint64> n = leerEntero(palabra);
+    if (!n) {
         const auto it = std::find_if(numeros.begin(), numeros.end(),
                                      [&](const auto& par) { return palabra == QLatin1String(par.first); });
         if (it == numeros.end())
             return std::nullopt;
         n = it->second;
     }
-    if (n < 2 || n > 20)
+    if (*n < 2 || *n > 20)
         return std::nullopt;
-    return n;
+    return int(*n);
 }
 
 std::optional<Extremo> leerPrincipioOFinal(const QString& texto)

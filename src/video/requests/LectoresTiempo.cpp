@@ -1,5 +1,6 @@
 #include "video/requests/LectoresTiempo.h"
 
+#include "video/model/Numeros.h"
 #include "video/model/Plegado.h"
 
 #include <QHash>
@@ -17,15 +18,10 @@ QRegularExpression compilar(const QString& patron)
     return QRegularExpression(patron, QRegularExpression::UseUnicodePropertiesOption);
 }
 
-// A number with a point or a comma as its decimal mark.
-std::optional<double> leerNumero(QString texto)
+// A number with a point or a comma as its decimal mark, read by the one number rule of requests.
+std::optional<double> leerNumeroConComa(QString texto)
 {
-    texto.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double valor = texto.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return valor;
+    return leerNumero(texto.replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 // m:ss, else a number.
@@ -33,14 +29,12 @@ std::optional<double> leerTiempo(const QString& texto)
 {
     const QStringList trozos = texto.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (trozos.size() == 2) {
-        bool okMinutos = false;
-        bool okSegundos = false;
-        const double minutos = trozos[0].toDouble(&okMinutos);
-        const double segundos = trozos[1].toDouble(&okSegundos);
-        if (okMinutos && okSegundos)
-            return minutos * 60 + segundos;
+        const auto minutos = leerNumero(trozos[0]);
+        const auto segundos = leerNumero(trozos[1]);
+        if (minutos && segundos)
+            return *minutos * 60 + *segundos;
     }
-    return leerNumero(texto);
+    return leerNumeroConComa(texto);
 }
 
 bool contieneAlguna(const QString& texto, std::initializer_list<const char16_t*> frases)
@@ -152,15 +146,13 @@ std::optional<double> leerMomento(const QString& texto)
     if (!m.hasMatch())
         return std::nullopt;
     if (m.hasCaptured(1) && m.hasCaptured(2)) {
-        bool okMinutos = false;
-        bool okSegundos = false;
-        const double minutos = m.captured(1).toDouble(&okMinutos);
-        const double segundos = m.captured(2).toDouble(&okSegundos);
-        if (okMinutos && okSegundos)
-            return minutos * 60 + segundos;
+        const auto minutos = leerNumero(m.captured(1));
+        const auto segundos = leerNumero(m.captured(2));
+        if (minutos && segundos)
+            return *minutos * 60 + *segundos;
     }
     if (m.hasCaptured(3))
-        return leerNumero(m.captured(3));
+        return leerNumeroConComa(m.captured(3));
     return std::nullopt;
 }
 
@@ -178,7 +170,7 @@ std::optional<double> leerDuracion(const QString& texto)
         return std::nullopt;
     const QString cantidad = m.captured(1);
     double valor = 0;
-    if (const auto numero = leerNumero(cantidad))
+    if (const auto numero = leerNumeroConComa(cantidad))
         valor = *numero;
     else
         valor = numerosDeDuracion().value(cantidad, 0);
@@ -197,13 +189,13 @@ std::optional<double> leerFraccion(const QString& texto)
     const QString minusculas = texto.toLower();
 
     if (const auto capturas = leerCapturas(quebrado, minusculas); capturas && capturas->size() == 2) {
-        const auto n = leerNumero(capturas->at(0));
-        const auto m = leerNumero(capturas->at(1));
+        const auto n = leerNumeroConComa(capturas->at(0));
+        const auto m = leerNumeroConComa(capturas->at(1));
         if (n && m && *n > 0 && *m > *n)
             return *n / *m;
     }
     if (const auto capturas = leerCapturas(porCiento, minusculas); capturas && !capturas->isEmpty()) {
-        const auto v = leerNumero(capturas->at(0));
+        const auto v = leerNumeroConComa(capturas->at(0));
         if (v && *v > 0 && *v < 100)
             return *v / 100;
     }
@@ -240,7 +232,7 @@ QList<Porcion> leerPorcionesDelVideo(const QString& texto, double duracion)
         if (!m.hasMatch())
             continue;
         const QString cantidad = m.captured(p.grupoCantidad);
-        std::optional<double> n = leerNumero(cantidad);
+        std::optional<double> n = leerNumeroConComa(cantidad);
         if (!n) {
             const auto it = numerosDePorcion().constFind(cantidad);
             if (it == numerosDePorcion().constEnd())

@@ -201,6 +201,43 @@ private slots:
         QVERIFY(miniaturas.at(2).imagen.isNull());
         QCOMPARE(miniaturas.at(3).t, 3.0);
     }
+
+    void miniaturasEnOrden_data()
+    {
+        QTest::addColumn<QList<double>>("tiempos");  // as the frames were read
+        QTest::addColumn<double>("buscado");
+        QTest::addColumn<int>("hallada");            // the index, in `tiempos`, of the one found
+
+        QTest::newRow("desordenadas") << QList<double>{3, 1, 2} << 2.5 << 2;
+        QTest::newRow("antes de todas: la primera") << QList<double>{3, 1, 2} << 0.5 << 1;
+        QTest::newRow("después de todas: la última") << QList<double>{3, 1, 2} << 9.0 << 0;
+        QTest::newRow("casi en la siguiente") << QList<double>{3, 1, 2} << 1.995 << 2;
+        // Two at the same time keep the order they came in: the later one is found.
+        QTest::newRow("iguales") << QList<double>{2, 1, 2} << 2.2 << 2;
+        QTest::newRow("un clip leído antes que su fuente") << QList<double>{20, 21, 0, 1} << 0.5 << 2;
+        QTest::newRow("un clip leído antes, en el clip") << QList<double>{20, 21, 0, 1} << 20.5 << 0;
+    }
+
+    // However the frames arrive, the session keeps them in time order for its lookup by time.
+    void miniaturasEnOrden()
+    {
+        QFETCH(QList<double>, tiempos);
+        QFETCH(double, buscado);
+        QFETCH(int, hallada);
+        EdicionVideo sesion;
+        QList<EdicionVideo::Miniatura> miniaturas;
+        for (qsizetype i = 0; i < tiempos.size(); ++i) {
+            QImage imagen(2, 2, QImage::Format_RGB32);
+            imagen.fill(QColor(int(i) * 10, 0, 0));
+            miniaturas.append({tiempos.at(i), imagen});
+        }
+        sesion.ponerMiniaturas(miniaturas);
+        for (qsizetype i = 1; i < sesion.miniaturas().size(); ++i)
+            QVERIFY(sesion.miniaturas().at(i - 1).t <= sesion.miniaturas().at(i).t);
+        const std::optional<QImage> imagen = sesion.buscarMiniatura(buscado);
+        QVERIFY(imagen);
+        QCOMPARE(imagen->pixelColor(0, 0).red(), hallada * 10);
+    }
 };
 
 QTEST_GUILESS_MAIN(PruebaFiltros)

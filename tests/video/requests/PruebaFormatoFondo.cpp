@@ -1,6 +1,15 @@
 #include "SesionDePrueba.h"
+#include "ReproductorFalso.h"
+#include "creations/Galeria.h"
+#include "design/BotonTavro.h"
+#include "design/CajaPedido.h"
 #include "design/ElegirArchivos.h"
+#include "design/Panel.h"
 #include "support/Esperar.h"
+#include "support/ServicioFalso.h"
+#include "video/editor/FilaPaso.h"
+#include "video/editor/PanelTavro.h"
+#include "video/editor/VistaVideo.h"
 #include "video/model/Casos.h"
 #include "video/model/Geometria.h"
 #include "video/model/Herramienta.h"
@@ -12,9 +21,12 @@
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QPainter>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -176,6 +188,8 @@ private slots:
     void transiciones();
     void pedir_data();
     void pedir();
+    void fondoAzulEscrito_data();
+    void fondoAzulEscrito();
 };
 
 void PruebaFormatoFondo::formato_data()
@@ -307,6 +321,20 @@ void PruebaFormatoFondo::fondo_data()
     QTest::newRow("fondo azul se quita, no se pone detrás")
         << 0 << verdes << nada << "quita el fondo azul" << sinQuitar
         << "Quitar fondo: Pantalla verde · color 0,71,229 · detrás: Nada" << Tipo::pregunta << preguntaDetras << nada;
+    const QString azul = QStringLiteral("Un color(0.27,0.37,0.85)");
+    QTest::newRow("quitar y poner un fondo azul: azul detrás de la persona")
+        << 0 << verdes << nada << "quita el fondo y pon un fondo azul" << tres(persona + azul)
+        << "Quitar fondo: Automático · detrás: Un color" << Tipo::hecho
+        << "Quité el fondo (automático) y puse un color detrás." << quitar;
+    QTest::newRow("ya quitado: un fondo azul va detrás, sin cambiar de modo")
+        << 1 << verdes << nada << "ponle un fondo azul" << tres(persona + azul)
+        << "Quitar fondo: Automático · detrás: Un color" << Tipo::hecho
+        << "Quité el fondo (automático) y puse un color detrás." << quitar;
+    QTest::newRow("pantalla verde y un fondo azul puesto")
+        << 0 << verdes << nada << "quita la pantalla verde y pon un fondo azul"
+        << tres(QStringLiteral("color clave(0,1,0) ") + azul)
+        << "Quitar fondo: Pantalla verde · color 0,255,0 · detrás: Un color" << Tipo::hecho
+        << "Quité el fondo (pantalla verde) y puse un color detrás." << quitar;
     QTest::newRow("desenfoca el fondo")
         << 0 << ninguna << nada << "desenfoca el fondo" << tres(persona + "Desenfocado")
         << "Quitar fondo: Automático · detrás: Desenfocado" << Tipo::hecho
@@ -712,6 +740,89 @@ void PruebaFormatoFondo::pedir()
                         : operacion == u"fondo"   ? escribirQuitados({p})
                                                   : numero(p.color.brillo) + u' ' + numero(p.color.saturacion);
     QCOMPARE(hecho, cambio);
+}
+
+void PruebaFormatoFondo::fondoAzulEscrito_data()
+{
+    QTest::addColumn<QStringList>("antes");   // requests typed first, each answered "Nada" when asked
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<bool>("preguntaTavro");  // no keyword: the service names the operation
+
+    QTest::newRow("quitar y poner azul") << QStringList{} << "quita el fondo y pon un fondo azul" << false;
+    QTest::newRow("azul tras quitarlo") << QStringList{"quita el fondo"} << "pon un fondo azul" << true;
+    QTest::newRow("azul tras quitarlo, en una frase") << QStringList{"quita el fondo"} << "quitale el fondo y ponle un fondo azul"
+                                                      << false;
+}
+
+// Typed into the editor's request box and sent with Return: blue goes behind the person at once.
+void PruebaFormatoFondo::fondoAzulEscrito()
+{
+    QFETCH(QStringList, antes);
+    QFETCH(QString, pedido);
+    QFETCH(bool, preguntaTavro);
+
+    ServicioFalso servicio;
+    servicio.responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+        const QJsonObject q{{QStringLiteral("probabilities"), QJsonObject{{QStringLiteral("fondo"), 0.92},
+                                                                          {QStringLiteral("efecto"), 0.05}}},
+                            {QStringLiteral("confidence"), 0.95}};
+        return ServicioFalso::json(QJsonObject{{QStringLiteral("answers"), QJsonObject{{QStringLiteral("q"), q}}}});
+    });
+    ReglasVideo::compartida().ponerDatos(ReglasVideo::Datos::fabrica());
+    QTemporaryDir carpeta;
+    RelojVirtual reloj;
+    Galeria galeria(carpeta.path());
+    VistaVideo::Entrada entrada;
+    entrada.activa = [] { return true; };
+    entrada.llave = [] { return std::optional<QString>(QStringLiteral("tv_llave")); };
+    QWidget ventana;
+    ventana.resize(1300, 860);
+    VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, new ReproductorFalso}, &ventana);
+    vista.resize(1300, 860);
+    EdicionVideo& sesion = *vista.edicion();
+    sesion.ponerFuentes(crearFuentes({20}));
+    sesion.ponerDuracion(20);
+    sesion.ponerPiezas(leerPiezas(QStringLiteral("0-8 8-20")));
+    sesion.ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
+    sesion.ponerEstado(EdicionVideo::Estado::listo());
+    auto* tarjeta = new Panel(16);
+    auto* panel = new PanelTavro(vista);
+    tarjeta->disposicion()->addWidget(panel);
+    vista.ponerInspector(tarjeta);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+    const auto escribir = [&](const QString& texto) {
+        panel->caja()->setFocus();
+        QTest::keyClicks(panel->caja(), texto);
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+    };
+    for (const QString& primero : std::as_const(antes)) {
+        escribir(primero);
+        QTRY_VERIFY_WITH_TIMEOUT(!sesion.pasos().isEmpty() && sesion.pasos().last().tipo == Tipo::pregunta, 20000);
+        QCOMPARE(sesion.pasos().last().texto, preguntaDetras);
+        FilaPaso* fila = panel->filas().last();
+        QTRY_COMPARE(fila->opciones().size(), 5);
+        BotonTavro* nada = fila->opciones().last();
+        QCOMPARE(nada->etiqueta().texto, std::optional<QString>(QStringLiteral("Nada")));
+        QTest::mouseClick(nada, Qt::LeftButton, {}, nada->rect().center());
+        QTRY_COMPARE(sesion.pasos().last().tipo, Tipo::hecho);
+        QCOMPARE(escribirQuitados(sesion.piezas()), QStringLiteral("persona clave(0,0.78,0.25) Nada | persona clave(0,0.78,0.25) Nada"));
+    }
+    const qsizetype pasos = sesion.pasos().size();
+    escribir(pedido);
+    QTRY_COMPARE(sesion.pasos().size(), pasos + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(sesion.pasos().last().tipo != Tipo::pensando, 20000);
+
+    const EdicionVideo::Paso& paso = sesion.pasos().last();
+    QCOMPARE(paso.pedido, pedido);
+    QCOMPARE(paso.texto, QStringLiteral("Quité el fondo (automático) y puse un color detrás."));
+    QCOMPARE(paso.tipo, Tipo::hecho);
+    QVERIFY(paso.opciones.isEmpty());
+    // The person stays cut out, as a person: blue goes behind, nothing blue is keyed out.
+    const QString azul = QStringLiteral("persona clave(0,0.78,0.25) Un color(0.27,0.37,0.85)");
+    QCOMPARE(escribirQuitados(sesion.piezas()), azul + QStringLiteral(" | ") + azul);
+    QCOMPARE(servicio.ultima(QStringLiteral("POST"), QStringLiteral("/v1/decide")).has_value(), preguntaTavro);
 }
 
 QTEST_MAIN(PruebaFormatoFondo)

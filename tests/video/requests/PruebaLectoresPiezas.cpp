@@ -69,6 +69,7 @@ void PruebaLectoresPiezas::pedazoPorOrden_data()
     QTest::newRow("sexto de seis") << "el sexto pedazo" << 6 << 5;
     QTest::newRow("primero") << "quita el primer clip" << 3 << 0;
     QTest::newRow("sin pieza") << "quita el final" << 4 << -1;
+    QTest::newRow("numero en dígitos anchos") << "la parte ２" << 4 << -1;
 }
 
 void PruebaLectoresPiezas::pedazoPorOrden()
@@ -94,6 +95,9 @@ void PruebaLectoresPiezas::numeroDePartes_data()
     // Only the first "en" counts, and it is followed by "el".
     QTest::newRow("primer en") << "pon el texto en el centro" << -1;
     QTest::newRow("demasiado grande") << "en 99999999999 partes" << -1;
+    // Whole numbers are ASCII digits only, whatever else the pattern lets through.
+    QTest::newRow("dígitos anchos") << "divide en ３ partes" << -1;
+    QTest::newRow("dígitos árabes") << "divide en ٣ partes" << -1;
 }
 
 void PruebaLectoresPiezas::numeroDePartes()

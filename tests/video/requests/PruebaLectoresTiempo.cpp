@@ -53,6 +53,8 @@ private slots:
     void mitadSinDecirCual();
     void bloques_data();
     void bloques();
+    void reglaDeNumeros_data();
+    void reglaDeNumeros();
 };
 
 void PruebaLectoresTiempo::rangoExplicito_data()
@@ -263,6 +265,57 @@ void PruebaLectoresTiempo::bloques()
     QCOMPARE(leidas.has_value(), hayCapturas);
     if (leidas)
         QCOMPARE(*leidas, capturas);
+}
+
+void PruebaLectoresTiempo::reglaDeNumeros_data()
+{
+    QTest::addColumn<QString>("lector");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("leido");
+
+    // A number is the whole text read as C reads a decimal, after a comma becomes a point.
+    QTest::newRow("signo") << "patron" << "t=+2" << "2";
+    QTest::newRow("punto") << "patron" << "t=1.5" << "1.5";
+    QTest::newRow("coma") << "patron" << "t=1,5" << "1.5";
+    QTest::newRow("exponente") << "patron" << "t=1e1" << "10";
+    QTest::newRow("hexadecimal") << "patron" << "t=0x10" << "16";
+    QTest::newRow("espacio delante") << "patron" << "t= 2" << "nada";
+    QTest::newRow("espacio detrás") << "patron" << "t=2 " << "nada";
+    QTest::newRow("tabulador delante") << "patron" << "t=\t3" << "nada";
+    QTest::newRow("vacío") << "patron" << "t=" << "nada";
+    QTest::newRow("reloj") << "patron" << "t=1:05" << "65";
+    QTest::newRow("reloj con espacio") << "patron" << "t=1: 05" << "nada";
+    QTest::newRow("reloj con signo") << "patron" << "t=+1:05" << "65";
+    // Digits of other scripts are no number, wherever a reader's pattern lets them through.
+    QTest::newRow("momento, dígitos anchos") << "momento" << "en el segundo ３" << "nada";
+    QTest::newRow("momento, reloj árabe") << "momento" << "en el ١:٠٥" << "nada";
+    QTest::newRow("duración, dígitos anchos") << "duracion" << "durante ３ segundos" << "nada";
+    QTest::newRow("rango, dígitos anchos") << "rango" << "del ３ al ８" << "";
+    QTest::newRow("fracción, dígitos anchos") << "fraccion" << "quita ３/４" << "nada";
+    QTest::newRow("porción, dígitos anchos") << "porcion" << "los primeros ３ segundos" << "";
+    QTest::newRow("porción, dígitos") << "porcion" << "los primeros 3 segundos" << "Los primeros 3 s 0-3";
+}
+
+// Every reader of times and amounts reads its numbers by the one rule.
+void PruebaLectoresTiempo::reglaDeNumeros()
+{
+    QFETCH(QString, lector);
+    QFETCH(QString, texto);
+    QFETCH(QString, leido);
+    QString r;
+    if (lector == u"patron")
+        r = escribir(leerTiempoConPatron(QStringLiteral("t=(.*)"), texto));
+    else if (lector == u"momento")
+        r = escribir(leerMomento(texto));
+    else if (lector == u"duracion")
+        r = escribir(leerDuracion(texto));
+    else if (lector == u"rango")
+        r = escribir(leerRangoDeTiempo(texto, 60));
+    else if (lector == u"fraccion")
+        r = escribir(leerFraccion(texto));
+    else
+        r = escribir(leerPorcionesDelVideo(texto, 60));
+    QCOMPARE(r, leido);
 }
 
 QTEST_GUILESS_MAIN(PruebaLectoresTiempo)

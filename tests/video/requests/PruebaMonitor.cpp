@@ -5,6 +5,7 @@
 #include "design/Fuentes.h"
 #include "design/PestanasGota.h"
 #include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 #include "support/RelojVirtual.h"
 #include "video/requests/CarpetaVideo.h"
 #include "video/requests/ConfirmarRestablecer.h"
@@ -24,8 +25,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <functional>
@@ -171,6 +174,8 @@ private slots:
     void rutasExistentes_data();
     void rutasExistentes();
     void pedidoDelEditor();
+    void botonesDeOperacion_data();
+    void botonesDeOperacion();
     void capturas();
 };
 
@@ -888,6 +893,86 @@ void PruebaMonitor::pedidoDelEditor()
     QVERIFY(vista.pedidos()->filas().first()->registro().resultado.has_value());
     QCOMPARE(vista.pedidos()->detalle()->registro(), Bitacora::compartida().registros().last());
     QVERIFY(!vista.pedidos()->detalle()->tiemposTrazas().isEmpty());
+}
+
+void PruebaMonitor::botonesDeOperacion_data()
+{
+    QTest::addColumn<QSize>("ventana");
+    QTest::addColumn<Veredicto>("veredicto");
+
+    QTest::newRow("obvio, tamaño inicial") << QSize(1180, 760) << Veredicto::obvio;
+    QTest::newRow("mal, tamaño inicial") << QSize(1180, 760) << Veredicto::mal;
+    QTest::newRow("obvio, ventana mínima") << QSize(960, 600) << Veredicto::obvio;
+    QTest::newRow("mal, ventana ancha") << QSize(1600, 900) << Veredicto::mal;
+}
+
+// The eighteen operations of a correction: every one shown with its whole name, in their order,
+// inside the detail, in light and dark, whatever the window's size.
+void PruebaMonitor::botonesDeOperacion()
+{
+    QFETCH(QSize, ventana);
+    QFETCH(Veredicto, veredicto);
+    Entorno e;
+    llenarMuestra(e);
+    e.pedir(QStringLiteral("corta el silencio y deja lo demás como estaba, por favor"), [&](Bitacora::Registro& r) {
+        r.trazas = {{QUuid::createUuid(), Tipo::tavro, QStringLiteral("Tavro: silencios (0.52) → quitar las pausas"), 820},
+                    {QUuid::createUuid(), Tipo::resultado, QStringLiteral("Quité 3 pausas."), 1900}};
+        r.resultado = QStringLiteral("Quité 3 pausas.");
+        r.veredicto = veredicto;
+        r.correcto = QStringLiteral("ajustar");
+    });
+    VistaMonitor vista(*e.bitacora, *e.reglas);
+    vista.resize(ventana);
+    vista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&vista));
+    QApplication::processEvents();
+    Detalle* d = vista.pedidos()->detalle();
+    QVERIFY(d->bloqueCorreccion()->isVisible());
+    QCOMPARE(d->filaPalabra()->isVisible(), veredicto == Veredicto::obvio);
+
+    // As a user would, the wheel over the detail brings its end into view when it does not fit.
+    QWidget* hoja = d->desplazamiento()->viewport();
+    for (int i = 0; i < 40; ++i) {
+        const QPointF centro = QRectF(hoja->rect()).center();
+        QWheelEvent rueda(centro, hoja->mapToGlobal(centro), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(hoja, &rueda);
+    }
+    QApplication::processEvents();
+
+    QList<QWidget*> botones;
+    QPoint anterior(-1, -1);
+    const QRect detalle(hoja->mapTo(&vista, QPoint()), hoja->size());
+    for (Operacion o : todosLosCasos<Operacion>()) {
+        BotonTavro* b = d->botonOperacion(o);
+        QVERIFY(b);
+        const QString nombre = Detalle::nombreOperacion(*e.reglas, o);
+        QCOMPARE(texto(b), nombre);
+        QCOMPARE(primario(b), o == Operacion::ajustar);
+        // The whole name has room: the button is as wide as its label asks.
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(nombre));
+        const QRect r(b->mapTo(&vista, QPoint()), b->size());
+        QVERIFY2(detalle.contains(r), qPrintable(nombre));
+        QVERIFY2(b->visibleRegion().boundingRect() == b->rect(), qPrintable(nombre));
+        // In the declared order, as one reads: along a line, then on the next one.
+        QVERIFY2(r.top() > anterior.y() || (r.top() == anterior.y() && r.left() > anterior.x()), qPrintable(nombre));
+        anterior = r.topLeft();
+        botones.append(b);
+    }
+    // Nothing of the block below is covered by a line of buttons.
+    const QRect ultima(d->botonOperacion(Operacion::dibujar)->mapTo(&vista, QPoint()),
+                       d->botonOperacion(Operacion::dibujar)->size());
+    QVERIFY(d->campoNota()->mapTo(&vista, QPoint()).y() >= ultima.bottom());
+    if (veredicto == Veredicto::obvio) {
+        QVERIFY(d->filaPalabra()->mapTo(&vista, QPoint()).y() >= ultima.bottom());
+        QVERIFY(detalle.contains(QRect(d->botonAgregar()->mapTo(&vista, QPoint()), d->botonAgregar()->size())));
+        botones.append(d->botonAgregar());
+    }
+    QVERIFY(detalle.contains(QRect(d->campoNota()->mapTo(&vista, QPoint()), d->campoNota()->size())));
+    botones.append(d->pregunta());
+    verificarCaptura(&vista, QStringLiteral("monitor-operaciones-%1x%2-%3")
+                                 .arg(ventana.width()).arg(ventana.height()).arg(valorCrudo(veredicto)),
+                     botones);
 }
 
 void PruebaMonitor::capturas()

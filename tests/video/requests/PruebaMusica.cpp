@@ -4,6 +4,7 @@
 #include "support/CortesEscritos.h"
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
+#include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
 #include "video/analysis/Medio.h"
 #include "video/analysis/MotorVision.h"
@@ -18,9 +19,13 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -163,11 +168,14 @@ private slots:
     void clipYCancionReales();
     void porElPedido_data();
     void porElPedido();
+    void otraAperturaDurante_data();
+    void otraAperturaDurante();
 
 private:
     QString archivo(const QString& nombre) const { return tmp_.filePath(nombre); }
 
     QTemporaryDir tmp_;
+    std::unique_ptr<ServicioFalso> servicio_;
     // Every ask of the file picker in this test, and what it answers.
     QList<PedidoArchivos> pedidos_;
     std::optional<QStringList> respuestaElector_;
@@ -176,6 +184,7 @@ private:
 void PruebaMusica::initTestCase()
 {
     QVERIFY(tmp_.isValid());
+    servicio_ = std::make_unique<ServicioFalso>();
     escribirWav(archivo(QStringLiteral("diez.wav")), 10);
     escribirWav(archivo(QStringLiteral("larga.wav")), 25);
     escribirWav(archivo(QStringLiteral("corta.wav")), 0.2);
@@ -193,6 +202,7 @@ void PruebaMusica::initTestCase()
 
 void PruebaMusica::init()
 {
+    servicio_->limpiar();
     pedidos_.clear();
     respuestaElector_.reset();
     // A row that does not expect the picker gets nothing from it, and the ask is seen.
@@ -799,6 +809,107 @@ void PruebaMusica::porElPedido()
     QCOMPARE(e.sesion->pasos().last().tipo, Tipo::hecho);
     QCOMPARE(e.piezas(), esperado);
     QVERIFY(pedidos_.isEmpty());
+}
+
+void PruebaMusica::otraAperturaDurante_data()
+{
+    QTest::addColumn<QString>("operacion");  // what the service decides
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("momento");    // when the tab opens another file
+    QTest::addColumn<QString>("pedido");     // words of two operations: the service decides
+
+    QTest::newRow("canción, mientras se lee") << "musica" << "diez.wav" << "leyendo"
+                                              << "pon esta canción de fondo con un título";
+    QTest::newRow("clip, mientras se lee") << "clip" << "ocho.mp4" << "leyendo" << "junta los vídeos y pon un título";
+    QTest::newRow("clip, mientras se escucha y se mira") << "clip" << "ocho.mp4" << "analizando"
+                                                         << "junta los vídeos y pon un título";
+}
+
+// A request the service decides; the song or clip it brings is still being read or analysed when
+// the tab opens another file. What comes back late belongs to the old video: none of it lands on
+// the new one, and the new one's request list and undo stay as the opening left them.
+void PruebaMusica::otraAperturaDurante()
+{
+    QFETCH(QString, operacion);
+    QFETCH(QString, nombre);
+    QFETCH(QString, momento);
+    QFETCH(QString, pedido);
+
+    servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [operacion](const ServicioFalso::Peticion&) {
+        const QJsonObject q{{QStringLiteral("probabilities"), QJsonObject{{operacion, 0.93}, {QStringLiteral("efecto"), 0.04}}},
+                            {QStringLiteral("confidence"), 0.95}};
+        return ServicioFalso::json(QJsonObject{{QStringLiteral("answers"), QJsonObject{{QStringLiteral("q"), q}}}});
+    });
+    ReglasVideo::compartida().ponerDatos(ReglasVideo::Datos::fabrica());
+    Escena e(QStringLiteral("0-20"));
+    e.sesion->ponerPasos({});
+    e.sesion->ponerRegistros({});
+    e.sesion->ponerUrl(QUrl::fromLocalFile(archivo(QStringLiteral("playa.mp4"))));
+    e.sesion->ponerLlave(QStringLiteral("tv_llave"));
+    e.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    e.sesion->ponerVisible(true);
+
+    // What opening a 12 s file does to the tab, on the next turn of the loop after `momento`.
+    bool abierta = false;
+    const auto abrirOtro = [&] {
+        if (abierta)
+            return;
+        abierta = true;
+        QTimer::singleShot(0, e.sesion.get(), [&] {
+            EdicionVideo& s = *e.sesion;
+            s.ponerPasos({});
+            s.ponerRegistros({});
+            s.ponerOperacionDe({});
+            s.ponerAdjuntosDe({});
+            s.ponerMusica({});
+            s.ponerPartes({});
+            s.ponerMiradas({});
+            s.ponerNiveles({});
+            s.ponerMiniaturas({});
+            s.vaciarHistorial();
+            s.ponerFuentes(crearFuentes({12}));
+            s.ponerDuracion(12);
+            s.ponerPiezas(leerPiezas(QStringLiteral("0-12")));
+            s.empezarApertura();
+        });
+    };
+    QMetaObject::Connection gancho;
+    if (momento == u"leyendo") {
+        // Tavro's answer is written down just before the operation starts reading the file.
+        gancho = QObject::connect(&Bitacora::compartida(), &Bitacora::registrosCambio, e.sesion.get(), [&] {
+            const Bitacora::Registro* r = Bitacora::compartida().buscarRegistro(e.sesion->registros().value(0));
+            if (r && std::any_of(r->trazas.cbegin(), r->trazas.cend(),
+                                 [](const Bitacora::Traza& t) { return t.tipo == Bitacora::Traza::Tipo::tavro; }))
+                abrirOtro();
+        });
+    } else {
+        gancho = QObject::connect(e.sesion.get(), &EdicionVideo::trabajandoCambio, e.sesion.get(), [&] {
+            if (e.sesion->trabajando().value_or(QString()).startsWith(QStringLiteral("Escuchando y mirando")))
+                abrirOtro();
+        });
+    }
+    e.sesion->pedir(pedido, {QUrl::fromLocalFile(archivo(nombre))});
+    QTRY_VERIFY_WITH_TIMEOUT(abierta, 20000);
+    // Let whatever the old request still had coming arrive: every reading and analysis ends on
+    // the workers, and what they hand back is delivered, stage after stage.
+    for (int i = 0; i < 12; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        vaciarCola();
+    }
+    QObject::disconnect(gancho);
+
+    QVERIFY(servicio_->ultima(QStringLiteral("POST"), QStringLiteral("/v1/decide")));
+    QVERIFY(e.sesion->pasos().isEmpty());
+    QVERIFY(e.sesion->historial().isEmpty());
+    QVERIFY(e.sesion->musica().isEmpty());
+    QCOMPARE(e.sesion->fuentes().size(), 1);
+    QCOMPARE(e.sesion->duracion(), 12.0);
+    QCOMPARE(e.piezas(), QStringLiteral("0-12"));
+    QVERIFY(e.sesion->partes().isEmpty());
+    QVERIFY(e.sesion->niveles().isEmpty());
+    QVERIFY(e.sesion->miniaturas().isEmpty());
+    QVERIFY(e.sesion->miradas().isEmpty());
 }
 
 QTEST_MAIN(PruebaMusica)
