@@ -608,10 +608,19 @@ private slots:
         const auto dos = paquete({d});
         std::get<QList<Punto>>(*d.datos)[0].valor = 12;
         const auto doce = paquete({d});
-        Escenario quieto;
-        quieto.resize(960, 540);
-        quieto.mostrar(doce, 0, 0, true, true);
-        const QImage conDoceQuieto = quieto.grab().toImage();
+        // The chart standing still at a value.
+        const auto quieta = [&](double valor) {
+            Diapositiva q = d;
+            std::get<QList<Punto>>(*q.datos)[0].valor = valor;
+            Escenario quieto;
+            quieto.resize(960, 540);
+            quieto.mostrar(paquete({q}), 0, 0, true, true);
+            return quieto.grab().toImage();
+        };
+        const QImage conDoceQuieto = quieta(12);
+        // 0.2 s into the spring: 2 + 10 × 0.62 shows 8, and 12 − 10 × 0.62 shows 6.
+        const double s = avanceResorte(0.2, 0.6, 1);
+        QCOMPARE(qRound(2 + 10 * s), 8);
 
         Escenario e;
         e.resize(960, 540);
@@ -625,6 +634,7 @@ private slots:
         t_ = inicio + 10.2;
         const QImage aMedias = e.grab().toImage();
         QVERIFY(aMedias != conDos && aMedias != conDoceQuieto);
+        QVERIFY(aMedias == quieta(8));
         t_ = inicio + 13;
         const QImage conDoce = e.grab().toImage();
         QVERIFY(conDoce == conDoceQuieto);
@@ -636,6 +646,7 @@ private slots:
         t_ = inicio + 20.2;
         const QImage deVuelta = e.grab().toImage();
         QVERIFY(deVuelta != conDos && deVuelta != conDoce);
+        QVERIFY(deVuelta == quieta(6));
         t_ = inicio + 23;
         QVERIFY(e.grab().toImage() == conDos);
         t_ = inicio + 30;
