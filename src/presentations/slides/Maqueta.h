@@ -5,6 +5,7 @@
 // since the slide was first shown. Public API:
 //   Diapositivas::TextoMaquetado::crear(texto, fuente, color, ancho, interlineado), pintar(p, origen, progreso, alto)
 //   Diapositivas::Elemento{caja, entrada, escritura, pintar}
+//   Diapositivas::Muelle{respuesta, amortiguacion, valor, pintar}   a quantity a change of step springs
 //   Diapositivas::Maqueta{elementos}: fin()   seconds after first shown when the last motion ends
 //   Diapositivas::pintarMaqueta(p, maqueta, entorno, transcurrido, hacePaso, zona)   the painter is in reference units
 //   Diapositivas::desplazar(elementos, desde, dy)
