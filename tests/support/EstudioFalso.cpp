@@ -133,7 +133,6 @@ void EstudioFalso::instalar()
             const int estado = *estadoGuardar;
             if (vecesEstadoGuardar > 0 && --vecesEstadoGuardar == 0)
                 estadoGuardar.reset();
-    vecesEstadoGuardar = 0;
             return detalle(QStringLiteral("El estudio falló."), estado);
         }
         const QJsonObject cuerpo = p.json();

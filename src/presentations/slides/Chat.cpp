@@ -95,7 +95,9 @@ Maqueta Chat::maquetar(const Entorno& e) const
         return m;
     const bool revelando = revela(d);
 
-    // Every shown message at its final size, stacked up from the bottom.
+    // Every message at its final size; the shown ones stacked up from the bottom, and each one
+    // still to come where it will stand when its step comes (at the bottom), hidden, so a step
+    // back fades the last one out where it stood.
     struct Fila {
         Mensaje msg;
         bool propio = false;
@@ -104,7 +106,8 @@ Maqueta Chat::maquetar(const Entorno& e) const
         qreal alto = 0;
     };
     QList<Fila> filas;
-    for (qint64 i = 0; i <= hasta; ++i) {
+    const qint64 total = revelando ? qint64(mensajes.size()) - 1 : hasta;
+    for (qint64 i = 0; i <= total; ++i) {
         Fila f;
         f.msg = mensajes[i];
         f.propio = propio(f.msg);
@@ -116,8 +119,8 @@ Maqueta Chat::maquetar(const Entorno& e) const
         filas.append(f);
     }
     qreal abajo = area.bottom();
-    QList<qreal> bases(filas.size());
-    for (qsizetype i = filas.size() - 1; i >= 0; --i) {
+    QList<qreal> bases(filas.size(), area.bottom());
+    for (qsizetype i = hasta; i >= 0; --i) {
         bases[i] = abajo;
         abajo -= filas[i].alto + entreMensajes;
     }
@@ -134,11 +137,13 @@ Maqueta Chat::maquetar(const Entorno& e) const
         const qint64 llega = revelando ? i : 0;
         const bool escribe = b.escribe(e.estatico);
         const Escribirse escritura{Escribirse::duracionPara(f.msg.texto), escribe ? b.finPuntos() : 0};
-        const Entrada entrada{0, true, QSizeF(0, 80)};
+        // In from below; out where it stands.
+        const bool visible = i <= hasta;
+        const Entrada entrada{0, visible, visible ? QSizeF(0, 80) : QSizeF()};
         std::optional<Corrimiento> corrimiento;
-        // Pushed up by the message of this step.
-        if (revelando && i < hasta)
-            corrimiento = Corrimiento{QPointF(0, filas.last().alto + entreMensajes), hasta};
+        // Pushed up by the message of this step; and any step moves the shown ones to their places.
+        if (revelando)
+            corrimiento = Corrimiento{i < hasta ? QPointF(0, filas[hasta].alto + entreMensajes) : QPointF(), hasta};
 
         Elemento el;
         el.caja = f.propio ? final : final.united(cara);

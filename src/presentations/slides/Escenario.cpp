@@ -12,6 +12,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <tuple>
 
 namespace Diapositivas {
 
@@ -100,7 +101,8 @@ const Maqueta& CacheMaquetas::obtener(const Diapositiva& d, qint64 paso, const E
     tema.u = 1; // layouts are in reference units; the scale only changes how they are drawn
     const MarcaShow marca = e.paquete ? e.paquete->show.marca : MarcaShow{};
     for (auto it = guardadas_.begin(); it != guardadas_.end(); ++it) {
-        if (it->paso == paso && it->paquete == e.paquete && it->tema == tema && it->d == d && it->marca == marca) {
+        if (it->paso == paso && it->estatico == e.estatico && it->paquete == e.paquete && it->tema == tema && it->d == d
+            && it->marca == marca) {
             if (it->maqueta.caducada && it->maqueta.caducada()) {
                 guardadas_.erase(it);
                 break;
@@ -109,7 +111,7 @@ const Maqueta& CacheMaquetas::obtener(const Diapositiva& d, qint64 paso, const E
             return guardadas_.front().maqueta;
         }
     }
-    guardadas_.push_front({d, paso, tema, e.paquete, marca, VistaDiapositiva{d, paso}.maquetar(e)});
+    guardadas_.push_front({d, paso, e.estatico, tema, e.paquete, marca, VistaDiapositiva{d, paso}.maquetar(e)});
     while (guardadas_.size() > maquetasGuardadas)
         guardadas_.pop_back();
     return guardadas_.front().maqueta;
@@ -385,7 +387,9 @@ struct HuellaMiniatura {
     std::optional<double> duracion;
     MarcaShow marca;
     std::optional<Publico> publico;
-    QList<std::pair<QString, qint64>> archivos; // path and modification time (ms), -1 when absent
+    // Path, modification time (ms) and size; -1 when absent. The size tells apart two versions
+    // written within one tick of the file system's clock.
+    QList<std::tuple<QString, qint64, qint64>> archivos;
     friend bool operator==(const HuellaMiniatura&, const HuellaMiniatura&) = default;
 };
 
@@ -413,7 +417,7 @@ HuellaMiniatura huellaDe(const Paquete& paquete, const Diapositiva* d)
         if (r.isEmpty())
             continue;
         const QFileInfo info(paquete.resolverRuta(r));
-        h.archivos.append({r, info.exists() ? info.lastModified().toMSecsSinceEpoch() : qint64(-1)});
+        h.archivos.append({r, info.exists() ? info.lastModified().toMSecsSinceEpoch() : qint64(-1), info.exists() ? info.size() : -1});
     }
     return h;
 }

@@ -78,7 +78,7 @@ struct EstadoEscenario {
     double duracionTransicion() const { return adelante ? 0.25 : 0.4; }
 };
 
-// Laid-out slides kept between frames, keyed by slide content, theme and step.
+// Laid-out slides kept between frames, keyed by slide content, theme, step and still mode.
 class CacheMaquetas {
 public:
     const Maqueta& obtener(const Diapositiva& d, qint64 paso, const Entorno& e);
@@ -90,6 +90,8 @@ private:
     struct Guardada {
         Diapositiva d;
         qint64 paso;
+        // A still layout draws its counts and lines complete; a moving one from the clock.
+        bool estatico;
         Tema tema;
         const Paquete* paquete;
         MarcaShow marca;

@@ -191,12 +191,13 @@ void Grafica::Barras::maquetar(Maqueta& m, const QRectF& area, const Entorno& e)
         el.entrada = Entrada{0.15 + 0.12 * double(i), true, QSizeF(0, 20)};
         el.reloj = true;
         el.hasta = std::max(k.fin(), retraso + asientoBarra);
-        el.pintar = [=, estatico = e.estatico, color = marcada ? t.acento : t.tinta2,
-                     relleno = marcada ? t.relleno : t.veloFuerte](QPainter& p, double tiempo) {
+        const auto dibujar = [=, estatico = e.estatico, color = marcada ? t.acento : t.tinta2,
+                              relleno = marcada ? t.relleno : t.veloFuerte](QPainter& p, double tiempo,
+                                                                            std::optional<Cuenta::Cambio> cambio) {
             p.save();
             p.setFont(fuente);
             p.setPen(color);
-            p.drawText(rCifra, Qt::AlignCenter | Qt::TextSingleLine, k.numero(tiempo, estatico).texto());
+            p.drawText(rCifra, Qt::AlignCenter | Qt::TextSingleLine, k.numero(tiempo, estatico, cambio).texto());
             // The bar grows from its bottom edge.
             const double s = estatico ? 1.0 : std::max(0.001, resorte(tiempo - retraso, respuestaBarra, amortiguacionBarra, asientoBarra));
             p.setRenderHint(QPainter::Antialiasing);
@@ -211,6 +212,10 @@ void Grafica::Barras::maquetar(Maqueta& m, const QRectF& area, const Entorno& e)
             etiqueta.pintar(p, rEtiqueta.topLeft(), 1, 0);
             p.restore();
         };
+        el.pintar = [dibujar](QPainter& p, double tiempo) { dibujar(p, tiempo, std::nullopt); };
+        // An edited value counts on from the one shown, as the figures do.
+        el.cuenta = k;
+        el.pintarCuenta = [dibujar](QPainter& p, double tiempo, Cuenta::Cambio c) { dibujar(p, tiempo, c); };
         m.elementos.append(el);
     }
 }

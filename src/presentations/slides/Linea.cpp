@@ -24,7 +24,6 @@ constexpr double respuestaProgreso = 1.1;
 constexpr double asientoProgreso = 1.8;
 // A click moves it on a quicker spring.
 constexpr double respuestaPaso = 0.9;
-constexpr double asientoPaso = 1.5;
 
 void capsula(QPainter& p, const QRectF& r, const QColor& color)
 {
@@ -87,31 +86,22 @@ Maqueta Linea::maquetar(const Entorno& e) const
     Elemento progreso;
     progreso.caja = pista;
     progreso.reloj = true;
-    const qint64 s = mostrado();
-    if (revela(d) && s > 0) {
-        // From the milestone before to this one, from when the click comes.
-        progreso.paso = s;
-        progreso.hasta = asientoPaso;
-        progreso.pintar = [pista, color = t.acento, desde = anchoProgreso(n, s - 1, ancho), total = anchoProgreso(n, s, ancho),
-                           estatico = e.estatico](QPainter& p, double transcurrido) {
-            const double k = estatico || transcurrido >= asientoPaso ? 1.0 : avanceResorte(transcurrido, respuestaPaso, 1);
-            QRectF r = pista;
-            r.setWidth(desde + (total - desde) * k);
-            capsula(p, r, color);
-        };
-    } else {
-        progreso.hasta = esperaProgreso + asientoProgreso;
-        progreso.pintar = [pista, color = t.acento, total = anchoProgreso(n, s, ancho),
-                           estatico = e.estatico](QPainter& p, double transcurrido) {
-            const double k = estatico || transcurrido - esperaProgreso >= asientoProgreso
-                                 ? 1.0
-                                 : transcurrido <= esperaProgreso ? 0.0
-                                                                  : avanceResorte(transcurrido - esperaProgreso, respuestaProgreso, 1);
-            QRectF r = pista;
-            r.setWidth(total * std::clamp(k, 0.0, 1.5));
-            capsula(p, r, color);
-        };
-    }
+    progreso.hasta = esperaProgreso + asientoProgreso;
+    // Drawn in once the slide shows; a click then carries it to the new milestone on its own spring.
+    const auto ancho0 = [total = anchoProgreso(n, mostrado(), ancho), estatico = e.estatico](double transcurrido) {
+        const double k = estatico || transcurrido - esperaProgreso >= asientoProgreso
+                             ? 1.0
+                             : transcurrido <= esperaProgreso ? 0.0
+                                                              : avanceResorte(transcurrido - esperaProgreso, respuestaProgreso, 1);
+        return total * std::clamp(k, 0.0, 1.5);
+    };
+    const auto dibujar = [pista, color = t.acento](QPainter& p, double largo) {
+        QRectF r = pista;
+        r.setWidth(std::max(0.0, largo));
+        capsula(p, r, color);
+    };
+    progreso.pintar = [dibujar, ancho0](QPainter& p, double transcurrido) { dibujar(p, ancho0(transcurrido)); };
+    progreso.muelle = Muelle{respuestaPaso, 1, ancho0, [dibujar](QPainter& p, double, double largo) { dibujar(p, largo); }};
     m.elementos.append(progreso);
 
     for (qsizetype i = 0; i < n; ++i) {

@@ -82,6 +82,13 @@ QPointF Corrimiento::en(double hace, bool estatico) const
     return desde * (1 - avanceResorte(std::max(0.0, hace), respuesta, amortiguacion));
 }
 
+double Muelle::en(double antes, double despues, double hace) const
+{
+    if (hace >= asiento)
+        return despues;
+    return antes + (despues - antes) * avanceResorte(std::max(0.0, hace), respuesta, amortiguacion);
+}
+
 double Elemento::fin() const
 {
     double f = 0;
@@ -152,6 +159,17 @@ void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double
                 actual = &editado;
             }
         }
+        const Elemento* previo = conCambio ? &cambio.antes->elementos.at(i) : nullptr;
+        Elemento llevado;
+        if (previo && actual->muelle && previo->muelle && actual->muelle->pintar && previo->muelle->valor
+            && cambio.hace < Muelle::asiento) {
+            // From what it showed when the step changed to what it shows now.
+            const double antes = previo->muelle->valor(tiempoDe(*previo, ahoraSlide, hacePaso) - cambio.hace);
+            const double v = actual->muelle->en(antes, actual->muelle->valor(tiempoDe(*actual, ahoraSlide, hacePaso)), cambio.hace);
+            llevado = *actual;
+            llevado.pintar = [f = actual->muelle->pintar, v](QPainter& q, double progreso) { f(q, progreso, v); };
+            actual = &llevado;
+        }
         const Elemento& el = *actual;
         // A margin for what an element draws past its box (strokes, a bar's overshoot).
         if (!zona.isNull() && !zona.intersects(el.caja.adjusted(-40, -40, 40, 40)))
@@ -159,7 +177,15 @@ void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double
         const double transcurrido = tiempoDe(el, ahoraSlide, hacePaso);
         if (el.corrimiento) {
             const Corrimiento& c = *el.corrimiento;
-            const QPointF d = c.paso < hacePaso.size() ? c.en(hacePaso.at(c.paso), e.estatico) : QPointF();
+            QPointF d;
+            if (previo && previo->caja.topLeft() != el.caja.topLeft()) {
+                // The step changed and moved the element (either way): from its old place home.
+                if (cambio.hace < Corrimiento::asiento)
+                    d = (previo->caja.topLeft() - el.caja.topLeft())
+                        * (1 - avanceResorte(std::max(0.0, cambio.hace), c.respuesta, c.amortiguacion));
+            } else if (!previo && c.paso < hacePaso.size()) {
+                d = c.en(hacePaso.at(c.paso), e.estatico);
+            }
             if (!d.isNull()) {
                 Elemento movido = el;
                 movido.corrimiento.reset();

@@ -5,6 +5,7 @@
 // since the slide was first shown. Public API:
 //   Diapositivas::TextoMaquetado::crear(texto, fuente, color, ancho, interlineado), pintar(p, origen, progreso, alto)
 //   Diapositivas::Elemento{caja, entrada, escritura, pintar}
+//   Diapositivas::Muelle{respuesta, amortiguacion, valor, pintar}   a quantity a change of step springs
 //   Diapositivas::Maqueta{elementos}: fin()   seconds after first shown when the last motion ends
 //   Diapositivas::pintarMaqueta(p, maqueta, entorno, transcurrido, hacePaso, zona)   the painter is in reference units
 //   Diapositivas::desplazar(elementos, desde, dy)
@@ -56,9 +57,25 @@ struct Corrimiento {
     static constexpr double asiento = 1.4;
 };
 
+// A quantity of an element that a change of step carries on a spring of its own, from what it
+// showed when the step changed (a timeline's accent line, a marked answer).
+struct Muelle {
+    double respuesta = 0.6;
+    double amortiguacion = 1;
+    // What the element shows at its own time when no step changes.
+    std::function<double(double tiempo)> valor;
+    // Draws the element at its box showing `v`.
+    std::function<void(QPainter&, double progreso, double v)> pintar;
+
+    double en(double antes, double despues, double hace) const;
+    static constexpr double asiento = 1.6;
+};
+
 struct Elemento {
     QRectF caja;
+    // Also, when a change of step moves the element's box, it springs from its old place.
     std::optional<Corrimiento> corrimiento;
+    std::optional<Muelle> muelle;
     std::optional<Entrada> entrada;
     std::optional<Escribirse> escritura;
     // Draws the element at its box; `progreso` is its writing (1 for elements that do not write).
@@ -99,7 +116,8 @@ struct Maqueta {
 
 // The layout of the same slide at the step shown before the last change of step, and how long
 // ago that change came: an element whose entrance `visible` differs between the two moves with
-// the visibility spring (in when uncovered, out when hidden again).
+// the visibility spring (in when uncovered, out when hidden again), one with a `Muelle` carries
+// its quantity over, and one with a `Corrimiento` whose box moved springs to its new place.
 struct CambioMaqueta {
     const Maqueta* antes = nullptr;
     double hace = 0;

@@ -40,14 +40,21 @@ const QList<Mensaje> tres{Mensaje{QStringLiteral("Yo"), QStringLiteral("¿Puedes
 struct Burbujas {
     QList<const Elemento*> burbujas;
     QList<const Elemento*> puntos;
+    QList<const Elemento*> ocultas; // messages still to come, laid out hidden
 };
 
-// The message elements of a layout (after the heading's), split into bubbles and dots.
+// The message elements of a layout (after the heading's), split into shown bubbles, their dots
+// and the hidden ones.
 Burbujas burbujasDe(const Maqueta& m, int encabezado)
 {
     Burbujas b;
-    for (int i = encabezado; i < m.elementos.size(); ++i)
-        (m.elementos.at(i).local ? b.puntos : b.burbujas).append(&m.elementos.at(i));
+    for (int i = encabezado; i < m.elementos.size(); ++i) {
+        const Elemento& el = m.elementos.at(i);
+        if (el.entrada && !el.entrada->visible)
+            b.ocultas.append(&el);
+        else
+            (el.local ? b.puntos : b.burbujas).append(&el);
+    }
     return b;
 }
 
@@ -140,8 +147,10 @@ private slots:
             QCOMPARE(b.burbujas[i]->corrimiento.has_value(), revelar.value_or(true));
             QVERIFY(b.burbujas[i]->caja.bottom() + 26 <= b.burbujas[i + 1]->caja.top() + 0.01);
         }
-        // The last stands at the bottom of the margin.
+        // The last stands at the bottom of the margin, where each message still to come waits.
         QVERIFY(qAbs(b.burbujas.last()->caja.bottom() - 970) < 0.01);
+        for (const Elemento* el : b.ocultas)
+            QVERIFY(el->local || qAbs(el->caja.bottom() - 970) < 0.01);
     }
 
     // The first message, when not the user's, shows its dots 1.4 s; the user's own and the still

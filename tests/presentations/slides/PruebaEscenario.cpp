@@ -4,6 +4,7 @@
 #include "presentations/slides/Escenario.h"
 #include "presentations/slides/Imagen.h"
 #include "presentations/slides/Video.h"
+#include "presentations/slides/Vistas.h"
 #include "support/MediosPrueba.h"
 #include "support/PintarEscenario.h"
 
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace Diapositivas;
@@ -358,6 +361,297 @@ private slots:
         t_ = inicio + 20;
     }
 
+    // The visibility spring read off the stage: how much of a list row's ink shows (its summed
+    // difference from the list without it) follows the 0.65 s / 0.75 spring from the click, with
+    // no delay, forward and back. Opacity scales the ink and the scale its area; blur and offset
+    // keep its sum.
+    void resorteDeVisibilidad_data()
+    {
+        QTest::addColumn<bool>("adelante");
+        QTest::addColumn<double>("hace");
+        for (bool adelante : {true, false})
+            for (double hace : {0.0, 0.1, 0.2, 0.35, 3.0})
+                QTest::addRow("%s, %.2f s", adelante ? "adelante" : "atrás", hace) << adelante << hace;
+    }
+
+    void resorteDeVisibilidad()
+    {
+        QFETCH(bool, adelante);
+        QFETCH(double, hace);
+        Diapositiva d;
+        d.tipo = Tipo::lista;
+        d.titulo = QStringLiteral("Dos ideas");
+        d.items = QList<Item>{Item{QStringLiteral("Vender más"), std::nullopt, std::nullopt},
+                              Item{QStringLiteral("Gastar menos en lo que no se usa"), std::nullopt, std::nullopt}};
+        const auto p = paquete({d});
+        Escenario e;
+        e.resize(960, 540);
+        const double inicio = t_;
+        e.mostrar(p, 0, adelante ? 1 : 2, true, false);
+        t_ = inicio + 10;
+        const QImage desde = e.grab().toImage();
+        e.mostrar(p, 0, adelante ? 2 : 1, adelante, false);
+        t_ = inicio + 10 + hace;
+        const QImage ahora = e.grab().toImage();
+        t_ = inicio + 20;
+        const QImage hasta = e.grab().toImage();
+        const QImage& sinFila = adelante ? desde : hasta;
+        const auto tinta = [&](const QImage& img) {
+            double n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor a = img.pixelColor(x, y), b = sinFila.pixelColor(x, y);
+                    n += a.red() - b.red() + a.green() - b.green() + a.blue() - b.blue();
+                }
+            return n;
+        };
+        const double completa = tinta(adelante ? hasta : desde);
+        QVERIFY(std::abs(completa) > 1000);
+        const double r = avanceResorte(hace, 0.65, 0.75);
+        const double s = adelante ? r : 1 - r;
+        const double esperado = std::clamp(s, 0.0, 1.0) * std::pow(0.94 + 0.06 * s, 2);
+        const double visto = tinta(ahora) / completa;
+        QVERIFY2(std::abs(visto - esperado) < 0.06, qPrintable(QStringLiteral("%1 ≠ %2").arg(visto).arg(esperado)));
+        t_ = inicio + 30;
+    }
+
+    // A timeline revealed milestone by milestone: a click carries the accent line to the new
+    // milestone on its 0.9 s spring from where it stood, forward and back.
+    void acentoDeLaLinea()
+    {
+        Diapositiva d;
+        d.tipo = Tipo::linea;
+        d.titulo = QStringLiteral("Cómo llegamos aquí");
+        for (const char* anio : {"2021", "2022", "2023", "2024"})
+            d.hitos = d.hitos.value_or(QList<Hito>()) << Hito{QString::fromLatin1(anio), QStringLiteral("Un paso"), {}, {}, {}};
+        const auto p = paquete({d});
+        Entorno en;
+        en.tema = temaDeEscenario(p.get(), 0, 1);
+        en.paquete = p.get();
+        const Maqueta m = VistaDiapositiva{d, 1}.maquetar(en);
+        const auto pista = std::find_if(m.elementos.begin(), m.elementos.end(), [](const Elemento& el) { return el.muelle.has_value(); });
+        QVERIFY(pista != m.elementos.end());
+        const int y = qRound(pista->caja.center().y());
+        const qreal izquierda = pista->caja.left(), w = pista->caja.width() / 4;
+        // Short of the third milestone's badge and date, which enter and leave with it.
+        const int tope = qRound(izquierda + 2.5 * w - 45);
+        // The rightmost accent pixel on the track, in stage units (the stage is 1920 × 1080).
+        const auto fin = [&](const QImage& img) {
+            for (int x = tope; x > izquierda; --x)
+                if (cerca(img.pixelColor(x, y), en.tema.acento, 30))
+                    return x;
+            return 0;
+        };
+        Escenario e;
+        e.resize(1920, 1080);
+        const double inicio = t_;
+        e.mostrar(p, 0, 1, true, false);
+        t_ = inicio + 10;
+        const int enElSegundo = fin(e.grab().toImage());
+        QVERIFY2(enElSegundo > izquierda + w && enElSegundo < izquierda + 1.5 * w, qPrintable(QString::number(enElSegundo)));
+        const double s = avanceResorte(0.15, 0.9, 1);
+
+        e.mostrar(p, 0, 2, true, false);
+        QCOMPARE(fin(e.grab().toImage()), enElSegundo);
+        t_ = inicio + 10.15;
+        int visto = fin(e.grab().toImage());
+        QVERIFY2(std::abs(visto - (izquierda + (1.5 + s) * w)) < 4, qPrintable(QString::number(visto)));
+        t_ = inicio + 13;
+        QCOMPARE(fin(e.grab().toImage()), tope);
+
+        t_ = inicio + 20;
+        e.mostrar(p, 0, 1, false, false);
+        QCOMPARE(fin(e.grab().toImage()), tope);
+        t_ = inicio + 20.15;
+        visto = fin(e.grab().toImage());
+        QVERIFY2(std::abs(visto - (izquierda + (2.5 - s) * w)) < 4, qPrintable(QString::number(visto)));
+        t_ = inicio + 23;
+        QCOMPARE(fin(e.grab().toImage()), enElSegundo);
+        t_ = inicio + 30;
+    }
+
+    // A question's answer is marked at its step and unmarked going back, both on the 0.6 s /
+    // 0.65 spring: the option's fill moves from the veil to the fill colour as the spring goes.
+    void respuestaConSuResorte()
+    {
+        Diapositiva d;
+        d.tipo = Tipo::pregunta;
+        d.pregunta = QStringLiteral("¿Tavro escribe la presentación?");
+        d.opciones = QStringList{QStringLiteral("No"), QStringLiteral("Sí")};
+        d.respuesta = 1;
+        QCOMPARE(d.contarPasos(), 1);
+        const auto p = paquete({d});
+        Entorno en;
+        en.tema = temaDeEscenario(p.get(), 0, 1);
+        en.paquete = p.get();
+        const Maqueta m = VistaDiapositiva{d, 1}.maquetar(en);
+        QList<QRectF> celdas;
+        for (const Elemento& el : m.elementos)
+            if (el.muelle)
+                celdas.append(el.caja);
+        QCOMPARE(celdas.size(), 2);
+        // The marked option's fill, clear of its letter and text.
+        const QPoint punto(qRound(celdas[1].right() - 25), qRound(celdas[1].center().y()));
+        Escenario e;
+        e.resize(1920, 1080);
+        const double inicio = t_;
+        e.mostrar(p, 0, 0, true, false);
+        t_ = inicio + 10;
+        const QColor sin = e.grab().toImage().pixelColor(punto);
+        // How far the fill has gone from unmarked (0) to marked (1), on its most changing channel.
+        const auto marca = [&](const QColor& con, const QImage& img) {
+            const QColor c = img.pixelColor(punto);
+            const int canales[3][2] = {{sin.red(), con.red()}, {sin.green(), con.green()}, {sin.blue(), con.blue()}};
+            const int vistos[3] = {c.red(), c.green(), c.blue()};
+            int k = 0;
+            for (int i = 1; i < 3; ++i)
+                if (std::abs(canales[i][1] - canales[i][0]) > std::abs(canales[k][1] - canales[k][0]))
+                    k = i;
+            return double(vistos[k] - canales[k][0]) / (canales[k][1] - canales[k][0]);
+        };
+        e.mostrar(p, 0, 1, true, false);
+        const QImage alClic = e.grab().toImage();
+        t_ = inicio + 10.1;
+        const QImage aMedias = e.grab().toImage();
+        t_ = inicio + 13;
+        const QImage marcada = e.grab().toImage();
+        const QColor con = marcada.pixelColor(punto);
+        QVERIFY2(std::abs(con.blue() - sin.blue()) + std::abs(con.red() - sin.red()) > 60, qPrintable(con.name() + sin.name()));
+        const double s = avanceResorte(0.1, 0.6, 0.65);
+        QVERIFY2(std::abs(marca(con, alClic)) < 0.03, qPrintable(QString::number(marca(con, alClic))));
+        QVERIFY2(std::abs(marca(con, aMedias) - s) < 0.06, qPrintable(QStringLiteral("%1 ≠ %2").arg(marca(con, aMedias)).arg(s)));
+
+        t_ = inicio + 20;
+        e.mostrar(p, 0, 0, false, false);
+        QVERIFY2(std::abs(marca(con, e.grab().toImage()) - 1) < 0.03, qPrintable(QString::number(marca(con, e.grab().toImage()))));
+        t_ = inicio + 20.1;
+        const double atras = marca(con, e.grab().toImage());
+        QVERIFY2(std::abs(atras - (1 - s)) < 0.06, qPrintable(QStringLiteral("%1 ≠ %2").arg(atras).arg(1 - s)));
+        t_ = inicio + 23;
+        QCOMPARE(e.grab().toImage().pixelColor(punto), sin);
+        t_ = inicio + 30;
+    }
+
+    // A chat stepped back: the last bubble fades out where it stood while the others settle
+    // down; stepped forward again it comes back in and pushes them up.
+    void chatAtrasYAdelante()
+    {
+        Diapositiva d;
+        d.tipo = Tipo::chat;
+        d.titulo = QStringLiteral("Pregúntale a Tavro");
+        d.mensajes = QList<Mensaje>{Mensaje{QStringLiteral("Yo"), QStringLiteral("¿Puedes resumir la reunión de ayer?")},
+                                    Mensaje{QStringLiteral("Tavro"), QStringLiteral("Se aprobó el presupuesto y el lanzamiento pasa a marzo.")},
+                                    Mensaje{QStringLiteral("Ana"), QStringLiteral("¡Perfecto, gracias!")}};
+        const auto p = paquete({d});
+        Escenario e;
+        e.resize(960, 540);
+        const double inicio = t_;
+        e.mostrar(p, 0, 2, true, false);
+        t_ = inicio + 10;
+        const QImage tres = e.grab().toImage();
+        e.mostrar(p, 0, 1, false, false);
+        QVERIFY(e.moviendose());
+        const QImage atras0 = e.grab().toImage();
+        t_ = inicio + 10.15;
+        const QImage atrasMedio = e.grab().toImage();
+        t_ = inicio + 13;
+        const QImage dos = e.grab().toImage();
+        const auto diferencia = [](const QImage& a, const QImage& b) {
+            qint64 n = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QColor c = a.pixelColor(x, y), k = b.pixelColor(x, y);
+                    n += std::abs(c.red() - k.red()) + std::abs(c.green() - k.green()) + std::abs(c.blue() - k.blue());
+                }
+            return int(n / 100);
+        };
+        const int completa = diferencia(tres, dos);
+        QVERIFY2(completa > 500, qPrintable(QString::number(completa)));
+        // Nothing jumps at the click: the frame is still the one of three messages.
+        QVERIFY2(diferencia(atras0, tres) < completa / 50, qPrintable(QString::number(diferencia(atras0, tres))));
+        const int medio = diferencia(atrasMedio, dos);
+        QVERIFY2(medio > completa / 10 && diferencia(atrasMedio, tres) > completa / 10,
+                 qPrintable(QStringLiteral("%1, %2").arg(medio).arg(diferencia(atrasMedio, tres))));
+        // The earlier bubbles are on their way down: the first one's top edge, mid-way.
+        const auto arriba = [](const QImage& img) {
+            const QColor fondo = img.pixelColor(img.width() - 3, 3);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = img.width() / 2; x < img.width(); ++x)
+                    if (!cerca(img.pixelColor(x, y), fondo, 12))
+                        return y;
+            return -1;
+        };
+        QVERIFY2(arriba(atrasMedio) > arriba(tres) && arriba(atrasMedio) < arriba(dos),
+                 qPrintable(QStringLiteral("%1 < %2 < %3").arg(arriba(tres)).arg(arriba(atrasMedio)).arg(arriba(dos))));
+
+        // Forward again: in from below, through the spring, to the three messages.
+        t_ = inicio + 20;
+        e.mostrar(p, 0, 2, true, false);
+        QVERIFY2(diferencia(e.grab().toImage(), dos) < completa / 50, qPrintable(QString::number(diferencia(e.grab().toImage(), dos))));
+        t_ = inicio + 20.15;
+        const QImage adelanteMedio = e.grab().toImage();
+        QVERIFY(diferencia(adelanteMedio, dos) > completa / 10 && diferencia(adelanteMedio, tres) > completa / 10);
+        t_ = inicio + 23;
+        QVERIFY2(diferencia(e.grab().toImage(), tres) < completa / 50, qPrintable(QString::number(diferencia(e.grab().toImage(), tres))));
+        t_ = inicio + 30;
+    }
+
+    // A bar's value edited while its chart is shown counts on from the value shown to the new one
+    // on the 0.6 s spring, and back again when the edit is undone. The bars stay at their least
+    // height, so only the value moves.
+    void barraEditadaCuenta()
+    {
+        Diapositiva d;
+        d.tipo = Tipo::grafica;
+        d.titulo = QStringLiteral("Ventas");
+        d.datos = Datos(QList<Punto>{Punto{QStringLiteral("Ene"), 2, {}}, Punto{QStringLiteral("Feb"), 1000, {}}});
+        const auto dos = paquete({d});
+        std::get<QList<Punto>>(*d.datos)[0].valor = 12;
+        const auto doce = paquete({d});
+        // The chart standing still at a value.
+        const auto quieta = [&](double valor) {
+            Diapositiva q = d;
+            std::get<QList<Punto>>(*q.datos)[0].valor = valor;
+            Escenario quieto;
+            quieto.resize(960, 540);
+            quieto.mostrar(paquete({q}), 0, 0, true, true);
+            return quieto.grab().toImage();
+        };
+        const QImage conDoceQuieto = quieta(12);
+        // 0.2 s into the spring: 2 + 10 × 0.62 shows 8, and 12 − 10 × 0.62 shows 6.
+        const double s = avanceResorte(0.2, 0.6, 1);
+        QCOMPARE(qRound(2 + 10 * s), 8);
+
+        Escenario e;
+        e.resize(960, 540);
+        const double inicio = t_;
+        e.mostrar(dos, 0, 0, true, false);
+        t_ = inicio + 10;
+        const QImage conDos = e.grab().toImage();
+        e.mostrar(doce, 0, 0, true, false);
+        QVERIFY(e.moviendose());
+        QVERIFY(e.grab().toImage() == conDos);
+        t_ = inicio + 10.2;
+        const QImage aMedias = e.grab().toImage();
+        QVERIFY(aMedias != conDos && aMedias != conDoceQuieto);
+        QVERIFY(aMedias == quieta(8));
+        t_ = inicio + 13;
+        const QImage conDoce = e.grab().toImage();
+        QVERIFY(conDoce == conDoceQuieto);
+
+        // Undone: back from twelve.
+        t_ = inicio + 20;
+        e.mostrar(dos, 0, 0, true, false);
+        QVERIFY(e.grab().toImage() == conDoce);
+        t_ = inicio + 20.2;
+        const QImage deVuelta = e.grab().toImage();
+        QVERIFY(deVuelta != conDos && deVuelta != conDoce);
+        QVERIFY(deVuelta == quieta(6));
+        t_ = inicio + 23;
+        QVERIFY(e.grab().toImage() == conDos);
+        t_ = inicio + 30;
+    }
+
     // Strip pictures are kept by slide content, brand and size.
     void miniaturas()
     {
@@ -392,11 +686,14 @@ private slots:
         QCOMPARE(Escenario::miniatura(p, 0, QSize(328, 184)), conAna);
 
         const QString csv = carpeta_.filePath(QStringLiteral("ventas.csv"));
+        const QDateTime ya = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
         const auto escribirCSV = [&](const QByteArray& texto, int segundos) {
             QFile f(csv);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(texto);
-            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(segundos), QFileDevice::FileModificationTime));
+            // Written out first: closing with data still buffered would stamp the time anew.
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(ya.addSecs(segundos), QFileDevice::FileModificationTime));
         };
         escribirCSV("Ene,1\nFeb,2\nMar,3\n", 0);
         Diapositiva grafica;
@@ -405,7 +702,11 @@ private slots:
         Paquete g = *paquete({grafica});
         const QImage antes = Escenario::miniatura(g, 0, QSize(328, 184));
         escribirCSV("Ene,9\nFeb,1\nMar,9\nAbr,1\n", 60);
-        QVERIFY(Escenario::miniatura(g, 0, QSize(328, 184)) != antes);
+        const QImage despues = Escenario::miniatura(g, 0, QSize(328, 184));
+        QVERIFY(despues != antes);
+        // Rewritten within the same tick of the file system's clock: told apart by its size.
+        escribirCSV("Ene,1\nFeb,9\n", 60);
+        QVERIFY(Escenario::miniatura(g, 0, QSize(328, 184)) != despues);
     }
 
     void unaDecodificacionPorVersion()

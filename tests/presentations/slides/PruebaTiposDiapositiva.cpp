@@ -604,8 +604,9 @@ private slots:
         QTest::newRow("lista: fila i con el clic i + 1") << int(Tipo::lista) << std::optional<bool>() << QList<qint64>{1, 2, 3};
         QTest::newRow("lista sin revelar") << int(Tipo::lista) << std::optional(false) << QList<qint64>{0, 0, 0};
         QTest::newRow("comparación: tarjeta a con el clic a") << int(Tipo::comparacion) << std::optional<bool>() << QList<qint64>{0, 1, 2};
+        // The accent line keeps the slide's clock: a click carries it on from where it stands.
         QTest::newRow("línea: la pista, su avance y cada hito") << int(Tipo::linea) << std::optional<bool>()
-                                                               << QList<qint64>{0, 2, 0, 1, 2};
+                                                               << QList<qint64>{0, 0, 0, 1, 2};
     }
 
     void entradaPorPaso()
