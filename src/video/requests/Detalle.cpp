@@ -252,11 +252,16 @@ QString Detalle::textoMs(double ms)
     return QString::number(entero) + QStringLiteral(" ms");
 }
 
-QString Detalle::lineaDatos(const Bitacora::Registro& r)
+QString Detalle::lineaDatos(const Bitacora::Registro& r, const QLocale& idioma)
 {
-    const QLocale es(QStringLiteral("es_PR"));
+    // A system without a locale ("C", "POSIX") reads as the console's own Spanish.
+    const QLocale es = idioma.language() == QLocale::C ? QLocale(QStringLiteral("es_PR")) : idioma;
+    // Qt has no abbreviated date style: the locale's long one without the weekday, its month abbreviated.
+    QString forma = es.dateFormat(QLocale::LongFormat);
+    forma.remove(QRegularExpression(QStringLiteral(R"(d{4}[^dMy']*)")));
+    forma.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     const QDateTime local = r.fecha.toLocalTime();
-    const QString fecha = es.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
+    const QString fecha = es.toString(local.date(), forma.trimmed()) + QStringLiteral(", ")
         + es.toString(local.time(), QLocale::ShortFormat);
     return r.video + QStringLiteral(" · ") + formatearMinutosSegundos(r.duracion) + QStringLiteral(" · ") + fecha;
 }

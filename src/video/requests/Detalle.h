@@ -4,6 +4,7 @@
 #include "video/requests/EdicionVideo.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QWidget>
 
 class BotonTavro;
@@ -38,8 +39,9 @@ public:
     // A line's time: whole milliseconds rounded half away from zero, then " ms"; a value beyond
     // the 64-bit range shows as the largest (or smallest) one.
     static QString textoMs(double ms);
-    // "video · m:ss · date, time" in es_PR, in the local time zone.
-    static QString lineaDatos(const Bitacora::Registro& r);
+    // "video · m:ss · date, time": the date abbreviated and the time short, in the given locale (the user's,
+    // or Spanish when the system names none) and the local time zone.
+    static QString lineaDatos(const Bitacora::Registro& r, const QLocale& idioma = QLocale());
     // The rule's name of the operation, else its raw name.
     static QString nombreOperacion(const ReglasVideo& reglas, Operacion o);
     // Whether `palabra`, lowercased, is one of the words of the rule under `correcto`.

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
+#include <QTimeZone>
 
 #include <functional>
 #include <limits>
@@ -148,6 +149,8 @@ private slots:
     void sugerirPalabra();
     void textoMs_data();
     void textoMs();
+    void lineaDatos_data();
+    void lineaDatos();
     void cuentas_data();
     void cuentas();
     void iconoDeFila_data();
@@ -284,6 +287,29 @@ void PruebaMonitor::textoMs()
     });
     Detalle d(*e.bitacora, *e.reglas, e.registro(id));
     QCOMPARE(d.tiemposTrazas(), QStringList{texto});
+}
+
+void PruebaMonitor::lineaDatos_data()
+{
+    QTest::addColumn<QString>("idioma");
+    QTest::addColumn<QString>("linea");
+    // The date in the user's own words and order, never a weekday; a locale-less system reads as Spanish.
+    QTest::newRow("España") << "es_ES" << "paseo.mov · 1:05 · 7 de mar de 2025, 15:04";
+    QTest::newRow("México") << "es_MX" << "paseo.mov · 1:05 · 7 de mar de 2025, 15:04";
+    QTest::newRow("Estados Unidos") << "en_US" << "paseo.mov · 1:05 · Mar 7, 2025, 3:04 PM";
+    QTest::newRow("Alemania") << "de_DE" << "paseo.mov · 1:05 · 7. März 2025, 15:04";
+    QTest::newRow("sin idioma") << "C" << QStringLiteral("paseo.mov · 1:05 · 7 de mar de 2025, 3:04 P.\u00A0M.");
+}
+
+void PruebaMonitor::lineaDatos()
+{
+    QFETCH(QString, idioma);
+    QFETCH(QString, linea);
+    Bitacora::Registro r;
+    r.video = QStringLiteral("paseo.mov");
+    r.duracion = 65;
+    r.fecha = QDateTime(QDate(2025, 3, 7), QTime(15, 4, 9), QTimeZone::systemTimeZone());
+    QCOMPARE(Detalle::lineaDatos(r, QLocale(idioma)), linea);
 }
 
 void PruebaMonitor::cuentas_data()
