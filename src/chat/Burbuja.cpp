@@ -67,7 +67,9 @@ void Burbuja::componer()
     cursor.setBlockFormat(linea);
     inicioUltimo_ = 0;
     docUltimo_ = 0;
-    ultimos_.clear();
+    pasos_ += lector_.pasos();
+    lector_ = MarkdownIxa::Creciente();
+    leido_ = 0;
     anchoMedido_ = -1;
     // The user's text is never read as Markdown; Ixa's falls back to plain when it cannot be read.
     crudo_ = !m_.deIxa || !MarkdownIxa::legible(m_.texto);
@@ -82,54 +84,36 @@ void Burbuja::componer()
 
 void Burbuja::crecer()
 {
-    // Earlier paragraphs read the same whatever follows: only the last one is read again, and a
-    // paragraph break that arrived fixes what lies before it.
-    const qsizetype corte = inicioUltimo_ + MarkdownIxa::inicioUltimoParrafo(m_.texto.mid(inicioUltimo_));
-    QList<MarkdownIxa::Tramo> fijos = MarkdownIxa::leer(m_.texto.mid(inicioUltimo_, corte - inicioUltimo_)).value_or(QList<MarkdownIxa::Tramo>{});
-    QList<MarkdownIxa::Tramo> ultimos = MarkdownIxa::leer(m_.texto.mid(corte)).value_or(QList<MarkdownIxa::Tramo>{});
-    QList<MarkdownIxa::Tramo> nuevos = fijos;
-    nuevos += ultimos;
-
-    // The runs that read as before stay in the document, and so does the shared start of the
-    // first run that changed, when its style did not.
-    int comun = 0;
-    qsizetype j = 0;
-    for (; j < nuevos.size() && j < ultimos_.size(); ++j) {
-        const MarkdownIxa::Tramo& antes = ultimos_.at(j);
-        const MarkdownIxa::Tramo& ahora = nuevos.at(j);
-        MarkdownIxa::Tramo a = antes, b = ahora;
-        a.texto.clear();
-        b.texto.clear();
-        if (!(a == b))
+    // A paragraph break that arrived fixes what lies before it: that paragraph's reading is
+    // finished, and a new one begins after the break. A break may straddle two pieces.
+    qsizetype desde = std::max(inicioUltimo_, leido_ - 1);
+    for (;;) {
+        const qsizetype corte = m_.texto.indexOf(QLatin1String("\n\n"), desde);
+        pasos_ += (corte < 0 ? m_.texto.size() : corte) - desde;
+        if (corte < 0)
             break;
-        if (antes.texto == ahora.texto) {
-            comun += int(ahora.texto.size());
-            continue;
-        }
-        const qsizetype largo = std::min(antes.texto.size(), ahora.texto.size());
-        qsizetype igual = 0;
-        while (igual < largo && antes.texto.at(igual) == ahora.texto.at(igual))
-            ++igual;
-        // Never split a surrogate pair between what stays and what goes.
-        if (igual > 0 && igual < ahora.texto.size() && ahora.texto.at(igual - 1).isHighSurrogate())
-            --igual;
-        comun += int(igual);
-        nuevos[j].texto = ahora.texto.mid(igual);
-        break;
+        const qsizetype ya = inicioUltimo_ + lector_.texto().size();
+        seguir(QStringView(m_.texto).mid(ya, corte + 2 - ya));
+        docUltimo_ += int(lector_.largo());
+        pasos_ += lector_.pasos();
+        lector_ = MarkdownIxa::Creciente();
+        inicioUltimo_ = desde = corte + 2;
     }
+    seguir(QStringView(m_.texto).mid(inicioUltimo_ + lector_.texto().size()));
+    leido_ = m_.texto.size();
+}
+
+void Burbuja::seguir(QStringView pieza)
+{
+    if (pieza.isEmpty())
+        return;
+    const qsizetype igual = lector_.anadir(pieza);
     QTextCursor cursor(&doc_);
-    cursor.setPosition(docUltimo_ + comun);
+    cursor.setPosition(docUltimo_ + int(igual));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     if (cursor.hasSelection())
         cursor.removeSelectedText();
-    insertar(cursor, nuevos.mid(j));
-
-    if (corte != inicioUltimo_) {
-        for (const MarkdownIxa::Tramo& t : fijos)
-            docUltimo_ += int(t.texto.size());
-        inicioUltimo_ = corte;
-    }
-    ultimos_ = ultimos;
+    insertar(cursor, lector_.desde(igual));
 }
 
 void Burbuja::insertar(QTextCursor& cursor, const QList<MarkdownIxa::Tramo>& tramos) const

@@ -35,6 +35,8 @@ public:
     // The bubble's rectangle in the widget.
     QRectF globo() const;
     const QTextDocument& documento() const { return doc_; }
+    // Steps the reading of its Markdown has taken since the bubble was made.
+    qint64 pasos() const { return pasos_ + lector_.pasos(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int ancho) const override;
@@ -48,9 +50,11 @@ protected:
 
 private:
     void componer();
-    // Reads the text again from its last paragraph and changes the document only from the first
-    // character that reads differently.
+    // Reads what the text gained since it was last read, paragraph by paragraph, and changes the
+    // document only from the first character that reads differently.
     void crecer();
+    // Appends `pieza` to the last paragraph's reading and to the document.
+    void seguir(QStringView pieza);
     // Inserts `tramos` at `cursor`.
     void insertar(QTextCursor& cursor, const QList<MarkdownIxa::Tramo>& tramos) const;
     void medir(qreal ancho) const;
@@ -59,12 +63,13 @@ private:
     ChatIxaNube::Mensaje m_;
     mutable QTextDocument doc_;
     mutable qreal anchoMedido_ = -1;
-    // Where the text's last paragraph begins, in the text and in the document, and its runs as the
-    // document holds them: a reply that grows is read again from there, and laid out again only
-    // from where its reading changed.
+    // Where the text's last paragraph begins, in the text and in the document, and its reading,
+    // which grows with it: earlier paragraphs read the same whatever follows.
     qsizetype inicioUltimo_ = 0;
     int docUltimo_ = 0;
-    QList<MarkdownIxa::Tramo> ultimos_;
+    MarkdownIxa::Creciente lector_;
+    qsizetype leido_ = 0; // how much of the text has been read
+    qint64 pasos_ = 0;    // of the readers of finished paragraphs
     bool crudo_ = false; // shown as raw text
     Resorte entrada_{1};
 };
