@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <vector>
+
 class QTextCursor;
 
 // One message of the cloud chat: Ixa's at the leading edge on a soft fill, read as inline
@@ -22,6 +24,9 @@ public:
     static constexpr qreal radio = 18;
     static constexpr qreal interlineado = 3;
     static constexpr qreal letra = 15;
+    // A line of text laid out longer than this is cut into blocks where its lines already wrap,
+    // so that a piece lays out again only the block it lands in.
+    static constexpr int bloqueLargo = 3'000;
 
     explicit Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre = nullptr);
 
@@ -55,6 +60,14 @@ private:
     void crecer();
     // Appends `pieza` to the last paragraph's reading and to the document.
     void seguir(QStringView pieza);
+    // Cuts the last block where its lines wrap at the measured width, leaving its last two lines.
+    void partir();
+    // Takes the cuts out again (the width changed).
+    void unir() const;
+    // The width of the widest line, as one block per paragraph line would give it.
+    qreal anchoIdeal() const;
+    // Where character `salida` of the last paragraph's reading lies in the document.
+    int enDocumento(qsizetype salida) const;
     // Inserts `tramos` at `cursor`.
     void insertar(QTextCursor& cursor, const QList<MarkdownIxa::Tramo>& tramos) const;
     void medir(qreal ancho) const;
@@ -66,9 +79,13 @@ private:
     // Where the text's last paragraph begins, in the text and in the document, and its reading,
     // which grows with it: earlier paragraphs read the same whatever follows.
     qsizetype inicioUltimo_ = 0;
-    int docUltimo_ = 0;
+    mutable int docUltimo_ = 0;
     MarkdownIxa::Creciente lector_;
     qsizetype leido_ = 0; // how much of the text has been read
+    // The block breaks added by `partir`: in the last paragraph, before which characters of its
+    // reading; in earlier ones, where in the document.
+    mutable std::vector<qsizetype> cortes_;
+    mutable std::vector<int> cortesFijos_;
     qint64 pasos_ = 0;    // of the readers of finished paragraphs
     bool crudo_ = false; // shown as raw text
     Resorte entrada_{1};
