@@ -238,15 +238,18 @@ private slots:
     // bubble looks exactly as the same text composed at once.
     void burbujaMaquetaLaCola_data()
     {
-        QTest::addColumn<QString>("unidad");
-        QTest::newRow("texto corriente") << QStringLiteral("Una frase con **negrita**, *cursiva*, `código` y [enlace](https://t.ai). ");
-        QTest::newRow("virgulillas sueltas") << QStringLiteral("~a ");
-        QTest::newRow("de todo") << QStringLiteral("*uno _dos ~tres `cuatro [cinco **seis *siete* ocho** 2 * 3 ");
+        QTest::addColumn<QString>("texto");
+        auto repetir = [](const QString& unidad) { return unidad.repeated(10'000 / unidad.size() + 1).left(10'000); };
+        QTest::newRow("texto corriente") << repetir(QStringLiteral("Una frase con **negrita**, *cursiva*, `código` y [enlace](https://t.ai). "));
+        QTest::newRow("virgulillas sueltas") << repetir(QStringLiteral("~a "));
+        QTest::newRow("de todo") << repetir(QStringLiteral("*uno _dos ~tres `cuatro [cinco **seis *siete* ocho** 2 * 3 "));
+        // The closer of the first word arrives 8,000 characters later: everything reads anew.
+        QTest::newRow("cierre lejano") << QStringLiteral("**") + repetir(QStringLiteral("palabra ")).left(8'000) + QStringLiteral("fin** y ")
+                                              + repetir(QStringLiteral("otra ")).left(1'990);
     }
     void burbujaMaquetaLaCola()
     {
-        QFETCH(QString, unidad);
-        const QString texto = unidad.repeated(10'000 / unidad.size() + 1).left(10'000);
+        QFETCH(QString, texto);
         ChatIxaNube::Mensaje m{QUuid::createUuid(), true, QString()};
         Burbuja creciente(m);
         creciente.resize(400, 40);
@@ -272,16 +275,20 @@ private slots:
         QVERIFY2(maquetado / 500 <= 2 * Burbuja::bloqueLargo,
                  qPrintable(QStringLiteral("each of the last 500 pieces laid out %1 characters again").arg(maquetado / 500)));
 
+        // Also once the pane is narrowed.
         Burbuja entera(m);
-        entera.resize(400, entera.heightForWidth(400));
-        QCOMPARE(creciente.size(), entera.size());
-        QCOMPARE(creciente.globo(), entera.globo());
-        QImage a(creciente.size(), QImage::Format_ARGB32_Premultiplied), b(a.size(), a.format());
-        a.fill(Qt::transparent);
-        b.fill(Qt::transparent);
-        creciente.render(&a);
-        entera.render(&b);
-        QVERIFY2(a == b, "the grown bubble does not look as the one composed at once");
+        for (int ancho : {400, 330}) {
+            creciente.resize(ancho, creciente.heightForWidth(ancho));
+            entera.resize(ancho, entera.heightForWidth(ancho));
+            QCOMPARE(creciente.size(), entera.size());
+            QCOMPARE(creciente.globo(), entera.globo());
+            QImage a(creciente.size(), QImage::Format_ARGB32_Premultiplied), b(a.size(), a.format());
+            a.fill(Qt::transparent);
+            b.fill(Qt::transparent);
+            creciente.render(&a);
+            entera.render(&b);
+            QVERIFY2(a == b, qPrintable(QStringLiteral("at %1 points the grown bubble does not look as the one composed at once").arg(ancho)));
+        }
     }
 
     void saludo()
