@@ -26,6 +26,8 @@ Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre)
     setSizePolicy(politica);
     setMouseTracking(m.deIxa);
     doc_.setDocumentMargin(0);
+    // Nothing is undone in a bubble: an undo stack would keep every piece's change.
+    doc_.setUndoRedoEnabled(false);
     doc_.setDefaultFont(lexend(letra));
     QTextOption opcion;
     opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -117,7 +119,7 @@ void Burbuja::seguir(QStringView pieza)
         return;
     qsizetype igual = lector_.anadir(pieza);
     // A cut stays only where the line before it still wraps there: the word after it and the
-    // break that follows that word (a blank between two letters or digits) read as before.
+    // break opportunity that ends that word read as before.
     while (!cortes_.empty() && cortes_.back() >= igual)
         cortes_.pop_back();
     while (!cortes_.empty()) {
