@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -25,6 +26,8 @@ Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre)
     setSizePolicy(politica);
     setMouseTracking(m.deIxa);
     doc_.setDocumentMargin(0);
+    // Nothing is undone in a bubble: an undo stack would keep every piece's change.
+    doc_.setUndoRedoEnabled(false);
     doc_.setDefaultFont(lexend(letra));
     QTextOption opcion;
     opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -48,10 +51,12 @@ void Burbuja::ponerMensaje(const ChatIxaNube::Mensaje& m)
     const bool crece = m.deIxa && m_.deIxa && !crudo_ && m.texto.startsWith(m_.texto)
                        && MarkdownIxa::legible(QStringView(m.texto).mid(m_.texto.size()));
     m_ = m;
-    if (crece)
+    if (crece) {
         crecer();
-    else
+        partir();
+    } else {
         componer();
+    }
     // The width is kept: setting it again would lay the whole reply out anew on every piece,
     // while the document already lays out again only what changed.
     updateGeometry();
@@ -67,7 +72,11 @@ void Burbuja::componer()
     cursor.setBlockFormat(linea);
     inicioUltimo_ = 0;
     docUltimo_ = 0;
-    ultimos_.clear();
+    cortes_.clear();
+    cortesFijos_.clear();
+    pasos_ += lector_.pasos();
+    lector_ = MarkdownIxa::Creciente();
+    leido_ = 0;
     anchoMedido_ = -1;
     // The user's text is never read as Markdown; Ixa's falls back to plain when it cannot be read.
     crudo_ = !m_.deIxa || !MarkdownIxa::legible(m_.texto);
@@ -82,54 +91,125 @@ void Burbuja::componer()
 
 void Burbuja::crecer()
 {
-    // Earlier paragraphs read the same whatever follows: only the last one is read again, and a
-    // paragraph break that arrived fixes what lies before it.
-    const qsizetype corte = inicioUltimo_ + MarkdownIxa::inicioUltimoParrafo(m_.texto.mid(inicioUltimo_));
-    QList<MarkdownIxa::Tramo> fijos = MarkdownIxa::leer(m_.texto.mid(inicioUltimo_, corte - inicioUltimo_)).value_or(QList<MarkdownIxa::Tramo>{});
-    QList<MarkdownIxa::Tramo> ultimos = MarkdownIxa::leer(m_.texto.mid(corte)).value_or(QList<MarkdownIxa::Tramo>{});
-    QList<MarkdownIxa::Tramo> nuevos = fijos;
-    nuevos += ultimos;
-
-    // The runs that read as before stay in the document, and so does the shared start of the
-    // first run that changed, when its style did not.
-    int comun = 0;
-    qsizetype j = 0;
-    for (; j < nuevos.size() && j < ultimos_.size(); ++j) {
-        const MarkdownIxa::Tramo& antes = ultimos_.at(j);
-        const MarkdownIxa::Tramo& ahora = nuevos.at(j);
-        MarkdownIxa::Tramo a = antes, b = ahora;
-        a.texto.clear();
-        b.texto.clear();
-        if (!(a == b))
+    // A paragraph break that arrived fixes what lies before it: that paragraph's reading is
+    // finished, and a new one begins after the break. A break may straddle two pieces.
+    qsizetype desde = std::max(inicioUltimo_, leido_ - 1);
+    for (;;) {
+        const qsizetype corte = m_.texto.indexOf(QLatin1String("\n\n"), desde);
+        pasos_ += (corte < 0 ? m_.texto.size() : corte) - desde;
+        if (corte < 0)
             break;
-        if (antes.texto == ahora.texto) {
-            comun += int(ahora.texto.size());
-            continue;
-        }
-        const qsizetype largo = std::min(antes.texto.size(), ahora.texto.size());
-        qsizetype igual = 0;
-        while (igual < largo && antes.texto.at(igual) == ahora.texto.at(igual))
-            ++igual;
-        // Never split a surrogate pair between what stays and what goes.
-        if (igual > 0 && igual < ahora.texto.size() && ahora.texto.at(igual - 1).isHighSurrogate())
-            --igual;
-        comun += int(igual);
-        nuevos[j].texto = ahora.texto.mid(igual);
-        break;
+        const qsizetype ya = inicioUltimo_ + lector_.texto().size();
+        seguir(QStringView(m_.texto).mid(ya, corte + 2 - ya));
+        for (size_t i = 0; i < cortes_.size(); ++i)
+            cortesFijos_.push_back(enDocumento(cortes_[i]));
+        docUltimo_ += int(lector_.largo() + cortes_.size());
+        cortes_.clear();
+        pasos_ += lector_.pasos();
+        lector_ = MarkdownIxa::Creciente();
+        inicioUltimo_ = desde = corte + 2;
+    }
+    seguir(QStringView(m_.texto).mid(inicioUltimo_ + lector_.texto().size()));
+    leido_ = m_.texto.size();
+}
+
+void Burbuja::seguir(QStringView pieza)
+{
+    if (pieza.isEmpty())
+        return;
+    qsizetype igual = lector_.anadir(pieza);
+    // A cut stays only where the line before it still wraps there: the word after it and the
+    // break opportunity that ends that word read as before.
+    while (!cortes_.empty() && cortes_.back() >= igual)
+        cortes_.pop_back();
+    while (!cortes_.empty()) {
+        const int inicio = enDocumento(cortes_.back()) + 1;
+        const int fin = enDocumento(igual);
+        QString tramo;
+        for (int d = inicio; d < fin && tramo.size() < 200; ++d)
+            tramo += doc_.characterAt(d);
+        // A line cut inside a word (no break there) broke where its glyphs ran out: it stays.
+        QString junto;
+        for (int d = std::max(docUltimo_, inicio - 3); d < std::min(fin, inicio + 2); ++d)
+            junto += d == inicio - 1 ? QString() : QString(doc_.characterAt(d));
+        const qsizetype enCorte = std::min<qsizetype>(inicio - 1 - std::max(docUltimo_, inicio - 3), junto.size());
+        QTextBoundaryFinder aqui(QTextBoundaryFinder::Line, junto);
+        aqui.setPosition(enCorte);
+        bool quieto = enCorte > 0 && enCorte < junto.size() && !aqui.isAtBoundary();
+        QTextBoundaryFinder lineas(QTextBoundaryFinder::Line, tramo);
+        for (qsizetype b = lineas.toNextBoundary(); b > 0 && b + 1 < tramo.size() && !quieto; b = lineas.toNextBoundary())
+            quieto = lineas.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity;
+        if (quieto)
+            break;
+        igual = std::min(igual, cortes_.back());
+        cortes_.pop_back();
     }
     QTextCursor cursor(&doc_);
-    cursor.setPosition(docUltimo_ + comun);
+    cursor.setPosition(enDocumento(igual));
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     if (cursor.hasSelection())
         cursor.removeSelectedText();
-    insertar(cursor, nuevos.mid(j));
+    insertar(cursor, lector_.desde(igual));
+}
 
-    if (corte != inicioUltimo_) {
-        for (const MarkdownIxa::Tramo& t : fijos)
-            docUltimo_ += int(t.texto.size());
-        inicioUltimo_ = corte;
+int Burbuja::enDocumento(qsizetype salida) const
+{
+    const auto antes = std::lower_bound(cortes_.begin(), cortes_.end(), salida) - cortes_.begin();
+    return docUltimo_ + int(salida + antes);
+}
+
+void Burbuja::partir()
+{
+    if (anchoMedido_ < 0)
+        return;
+    const QTextBlock bloque = doc_.lastBlock();
+    if (bloque.length() <= bloqueLargo || bloque.position() < docUltimo_)
+        return;
+    doc_.documentLayout()->blockBoundingRect(bloque); // lays it out
+    const QTextLayout* capa = bloque.layout();
+    if (!capa)
+        return;
+    // Where the block breaks go: at line starts, about half a long block apart, before its last
+    // two lines.
+    std::vector<qsizetype> nuevos;
+    int ultimo = 0;
+    const QString texto = bloque.text();
+    for (int i = 1; i + 2 < capa->lineCount(); ++i) {
+        const int inicio = capa->lineAt(i).textStart();
+        // Only after a blank: a line broken inside a word may be kerned across the break.
+        if (inicio - ultimo >= bloqueLargo / 2 && texto.at(inicio - 1) == u' ') {
+            nuevos.push_back(bloque.position() + inicio - docUltimo_ - qsizetype(cortes_.size()));
+            ultimo = inicio;
+        }
     }
-    ultimos_ = ultimos;
+    if (nuevos.empty())
+        return;
+    QTextCursor cursor(&doc_);
+    for (auto c = nuevos.rbegin(); c != nuevos.rend(); ++c) {
+        cursor.setPosition(docUltimo_ + int(*c + qsizetype(cortes_.size())));
+        cursor.insertBlock();
+    }
+    cortes_.insert(cortes_.end(), nuevos.begin(), nuevos.end());
+}
+
+void Burbuja::unir() const
+{
+    if (cortes_.empty() && cortesFijos_.empty())
+        return;
+    QTextCursor cursor(&doc_);
+    cursor.beginEditBlock();
+    for (auto c = qsizetype(cortes_.size()) - 1; c >= 0; --c) {
+        cursor.setPosition(enDocumento(cortes_[size_t(c)]));
+        cursor.deleteChar();
+    }
+    cortes_.clear();
+    for (auto c = cortesFijos_.rbegin(); c != cortesFijos_.rend(); ++c) {
+        cursor.setPosition(*c);
+        cursor.deleteChar();
+    }
+    docUltimo_ -= int(cortesFijos_.size());
+    cortesFijos_.clear();
+    cursor.endEditBlock();
 }
 
 void Burbuja::insertar(QTextCursor& cursor, const QList<MarkdownIxa::Tramo>& tramos) const
@@ -160,6 +240,8 @@ void Burbuja::medir(qreal ancho) const
     const qreal texto = qMax<qreal>(1, ancho - libre - 2 * margenX);
     if (qFuzzyCompare(anchoMedido_, texto))
         return;
+    // The cuts wrap the lines of the old width.
+    unir();
     doc_.setTextWidth(texto);
     anchoMedido_ = texto;
 }
@@ -176,10 +258,42 @@ QSize Burbuja::sizeHint() const
     return QSize(ancho, heightForWidth(ancho));
 }
 
+qreal Burbuja::anchoIdeal() const
+{
+    if (cortes_.empty() && cortesFijos_.empty())
+        return doc_.idealWidth();
+    // The last line of a block cut by `partir` would count its trailing blanks, which the same line
+    // wrapped inside one block does not.
+    std::vector<int> cortes = cortesFijos_;
+    for (qsizetype c : cortes_)
+        cortes.push_back(enDocumento(c));
+    qreal ancho = 0;
+    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* capa = b.layout();
+        if (!capa || capa->lineCount() == 0)
+            continue;
+        const int fin = b.position() + b.length() - 1;
+        const bool cortado = std::binary_search(cortes.begin(), cortes.end(), fin);
+        for (int i = 0; i < capa->lineCount(); ++i) {
+            const QTextLine linea = capa->lineAt(i);
+            if (!cortado || i + 1 < capa->lineCount()) {
+                ancho = std::max(ancho, linea.naturalTextWidth());
+                continue;
+            }
+            int sinBlancos = linea.textStart() + linea.textLength();
+            const QString texto = b.text();
+            while (sinBlancos > linea.textStart() && texto.at(sinBlancos - 1).isSpace())
+                --sinBlancos;
+            ancho = std::max(ancho, linea.cursorToX(sinBlancos) - linea.x());
+        }
+    }
+    return ancho;
+}
+
 QRectF Burbuja::globo() const
 {
     medir(width());
-    const qreal ancho = qMin(doc_.idealWidth(), doc_.textWidth()) + 2 * margenX;
+    const qreal ancho = qMin(anchoIdeal(), doc_.textWidth()) + 2 * margenX;
     const qreal alto = doc_.size().height() + 2 * margenY;
     const qreal x = m_.deIxa ? 0 : width() - ancho;
     return QRectF(x, (height() - alto) / 2, ancho, alto);

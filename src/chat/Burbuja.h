@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <vector>
+
 class QTextCursor;
 
 // One message of the cloud chat: Ixa's at the leading edge on a soft fill, read as inline
@@ -22,6 +24,9 @@ public:
     static constexpr qreal radio = 18;
     static constexpr qreal interlineado = 3;
     static constexpr qreal letra = 15;
+    // A line of text laid out longer than this is cut into blocks where its lines already wrap,
+    // so that a piece lays out again only the block it lands in.
+    static constexpr int bloqueLargo = 3'000;
 
     explicit Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre = nullptr);
 
@@ -35,6 +40,8 @@ public:
     // The bubble's rectangle in the widget.
     QRectF globo() const;
     const QTextDocument& documento() const { return doc_; }
+    // Steps the reading of its Markdown has taken since the bubble was made.
+    qint64 pasos() const { return pasos_ + lector_.pasos(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int ancho) const override;
@@ -48,9 +55,19 @@ protected:
 
 private:
     void componer();
-    // Reads the text again from its last paragraph and changes the document only from the first
-    // character that reads differently.
+    // Reads what the text gained since it was last read, paragraph by paragraph, and changes the
+    // document only from the first character that reads differently.
     void crecer();
+    // Appends `pieza` to the last paragraph's reading and to the document.
+    void seguir(QStringView pieza);
+    // Cuts the last block where its lines wrap at the measured width, leaving its last two lines.
+    void partir();
+    // Takes the cuts out again (the width changed).
+    void unir() const;
+    // The width of the widest line, as one block per paragraph line would give it.
+    qreal anchoIdeal() const;
+    // Where character `salida` of the last paragraph's reading lies in the document.
+    int enDocumento(qsizetype salida) const;
     // Inserts `tramos` at `cursor`.
     void insertar(QTextCursor& cursor, const QList<MarkdownIxa::Tramo>& tramos) const;
     void medir(qreal ancho) const;
@@ -59,12 +76,17 @@ private:
     ChatIxaNube::Mensaje m_;
     mutable QTextDocument doc_;
     mutable qreal anchoMedido_ = -1;
-    // Where the text's last paragraph begins, in the text and in the document, and its runs as the
-    // document holds them: a reply that grows is read again from there, and laid out again only
-    // from where its reading changed.
+    // Where the text's last paragraph begins, in the text and in the document, and its reading,
+    // which grows with it: earlier paragraphs read the same whatever follows.
     qsizetype inicioUltimo_ = 0;
-    int docUltimo_ = 0;
-    QList<MarkdownIxa::Tramo> ultimos_;
+    mutable int docUltimo_ = 0;
+    MarkdownIxa::Creciente lector_;
+    qsizetype leido_ = 0; // how much of the text has been read
+    // The block breaks added by `partir`: in the last paragraph, before which characters of its
+    // reading; in earlier ones, where in the document.
+    mutable std::vector<qsizetype> cortes_;
+    mutable std::vector<int> cortesFijos_;
+    qint64 pasos_ = 0;    // of the readers of finished paragraphs
     bool crudo_ = false; // shown as raw text
     Resorte entrada_{1};
 };

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Ixa's replies as inline Markdown: emphasis (*a* _a_), strong (**a** __a__), both (***a***),
@@ -33,6 +34,34 @@ bool legible(QStringView texto);
 
 // Where the last paragraph of `texto` begins.
 qsizetype inicioUltimoParrafo(const QString& texto);
+
+// One paragraph read while it grows at its end, as a reply streams in. A piece costs about its own
+// length: what lies before it is read again only from the first place whose reading the piece can
+// change (an opener it may close, a code span or bracket it may end, a run or escape cut at the
+// old end), so stray delimiters are not read again piece after piece. Reads exactly as `leer`.
+class Creciente {
+public:
+    Creciente();
+    ~Creciente();
+    Creciente(Creciente&&) noexcept;
+    Creciente& operator=(Creciente&&) noexcept;
+
+    // Appends `pieza`, which must be readable and hold no paragraph break before the paragraph's
+    // end. Returns how many characters at the start of the reading stay as they were.
+    qsizetype anadir(QStringView pieza);
+    // The runs of the reading from character `salida` on, the first one cut there.
+    QList<Tramo> desde(qsizetype salida) const;
+    // The whole reading, and its length in characters.
+    const QList<Tramo>& tramos() const;
+    qsizetype largo() const;
+    const QString& texto() const;
+    // Steps taken since it began.
+    qint64 pasos() const;
+
+private:
+    struct Datos;
+    std::unique_ptr<Datos> d_;
+};
 
 // Whether a link may be opened: http and https only.
 bool enlaceAbrible(const QString& enlace);

@@ -4,6 +4,7 @@
 #include "service/API.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimeZone>
 
@@ -131,6 +132,52 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(largo <= corto * 5, qPrintable(QStringLiteral("%1 steps for 12,500 characters, %2 for 50,000").arg(corto).arg(largo)));
+    }
+
+    // A paragraph read piece by piece reads after every piece exactly as the whole text read at
+    // once, and what the reader says stayed did stay. Random paragraphs of delimiters, brackets,
+    // escapes and links, cut anywhere but inside a surrogate pair.
+    void markdownCreciente()
+    {
+        const QStringList fichas = {"*", "**", "***", "_", "__", "~", "~~", "`", "``", "[", "]", "(", ")", "<", ">",
+                                    "\\", " ", " ", "a", "bc", "ab:c", "https://t.ai", "](x)", "](https://t.ai)", "\n", "é", "🐦", "x_y"};
+        // Each character of a reading with its style, to compare readings character by character.
+        auto plano = [](const Tramos& tramos) {
+            QStringList r;
+            for (const Tramo& t : tramos)
+                for (QChar c : t.texto)
+                    r << describir({[&] { Tramo u = t; u.texto = c; return u; }()});
+            return r;
+        };
+        QRandomGenerator azar(72);
+        for (int vez = 0; vez < 3'000; ++vez) {
+            QString texto;
+            const int largo = 1 + int(azar.bounded(40));
+            for (int i = 0; i < largo; ++i) {
+                const QString ficha = fichas.at(int(azar.bounded(fichas.size())));
+                // A paragraph break would end the paragraph.
+                if (!(ficha == u"\n" && texto.endsWith(u'\n')))
+                    texto += ficha;
+            }
+            MarkdownIxa::Creciente lector;
+            QStringList antes;
+            for (qsizetype hecho = 0; hecho < texto.size();) {
+                qsizetype fin = std::min(texto.size(), hecho + 1 + qsizetype(azar.bounded(6)));
+                if (fin < texto.size() && texto.at(fin - 1).isHighSurrogate())
+                    ++fin;
+                const qsizetype igual = lector.anadir(QStringView(texto).mid(hecho, fin - hecho));
+                hecho = fin;
+                const auto entera = MarkdownIxa::leer(texto.left(hecho));
+                QVERIFY(entera);
+                const QString donde = QStringLiteral("«%1» read up to %2").arg(texto).arg(hecho);
+                QVERIFY2(describir(lector.tramos()) == describir(*entera),
+                         qPrintable(donde + QStringLiteral(":\n%1\n%2").arg(describir(lector.tramos()), describir(*entera))));
+                const QStringList ahora = plano(*entera);
+                QVERIFY2(igual <= antes.size() && antes.mid(0, igual) == ahora.mid(0, igual), qPrintable(donde));
+                QVERIFY2(plano(lector.desde(igual)) == ahora.mid(igual), qPrintable(donde));
+                antes = ahora;
+            }
+        }
     }
 
     void markdownRoto()

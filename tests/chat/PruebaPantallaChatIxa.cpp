@@ -21,8 +21,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSet>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -190,6 +192,103 @@ private slots:
         }
         Burbuja entera(m);
         QCOMPARE(creciente.documento().toHtml(), entera.documento().toHtml());
+    }
+
+    // One long paragraph streamed in 5-character pieces: its reading costs steps linear in its
+    // length, stray delimiters or not (4 times the text, at most 5 times the steps), and it
+    // reads as the same text composed at once.
+    void burbujaLineal_data()
+    {
+        QTest::addColumn<QString>("unidad");
+        QTest::newRow("texto corriente") << QStringLiteral("Una frase con **negrita**, *cursiva*, `código` y [enlace](https://t.ai). ");
+        QTest::newRow("asteriscos sueltos") << QStringLiteral("*a ");
+        QTest::newRow("guiones bajos sueltos") << QStringLiteral("_a ");
+        QTest::newRow("virgulillas sueltas") << QStringLiteral("~a ");
+        QTest::newRow("dobles y triples sueltos") << QStringLiteral("**a ***b __c ~~d ");
+        QTest::newRow("comillas invertidas sueltas") << QStringLiteral("`a ``b ");
+        QTest::newRow("corchetes sueltos") << QStringLiteral("[a ");
+        QTest::newRow("énfasis anidado") << QStringLiteral("**a *b* c** ");
+        QTest::newRow("escapes") << QStringLiteral("\\*a \\` ");
+        QTest::newRow("de todo") << QStringLiteral("*uno _dos ~tres `cuatro [cinco **seis *siete* ocho** 2 * 3 ");
+    }
+    void burbujaLineal()
+    {
+        QFETCH(QString, unidad);
+        auto alimentar = [&](qsizetype largo) -> qint64 {
+            const QString texto = unidad.repeated(largo / unidad.size() + 1).left(largo);
+            ChatIxaNube::Mensaje m{QUuid::createUuid(), true, QString()};
+            Burbuja creciente(m);
+            for (qsizetype i = 0; i < texto.size(); i += 5) {
+                m.texto = texto.left(i + 5);
+                creciente.ponerMensaje(m);
+            }
+            Burbuja entera(m);
+            [&] { QCOMPARE(creciente.documento().toHtml(), entera.documento().toHtml()); }();
+            return creciente.pasos();
+        };
+        const qint64 corto = alimentar(2'500);
+        QVERIFY(!QTest::currentTestFailed());
+        const qint64 largo = alimentar(10'000);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(largo <= corto * 5, qPrintable(QStringLiteral("%1 steps for 2,500 characters in 500 pieces, %2 for 10,000 in 2,000").arg(corto).arg(largo)));
+    }
+
+    // The same paragraph laid out after each piece at the pane's width: a piece near the end of
+    // 10,000 characters lays out again a few thousand of them, not the whole paragraph, and the
+    // bubble looks exactly as the same text composed at once.
+    void burbujaMaquetaLaCola_data()
+    {
+        QTest::addColumn<QString>("texto");
+        auto repetir = [](const QString& unidad) { return unidad.repeated(10'000 / unidad.size() + 1).left(10'000); };
+        QTest::newRow("texto corriente") << repetir(QStringLiteral("Una frase con **negrita**, *cursiva*, `código` y [enlace](https://t.ai). "));
+        QTest::newRow("virgulillas sueltas") << repetir(QStringLiteral("~a "));
+        QTest::newRow("de todo") << repetir(QStringLiteral("*uno _dos ~tres `cuatro [cinco **seis *siete* ocho** 2 * 3 "));
+        // The closer of the first word arrives 8,000 characters later: everything reads anew.
+        QTest::newRow("cierre lejano") << QStringLiteral("**") + repetir(QStringLiteral("palabra ")).left(8'000) + QStringLiteral("fin** y ")
+                                              + repetir(QStringLiteral("otra ")).left(1'990);
+    }
+    void burbujaMaquetaLaCola()
+    {
+        QFETCH(QString, texto);
+        ChatIxaNube::Mensaje m{QUuid::createUuid(), true, QString()};
+        Burbuja creciente(m);
+        creciente.resize(400, 40);
+        // Every block a change touches is laid out again.
+        QList<std::pair<int, int>> cambios;
+        connect(&creciente.documento(), &QTextDocument::contentsChange, &creciente,
+                [&](int posicion, int, int anadidos) { cambios.append({posicion, anadidos}); });
+        qint64 maquetado = 0;
+        const qsizetype piezas = texto.size() / 5;
+        for (qsizetype i = 0; i < texto.size(); i += 5) {
+            cambios.clear();
+            m.texto = texto.left(i + 5);
+            creciente.ponerMensaje(m);
+            creciente.resize(400, creciente.heightForWidth(400));
+            QSet<int> bloques;
+            for (const auto& [posicion, anadidos] : cambios)
+                for (QTextBlock b = creciente.documento().findBlock(posicion); b.isValid() && b.position() <= posicion + anadidos; b = b.next())
+                    bloques.insert(b.position());
+            if (i / 5 >= piezas - 500)
+                for (int b : bloques)
+                    maquetado += creciente.documento().findBlock(b).length();
+        }
+        QVERIFY2(maquetado / 500 <= 2 * Burbuja::bloqueLargo,
+                 qPrintable(QStringLiteral("each of the last 500 pieces laid out %1 characters again").arg(maquetado / 500)));
+
+        // Also once the pane is narrowed.
+        Burbuja entera(m);
+        for (int ancho : {400, 330}) {
+            creciente.resize(ancho, creciente.heightForWidth(ancho));
+            entera.resize(ancho, entera.heightForWidth(ancho));
+            QCOMPARE(creciente.size(), entera.size());
+            QCOMPARE(creciente.globo(), entera.globo());
+            QImage a(creciente.size(), QImage::Format_ARGB32_Premultiplied), b(a.size(), a.format());
+            a.fill(Qt::transparent);
+            b.fill(Qt::transparent);
+            creciente.render(&a);
+            entera.render(&b);
+            QVERIFY2(a == b, qPrintable(QStringLiteral("at %1 points the grown bubble does not look as the one composed at once").arg(ancho)));
+        }
     }
 
     void saludo()

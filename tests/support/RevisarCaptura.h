@@ -6,9 +6,126 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QRect>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+// Checks of what a capture shows, not only that it was saved: ink where an element is, a colour
+// at a point, the same view in light and dark. Zones given in points follow the picture's device
+// pixel ratio; zones given as a QRect are in pixels.
+
+// Whether two colours differ by more than `umbral`, summed over the three channels.
+inline bool colorDistinto(const QColor& a, const QColor& b, int umbral = 48)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > umbral;
+}
+
+// `zona`, in points, as pixels of `foto`.
+inline QRect pixelesDe(const QImage& foto, const QRectF& zona)
+{
+    const qreal e = foto.devicePixelRatio();
+    return QRectF(zona.topLeft() * e, zona.size() * e).toAlignedRect().intersected(foto.rect());
+}
+
+// The pixels of `zona` (points) whose colour is far from `fondo`.
+inline int tintaSobre(const QImage& foto, const QRectF& zona, const QColor& fondo, int umbral = 48)
+{
+    const QRect r = pixelesDe(foto, zona);
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += colorDistinto(foto.pixelColor(x, y), fondo, umbral);
+    return n;
+}
+
+// The pixels of `zona` (points) that differ between two pictures of the same view.
+inline int pixelesDistintos(const QImage& a, const QImage& b, const QRectF& zona, int umbral = 48)
+{
+    const QRect r = pixelesDe(a, zona).intersected(b.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += colorDistinto(a.pixelColor(x, y), b.pixelColor(x, y), umbral);
+    return n;
+}
+
+// The colour at a point (points) of the picture.
+inline QColor colorEn(const QImage& foto, QPointF punto)
+{
+    return foto.pixelColor((punto * foto.devicePixelRatio()).toPoint());
+}
+
+// Ink in a zone of pixels, measured channel by channel.
+struct TintaCaptura {
+    int pixeles = 0;        // pixels that differ from the background
+    double luminancia = 0;  // their mean luminance, 0…1
+};
+
+// The pixels of `zona` (pixels) that differ from `fondo` by more than `tolerancia` in some channel.
+inline TintaCaptura tintaEn(const QImage& img, const QRect& zona, const QColor& fondo, int tolerancia = 40)
+{
+    TintaCaptura t;
+    double suma = 0;
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    const QRect r = zona.intersected(rgb.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* fila = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = fila[x];
+            if (std::abs(qRed(c) - fondo.red()) > tolerancia || std::abs(qGreen(c) - fondo.green()) > tolerancia
+                || std::abs(qBlue(c) - fondo.blue()) > tolerancia) {
+                ++t.pixeles;
+                suma += (0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c)) / 255.0;
+            }
+        }
+    }
+    t.luminancia = t.pixeles ? suma / t.pixeles : 0;
+    return t;
+}
+
+// A settled 1920 × 1080 capture of a slide on background `fondo`: the background in the corners,
+// the title band inked in a colour that contrasts with it (darker than a light background, lighter
+// than a dark one), and ink below it. Empty when it holds, else what is wrong.
+inline QString revisarDiapositiva(const QImage& img, const QColor& fondo)
+{
+    for (const QPoint& esquina : {QPoint(3, 3), QPoint(1916, 3), QPoint(3, 1076), QPoint(1916, 1076)}) {
+        const QColor c = img.pixelColor(esquina);
+        if (std::abs(c.red() - fondo.red()) > 3 || std::abs(c.green() - fondo.green()) > 3 || std::abs(c.blue() - fondo.blue()) > 3)
+            return QStringLiteral("esquina (%1, %2): %3, fondo %4").arg(esquina.x()).arg(esquina.y()).arg(c.name(), fondo.name());
+    }
+    const TintaCaptura titulo = tintaEn(img, QRect(0, 40, 1920, 300), fondo);
+    if (titulo.pixeles < 800)
+        return QStringLiteral("sin título: %1 píxeles de tinta").arg(titulo.pixeles);
+    const double luzFondo = (0.2126 * fondo.red() + 0.7152 * fondo.green() + 0.0722 * fondo.blue()) / 255.0;
+    if ((luzFondo > 0.5) != (titulo.luminancia < luzFondo))
+        return QStringLiteral("la tinta del título (%1) no contrasta con el fondo (%2)").arg(titulo.luminancia).arg(luzFondo);
+    const TintaCaptura cuerpo = tintaEn(img, QRect(0, 340, 1920, 700), fondo);
+    if (cuerpo.pixeles < 2000)
+        return QStringLiteral("cuerpo vacío: %1 píxeles de tinta").arg(cuerpo.pixeles);
+    return {};
+}
+
+// A view grabbed in light and in dark as `capturar` saves it for a person, and `mirar` checks
+// what each picture shows.
+inline void mirarAmbos(QWidget* vista, const QString& nombre, const std::function<void(const QImage&, bool oscuro)>& mirar)
+{
+    for (bool oscuro : {false, true}) {
+        Apariencia::actual().forzar(oscuro);
+        vista->update();
+        QApplication::processEvents();
+        QImage foto(capturar(vista, nombre));
+        foto.setDevicePixelRatio(qreal(foto.width()) / std::max(1, vista->width()));
+        mirar(foto, oscuro);
+        if (QTest::currentTestFailed())
+            break;
+    }
+    Apariencia::actual().forzar(std::nullopt);
+}
 
 // Checks the pictures of a view in light and in dark (saved as capturarAmbos does, for a person
 // to look at). Each of `elementos` must be shown, lie wholly inside the picture, have room for
@@ -23,44 +140,30 @@ inline QStringList revisarCaptura(QWidget* vista, const QString& nombre, const Q
     auto nombreDe = [](const QWidget* e) {
         return e->objectName().isEmpty() ? QString::fromLatin1(e->metaObject()->className()) : e->objectName();
     };
+    auto zonaDe = [vista](const QWidget* e) { return QRectF(QRect(e->mapTo(vista, QPoint()), e->size())); };
     QImage fotos[2];
-    for (bool oscuro : {false, true}) {
-        Apariencia::actual().forzar(oscuro);
-        vista->update();
-        QApplication::processEvents();
-        fotos[oscuro] = QImage(capturar(vista, nombre)).convertToFormat(QImage::Format_ARGB32);
+    mirarAmbos(vista, nombre, [&](const QImage& foto, bool oscuro) {
+        fotos[oscuro] = foto.convertToFormat(QImage::Format_ARGB32);
+        fotos[oscuro].setDevicePixelRatio(vista->devicePixelRatioF());
         const QColor fondo = fondoVentana().actual();
-        const qreal escala = vista->devicePixelRatioF();
         for (const QWidget* e : elementos) {
             const QString quien = QStringLiteral("%1 (%2, %3)").arg(nombreDe(e), nombre, oscuro ? u"dark" : u"light");
             if (!e->isVisibleTo(vista)) {
                 faltas << quien + QStringLiteral(": not shown");
                 continue;
             }
-            const QRect r(e->mapTo(vista, QPoint()), e->size());
-            if (!vista->rect().contains(r))
+            if (!vista->rect().contains(zonaDe(e).toRect()))
                 faltas << quien + QStringLiteral(": cut off by the picture's edge");
             if (e->hasHeightForWidth() && e->height() < e->heightForWidth(e->width()))
                 faltas << quien + QStringLiteral(": %1 high for a text that needs %2").arg(e->height()).arg(e->heightForWidth(e->width()));
-            const QRect px = QRect(QPointF(r.topLeft() * escala).toPoint(), QSizeF(r.size() * escala).toSize())
-                                 .intersected(fotos[oscuro].rect());
-            bool tinta = false;
-            for (int y = px.top(); y <= px.bottom() && !tinta; ++y)
-                for (int x = px.left(); x <= px.right() && !tinta; ++x) {
-                    const QColor c = fotos[oscuro].pixelColor(x, y);
-                    tinta = qAbs(c.red() - fondo.red()) + qAbs(c.green() - fondo.green()) + qAbs(c.blue() - fondo.blue()) > 48;
-                }
-            if (!tinta)
+            if (tintaSobre(fotos[oscuro], zonaDe(e), fondo) == 0)
                 faltas << quien + QStringLiteral(": no ink");
         }
-    }
-    Apariencia::actual().forzar(std::nullopt);
+    });
     vista->update();
     QApplication::processEvents();
     for (const QWidget* e : elementos) {
-        const QRect r(e->mapTo(vista, QPoint()), e->size());
-        const qreal escala = vista->devicePixelRatioF();
-        const QRect px = QRect(QPointF(r.topLeft() * escala).toPoint(), QSizeF(r.size() * escala).toSize()).intersected(fotos[0].rect());
+        const QRect px = pixelesDe(fotos[0], zonaDe(e));
         if (!px.isEmpty() && fotos[0].copy(px) == fotos[1].copy(px))
             faltas << QStringLiteral("%1 (%2): the same in light and dark").arg(nombreDe(e), nombre);
     }

@@ -1,7 +1,7 @@
 #include "creations/Galeria.h"
 #include "design/Fuentes.h"
 #include "design/Tokens.h"
-#include "MirarCaptura.h"
+#include "support/RevisarCaptura.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/RelojVirtual.h"

@@ -1,7 +1,7 @@
 #include "design/Deslizador.h"
 #include "design/ElegirArchivos.h"
 #include "design/Fuentes.h"
-#include "MirarCaptura.h"
+#include "support/RevisarCaptura.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/MediosPrueba.h"

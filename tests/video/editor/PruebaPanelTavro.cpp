@@ -10,7 +10,7 @@
 #include "design/Sugerencia.h"
 #include "design/Tokens.h"
 #include "platform/Apariencia.h"
-#include "MirarCaptura.h"
+#include "support/RevisarCaptura.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/RelojVirtual.h"

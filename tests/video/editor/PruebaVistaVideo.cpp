@@ -3,7 +3,7 @@
 #include "creations/Galeria.h"
 #include "design/Animacion.h"
 #include "design/Fuentes.h"
-#include "MirarCaptura.h"
+#include "support/RevisarCaptura.h"
 #include "design/Tokens.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
