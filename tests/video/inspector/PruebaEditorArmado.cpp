@@ -15,6 +15,8 @@
 #include "video/inspector/Inspector.h"
 #include "video/requests/EdicionVideo.h"
 
+#include <QFile>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,21 +87,31 @@ private slots:
             return qobject_cast<PanelTavro*>(inspector->panel());
         };
 
+        // Songs dropped on the panel go with the request that follows them, as chips of their names.
+        QStringList canciones;
+        for (const char* nombre : {"musica de fondo para el verano en la playa.mp3", "aplausos del publico al final.mp3"}) {
+            canciones << carpeta.filePath(QString::fromLatin1(nombre));
+            QFile::copy(medioPrueba(MedioPrueba::Variante::soloSonido), canciones.last());
+        }
         const QStringList pedidos{
             QStringLiteral("quita del segundo 1 al 7"),
             QStringLiteral("quita del segundo 2 al 3"),
+            QStringLiteral("pon estas canciones de fondo"),
             QStringLiteral("acelera del segundo 4 al 6"),
             QStringLiteral("pon un titulo que diga hola a todos"),
         };
         for (const QString& pedido : pedidos) {
             PanelTavro* panel = volverAlPanel();
             QVERIFY(panel);
+            if (pedido.contains(u"canciones"))
+                QVERIFY(panel->recibirArchivos({QUrl::fromLocalFile(canciones.at(0)), QUrl::fromLocalFile(canciones.at(1))}));
             panel->caja()->setFocus();
             QTest::keyClicks(panel->caja(), pedido);
-            QTest::keyClick(&vista, Qt::Key_Return);
-            QTRY_VERIFY_WITH_TIMEOUT(!sesion.pasos().isEmpty() && sesion.pasos().last().pedido == pedido
-                                         && sesion.pasos().last().tipo != EdicionVideo::Paso::Tipo::pensando,
-                                     20000);
+            QTest::keyClick(panel->caja(), Qt::Key_Return);
+            QTRY_VERIFY2_WITH_TIMEOUT(!sesion.pasos().isEmpty() && sesion.pasos().last().pedido == pedido
+                                          && sesion.pasos().last().tipo != EdicionVideo::Paso::Tipo::pensando,
+                                      qPrintable(sesion.pasos().isEmpty() ? QString() : sesion.pasos().last().pedido + u'|' + sesion.pasos().last().texto),
+                                      20000);
         }
         PanelTavro* panel = volverAlPanel();
         QVERIFY(panel);
@@ -111,9 +123,20 @@ private slots:
         const auto revisar = [&](const QString& cuando) {
             QCoreApplication::processEvents();
             bool envuelve = false;
+            QWidget* visible = panel->conversacion()->viewport();
             for (FilaPaso* fila : panel->filas()) {
                 TextoFila* texto = fila->respuesta();
                 const QString quien = QStringLiteral("%1: «%2», %3 × %4").arg(cuando, texto->texto()).arg(texto->width()).arg(texto->height());
+                // Nothing of the row reaches past the right edge of the conversation's view.
+                QList<QWidget*> piezas{fila, texto, fila->burbuja()};
+                piezas += fila->entradasArchivos();
+                for (BotonTavro* opcion : fila->opciones())
+                    piezas << opcion;
+                for (QWidget* pieza : std::as_const(piezas)) {
+                    const int derecha = pieza->mapTo(visible, QPoint(pieza->width(), 0)).x();
+                    QVERIFY2(derecha <= visible->width(),
+                             qPrintable(quien + QStringLiteral(": %1 llega a %2 de %3").arg(pieza->metaObject()->className()).arg(derecha).arg(visible->width())));
+                }
                 QVERIFY2(texto->height() >= texto->heightForWidth(texto->width()),
                          qPrintable(quien + QStringLiteral(", necesita %1").arg(texto->heightForWidth(texto->width()))));
                 QVERIFY2(fila->height() >= fila->heightForWidth(fila->width()), qPrintable(quien));
