@@ -124,6 +124,10 @@ private slots:
             QCoreApplication::processEvents();
             bool envuelve = false;
             QWidget* visible = panel->conversacion()->viewport();
+            // The view itself ends inside the side panel's frame.
+            QWidget* marco = vista.marcoInspector();
+            QVERIFY2(visible->mapTo(&vista, QPoint(visible->width(), 0)).x() <= marco->mapTo(&vista, QPoint(marco->width(), 0)).x(),
+                     qPrintable(cuando));
             for (FilaPaso* fila : panel->filas()) {
                 TextoFila* texto = fila->respuesta();
                 const QString quien = QStringLiteral("%1: «%2», %3 × %4").arg(cuando, texto->texto()).arg(texto->width()).arg(texto->height());
