@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -141,13 +142,15 @@ private:
     QUrl url_;
 };
 
-// A sent file that is not a picture: its icon and name in a pale blue capsule.
+// A sent file that is not a picture: its icon and name in a pale blue capsule. Where the row
+// has no room for the whole name, the chip narrows and its name ends in an ellipsis.
 class ChipPaso final : public QWidget {
 public:
     ChipPaso(const QUrl& url, QWidget* padre)
         : QWidget(padre), icono_(FilaPaso::iconoArchivo(url)), nombre_(FilaPaso::nombreSinExtension(url))
     {
-        setFixedSize(sizeHint());
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        setFixedHeight(int(kAltoChip));
         setToolTip(url.fileName());
         setAccessibleName(nombre_);
         repintarConTema(this);
@@ -159,6 +162,12 @@ public:
     {
         const qreal texto = QFontMetricsF(lexend(kLetraChip, QFont::DemiBold)).horizontalAdvance(nombre_);
         return QSize(qCeil(2 * kRellenoChip + kIconoChip + kEspacioChip + texto), int(kAltoChip));
+    }
+    // The icon and the start of a short name.
+    QSize minimumSizeHint() const override
+    {
+        const qreal letra = QFontMetricsF(lexend(kLetraChip, QFont::DemiBold)).averageCharWidth();
+        return QSize(std::min(sizeHint().width(), qCeil(2 * kRellenoChip + kIconoChip + kEspacioChip + 4 * letra)), int(kAltoChip));
     }
 
 protected:
@@ -176,7 +185,9 @@ protected:
         p.setFont(lexend(kLetraChip, QFont::DemiBold));
         p.setPen(tinta);
         const qreal x = kRellenoChip + kIconoChip + kEspacioChip;
-        p.drawText(QRectF(x, 0, r.width() - x - kRellenoChip + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, nombre_);
+        const qreal ancho = r.width() - x - kRellenoChip + 1;
+        const QString nombre = QFontMetricsF(p.font()).elidedText(nombre_, Qt::ElideRight, ancho);
+        p.drawText(QRectF(x, 0, ancho, r.height()), Qt::AlignLeft | Qt::AlignVCenter, nombre);
     }
 
 private:

@@ -308,6 +308,9 @@ void PanelTavro::armar()
     conversacion_->viewport()->setAutoFillBackground(false);
     auto* contenido = new QWidget;
     contenido->setAttribute(Qt::WA_TranslucentBackground);
+    // The rows are laid out at the view's width, whatever one of them would need at the least
+    // (a row of many sent files): otherwise every reply is laid out wider and cut at the right.
+    contenido->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lista_ = new QVBoxLayout(contenido);
     lista_->setContentsMargins(0, 0, 0, 0);
     lista_->setSpacing(kEspacioConversacion);

@@ -8,6 +8,7 @@
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/TextoAjuste.h"
 #include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 #include "support/CortesEscritos.h"
 #include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
@@ -884,37 +885,68 @@ private slots:
     }
 
     // The states as a person sees them, light and dark.
+    // Each state of the sheet, in light and dark: its pieces are shown whole, leave ink, have
+    // room for their text and change with the appearance.
     void capturas()
     {
         QTemporaryDir carpeta;
         Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), QDir::homePath() + QStringLiteral("/Movies/Export"));
+        const auto filas = [](const QList<HojaExportar::Fila>& lista) {
+            QList<QWidget*> r;
+            for (const HojaExportar::Fila& f : lista)
+                r << f.boton;
+            return r;
+        };
+        // The option rows below the fold of the scrolled list are not in the picture.
+        const auto enLaFoto = [](HojaExportar& h, const QList<QWidget*>& piezas) {
+            QList<QWidget*> r;
+            const QList<QWidget*> vistas = enVista<QWidget>(&h);
+            for (QWidget* w : piezas)
+                if (vistas.contains(w))
+                    r << w;
+            return r;
+        };
         {
             Escena e(QStringLiteral("0-50 50-102*"), {3840, 2160});
             AjustesVideo a;
             a.formato = AjustesVideo::Formato::horizontal;
             e.sesion->ponerAjustes(a);
             HojaExportar& h = e.abrir();
-            capturarAmbos(&h, QStringLiteral("hoja-exportar-opciones"));
+            QVERIFY(QTest::qWaitForWindowExposed(&h));
+            const QList<QWidget*> calidades = enLaFoto(h, filas(h.filasCalidad()));
+            QCOMPARE(calidades.size(), h.filasCalidad().size());
+            verificarCaptura(&h, QStringLiteral("hoja-exportar-opciones"),
+                             QList<QWidget*>{h.campoNombre(), h.filaCarpeta().boton, h.botonCancelar(), h.botonExportar()}
+                                 + calidades + enLaFoto(h, filas(h.filasArchivo())));
             pulsar(h.botonExportar());
             QTRY_COMPARE(h.estado(), Estado::exportando);
             e.sesion->ponerProgresoExportar(0.425);
             QTRY_VERIFY(qAbs(h.progreso()->mostrado() - 0.425) < 0.002);
-            capturarAmbos(&h, QStringLiteral("hoja-exportar-exportando"));
+            QCOMPARE(h.textoPorcentaje()->texto(), QStringLiteral("43 %"));
+            verificarCaptura(&h, QStringLiteral("hoja-exportar-exportando"),
+                             {h.progreso(), h.textoPorcentaje(), h.botonCancelarExportacion()});
             e.guion.fallar(std::make_exception_ptr(EdicionVideo::Falla(QStringLiteral("No puedo guardar archivos en esa carpeta."))));
             QTRY_COMPARE(h.estado(), Estado::opciones);
-            capturarAmbos(&h, QStringLiteral("hoja-exportar-falla"));
+            QCOMPARE(h.aviso()->texto(), QStringLiteral("No puedo guardar archivos en esa carpeta."));
+            verificarCaptura(&h, QStringLiteral("hoja-exportar-falla"), {h.aviso(), h.botonExportar()});
             pulsar(h.botonExportar());
             QTRY_COMPARE(h.estado(), Estado::exportando);
             e.guion.acabar({QUrl::fromLocalFile(archivoEn(carpeta, QStringLiteral("playa editado 1.mp4"), 48'213'456)),
                             QUrl::fromLocalFile(archivoEn(carpeta, QStringLiteral("playa editado 2.mp4"), 31'400'000)),
                             QUrl::fromLocalFile(archivoEn(carpeta, QStringLiteral("playa editado 3.mp4"), 12'900'000))});
             QTRY_COMPARE(h.estado(), Estado::hecho);
-            capturarAmbos(&h, QStringLiteral("hoja-exportar-hecho"));
+            QCOMPARE(h.filasHechos().size(), 3);
+            verificarCaptura(&h, QStringLiteral("hoja-exportar-hecho"),
+                             filas(h.filasHechos()) + QList<QWidget*>{h.botonCerrar(), h.botonMostrar()});
         }
         {
             Escena e(QStringLiteral("0-4"), {4032, 3024}, true, QStringLiteral("/medios/retrato.heic"));
             HojaExportar& h = e.abrir();
-            capturarAmbos(&h, QStringLiteral("hoja-exportar-foto"));
+            QVERIFY(QTest::qWaitForWindowExposed(&h));
+            const QList<QWidget*> tamanos = enLaFoto(h, filas(h.filasCalidad()));
+            QVERIFY(!tamanos.isEmpty());
+            verificarCaptura(&h, QStringLiteral("hoja-exportar-foto"),
+                             QList<QWidget*>{h.campoNombre(), h.botonExportar()} + tamanos + enLaFoto(h, filas(h.filasArchivo())));
         }
     }
 };

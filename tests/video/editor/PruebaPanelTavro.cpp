@@ -667,6 +667,10 @@ private slots:
         QList<Paso> pasos;
         for (const Respuesta& r : respuestas) {
             pasos.append(crearPaso(QStringLiteral("Haz lo que toca con este vídeo, por favor"), Tipo::pensando));
+            // Sent files with long names make a row wider than the panel would hold.
+            if (pasos.size() == 2)
+                pasos.last().adjuntos = {QUrl::fromLocalFile(QStringLiteral("/musica/musica de fondo para el verano en la playa.mp3")),
+                                         QUrl::fromLocalFile(QStringLiteral("/musica/aplausos del publico al final.mp3"))};
             e.sesion.ponerPasos(pasos);
             acabarAnimaciones();
             pasos.last().tipo = r.tipo;
@@ -690,6 +694,13 @@ private slots:
                 FilaPaso* fila = filas.at(i);
                 TextoFila* texto = fila->respuesta();
                 QCOMPARE(texto->texto(), respuestas.at(i).texto);
+                // Nothing of the row reaches past the right edge of the conversation's view.
+                QWidget* visible = e.panel->conversacion()->viewport();
+                QList<QWidget*> piezas{fila, texto, fila->burbuja()};
+                piezas += fila->entradasArchivos();
+                for (QWidget* pieza : std::as_const(piezas))
+                    QVERIFY2(pieza->mapTo(visible, QPoint(pieza->width(), 0)).x() <= visible->width(),
+                             qPrintable(QStringLiteral("«%1»: %2").arg(texto->texto(), pieza->metaObject()->className())));
                 // Laid out at the row's own width, the whole text fits in the row's height.
                 QTextDocument copia;
                 copia.setDocumentMargin(0);

@@ -1,10 +1,13 @@
 #include "creations/Galeria.h"
 #include "design/BotonTavro.h"
+#include "design/CajaPedido.h"
 #include "design/Fuentes.h"
 #include "support/Capturas.h"
 #include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
+#include "video/editor/BarraHerramientas.h"
 #include "video/editor/CapaEncima.h"
+#include "video/editor/FilaPaso.h"
 #include "video/editor/LineaTiempo.h"
 #include "video/editor/PanelTavro.h"
 #include "video/editor/VistaVideo.h"
@@ -12,6 +15,8 @@
 #include "video/inspector/Inspector.h"
 #include "video/requests/EdicionVideo.h"
 
+#include <QFile>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +55,115 @@ private slots:
         QVERIFY(inspector->botonVolver()->isVisible());
         QTRY_VERIFY(!inspector->findChild<QWidget*>(QStringLiteral("saliente")));
         capturarAmbos(&vista, QStringLiteral("editor-luz"));
+    }
+
+    // Requests typed and sent through the window on a real clip, each answered while the row it
+    // opened is still coming in, then the window made smaller and larger again: every reply,
+    // question and option of the side panel has the height its text needs at its width.
+    void respuestasEnteras()
+    {
+        QTemporaryDir carpeta;
+        RelojVirtual reloj;
+        Galeria galeria(carpeta.filePath(QStringLiteral("creaciones")));
+        VistaVideo::Entrada entrada;
+        entrada.activa = [] { return true; };
+        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, nullptr});
+        armarEditor(vista);
+        vista.resize(1440, 860);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+        EdicionVideo& sesion = *vista.edicion();
+        sesion.abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+        QTRY_VERIFY_WITH_TIMEOUT(sesion.estado().caso == EdicionVideo::Estado::Caso::listo, 60000);
+        auto* inspector = vista.findChild<Inspector*>();
+        QVERIFY(inspector);
+        // A title opens the text panel; the toolbar's first tool brings the conversation back, made anew.
+        const auto volverAlPanel = [&]() -> PanelTavro* {
+            if (!qobject_cast<PanelTavro*>(inspector->panel())) {
+                BotonTavro* tavro = vista.findChild<BarraHerramientas*>()->botonesHerramienta().value(0);
+                if (tavro)
+                    QTest::mouseClick(tavro, Qt::LeftButton, {}, tavro->rect().center());
+            }
+            return qobject_cast<PanelTavro*>(inspector->panel());
+        };
+
+        // Songs dropped on the panel go with the request that follows them, as chips of their names.
+        QStringList canciones;
+        for (const char* nombre : {"musica de fondo para el verano en la playa.mp3", "aplausos del publico al final.mp3"}) {
+            canciones << carpeta.filePath(QString::fromLatin1(nombre));
+            QFile::copy(medioPrueba(MedioPrueba::Variante::soloSonido), canciones.last());
+        }
+        const QStringList pedidos{
+            QStringLiteral("quita del segundo 1 al 7"),
+            QStringLiteral("quita del segundo 2 al 3"),
+            QStringLiteral("pon estas canciones de fondo"),
+            QStringLiteral("acelera del segundo 4 al 6"),
+            QStringLiteral("pon un titulo que diga hola a todos"),
+        };
+        for (const QString& pedido : pedidos) {
+            PanelTavro* panel = volverAlPanel();
+            QVERIFY(panel);
+            if (pedido.contains(u"canciones"))
+                QVERIFY(panel->recibirArchivos({QUrl::fromLocalFile(canciones.at(0)), QUrl::fromLocalFile(canciones.at(1))}));
+            panel->caja()->setFocus();
+            QTest::keyClicks(panel->caja(), pedido);
+            QTest::keyClick(panel->caja(), Qt::Key_Return);
+            QTRY_VERIFY2_WITH_TIMEOUT(!sesion.pasos().isEmpty() && sesion.pasos().last().pedido == pedido
+                                          && sesion.pasos().last().tipo != EdicionVideo::Paso::Tipo::pensando,
+                                      qPrintable(sesion.pasos().isEmpty() ? QString() : sesion.pasos().last().pedido + u'|' + sesion.pasos().last().texto),
+                                      20000);
+        }
+        PanelTavro* panel = volverAlPanel();
+        QVERIFY(panel);
+        QStringList vistos;
+        for (const EdicionVideo::Paso& paso : sesion.pasos())
+            vistos << paso.pedido + QStringLiteral(" → ") + paso.texto;
+        QVERIFY2(panel->filas().size() == pedidos.size(), qPrintable(vistos.join(u'\n')));
+
+        const auto revisar = [&](const QString& cuando) {
+            QCoreApplication::processEvents();
+            bool envuelve = false;
+            QWidget* visible = panel->conversacion()->viewport();
+            // The view itself ends inside the side panel's frame.
+            QWidget* marco = vista.marcoInspector();
+            QVERIFY2(visible->mapTo(&vista, QPoint(visible->width(), 0)).x() <= marco->mapTo(&vista, QPoint(marco->width(), 0)).x(),
+                     qPrintable(cuando));
+            for (FilaPaso* fila : panel->filas()) {
+                TextoFila* texto = fila->respuesta();
+                const QString quien = QStringLiteral("%1: «%2», %3 × %4").arg(cuando, texto->texto()).arg(texto->width()).arg(texto->height());
+                // Nothing of the row reaches past the right edge of the conversation's view.
+                QList<QWidget*> piezas{fila, texto, fila->burbuja()};
+                piezas += fila->entradasArchivos();
+                for (BotonTavro* opcion : fila->opciones())
+                    piezas << opcion;
+                for (QWidget* pieza : std::as_const(piezas)) {
+                    const int derecha = pieza->mapTo(visible, QPoint(pieza->width(), 0)).x();
+                    QVERIFY2(derecha <= visible->width(),
+                             qPrintable(quien + QStringLiteral(": %1 llega a %2 de %3").arg(pieza->metaObject()->className()).arg(derecha).arg(visible->width())));
+                }
+                QVERIFY2(texto->height() >= texto->heightForWidth(texto->width()),
+                         qPrintable(quien + QStringLiteral(", necesita %1").arg(texto->heightForWidth(texto->width()))));
+                QVERIFY2(fila->height() >= fila->heightForWidth(fila->width()), qPrintable(quien));
+                QWidget* abajo = fila->opciones().isEmpty() ? static_cast<QWidget*>(texto) : fila->opciones().last();
+                QVERIFY2(abajo->mapTo(fila, QPoint(0, abajo->height())).y() <= fila->height(), qPrintable(quien));
+                for (BotonTavro* opcion : fila->opciones())
+                    QVERIFY2(opcion->height() >= opcion->heightForWidth(opcion->width()), qPrintable(quien));
+                envuelve = envuelve || texto->heightForWidth(texto->width()) > QFontMetrics(texto->documento().defaultFont()).height() * 3 / 2;
+            }
+            // The replies are long enough to need more than one line at the panel's width.
+            QVERIFY2(envuelve, qPrintable(cuando));
+        };
+        revisar(QStringLiteral("al llegar"));
+        if (QTest::currentTestFailed())
+            return;
+        vista.resize(1024, 640);
+        QCoreApplication::processEvents();
+        revisar(QStringLiteral("más pequeña"));
+        if (QTest::currentTestFailed())
+            return;
+        vista.resize(1600, 1000);
+        QCoreApplication::processEvents();
+        revisar(QStringLiteral("más grande"));
     }
 };
 
