@@ -40,6 +40,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -91,6 +92,29 @@ protected:
 private:
     QString icono_;
     QString texto_;
+};
+
+// The menu bar's overflow button draws the console's own chevron. Qt's stock icon is a PNG file,
+// and reading it loads every image format plugin (with libtiff, libwebp, libmng…) while the first
+// window is being made.
+class EstiloConsola final : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icono, const QStyleOption* opcion, const QWidget* widget) const override
+    {
+        if (icono != SP_ToolBarHorizontalExtensionButton && icono != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(icono, opcion, widget);
+        const qreal escala = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
+        QPixmap dibujo(QSize(16, 16) * escala);
+        dibujo.setDevicePixelRatio(escala);
+        dibujo.fill(Qt::transparent);
+        QPainter p(&dibujo);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QString nombre = icono == SP_ToolBarHorizontalExtensionButton ? QStringLiteral("chevron-forward")
+                                                                            : QStringLiteral("chevron-down");
+        pintarIon(p, nombre, QRectF(2, 2, 12, 12), tintaPrincipal().actual());
+        p.end();
+        return QIcon(dibujo);
+    }
 };
 
 // Qt's own menus and dialogs follow the appearance through the application palette.
@@ -194,6 +218,7 @@ TavroConsoleApp::TavroConsoleApp()
             cambiarProyecto(Preferencias::compartidas().texto(kProyectoActual, carpetaModeloPorDefecto()));
     });
 
+    QApplication::setStyle(new EstiloConsola);
     // "aspecto" changes every window at once: the tokens resolve against one appearance.
     aplicarPaleta();
     connect(&Apariencia::actual(), &Apariencia::cambio, this, [] {

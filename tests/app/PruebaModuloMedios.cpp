@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -40,8 +41,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(principal));
         // The first window comes up without the module and its engines.
         QVERIFY(!CargaMedios::cargados());
-        for (const char* nombre : {"libtavro_medios", "libavcodec", "libopencv_core", "libheif", "libQt6Multimedia", "libQt6Pdf"})
+        // Nor the image format plugins, which Qt's stock icon of the menu bar's overflow button loaded.
+        for (const char* nombre : {"libtavro_medios", "libavcodec", "libopencv_core", "libheif", "libQt6Multimedia",
+                                   "libQt6Pdf", "/imageformats/"})
             QVERIFY2(!cargada(QLatin1String(nombre)), nombre);
+        QVERIFY(!principal->style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).isNull());
 
         // A video tab loads them and shows the editor.
         {
