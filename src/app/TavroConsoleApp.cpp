@@ -161,6 +161,8 @@ TavroConsoleApp::TavroConsoleApp()
     const QString& porDefecto = carpetaModeloPorDefecto();
     // 3-4. Fonts, on a worker thread while the rest is made; the first window waits for them.
     empezarRegistroFuentes();
+    // The desktop's appearance, asked on the session bus meanwhile.
+    Apariencia::empezarLectura();
     // 5. Windows are never grouped into system tabs here: tabs are our own.
     // 6. The snapshot hook.
     fotografiarProyecto();
@@ -219,7 +221,9 @@ TavroConsoleApp::TavroConsoleApp()
     });
 
     QApplication::setStyle(new EstiloConsola);
-    // "aspecto" changes every window at once: the tokens resolve against one appearance.
+    // "aspecto" changes every window at once: the tokens resolve against one appearance. Read once
+    // the fonts are in, so that the bus and the fonts are waited for together.
+    registrarFuentes();
     aplicarPaleta();
     connect(&Apariencia::actual(), &Apariencia::cambio, this, [] {
         aplicarPaleta();
