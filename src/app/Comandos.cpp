@@ -1,8 +1,8 @@
 #include "app/Comandos.h"
 
+#include "app/Medios.h"
 #include "app/Pestanero.h"
 #include "app/RegistroVentanas.h"
-#include "video/editor/ComandosDeshacer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,8 +81,7 @@ Comandos::Comandos(QMainWindow* ventana, Pestanero* pestanero, QAction* actualiz
     accion(archivo, QStringLiteral("Cerrar pestaña"), QStringLiteral("Ctrl+W"), &Comandos::cerrarPestana);
 
     QMenu* edicion = barra->addMenu(QStringLiteral("Edición"));
-    // Named video changes while an editor is in front, else the focused field's own.
-    new ComandosDeshacer(edicion);
+    armarEdicion(edicion);
 
     ir_ = barra->addMenu(QStringLiteral("Ir"));
 
@@ -104,6 +103,36 @@ Comandos::Comandos(QMainWindow* ventana, Pestanero* pestanero, QAction* actualiz
         connect(pestanero_, &Pestanero::pestanasCambio, this, &Comandos::seguirDelante);
     }
     seguirDelante();
+}
+
+void Comandos::armarEdicion(QMenu* edicion)
+{
+    // Named video changes while an editor is in front, else the focused field's own.
+    if (Medios* medios = CargaMedios::cargados()) {
+        medios->armarDeshacer(edicion);
+        return;
+    }
+    // Until an editor has been opened there are no video changes: the focused field's undo and
+    // redo, replaced by the editors' own once they are loaded.
+    auto enviarAlFoco = [](const char* metodo) {
+        if (QWidget* foco = QApplication::focusWidget())
+            QMetaObject::invokeMethod(foco, metodo);
+    };
+    QAction* deshacer = edicion->addAction(QStringLiteral("Deshacer"));
+    deshacer->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    connect(deshacer, &QAction::triggered, this, [enviarAlFoco] { enviarAlFoco("undo"); });
+    QAction* rehacer = edicion->addAction(QStringLiteral("Rehacer"));
+    rehacer->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    connect(rehacer, &QAction::triggered, this, [enviarAlFoco] { enviarAlFoco("redo"); });
+    connect(
+        &CargaMedios::compartida(), &CargaMedios::listos, edicion,
+        [edicion, deshacer = QPointer(deshacer), rehacer = QPointer(rehacer)] {
+            delete deshacer;
+            delete rehacer;
+            if (Medios* medios = CargaMedios::cargados())
+                medios->armarDeshacer(edicion);
+        },
+        Qt::SingleShotConnection);
 }
 
 void Comandos::seguirDelante()

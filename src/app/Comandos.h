@@ -14,7 +14,7 @@ class Pestanero;
 //   desktop), "Ajustes…", "Salir".
 //   Archivo: "Nueva pestaña" Ctrl+T, "Nueva ventana" Ctrl+N, "Cerrar pestaña" Ctrl+W.
 //   Edición: "Deshacer" Ctrl+Z, "Rehacer" Ctrl+Mayús+Z: the front editor's named changes,
-//   else the focused field's (ComandosDeshacer).
+//   else the focused field's (ComandosDeshacer, once the editors are loaded).
 //   Ir: the front tab's places with Ctrl+Alt+1…; "Entra con tu TAVRO ID" (disabled) without.
 //   Ventana: next and previous tab, "Monitor de Vídeo" Ctrl+Alt+M.
 // Every command acts on the key window (the active window), as the design says.
@@ -38,6 +38,7 @@ signals:
     void pideAjustes();
 
 private:
+    void armarEdicion(QMenu* edicion);
     void reconstruirIr();
     void seguirDelante();
 

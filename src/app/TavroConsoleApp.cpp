@@ -5,6 +5,7 @@
 #include "app/Emerger.h"
 #include "app/EntornoApp.h"
 #include "app/Fundido.h"
+#include "app/Medios.h"
 #include "app/Principal.h"
 #include "app/RegistroVentanas.h"
 #include "app/base/CarpetaModelo.h"
@@ -21,10 +22,6 @@
 #include "models/ColumnaModelos.h"
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
-#include "presentations/editor/BotonColumna.h"
-#include "presentations/editor/ColumnaLienzo.h"
-#include "presentations/editor/TiraDiapositivas.h"
-#include "presentations/editor/VistaPresentacion.h"
 #include "service/Avisos.h"
 #include "service/Entrar.h"
 #include "service/Vigia.h"
@@ -37,20 +34,13 @@
 #include "training/runs/FotoProyecto.h"
 #include "training/runs/MenuEntreno.h"
 #include "training/runs/VistaEntrenamiento.h"
-#include "video/editor/HojaExportar.h"
-#include "video/editor/Visor.h"
-#include "video/editor/VistaVideo.h"
-#include "video/inspector/ArmarEditor.h"
-#include "video/requests/Bitacora.h"
-#include "video/requests/Lexico.h"
-#include "video/requests/ReglasVideo.h"
-#include "video/requests/VistaMonitor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -60,6 +50,8 @@ constexpr QSize kTamanoPrincipal(1440, 900);
 constexpr QSize kTamanoMonitor(1180, 760);
 constexpr QSize kMinimoMonitor(960, 600);
 const QString kProyectoActual = QStringLiteral("proyectoActual");
+const QString kSinVideo = QStringLiteral("No se pudo cargar el editor de vídeo.");
+const QString kSinPresentaciones = QStringLiteral("No se pudo cargar el editor de presentaciones.");
 
 qint64 conteoVentanas = 0;
 TavroConsoleApp* unica = nullptr;
@@ -100,6 +92,29 @@ protected:
 private:
     QString icono_;
     QString texto_;
+};
+
+// The menu bar's overflow button draws the console's own chevron. Qt's stock icon is a PNG file,
+// and reading it loads every image format plugin (with libtiff, libwebp, libmng…) while the first
+// window is being made.
+class EstiloConsola final : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icono, const QStyleOption* opcion, const QWidget* widget) const override
+    {
+        if (icono != SP_ToolBarHorizontalExtensionButton && icono != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(icono, opcion, widget);
+        const qreal escala = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
+        QPixmap dibujo(QSize(16, 16) * escala);
+        dibujo.setDevicePixelRatio(escala);
+        dibujo.fill(Qt::transparent);
+        QPainter p(&dibujo);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QString nombre = icono == SP_ToolBarHorizontalExtensionButton ? QStringLiteral("chevron-forward")
+                                                                            : QStringLiteral("chevron-down");
+        pintarIon(p, nombre, QRectF(2, 2, 12, 12), tintaPrincipal().actual());
+        p.end();
+        return QIcon(dibujo);
+    }
 };
 
 // Qt's own menus and dialogs follow the appearance through the application palette.
@@ -146,6 +161,8 @@ TavroConsoleApp::TavroConsoleApp()
     const QString& porDefecto = carpetaModeloPorDefecto();
     // 3-4. Fonts, on a worker thread while the rest is made; the first window waits for them.
     empezarRegistroFuentes();
+    // The desktop's appearance, asked on the session bus meanwhile.
+    Apariencia::empezarLectura();
     // 5. Windows are never grouped into system tabs here: tabs are our own.
     // 6. The snapshot hook.
     fotografiarProyecto();
@@ -203,7 +220,10 @@ TavroConsoleApp::TavroConsoleApp()
             cambiarProyecto(Preferencias::compartidas().texto(kProyectoActual, carpetaModeloPorDefecto()));
     });
 
-    // "aspecto" changes every window at once: the tokens resolve against one appearance.
+    QApplication::setStyle(new EstiloConsola);
+    // "aspecto" changes every window at once: the tokens resolve against one appearance. Read once
+    // the fonts are in, so that the bus and the fonts are waited for together.
+    registrarFuentes();
     aplicarPaleta();
     connect(&Apariencia::actual(), &Apariencia::cambio, this, [] {
         aplicarPaleta();
@@ -212,17 +232,6 @@ TavroConsoleApp::TavroConsoleApp()
     });
 
     abridorDeVentanas() = [this](const QString& escena) { abrirVentana(escena); };
-    // The request operations are shown by the names of the rules (the user's, else the built-in).
-    usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
-        if (const auto regla = ReglasVideo::compartida().buscarOperacion(crudo))
-            return regla->nombre;
-        const auto& fabrica = ReglasVideo::Datos::fabrica().operaciones;
-        if (const auto it = fabrica.constFind(crudo); it != fabrica.cend())
-            return it->nombre;
-        return std::nullopt;
-    });
-
-
     // The sign-in screen; it closes only when the user asked to sign in from the top bar.
     Principal::registrarPantalla(Principal::Pantalla::entrar, [](Principal& tab) -> QWidget* {
         Vigia* vigia = tab.entorno() ? tab.entorno()->vigia : nullptr;
@@ -261,7 +270,10 @@ TavroConsoleApp::TavroConsoleApp()
                 p->empezarTrabajo(true);
         };
         // An idea typed in English, Portuguese or French is read through the video lexicon.
-        e.traducir = [](const QString& idea) { return Lexico::traducir(idea).texto; };
+        e.traducir = [](const QString& idea) {
+            Medios* medios = CargaMedios::medios();
+            return medios ? medios->traducir(idea) : idea;
+        };
         e.portalTexto = [p] { return p ? p->portalTexto() : std::nullopt; };
         e.ponerPortalTexto = [p](std::optional<QString> texto) {
             if (p)
@@ -340,93 +352,16 @@ TavroConsoleApp::TavroConsoleApp()
         return new VistaUso(QStringLiteral("uso"), false);
     });
 
-    // The presentation editor of the tab's cloud presentation; its pieces come in by the
-    // editor's orders once the presentation has opened.
+    // The presentation and video editors come with the media engines, loaded on first use.
     Principal::registrarPantalla(Principal::Pantalla::presentacion, [](Principal& tab) -> QWidget* {
-        if (!tab.pestana()->presentacion())
-            return nullptr;
-        QPointer<Principal> t(&tab);
-        QPointer<Pestanero> p(tab.pestanero());
-        VistaPresentacion::Enlaces e;
-        e.alNombrar = [t](const QString& titulo) {
-            if (t)
-                t->alNombrar(titulo);
-        };
-        e.activa = [t] { return t && t->activa(); };
-        e.empezarTrabajo = [p](bool animado) {
-            if (p)
-                p->empezarTrabajo(animado);
-        };
-        e.terminarTrabajo = [p] {
-            if (p)
-                p->terminarTrabajo();
-        };
-        e.quitarPortal = [p] {
-            if (p)
-                p->ponerPortal(std::nullopt);
-        };
-        e.ponerPortalTexto = [p](std::optional<QString> texto) {
-            if (p)
-                p->ponerPortalTexto(std::move(texto));
-        };
-        e.llave = [t]() -> std::optional<QString> { return t && t->entorno() ? t->entorno()->llave() : std::nullopt; };
-        auto* vista = new VistaPresentacion(*tab.pestana()->presentacion(), std::move(e));
-        QObject::connect(vista, &VistaPresentacion::editorListo, vista, [vista] {
-            const auto& botones = vista->selector()->botones();
-            for (int i = 0; i < botones.size(); ++i)
-                new Emerger(botones.at(i), i);
-            new Emerger(vista->barra(), 3);
-            new Emerger(vista->columna()->lienzo(), 4);
-            new Emerger(vista->columna()->fila(), 6);
-            new Emerger(vista->lateral(), 8);
-            new Emerger(vista->tira(), 10);
-        });
-        return vista;
+        if (Medios* medios = CargaMedios::medios())
+            return medios->presentacion(tab);
+        return new Provisional(QStringLiteral("alert-circle-outline"), kSinPresentaciones);
     });
-
-    // The video and photo editor of "video" and "imagen" tabs: the tab's file or creation, its
-    // title and creation reported back, the working overlay, the front flag and the key.
     Principal::registrarPantalla(Principal::Pantalla::editor, [](Principal& tab) -> QWidget* {
-        QPointer<Principal> t(&tab);
-        QPointer<Pestanero> p(tab.pestanero());
-        VistaVideo::Entrada e;
-        e.paraImagen = tab.vista() == u"imagen";
-        e.creacion = tab.pestana()->creacion();
-        e.archivo = tab.pestana()->archivoPendiente();
-        e.alCrear = [t](std::optional<QUuid> id) {
-            if (t)
-                t->alCrear(id);
-        };
-        e.alNombrar = [t](std::optional<QString> nombre) {
-            if (t)
-                t->alNombrar(std::move(nombre));
-        };
-        e.empezarTrabajo = [p](bool animado) {
-            if (p)
-                p->empezarTrabajo(animado);
-        };
-        e.terminarTrabajo = [p] {
-            if (p)
-                p->terminarTrabajo();
-        };
-        e.quitarPortal = [p] {
-            if (p && p->portal())
-                p->ponerPortal(std::nullopt);
-        };
-        e.activa = [t] { return t && t->activa(); };
-        e.llave = [t] { return t && t->entorno() ? t->entorno()->llave() : std::nullopt; };
-        e.abrirMonitor = [] { ::abrirVentana(QStringLiteral("monitor")); };
-        e.exportar = [](EdicionVideo& edicion) { HojaExportar::presentar(edicion); };
-        auto* vista = new VistaVideo(std::move(e));
-        armarEditor(*vista);
-        if (p)
-            QObject::connect(p, &Pestanero::delanteCambio, vista, &VistaVideo::revisarActiva);
-        if (EntornoApp* entorno = tab.entorno())
-            QObject::connect(entorno, &EntornoApp::cambio, vista, &VistaVideo::revisarLlave);
-        new Emerger(vista->visor(), 4);
-        new Emerger(vista->marcoInspector(), 7);
-        new Emerger(vista->marcoLinea(), 10);
-        return vista;
+        if (Medios* medios = CargaMedios::medios())
+            return medios->editor(tab);
+        return new Provisional(QStringLiteral("alert-circle-outline"), kSinVideo);
     });
 
     // The chat with Ixa in the cloud; its sidebar comes in first, its pane after.
@@ -554,7 +489,9 @@ QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
             monitor_ = new QMainWindow;
             monitor_->setAttribute(Qt::WA_DeleteOnClose);
             monitor_->setWindowTitle(QStringLiteral("Monitor de Vídeo"));
-            monitor_->setCentralWidget(new VistaMonitor(Bitacora::compartida(), ReglasVideo::compartida()));
+            Medios* medios = CargaMedios::medios();
+            monitor_->setCentralWidget(medios ? medios->monitor()
+                                              : new Provisional(QStringLiteral("alert-circle-outline"), kSinVideo));
             monitor_->setMinimumSize(kMinimoMonitor);
             monitor_->resize(kTamanoMonitor);
             auto* comandos = new Comandos(monitor_, nullptr, actualizaciones_);

@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <future>
+#include <mutex>
+
 namespace {
 
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -36,7 +39,36 @@ std::optional<QVariant> leerPortal(const QString& espacio, const QString& clave)
     return desenvolver(r.arguments().first());
 }
 
+// What the desktop says, when it says it.
+struct Escritorio {
+    std::optional<bool> oscuro;
+    std::optional<bool> quieto;
+};
+
+Escritorio leerDelPortal()
+{
+    Escritorio e;
+    // color-scheme: 0 no preference, 1 dark, 2 light.
+    if (auto v = leerPortal(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme")))
+        e.oscuro = v->toUInt() == 1;
+    if (auto v = leerPortal(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")))
+        e.quieto = !v->toBool();
+    return e;
+}
+
+std::future<Escritorio>& lectura()
+{
+    static std::future<Escritorio> valor;
+    return valor;
+}
+
 } // namespace
+
+void Apariencia::empezarLectura()
+{
+    static std::once_flag una;
+    std::call_once(una, [] { lectura() = std::async(std::launch::async, leerDelPortal); });
+}
 
 Apariencia& Apariencia::actual()
 {
@@ -60,11 +92,11 @@ Apariencia::Apariencia()
 
 void Apariencia::leerEscritorio()
 {
-    // color-scheme: 0 no preference, 1 dark, 2 light.
-    if (auto v = leerPortal(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme")))
-        escritorioOscuro_ = v->toUInt() == 1;
-    if (auto v = leerPortal(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")))
-        sistemaQuieto_ = !v->toBool();
+    const Escritorio e = lectura().valid() ? lectura().get() : leerDelPortal();
+    if (e.oscuro)
+        escritorioOscuro_ = *e.oscuro;
+    if (e.quieto)
+        sistemaQuieto_ = *e.quieto;
 }
 
 void Apariencia::ajusteEscritorio(const QString& espacio, const QString& clave, const QDBusVariant& valor)

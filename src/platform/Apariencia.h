@@ -11,6 +11,9 @@ class Apariencia : public QObject {
     Q_OBJECT
 public:
     static Apariencia& actual();
+    // Starts asking the desktop on a worker thread, so that the first `actual()` finds the answer
+    // instead of waiting on the session bus itself.
+    static void empezarLectura();
 
     bool oscuro() const { return oscuro_; }
     // The desktop asks for less animation (the system's reduce-motion setting).

@@ -166,6 +166,10 @@ QStringList Proyecto::leerCarpetas()
 void Proyecto::recordarCarpeta(const QString& ruta)
 {
     QStringList lista = leerCarpetas();
+    // Known already: nothing to write. A list of one reads back as text, which would not compare
+    // equal to the list and would sync the settings file on every start.
+    if (contiene(lista, ruta) && Preferencias::compartidas().contiene(claveProyectos))
+        return;
     if (!contiene(lista, ruta))
         lista.append(ruta);
     Preferencias::compartidas().poner(claveProyectos, lista);

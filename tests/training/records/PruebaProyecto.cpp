@@ -2,6 +2,7 @@
 #include "training/records/Proyecto.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,6 +211,23 @@ private slots:
         QVERIFY(pref.contiene(QStringLiteral("proyectos")));
         QVERIFY(pref.lista(QStringLiteral("proyectos")).isEmpty());
         QCOMPARE(Proyecto::leerCarpetas(), QStringList {defecto});
+    }
+
+    // The console remembers its folder at every start, before the first window: a folder already
+    // remembered writes nothing (a write syncs the settings file to disk). A list of one folder
+    // reads back from the file as plain text.
+    void carpetaYaRecordadaNoEscribe()
+    {
+        auto& pref = Preferencias::compartidas();
+        const QString f = QStringLiteral("/datos/proyectos/clasificador");
+        pref.poner(QStringLiteral("proyectos"), f);
+        QSignalSpy cambios(&pref, &Preferencias::cambio);
+        Proyecto::recordarCarpeta(f);
+        QCOMPARE(cambios.count(), 0);
+        QCOMPARE(Proyecto::leerCarpetas(), QStringList {f});
+        Proyecto::recordarCarpeta(carpetaPorDefecto());
+        QCOMPARE(cambios.count(), 1);
+        QCOMPARE(Proyecto::leerCarpetas(), (QStringList {f, carpetaPorDefecto()}));
     }
 
     void carpetasSeComparanComoTexto()

@@ -1,0 +1,83 @@
+#include "app/Medios.h"
+#include "app/TavroConsoleApp.h"
+#include "design/Fuentes.h"
+#include "platform/Preferencias.h"
+#include "VentanaConSesion.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTest>
+
+namespace {
+
+// Whether a shared object whose file name holds `nombre` is mapped into this process.
+bool cargada(const QString& nombre)
+{
+    QFile mapas(QStringLiteral("/proc/self/maps"));
+    if (!mapas.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromLocal8Bit(mapas.readAll()).contains(nombre);
+}
+
+} // namespace
+
+// Built like the console, beside the console's module: the screens come from the module.
+class PruebaModuloMedios : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        registrarFuentes();
+        Preferencias::compartidas().borrarTodo();
+    }
+
+    void cargaAlPrimerUso()
+    {
+        TavroConsoleApp app;
+        QWidget* principal = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowExposed(principal));
+        // The first window comes up without the module and its engines.
+        QVERIFY(!CargaMedios::cargados());
+        // Nor the image format plugins, which Qt's stock icon of the menu bar's overflow button loaded.
+        for (const char* nombre : {"libtavro_medios", "libavcodec", "libopencv_core", "libheif", "libQt6Multimedia",
+                                   "libQt6Pdf", "/imageformats/"})
+            QVERIFY2(!cargada(QLatin1String(nombre)), nombre);
+        QVERIFY(!principal->style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).isNull());
+
+        // A video tab loads them and shows the editor.
+        {
+            VentanaConSesion v(QStringLiteral("video"));
+            QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+            QVERIFY2(CargaMedios::cargados(), qPrintable(CargaMedios::error()));
+            QVERIFY(cargada(QStringLiteral("libtavro_medios.so")));
+            QCOMPARE(v.tab()->pantalla()->metaObject()->className(), "VistaVideo");
+            v.tab()->abrirPresentacion(42, QStringLiteral("Ventas"));
+            QCOMPARE(v.tab()->pantalla()->metaObject()->className(), "VistaPresentacion");
+        }
+        auto* monitor = qobject_cast<QMainWindow*>(app.abrirVentana(QStringLiteral("monitor")));
+        QVERIFY(monitor && QTest::qWaitForWindowExposed(monitor));
+        QCOMPARE(monitor->centralWidget()->metaObject()->className(), "VistaMonitor");
+
+        // The window opened before the load now has the editors' undo in its Edit menu.
+        QMenu* edicion = nullptr;
+        for (QAction* a : qobject_cast<QMainWindow*>(principal)->menuBar()->actions())
+            if (a->text() == u"Edición")
+                edicion = a->menu();
+        QVERIFY(edicion);
+        QCOMPARE(edicion->actions().size(), 2);
+        bool comandos = false;
+        for (QObject* hijo : edicion->children())
+            comandos = comandos || qstrcmp(hijo->metaObject()->className(), "ComandosDeshacer") == 0;
+        QVERIFY(comandos);
+
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(PruebaModuloMedios)
+#include "PruebaModuloMedios.moc"
