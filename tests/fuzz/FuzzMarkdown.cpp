@@ -96,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
     m.texto = respuesta;
     enVivo.ponerMensaje(m);
 
+    // Qt lays a script out a pixel differently the first time it needs a fallback font for it: a
+    // bubble of the same reply laid out first loads the fonts both compared bubbles use.
+    Burbuja(m).heightForWidth(ancho);
     Burbuja entera(m);
     if (enVivo.documento().toHtml() != entera.documento().toHtml()
         || enVivo.heightForWidth(ancho) != entera.heightForWidth(ancho))
