@@ -18,7 +18,22 @@
 
 #include <algorithm>
 
-Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre), m_(m)
+namespace {
+
+// The document takes "\r\n" as one line break and "\r" as one: read as "\n", every character of
+// the text is one position in the document, which growing relies on.
+QString finesDeLinea(QString texto)
+{
+    if (texto.contains(u'\r')) {
+        texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        texto.replace(u'\r', u'\n');
+    }
+    return texto;
+}
+
+} // namespace
+
+Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre), m_(m), texto_(finesDeLinea(m.texto))
 {
     QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Fixed);
     politica.setHeightForWidth(true);
@@ -48,6 +63,8 @@ void Burbuja::ponerMensaje(const ChatIxaNube::Mensaje& m)
     const bool crece = m.deIxa && m_.deIxa && !crudo_ && m.texto.startsWith(m_.texto)
                        && MarkdownIxa::legible(QStringView(m.texto).mid(m_.texto.size()));
     m_ = m;
+    // Read whole: a "\r" that ended the last piece makes one line end with a "\n" that starts this one.
+    texto_ = finesDeLinea(m_.texto);
     if (crece)
         crecer();
     else
@@ -70,10 +87,10 @@ void Burbuja::componer()
     ultimos_.clear();
     anchoMedido_ = -1;
     // The user's text is never read as Markdown; Ixa's falls back to plain when it cannot be read.
-    crudo_ = !m_.deIxa || !MarkdownIxa::legible(m_.texto);
+    crudo_ = !m_.deIxa || !MarkdownIxa::legible(texto_);
     if (crudo_) {
         MarkdownIxa::Tramo todo;
-        todo.texto = m_.texto;
+        todo.texto = texto_;
         insertar(cursor, {todo});
         return;
     }
@@ -84,9 +101,9 @@ void Burbuja::crecer()
 {
     // Earlier paragraphs read the same whatever follows: only the last one is read again, and a
     // paragraph break that arrived fixes what lies before it.
-    const qsizetype corte = inicioUltimo_ + MarkdownIxa::inicioUltimoParrafo(m_.texto.mid(inicioUltimo_));
-    QList<MarkdownIxa::Tramo> fijos = MarkdownIxa::leer(m_.texto.mid(inicioUltimo_, corte - inicioUltimo_)).value_or(QList<MarkdownIxa::Tramo>{});
-    QList<MarkdownIxa::Tramo> ultimos = MarkdownIxa::leer(m_.texto.mid(corte)).value_or(QList<MarkdownIxa::Tramo>{});
+    const qsizetype corte = inicioUltimo_ + MarkdownIxa::inicioUltimoParrafo(texto_.mid(inicioUltimo_));
+    QList<MarkdownIxa::Tramo> fijos = MarkdownIxa::leer(texto_.mid(inicioUltimo_, corte - inicioUltimo_)).value_or(QList<MarkdownIxa::Tramo>{});
+    QList<MarkdownIxa::Tramo> ultimos = MarkdownIxa::leer(texto_.mid(corte)).value_or(QList<MarkdownIxa::Tramo>{});
     QList<MarkdownIxa::Tramo> nuevos = fijos;
     nuevos += ultimos;
 
