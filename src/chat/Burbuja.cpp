@@ -19,7 +19,22 @@
 
 #include <algorithm>
 
-Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre), m_(m)
+namespace {
+
+// The document takes "\r\n" as one line break and "\r" as one: read as "\n", every character of
+// the text is one position in the document, which growing relies on.
+QString finesDeLinea(QString texto)
+{
+    if (texto.contains(u'\r')) {
+        texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        texto.replace(u'\r', u'\n');
+    }
+    return texto;
+}
+
+} // namespace
+
+Burbuja::Burbuja(const ChatIxaNube::Mensaje& m, QWidget* padre) : QWidget(padre), m_(m), texto_(finesDeLinea(m.texto))
 {
     QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Fixed);
     politica.setHeightForWidth(true);
@@ -51,6 +66,8 @@ void Burbuja::ponerMensaje(const ChatIxaNube::Mensaje& m)
     const bool crece = m.deIxa && m_.deIxa && !crudo_ && m.texto.startsWith(m_.texto)
                        && MarkdownIxa::legible(QStringView(m.texto).mid(m_.texto.size()));
     m_ = m;
+    // Read whole: a "\r" that ended the last piece makes one line end with a "\n" that starts this one.
+    texto_ = finesDeLinea(m_.texto);
     if (crece) {
         crecer();
         partir();
@@ -79,10 +96,10 @@ void Burbuja::componer()
     leido_ = 0;
     anchoMedido_ = -1;
     // The user's text is never read as Markdown; Ixa's falls back to plain when it cannot be read.
-    crudo_ = !m_.deIxa || !MarkdownIxa::legible(m_.texto);
+    crudo_ = !m_.deIxa || !MarkdownIxa::legible(texto_);
     if (crudo_) {
         MarkdownIxa::Tramo todo;
-        todo.texto = m_.texto;
+        todo.texto = texto_;
         insertar(cursor, {todo});
         return;
     }
@@ -95,12 +112,12 @@ void Burbuja::crecer()
     // finished, and a new one begins after the break. A break may straddle two pieces.
     qsizetype desde = std::max(inicioUltimo_, leido_ - 1);
     for (;;) {
-        const qsizetype corte = m_.texto.indexOf(QLatin1String("\n\n"), desde);
-        pasos_ += (corte < 0 ? m_.texto.size() : corte) - desde;
+        const qsizetype corte = texto_.indexOf(QLatin1String("\n\n"), desde);
+        pasos_ += (corte < 0 ? texto_.size() : corte) - desde;
         if (corte < 0)
             break;
         const qsizetype ya = inicioUltimo_ + lector_.texto().size();
-        seguir(QStringView(m_.texto).mid(ya, corte + 2 - ya));
+        seguir(QStringView(texto_).mid(ya, corte + 2 - ya));
         for (size_t i = 0; i < cortes_.size(); ++i)
             cortesFijos_.push_back(enDocumento(cortes_[i]));
         docUltimo_ += int(lector_.largo() + cortes_.size());
@@ -109,8 +126,8 @@ void Burbuja::crecer()
         lector_ = MarkdownIxa::Creciente();
         inicioUltimo_ = desde = corte + 2;
     }
-    seguir(QStringView(m_.texto).mid(inicioUltimo_ + lector_.texto().size()));
-    leido_ = m_.texto.size();
+    seguir(QStringView(texto_).mid(inicioUltimo_ + lector_.texto().size()));
+    leido_ = texto_.size();
 }
 
 void Burbuja::seguir(QStringView pieza)

@@ -74,6 +74,7 @@ private:
     QString enlaceEn(const QPointF& punto) const;
 
     ChatIxaNube::Mensaje m_;
+    QString texto_; // m_.texto with its line ends as "\n", as the document holds them
     mutable QTextDocument doc_;
     mutable qreal anchoMedido_ = -1;
     // Where the text's last paragraph begins, in the text and in the document, and its reading,

@@ -147,6 +147,8 @@ private slots:
         QTest::newRow("emoji partido entre piezas") << QStringLiteral("ñandú 🐦 **vuela**\n\nsí 🐦") << 1;
         QTest::newRow("código que se alarga") << QStringLiteral("`` a ` b `` y **c**") << 2;
         QTest::newRow("salto de párrafo en dos piezas") << QStringLiteral("*a\n\nb* **c**\n\n~~d~~") << 1;
+        QTest::newRow("finales de línea de Windows") << QStringLiteral("Uno\r\n**dos**\r\n\r\ntres *cuatro*\rcinco\r\n`seis`") << 1;
+        QTest::newRow("finales de Windows en una pieza") << QStringLiteral("Uno\r\n**dos**\r\n\r\ntres *cuatro*\rcinco\r\n`seis`") << 4;
     }
     void burbujaQueCrece()
     {

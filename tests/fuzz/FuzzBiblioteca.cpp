@@ -1,7 +1,8 @@
 // The model library's replies on one body: the library (GET /api/models) read whole after the
 // snake-case key conversion, with what its rows ask of each model (its version badge, its hash in
 // the grid, the path of its calls), and a model's detail (GET /api/models/<name>) read for its
-// "progress", whose families the results page sorts in each of its orders.
+// "progress", whose families the results page sorts in each of its orders. A body that is not JSON
+// throws, and the page shows the failure.
 #include "models/Biblioteca.h"
 #include "models/Utilidades.h"
 #include "service/API.h"
@@ -30,7 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
     } catch (const API::ErrorLectura&) {
     }
 
-    if (const std::optional<Progreso> progreso = API::leerProgresoModelo(cuerpo)) {
+    std::optional<Progreso> progreso;
+    try {
+        progreso = API::leerProgresoModelo(cuerpo);
+    } catch (const API::ErrorLectura&) {
+        return 0;
+    }
+    if (progreso) {
         for (const OrdenFamilias orden : {OrdenFamilias::debiles, OrdenFamilias::fuertes, OrdenFamilias::nombre,
                                           OrdenFamilias::preguntas}) {
             QList<Grupo> familias = progreso->familias;

@@ -1,19 +1,25 @@
-// Ixa's reply as the chat's bubble reads it while the service streams it: the text grows piece by
-// piece, and at each piece the bubble reads again only the last paragraph, keeping what it made of
-// the earlier ones. When the stream ends, what it shows must be what a bubble made of the whole
-// reply shows, and its characters those of the reply in their order, with only markup left out;
-// every link it offers is checked before it is opened. The input is the reply in UTF-8 that may
-// also carry lone surrogates (the stream's JSON can escape them), so broken UTF-16 reaches the
-// reader too. bench/fuzz runs it with a time limit per input: a reply that takes long to read
-// freezes the window.
+// Ixa's reply in the chat's bubble while the service streams it: the bubble is given the text as
+// it grows piece by piece, reads again only its last paragraph and rewrites its document from the
+// first character that reads differently. When the stream ends, its document and height must be
+// those of a bubble made of the whole reply, and the reader's runs the reply's characters in their
+// order, with only markup left out; every link it offers is checked before it is opened. The input
+// is the reply in UTF-8 that may also carry lone surrogates (the stream's JSON can escape them), so
+// broken UTF-16 reaches the reader too. bench/fuzz runs it with a time limit per input: a reply
+// that takes long to read freezes the window.
+#include "chat/Burbuja.h"
+#include "chat/ChatIxaNube.h"
 #include "chat/MarkdownIxa.h"
+#include "design/Fuentes.h"
 
+#include <QApplication>
 #include <QList>
 #include <QString>
+#include <QTextDocument>
+#include <QUuid>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -57,100 +63,60 @@ QString decodificar(const uint8_t* d, size_t n)
     return s;
 }
 
-// One shown character and its style.
-struct Letra {
-    QChar c;
-    MarkdownIxa::Tramo estilo;  // its `texto` left empty
-    bool operator==(const Letra&) const = default;
-};
-
-// The bubble of one reply: its shown text, and where its last paragraph begins in the reply and
-// in what is shown.
-class Burbuja {
-public:
-    void poner(const QString& texto)
-    {
-        const bool crece = !crudo_ && texto.startsWith(texto_) && MarkdownIxa::leer(texto.mid(inicioUltimo_)).has_value();
-        texto_ = texto;
-        if (crece) {
-            letras_.resize(docUltimo_);
-            anadir(texto_.mid(inicioUltimo_));
-        } else {
-            componer();
-        }
-    }
-
-    const QList<Letra>& letras() const { return letras_; }
-
-private:
-    void componer()
-    {
-        letras_.clear();
-        inicioUltimo_ = 0;
-        docUltimo_ = 0;
-        crudo_ = !MarkdownIxa::leer(texto_);
-        anadir(texto_);
-    }
-
-    void anadir(const QString& fuente)
-    {
-        if (crudo_) {
-            for (const QChar c : fuente)
-                letras_.append({c, {}});
-            return;
-        }
-        const qsizetype inicioFuente = texto_.size() - fuente.size();
-        const qsizetype corte = inicioFuente + MarkdownIxa::inicioUltimoParrafo(fuente);
-        insertar(texto_.mid(inicioFuente, corte - inicioFuente));
-        inicioUltimo_ = corte;
-        docUltimo_ = letras_.size();
-        insertar(texto_.mid(corte));
-    }
-
-    void insertar(const QString& trozo)
-    {
-        for (MarkdownIxa::Tramo t : MarkdownIxa::leer(trozo).value_or(QList<MarkdownIxa::Tramo>{})) {
-            if (!t.enlace.isEmpty())
-                MarkdownIxa::enlaceAbrible(t.enlace);
-            const QString texto = std::exchange(t.texto, {});
-            for (const QChar c : texto)
-                letras_.append({c, t});
-        }
-    }
-
-    QString texto_;
-    QList<Letra> letras_;
-    qsizetype inicioUltimo_ = 0;
-    qsizetype docUltimo_ = 0;
-    bool crudo_ = false;
-};
-
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Only the program's name goes to Qt: the fuzzer's own flags stay out of its hands.
+    static int n = 1;
+    static char* nombre[] = {(*argv)[0], nullptr};
+    new QApplication(n, nombre);  // lives to the end of the process
+    registrarFuentes();
+    // The fonts load at the first layout, not in the first input.
+    Burbuja(ChatIxaNube::Mensaje{QUuid(), true, QStringLiteral("*a*")}).heightForWidth(400);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
 {
     const QString respuesta = decodificar(datos, largo);
 
-    // Pieces of a few characters, as the stream brings them; a piece may split a surrogate pair.
-    constexpr qsizetype pieza = 5;
-    Burbuja enVivo;
-    for (qsizetype i = pieza; i < respuesta.size(); i += pieza)
-        enVivo.poner(respuesta.left(i));
-    enVivo.poner(respuesta);
+    // Pieces of one to seven characters, as the stream brings them; a piece may split a surrogate
+    // pair. The bubble reads its last paragraph again at every piece, so a long reply comes in at
+    // most 32 pieces: the time limit is for the reader, not for the length of a stream.
+    const qsizetype pieza = std::max<qsizetype>(1 + respuesta.size() % 7, (respuesta.size() + 31) / 32);
+    constexpr int ancho = 400;
+    ChatIxaNube::Mensaje m{QUuid(), true, QString()};
+    Burbuja enVivo(m);
+    enVivo.resize(ancho, 40);
+    for (qsizetype i = pieza; i < respuesta.size(); i += pieza) {
+        m.texto = respuesta.left(i);
+        enVivo.ponerMensaje(m);
+    }
+    m.texto = respuesta;
+    enVivo.ponerMensaje(m);
 
-    Burbuja entera;
-    entera.poner(respuesta);
-    if (!(enVivo.letras() == entera.letras()))
+    // Qt lays a script out a pixel differently the first time it needs a fallback font for it: a
+    // bubble of the same reply laid out first loads the fonts both compared bubbles use.
+    Burbuja(m).heightForWidth(ancho);
+    Burbuja entera(m);
+    if (enVivo.documento().toHtml() != entera.documento().toHtml()
+        || enVivo.heightForWidth(ancho) != entera.heightForWidth(ancho))
         std::abort();
 
-    // Markup only takes characters away: what is shown is a subsequence of the reply.
+    // Markup only takes characters away: what is shown is a subsequence of the reply, and every
+    // link is checked before it is opened.
     qsizetype j = 0;
-    for (const Letra& l : entera.letras()) {
-        while (j < respuesta.size() && respuesta.at(j) != l.c)
+    for (const MarkdownIxa::Tramo& t : MarkdownIxa::leer(respuesta).value_or(QList<MarkdownIxa::Tramo>{})) {
+        if (!t.enlace.isEmpty())
+            MarkdownIxa::enlaceAbrible(t.enlace);
+        for (const QChar c : t.texto) {
+            while (j < respuesta.size() && respuesta.at(j) != c)
+                ++j;
+            if (j == respuesta.size())
+                std::abort();
             ++j;
-        if (j == respuesta.size())
-            std::abort();
-        ++j;
+        }
     }
     return 0;
 }

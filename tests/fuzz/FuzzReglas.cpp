@@ -10,6 +10,23 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// Whether the JSON text writes a "/" as the escape "\/" (a "\\" before a "/" is a backslash).
+bool barraEscapada(const QByteArray& json)
+{
+    for (qsizetype i = 0; i + 1 < json.size(); ++i) {
+        if (json.at(i) != '\\')
+            continue;
+        if (json.at(i + 1) == '/')
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(datos), qsizetype(largo));
@@ -27,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
         std::abort();
     for (const ReglasVideo::Datos& d : {leidos, completos}) {
         const QByteArray escrito = d.codificar();
-        if (escrito.contains("\\/") || !(ReglasVideo::Datos::decodificar(escrito) == d))
+        if (barraEscapada(escrito) || !(ReglasVideo::Datos::decodificar(escrito) == d))
             std::abort();
     }
     return 0;

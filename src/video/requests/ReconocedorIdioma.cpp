@@ -18,9 +18,11 @@ public:
         // best-effort flag: a text too short to place gives no guess rather than a default one,
         // and the lexicon's phrase counts decide.
         const CLD2::CLDHints pistas{"es,en,pt,fr", nullptr, CLD2::UNKNOWN_ENCODING, CLD2::UNKNOWN_LANGUAGE};
-        CLD2::Language idiomas[3];
+        // CLD2 leaves these as they were when it stops at bytes it does not take as text, such as
+        // control characters.
+        CLD2::Language idiomas[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE};
         int porcentajes[3] = {0, 0, 0};
-        double notas[3];
+        double notas[3] = {0, 0, 0};
         int bytesTexto = 0;
         bool fiable = false;
         int validos = 0;

@@ -342,6 +342,7 @@ void PruebaLexico::reconocedorDelSistema_data()
     QTest::newRow("frances") << "Enlève les dix premières secondes de la vidéo, s'il te plaît" << "fr";
     QTest::newRow("demasiado corto") << "undo" << "";
     QTest::newRow("vacio") << "" << "";
+    QTest::newRow("caracter de control") << QString::fromUtf8("Please remove the first ten seconds\x1f of this video") << "";
 }
 
 void PruebaLexico::reconocedorDelSistema()
