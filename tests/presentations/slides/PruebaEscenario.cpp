@@ -60,6 +60,19 @@ QString nombreColor(const QColor& c)
     return c.name();
 }
 
+// How much two pictures differ, summed over every pixel and channel (so a blurred shape counts by its
+// strength, not by how far it spreads), in hundreds.
+int diferenciaTotal(const QImage& a, const QImage& b)
+{
+    qint64 n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor c = a.pixelColor(x, y), k = b.pixelColor(x, y);
+            n += std::abs(c.red() - k.red()) + std::abs(c.green() - k.green()) + std::abs(c.blue() - k.blue());
+        }
+    return int(n / 100);
+}
+
 } // namespace
 
 class PruebaEscenario : public QObject {
@@ -75,6 +88,28 @@ class PruebaEscenario : public QObject {
         p->show.marca.tema = tema;
         p->show.diapositivas = std::move(diapositivas);
         return p;
+    }
+
+    // A step back on the stage: settled at `paso`, at the click back, 0.15 s into the spring and settled
+    // again, and whether the stage ticked after the click.
+    struct PasoAtras {
+        QImage antes, alPulsar, aMedias, despues;
+        bool moviendose = false;
+    };
+    PasoAtras volverUnPaso(Escenario& e, const std::shared_ptr<const Paquete>& p, int paso, double inicio)
+    {
+        PasoAtras r;
+        e.mostrar(p, 0, paso, true, false);
+        t_ = inicio + 10;
+        r.antes = e.grab().toImage();
+        e.mostrar(p, 0, paso - 1, false, false);
+        r.moviendose = e.moviendose();
+        r.alPulsar = e.grab().toImage();
+        t_ = inicio + 10.15;
+        r.aMedias = e.grab().toImage();
+        t_ = inicio + 13;
+        r.despues = e.grab().toImage();
+        return r;
     }
 
 private slots:
@@ -283,28 +318,12 @@ private slots:
         Escenario e;
         e.resize(960, 540);
         const double inicio = t_;
-        e.mostrar(p, 0, 3, true, false);
-        t_ = inicio + 10;
-        const QImage tres = e.grab().toImage();
-        e.mostrar(p, 0, 2, false, false);
+        const auto [tres, atras0, atrasMedio, dos, moviendose] = volverUnPaso(e, p, 3, inicio);
         // The stage ticks while the row leaves.
-        QVERIFY(e.moviendose());
-        const QImage atras0 = e.grab().toImage();
-        t_ = inicio + 10.15;
-        const QImage atrasMedio = e.grab().toImage();
-        t_ = inicio + 13;
-        const QImage dos = e.grab().toImage();
+        QVERIFY(moviendose);
         // The third row's ink: how much differs from the list at step 2 (summed, so a blurred
         // row counts by its strength, not by how far it spreads).
-        const auto diferencia = [&](const QImage& img) {
-            qint64 n = 0;
-            for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x) {
-                    const QColor a = img.pixelColor(x, y), b = dos.pixelColor(x, y);
-                    n += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-                }
-            return int(n / 100);
-        };
+        const auto diferencia = [&](const QImage& img) { return diferenciaTotal(img, dos); };
         const int completa = diferencia(tres);
         QVERIFY2(completa > 500, qPrintable(QString::number(completa)));
         QVERIFY2(diferencia(atras0) > completa * 9 / 10, qPrintable(QString::number(diferencia(atras0))));
@@ -546,25 +565,9 @@ private slots:
         Escenario e;
         e.resize(960, 540);
         const double inicio = t_;
-        e.mostrar(p, 0, 2, true, false);
-        t_ = inicio + 10;
-        const QImage tres = e.grab().toImage();
-        e.mostrar(p, 0, 1, false, false);
-        QVERIFY(e.moviendose());
-        const QImage atras0 = e.grab().toImage();
-        t_ = inicio + 10.15;
-        const QImage atrasMedio = e.grab().toImage();
-        t_ = inicio + 13;
-        const QImage dos = e.grab().toImage();
-        const auto diferencia = [](const QImage& a, const QImage& b) {
-            qint64 n = 0;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x) {
-                    const QColor c = a.pixelColor(x, y), k = b.pixelColor(x, y);
-                    n += std::abs(c.red() - k.red()) + std::abs(c.green() - k.green()) + std::abs(c.blue() - k.blue());
-                }
-            return int(n / 100);
-        };
+        const auto [tres, atras0, atrasMedio, dos, moviendose] = volverUnPaso(e, p, 2, inicio);
+        QVERIFY(moviendose);
+        const auto diferencia = diferenciaTotal;
         const int completa = diferencia(tres, dos);
         QVERIFY2(completa > 500, qPrintable(QString::number(completa)));
         // Nothing jumps at the click: the frame is still the one of three messages.
