@@ -137,12 +137,14 @@ void BucleVideo::correr()
     const double duracion = std::max(medio.duracion, periodo);
     double t = 0;
     qint64 previo = relojMonotono();
+    bool primero = true;
     while (true) {
         QSize lado;
         {
             QMutexLocker c(&mutex_);
-            // Rests while no view draws it; the clock of the loop stops with it.
-            while (!terminar_ && relojMonotono() - ultimoUso_ > descansoMs) {
+            // Rests while no view draws it; the clock of the loop stops with it. Not before its first
+            // frame is tried: a file that took longer to open than the rest's delay would never show.
+            while (!terminar_ && !primero && relojMonotono() - ultimoUso_ > descansoMs) {
                 despertar_.wait(&mutex_);
                 previo = relojMonotono();
             }
@@ -157,6 +159,7 @@ void BucleVideo::correr()
         if (lado.isValid() && !lado.isEmpty())
             pedido = medio.tamanoNatural.scaled(lado, Qt::KeepAspectRatioByExpanding).boundedTo(medio.tamanoNatural);
         auto cuadro = lector->cuadroEn(t, pedido.isEmpty() ? QSize(16, 16) : pedido);
+        primero = false;
         if (cuadro) {
             QImage derecho = *cuadro;
             const QTransform giro = medio.transformacionPreferida;
