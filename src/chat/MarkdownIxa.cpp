@@ -559,19 +559,22 @@ struct Creciente::Datos {
             while (k + m < texto.size() && texto.at(k + m) == c)
                 ++m;
             pasos += m;
-            if (k > 0 && texto.at(k - 1) == c) // the long run cut at the old end
-                m += kLargo;
+            // The run's length as read: the long run cut at the old end counts as long. The scan
+            // itself goes on right after the run.
+            qsizetype n = m;
+            if (k > 0 && texto.at(k - 1) == c)
+                n += kLargo;
             if (c == u'`') {
-                r |= bitCodigo(m);
+                r |= bitCodigo(n);
             } else {
                 auto cierra = [&](qsizetype j, qsizetype largoRun) {
                     return largoRun <= (c == u'~' ? 2 : 3) && !blanco(texto, j - 1) && !(c == u'_' && alfanumerico(texto, j + largoRun));
                 };
-                if (cierra(k, m))
-                    r |= bitEnfasis(c, m);
+                if (cierra(k, n))
+                    r |= bitEnfasis(c, n);
                 // A search that escaped the run's first delimiter meets the rest of it.
-                if (m >= 2 && k > 0 && texto.at(k - 1) == u'\\' && cierra(k + 1, m - 1))
-                    r |= bitEnfasis(c, m - 1);
+                if (n >= 2 && k > 0 && texto.at(k - 1) == u'\\' && cierra(k + 1, n - 1))
+                    r |= bitEnfasis(c, n - 1);
             }
             k += m;
         }

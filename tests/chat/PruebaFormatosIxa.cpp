@@ -140,7 +140,9 @@ private slots:
     void markdownCreciente()
     {
         const QStringList fichas = {"*", "**", "***", "_", "__", "~", "~~", "`", "``", "[", "]", "(", ")", "<", ">",
-                                    "\\", " ", " ", "a", "bc", "ab:c", "https://t.ai", "](x)", "](https://t.ai)", "\n", "é", "🐦", "x_y"};
+                                    "\\", " ", " ", "a", "bc", "ab:c", "https://t.ai", "](x)", "](https://t.ai)", "\n", "é", "🐦", "x_y",
+                                    // Runs longer than a piece's look back at the old end.
+                                    "*******************", "~~~~~~~~~~~~~~~~~~~~", "``````````````````"};
         // Each character of a reading with its style, to compare readings character by character.
         auto plano = [](const Tramos& tramos) {
             QStringList r;
