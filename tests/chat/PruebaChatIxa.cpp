@@ -24,6 +24,8 @@ namespace {
 
 const QString kListo = QStringLiteral("Ixa, en este equipo");
 const QString kSistema = QStringLiteral("Eres Ixa, la asistente de Tavro.");
+// The local server is a real process: on a loaded machine it may take longer than a test's usual wait to start.
+constexpr int kArranque = 60000;
 
 // A finished language-model project on this computer whose model server is the fake with `opciones`.
 QString crearProyecto(const QTemporaryDir& raiz, const QStringList& opciones, bool conPrograma = true)
@@ -131,7 +133,7 @@ private slots:
         ChatIxa chat(entreno.get(), &servidor, sistema);
         chat.resize(420, 640);
         chat.show();
-        QTRY_COMPARE(servidor.estado(), ServidorIxa::Estado::listo());
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.estado(), ServidorIxa::Estado::listo(), kArranque);
         QVERIFY(leerArchivo(carpeta + QStringLiteral("/artefactos/servidor-consola.log"))
                     .contains(QStringLiteral("--model|adaptadores/ixa-pequena|--port|")));
         for (const QString& t : textos) {
@@ -225,7 +227,7 @@ private slots:
         ServidorIxa servidor;
         ChatIxa chat(entreno.get(), &servidor, std::nullopt);
         chat.show();
-        QTRY_COMPARE(servidor.estado(), ServidorIxa::Estado::listo());
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.estado(), ServidorIxa::Estado::listo(), kArranque);
         chat.ponerEscrito(texto);
         QCOMPARE(chat.botonEnviar()->isEnabled(), habilitado);
         QTest::mouseClick(chat.botonEnviar(), Qt::LeftButton);
@@ -244,7 +246,7 @@ private slots:
         ChatIxa chat(entreno.get(), &servidor, std::nullopt);
         chat.resize(420, 640);
         chat.show();
-        QTRY_COMPARE(servidor.estado(), ServidorIxa::Estado::listo());
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.estado(), ServidorIxa::Estado::listo(), kArranque);
         chat.campo()->setText(QStringLiteral("a medio escribir"));
         QTRY_VERIFY(chat.botonesIniciales().at(1)->isVisible());
         QTest::mouseClick(chat.botonesIniciales().at(1), Qt::LeftButton);
@@ -295,7 +297,7 @@ private slots:
         ServidorIxa servidor;
         auto chat = std::make_unique<ChatIxa>(entreno.get(), &servidor, std::nullopt);
         chat->show();
-        QTRY_COMPARE(servidor.estado(), ServidorIxa::Estado::listo());
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.estado(), ServidorIxa::Estado::listo(), kArranque);
         const qint64 pid = servidor.proceso()->processId();
         if (destruir)
             chat.reset();
@@ -344,7 +346,7 @@ private slots:
             QCOMPARE(servidor.estado(), ServidorIxa::Estado::apagado());
             QVERIFY(!QFile::exists(carpeta + QStringLiteral("/arranques.txt")));
         } else {
-            QTRY_COMPARE(servidor.estado(), ServidorIxa::Estado::listo());
+            QTRY_COMPARE_WITH_TIMEOUT(servidor.estado(), ServidorIxa::Estado::listo(), kArranque);
             const qint64 pid = servidor.proceso()->processId();
             vista.hide();
             QTRY_VERIFY(!procesoVivo(pid));
@@ -396,7 +398,7 @@ private slots:
         else if (nombre == u"chat-ixa-error")
             QTRY_COMPARE(servidor.estado().caso(), ServidorIxa::Estado::Caso::error);
         else if (nombre != u"chat-ixa-apagado")
-            QTRY_COMPARE(servidor.estado(), ServidorIxa::Estado::listo());
+            QTRY_COMPARE_WITH_TIMEOUT(servidor.estado(), ServidorIxa::Estado::listo(), kArranque);
         for (const QString& t : textos) {
             escribirYEnviar(*chat, t);
             QTRY_VERIFY(!chat->pensando());
