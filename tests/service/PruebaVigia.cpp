@@ -203,13 +203,13 @@ private slots:
             QCOMPARE(esperar(leerLlavero(QStringLiteral("sesion"))), primera->sesion());
             QVERIFY(esperar(leerLlavero(QStringLiteral("llaveId"))));
             QCOMPARE(API::sesionWeb(), primera->sesion());
+            // Its sign-in requests have all landed once the live run's stream has answered.
+            QTRY_VERIFY(primera->detalle().has_value());
         }
         Vigia vigia(nullptr, reloj);
         QVERIFY(vigia.dentro());
         QCOMPARE(API::sesionWeb(), vigia.sesion());
         QVERIFY(servicio->llavesVivas().contains(*vigia.llave()));
-        // Let the first session's last requests land before the slate is wiped.
-        QTest::qWait(200);
         servicio->limpiar();
         servicio->ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
         // The fake forgot the key: let it know it again.
@@ -370,6 +370,8 @@ private slots:
         vigia->ponerTokenPush(QStringLiteral("000aff"));
         vigia->registrarToken(QStringLiteral("000aff"));
         QTRY_COMPARE(Preferencias::compartidas().texto(QStringLiteral("tokenPushRegistrado")), QStringLiteral("000aff"));
+        // The sign-in's own reads (the user, then the run list) are done before the slate is wiped.
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
         const QString llave = *vigia->llave();
         const QString sesion = *vigia->sesion();
         const qint64 llaveId = *esperar(Vigia::leerLlaveId());
