@@ -1,5 +1,6 @@
 #include "creations/Galeria.h"
 
+#include "platform/ProximaSenal.h"
 #include "service/API.h"
 #include "video/model/Json.h"
 
@@ -17,7 +18,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -356,7 +356,7 @@ QCoro::Task<> Galeria::subir(QUuid id)
     QPointer<Galeria> yo(this);
     // One upload of a creation at a time, so a second one sees the cloud id the first stored.
     while (subiendo_.contains(id)) {
-        auto fin = qCoro(this, &Galeria::subidaTerminada);
+        auto fin = proximaSenal(this, &Galeria::subidaTerminada);
         co_await fin;
         if (!yo)
             co_return;

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include <QCoro/QCoroSignal>
 
 #include <deque>
 #include <memory>

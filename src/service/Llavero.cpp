@@ -1,5 +1,7 @@
 #include "service/Llavero.h"
 
+#include "platform/ProximaSenal.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringDecoder>
@@ -159,8 +161,8 @@ QCoro::Task<std::optional<QString>> leerLlavero(QString cuenta)
         }
     });
     if (!lectura->valor) {
-        auto listo = qCoro(lectura.get(), &Lectura::listo);
-        co_await std::move(listo);
+        auto listo = proximaSenal(lectura.get(), &Lectura::listo);
+        co_await listo;
     }
     co_return *lectura->valor;
 }

@@ -4,6 +4,7 @@
 #include "design/Chip.h"
 #include "design/Fuentes.h"
 #include "design/Tokens.h"
+#include "platform/ProximaSenal.h"
 #include "service/API.h"
 #include "service/Cambio.h"
 #include "service/WebTipada.h"
@@ -15,7 +16,6 @@
 #include "settings/base/MensajeCambio.h"
 #include "settings/base/TextoAjuste.h"
 
-#include <QCoro/QCoroSignal>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -172,8 +172,10 @@ QCoro::Task<int> AjusteNotificaciones::estadoEscritorio()
     QDBusMessage mensaje = QDBusMessage::createMethodCall(servicio, QStringLiteral("/org/freedesktop/Notifications"), servicio,
                                                           QStringLiteral("GetServerInformation"));
     auto espera = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(mensaje, kEsperaBus));
-    if (!espera->isFinished())
-        co_await qCoro(espera.get(), &QDBusPendingCallWatcher::finished);
+    if (!espera->isFinished()) {
+        auto respuesta = proximaSenal(espera.get(), &QDBusPendingCallWatcher::finished);
+        co_await respuesta;
+    }
     co_return espera->isError() ? denegado : autorizado;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Preferencias.h"
+#include "platform/ProximaSenal.h"
 #include "service/API.h"
 #include "service/Avisos.h"
 #include "service/Llavero.h"
@@ -9,7 +10,6 @@
 
 #include <QSignalSpy>
 
-#include <QCoro/QCoroSignal>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -41,8 +41,8 @@ public:
     QCoro::Task<std::optional<QString>> leer(QString cuenta) override
     {
         if (retenido) {
-            auto paso = qCoro(this, &LlaveroLento::suelto);
-            co_await std::move(paso);
+            auto paso = proximaSenal(this, &LlaveroLento::suelto);
+            co_await paso;
         }
         co_return items.contains(cuenta) ? std::optional(items.value(cuenta)) : std::nullopt;
     }
@@ -54,8 +54,8 @@ public:
     QCoro::Task<> borrar(QString cuenta) override
     {
         if (retenido) {
-            auto paso = qCoro(this, &LlaveroLento::suelto);
-            co_await std::move(paso);
+            auto paso = proximaSenal(this, &LlaveroLento::suelto);
+            co_await paso;
         }
         items.remove(cuenta);
     }

@@ -1,5 +1,6 @@
 #include "presentations/document/ObraEditable.h"
 
+#include "platform/ProximaSenal.h"
 #include "presentations/document/CatalogoDiapositivas.h"
 #include "presentations/document/MiCuenta.h"
 #include "service/RelojServicio.h"
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include <QCoro/QCoroSignal>
 
 #include <algorithm>
 
@@ -342,7 +342,8 @@ QCoro::Task<> ObraEditable::guardar()
     // A PUT under way always completes: the service may have applied it, and cancelling it would
     // leave the next save stale.
     while (enCurso_) {
-        co_await qCoro(this, &ObraEditable::guardadoTerminado);
+        auto fin = proximaSenal(this, &ObraEditable::guardadoTerminado);
+        co_await fin;
         if (!yo)
             co_return;
     }
@@ -440,7 +441,8 @@ QCoro::Task<> ObraEditable::recargar()
     };
     // Let a save under way land first, so its reply cannot overwrite what the reload brings.
     while (enCurso_) {
-        co_await qCoro(this, &ObraEditable::guardadoTerminado);
+        auto fin = proximaSenal(this, &ObraEditable::guardadoTerminado);
+        co_await fin;
         if (!yo)
             co_return;
     }

@@ -1,13 +1,13 @@
 #include "training/cards/Mazo.h"
 
 #include "platform/Preferencias.h"
+#include "platform/ProximaSenal.h"
 #include "service/API.h"
 #include "service/RelojServicio.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
-#include <QCoro/QCoroSignal>
 
 #include <coroutine>
 
@@ -230,7 +230,8 @@ QCoro::Task<> Mazo::recargar()
 {
     QPointer<Mazo> yo(this);
     if (pidiendo_) {
-        co_await qCoro(pidiendo_.data(), &TareaMazo::terminada);
+        auto terminada = proximaSenal(pidiendo_.data(), &TareaMazo::terminada);
+        co_await terminada;
         if (!yo)
             co_return;
     }
@@ -241,7 +242,8 @@ QCoro::Task<> Mazo::recargar()
     ponerEstado(Estado::cargando);
     pedir();
     if (pidiendo_) {
-        co_await qCoro(pidiendo_.data(), &TareaMazo::terminada);
+        auto terminada = proximaSenal(pidiendo_.data(), &TareaMazo::terminada);
+        co_await terminada;
         if (!yo)
             co_return;
     }

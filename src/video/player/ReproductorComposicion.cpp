@@ -1,5 +1,6 @@
 #include "video/player/ReproductorComposicion.h"
 
+#include "platform/ProximaSenal.h"
 #include "video/player/RelojReproductor.h"
 #include "video/player/RenderizadorVideo.h"
 #include "video/player/SalidaAudio.h"
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <QCoro/QCoroSignal>
 
 #include <algorithm>
 #include <cmath>
@@ -164,8 +164,10 @@ quint64 ReproductorComposicion::preparar(const ComposicionVideo::Resultado& resu
 QCoro::Task<> ReproductorComposicion::esperarSerie(quint64 serie)
 {
     QPointer<ReproductorComposicion> yo(this);
-    while (yo && serieMostrada_ < serie)
-        co_await qCoro(this, &ReproductorComposicion::mostrado);
+    while (yo && serieMostrada_ < serie) {
+        auto mostrado = proximaSenal(this, &ReproductorComposicion::mostrado);
+        co_await mostrado;
+    }
 }
 
 void ReproductorComposicion::ponerTamanoSuperficie(QSize pixeles)

@@ -3,6 +3,7 @@
 #include "design/Fuentes.h"
 #include "design/Interruptor.h"
 #include "platform/Apariencia.h"
+#include "platform/ProximaSenal.h"
 #include "presentations/document/CatalogoDiapositivas.h"
 #include "presentations/editor/CampoFilas.h"
 #include "presentations/editor/CampoImagen.h"
@@ -13,7 +14,6 @@
 #include "support/Capturas.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,7 +32,8 @@ public:
     }
     QCoro::Task<std::optional<QString>> esperar()
     {
-        co_await qCoro(this, &Compuerta::abierta);
+        auto abierta = proximaSenal(this, &Compuerta::abierta);
+        co_await abierta;
         co_return ruta_;
     }
 signals:

@@ -5,6 +5,7 @@
 #include "design/Interruptor.h"
 #include "design/ProgresoLineal.h"
 #include "platform/Preferencias.h"
+#include "platform/ProximaSenal.h"
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/TextoAjuste.h"
 #include "support/Capturas.h"
@@ -30,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QCoro/QCoroSignal>
 
 #include <memory>
 #include <optional>
@@ -80,7 +80,8 @@ QCoro::Task<QList<QUrl>> exportarGuionado(QPointer<Guion> guion, QPointer<Edicio
                 guion, [guion] { guion->fallar(std::make_exception_ptr(SesionExportar::Cancelada())); }, Qt::QueuedConnection);
     });
     Guion* g = guion;
-    co_await qCoro(g, &Guion::terminar);
+    auto fin = proximaSenal(g, &Guion::terminar);
+    co_await fin;
     if (sesion) {
         sesion->ponerExportacion({});
         sesion->ponerExportando(false);
