@@ -1,4 +1,5 @@
 #include "app/TavroConsoleApp.h"
+#include "design/Fuentes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
     }
     if (proyecto && foto && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    empezarConfiguracionFuentes();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tavro"));
     QApplication::setApplicationName(QStringLiteral("Tavro Console"));
