@@ -7,7 +7,6 @@
 //                                        (call after the QApplication exists; later calls do nothing)
 //   empezarRegistroFuentes()             starts that registration on a worker thread and returns;
 //                                        registrarFuentes() then waits for it
-//   desempaquetarWoff(datos)             the plain font inside a WOFF file; empty when it is not one
 //   lexend(tamano, peso)                 "Lexend" at `tamano` points (1 point = 1 logical pixel)
 //   lexendZetta(tamano, peso)            "Lexend Zetta", the wide cut, for titles and the wordmark
 //   conTracking(fuente, tracking)        the same font with letter spacing in points (negative tightens)
@@ -19,7 +18,6 @@
 void empezarConfiguracionFuentes();
 void empezarRegistroFuentes();
 void registrarFuentes();
-QByteArray desempaquetarWoff(const QByteArray& woff);
 
 QFont lexend(qreal tamano, QFont::Weight peso = QFont::Normal);
 QFont lexendZetta(qreal tamano, QFont::Weight peso = QFont::Normal);

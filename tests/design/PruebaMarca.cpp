@@ -2,7 +2,6 @@
 #include "design/Ion.h"
 #include "design/Tokens.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
@@ -11,7 +10,6 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
-#include <QtEndian>
 
 namespace {
 
@@ -59,46 +57,6 @@ private slots:
         QCOMPARE(QFontInfo(lexendZetta(22, QFont::ExtraBold)).family(), QStringLiteral("Lexend Zetta"));
         QCOMPARE(QFontInfo(lexend(16, QFont::DemiBold)).weight(), int(QFont::DemiBold));
         QCOMPARE(QFontInfo(lexend(16)).pixelSize(), 16);
-    }
-
-    // The bundled fonts are WOFF files unpacked in memory: a damaged one gives nothing to
-    // register rather than a font made of whatever bytes follow.
-    void woffDanado_data()
-    {
-        QFile archivo(QStringLiteral(":/fuentes/lexend-latin-400-normal.woff"));
-        QVERIFY(archivo.open(QIODevice::ReadOnly));
-        const QByteArray bueno = archivo.readAll();
-        const auto conPalabra = [&bueno](qsizetype en, quint32 valor) {
-            QByteArray b = bueno;
-            qToBigEndian<quint32>(valor, b.data() + en);
-            return b;
-        };
-        QTest::addColumn<QByteArray>("datos");
-        QTest::newRow("vacío") << QByteArray();
-        QTest::newRow("otra firma") << QByteArray("OTTO").append(bueno.mid(4));
-        QTest::newRow("cortado en el directorio") << bueno.left(60);
-        QTest::newRow("cortado en las tablas") << bueno.left(bueno.size() / 2);
-        // The first table's offset, then its compressed length, pointing past the end.
-        QTest::newRow("tabla fuera del archivo") << conPalabra(44 + 4, quint32(bueno.size()) + 16);
-        QTest::newRow("tabla más larga que el archivo") << conPalabra(44 + 8, 0x7fffffff);
-        QTest::newRow("largo original falso") << conPalabra(44 + 12, 0x00ffffff);
-    }
-
-    void woffDanado()
-    {
-        QFETCH(QByteArray, datos);
-        QVERIFY(desempaquetarWoff(datos).isEmpty());
-    }
-
-    void woffDesempaquetado()
-    {
-        QFile archivo(QStringLiteral(":/fuentes/lexend-zetta-latin-700-normal.woff"));
-        QVERIFY(archivo.open(QIODevice::ReadOnly));
-        const QByteArray sfnt = desempaquetarWoff(archivo.readAll());
-        QVERIFY(!sfnt.isEmpty());
-        const int id = QFontDatabase::addApplicationFontFromData(sfnt);
-        QVERIFY(id >= 0);
-        QCOMPARE(QFontDatabase::applicationFontFamilies(id), QStringList{QStringLiteral("Lexend Zetta")});
     }
 
     void iconoTenidoDelColorPedido()
