@@ -10,48 +10,15 @@
 #include "service/API.h"
 #include "support/Capturas.h"
 
+#include "VentanaConSesion.h"
+
 #include <QTest>
 
 namespace {
 
-struct Sesion {
-    std::optional<QString> llave;
-    std::optional<QString> sesion;
-    bool entrenamiento = false;
-    bool progreso = false;
-};
-
-// A window with one tab routed by `Principal` over a session the test controls.
-struct Ventana {
-    Sesion s;
-    EntornoApp entorno;
-    std::unique_ptr<VentanaPestanas> vista;
-    Pestanero* modelo = nullptr;
-
-    explicit Ventana(std::optional<QString> inicial = QStringLiteral("corrida"))
-    {
-        entorno.llave = [this] { return s.llave; };
-        entorno.sesion = [this] { return s.sesion; };
-        entorno.comprobarEntrenamiento = [this] { return s.entrenamiento; };
-        entorno.hayProgreso = [this] { return s.progreso; };
-        entorno.nombreProyecto = [] { return QStringLiteral("model"); };
-        modelo = new Pestanero(inicial);
-        vista = std::make_unique<VentanaPestanas>(modelo, [this](Pestanero* m, const Pestanero::PestanaPtr& p) {
-            return static_cast<QWidget*>(new Principal(&entorno, m, p));
-        }, false);
-        vista->resize(1200, 760);
-        vista->show();
-    }
-    Principal* tab(int i = 0) const
-    {
-        return qobject_cast<Principal*>(vista->contenidoDe(modelo->pestanas()[i]->id()));
-    }
-    void entrar()
-    {
-        s.llave = QStringLiteral("llave");
-        s.sesion = QStringLiteral("sesion");
-        emit entorno.cambio();
-    }
+// Signed out unless the test signs in.
+struct Ventana : VentanaConSesion {
+    explicit Ventana(std::optional<QString> inicial = QStringLiteral("corrida")) : VentanaConSesion(std::move(inicial), {}) {}
 };
 
 } // namespace

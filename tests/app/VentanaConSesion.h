@@ -5,20 +5,33 @@
 #include "app/VentanaPestanas.h"
 
 #include <memory>
+#include <optional>
 
-// A window with one tab routed by `Principal` over a signed-in session, so that a tab's place
-// shows its screen.
+// What the window's session answers; the test may change it and then emit `entorno.cambio()`.
+struct SesionPrueba {
+    std::optional<QString> llave;
+    std::optional<QString> sesion;
+    bool entrenamiento = false;
+    bool progreso = false;
+
+    static SesionPrueba dentro() { return {QStringLiteral("llave"), QStringLiteral("sesion")}; }
+};
+
+// A window with one tab routed by `Principal` over a session the test controls, so that a tab's
+// place shows its screen.
 struct VentanaConSesion {
+    SesionPrueba s;
     EntornoApp entorno;
     std::unique_ptr<VentanaPestanas> vista;
     Pestanero* modelo = nullptr;
 
-    explicit VentanaConSesion(const QString& inicial)
+    explicit VentanaConSesion(std::optional<QString> inicial, SesionPrueba sesion = SesionPrueba::dentro())
+        : s(std::move(sesion))
     {
-        entorno.llave = [] { return std::optional(QStringLiteral("llave")); };
-        entorno.sesion = [] { return std::optional(QStringLiteral("sesion")); };
-        entorno.comprobarEntrenamiento = [] { return false; };
-        entorno.hayProgreso = [] { return false; };
+        entorno.llave = [this] { return s.llave; };
+        entorno.sesion = [this] { return s.sesion; };
+        entorno.comprobarEntrenamiento = [this] { return s.entrenamiento; };
+        entorno.hayProgreso = [this] { return s.progreso; };
         entorno.nombreProyecto = [] { return QStringLiteral("model"); };
         modelo = new Pestanero(inicial);
         vista = std::make_unique<VentanaPestanas>(modelo, [this](Pestanero* m, const Pestanero::PestanaPtr& p) {
@@ -27,5 +40,13 @@ struct VentanaConSesion {
         vista->resize(1200, 760);
         vista->show();
     }
-    Principal* tab() const { return qobject_cast<Principal*>(vista->contenidoDe(modelo->pestanas()[0]->id())); }
+    Principal* tab(int i = 0) const
+    {
+        return qobject_cast<Principal*>(vista->contenidoDe(modelo->pestanas()[i]->id()));
+    }
+    void entrar()
+    {
+        s = SesionPrueba::dentro();
+        emit entorno.cambio();
+    }
 };
