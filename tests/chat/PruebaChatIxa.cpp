@@ -8,6 +8,7 @@
 #include "training/runs/VistaEntrenamiento.h"
 
 #include "ProyectoIxa.h"
+#include "support/Esperar.h"
 #include "support/RevisarCaptura.h"
 
 #include <QJsonArray>
@@ -24,8 +25,6 @@ namespace {
 
 const QString kListo = QStringLiteral("Ixa, en este equipo");
 const QString kSistema = QStringLiteral("Eres Ixa, la asistente de Tavro.");
-// The local server is a real process: on a loaded machine it may take longer than a test's usual wait to start.
-constexpr int kArranque = 60000;
 
 // A finished language-model project on this computer whose model server is the fake with `opciones`.
 QString crearProyecto(const QTemporaryDir& raiz, const QStringList& opciones, bool conPrograma = true)

@@ -11,6 +11,7 @@
 #include "training/runs/VistaEntrenamiento.h"
 
 #include "support/Capturas.h"
+#include "support/Esperar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -238,7 +239,7 @@ private slots:
         QCOMPARE(probar.punto()->toolTip(), QStringLiteral("Cargando el modelo…"));
         QCOMPARE(probar.punto()->color(), PuntoEstado::Color::naranja);
         QVERIFY(!probar.botonProbar()->isEnabled());
-        QTRY_COMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("tavro-7")));
+        QTRY_COMPARE_WITH_TIMEOUT(servidor->estado(), Servidor::Estado::listo(QStringLiteral("tavro-7")), kArranque);
         QCOMPARE(probar.punto()->toolTip(), QStringLiteral("tavro-7, local"));
         QCOMPARE(probar.punto()->color(), PuntoEstado::Color::verde);
         QVERIFY(probar.botonProbar()->isEnabled());
@@ -269,7 +270,7 @@ private slots:
         auto servidor = std::make_unique<Servidor>();
         Probar probar(entreno.get(), servidor.get(), 700);
         probar.show();
-        QTRY_COMPARE(servidor->estado().caso(), Servidor::Estado::Caso::listo);
+        QTRY_COMPARE_WITH_TIMEOUT(servidor->estado().caso(), Servidor::Estado::Caso::listo, kArranque);
         probar.ponerEstado(estado);
         probar.ponerPregunta(pregunta);
         QCOMPARE(probar.botonProbar()->isEnabled(), habilitado);
@@ -343,7 +344,7 @@ private slots:
         auto probar = std::make_unique<Probar>(entreno.get(), servidor.get(), 700);
         probar->resize(400, 700);
         probar->show();
-        QTRY_VERIFY(probar->botonProbar()->isEnabled() || servidor->estado().caso() == Servidor::Estado::Caso::listo);
+        QTRY_VERIFY_WITH_TIMEOUT(probar->botonProbar()->isEnabled() || servidor->estado().caso() == Servidor::Estado::Caso::listo, kArranque);
         probar->elegirEjemplo(Probar::ejemplos().at(ejemplo));
         QVERIFY(probar->botonProbar()->isEnabled());
         QTest::keyClick(probar->campoPregunta(), Qt::Key_Return, Qt::ControlModifier);
@@ -408,7 +409,7 @@ private slots:
         vista->show();
         auto* probar = vista->findChild<Probar*>();
         QVERIFY(probar);
-        QTRY_VERIFY(servidor->estado().caso() == Servidor::Estado::Caso::listo);
+        QTRY_VERIFY_WITH_TIMEOUT(servidor->estado().caso() == Servidor::Estado::Caso::listo, kArranque);
         if (ejemplo >= 0) {
             probar->elegirEjemplo(Probar::ejemplos().at(ejemplo));
             probar->probar();

@@ -6,6 +6,10 @@
 #include <exception>
 #include <optional>
 
+// How long a test waits for a real child process (a local model server) to answer: on a loaded
+// machine it may take far longer than QTRY's default five seconds.
+constexpr int kArranque = 60000;
+
 // Waits for a task in a nested event loop and hands back its result or rethrows its error.
 // (QCoro::waitFor never returns when the task throws.)
 namespace detalleEsperar {
