@@ -480,8 +480,9 @@ private slots:
         pantalla->enviarEscrito();
         QTest::qWait(0);
         if (texto.trimmed().isEmpty()) {
+            // Sending posts (a new conversation, a message); the screen's own reads may still land.
             for (const auto& p : servicio->peticiones().mid(antes))
-                QVERIFY(!p.ruta.startsWith("/v1/ixa/conversations/"));
+                QVERIFY2(p.metodo != u"POST", qPrintable(p.metodo + u' ' + p.ruta));
             QCOMPARE(pantalla->campo()->toPlainText(), texto);
         }
     }
