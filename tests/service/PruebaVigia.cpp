@@ -228,7 +228,10 @@ private slots:
         QStringList orden;
         for (const auto& p : servicio->peticiones())
             orden << p.metodo + QLatin1Char(' ') + p.ruta;
-        QCOMPARE(orden.mid(0, 3), (QStringList{"GET /v1/me", "GET /v1/training", "GET /v1/training/viva/stream"}));
+        // The refresh starts with the user; a read of the first session that the network layer sent
+        // again may land before it.
+        QCOMPARE(orden.mid(orden.indexOf(QStringLiteral("GET /v1/me")), 3),
+                 (QStringList{"GET /v1/me", "GET /v1/training", "GET /v1/training/viva/stream"}));
         QCOMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/training/viva/stream"))->consulta.queryItemValue(QStringLiteral("owner")),
                  QStringLiteral("ana"));
 
