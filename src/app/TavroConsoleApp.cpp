@@ -37,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIconEngine>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -94,26 +95,49 @@ private:
     QString texto_;
 };
 
-// The menu bar's overflow button draws the console's own chevron. Qt's stock icon is a PNG file,
-// and reading it loads every image format plugin (with libtiff, libwebp, libmng…) while the first
-// window is being made.
+// The menu bar's overflow chevron, drawn from the console's own icon when it is first painted: the
+// button is made with every menu bar but shows only when the menus overflow, and the first window
+// need not wait for the vector renderer.
+class Chevron final : public QIconEngine {
+public:
+    explicit Chevron(QString nombre) : nombre_(std::move(nombre)) {}
+
+    void paint(QPainter* p, const QRect& cuadro, QIcon::Mode, QIcon::State) override
+    {
+        const qreal lado = qMin(cuadro.width(), cuadro.height()) * 0.75;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        pintarIon(*p, nombre_, QRectF(QRectF(cuadro).center() - QPointF(lado / 2, lado / 2), QSizeF(lado, lado)),
+                  tintaPrincipal().actual());
+        p->restore();
+    }
+
+    QPixmap pixmap(const QSize& tamano, QIcon::Mode modo, QIcon::State estado) override
+    {
+        QPixmap dibujo(tamano);
+        dibujo.fill(Qt::transparent);
+        QPainter p(&dibujo);
+        paint(&p, QRect(QPoint(), tamano), modo, estado);
+        return dibujo;
+    }
+
+    QIconEngine* clone() const override { return new Chevron(nombre_); }
+
+private:
+    QString nombre_;
+};
+
+// Qt's stock chevron is a PNG file, and reading it loads every image format plugin (with libtiff,
+// libwebp, libmng…) while the first window is being made.
 class EstiloConsola final : public QProxyStyle {
 public:
     QIcon standardIcon(StandardPixmap icono, const QStyleOption* opcion, const QWidget* widget) const override
     {
-        if (icono != SP_ToolBarHorizontalExtensionButton && icono != SP_ToolBarVerticalExtensionButton)
-            return QProxyStyle::standardIcon(icono, opcion, widget);
-        const qreal escala = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
-        QPixmap dibujo(QSize(16, 16) * escala);
-        dibujo.setDevicePixelRatio(escala);
-        dibujo.fill(Qt::transparent);
-        QPainter p(&dibujo);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QString nombre = icono == SP_ToolBarHorizontalExtensionButton ? QStringLiteral("chevron-forward")
-                                                                            : QStringLiteral("chevron-down");
-        pintarIon(p, nombre, QRectF(2, 2, 12, 12), tintaPrincipal().actual());
-        p.end();
-        return QIcon(dibujo);
+        if (icono == SP_ToolBarHorizontalExtensionButton)
+            return QIcon(new Chevron(QStringLiteral("chevron-forward")));
+        if (icono == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new Chevron(QStringLiteral("chevron-down")));
+        return QProxyStyle::standardIcon(icono, opcion, widget);
     }
 };
 
@@ -395,6 +419,7 @@ void TavroConsoleApp::ponerBandeja()
 
 TavroConsoleApp::~TavroConsoleApp()
 {
+    terminarRegistroFuentes();
     abridorDeVentanas() = nullptr;
     if (unica == this)
         unica = nullptr;

@@ -51,6 +51,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     empezarConfiguracionFuentes();
     QApplication app(argc, argv);
+    // The fonts are registered on a worker thread while the console is made.
+    empezarRegistroFuentes();
     QApplication::setOrganizationName(QStringLiteral("Tavro"));
     QApplication::setApplicationName(QStringLiteral("Tavro Console"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavro Console"));

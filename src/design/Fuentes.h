@@ -1,12 +1,16 @@
 #pragma once
 
 // The console's two typefaces. Public API:
-//   empezarConfiguracionFuentes()        reads the desktop's font configuration on a worker thread;
+//   empezarConfiguracionFuentes()        reads the desktop's font configuration and unpacks the bundled
+//                                        faces on a worker thread;
 //                                        call first thing in main, before the QApplication
 //   registrarFuentes()                   registers the bundled Lexend and Lexend Zetta files once
 //                                        (call after the QApplication exists; later calls do nothing)
 //   empezarRegistroFuentes()             starts that registration on a worker thread and returns;
-//                                        registrarFuentes() then waits for it
+//                                        registrarFuentes() then waits for it. Started after
+//                                        empezarConfiguracionFuentes(), the thread goes on to load the
+//                                        fonts' fallbacks; terminarRegistroFuentes() waits for all of it
+//                                        (call before the QApplication ends)
 //   lexend(tamano, peso)                 "Lexend" at `tamano` points (1 point = 1 logical pixel)
 //   lexendZetta(tamano, peso)            "Lexend Zetta", the wide cut, for titles and the wordmark
 //   conTracking(fuente, tracking)        the same font with letter spacing in points (negative tightens)
@@ -18,6 +22,7 @@
 void empezarConfiguracionFuentes();
 void empezarRegistroFuentes();
 void registrarFuentes();
+void terminarRegistroFuentes();
 
 QFont lexend(qreal tamano, QFont::Weight peso = QFont::Normal);
 QFont lexendZetta(qreal tamano, QFont::Weight peso = QFont::Normal);

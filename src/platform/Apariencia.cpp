@@ -3,41 +3,20 @@
 #include "platform/Preferencias.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+
+#include <dbus/dbus.h>
 
 #include <future>
 #include <mutex>
 
 namespace {
 
-const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kRuta = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterfaz = QStringLiteral("org.freedesktop.portal.Settings");
-
-// The portal nests the value in one or two variants depending on its version.
-QVariant desenvolver(QVariant v)
-{
-    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
-        v = v.value<QDBusVariant>().variant();
-    return v;
-}
-
-std::optional<QVariant> leerPortal(const QString& espacio, const QString& clave)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
-    QDBusMessage m = QDBusMessage::createMethodCall(kPortal, kRuta, kInterfaz, QStringLiteral("Read"));
-    m << espacio << clave;
-    // Short time-out: without a portal the app must start at once.
-    const QDBusMessage r = bus.call(m, QDBus::Block, 300);
-    if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
-        return std::nullopt;
-    return desenvolver(r.arguments().first());
-}
+constexpr char kPortal[] = "org.freedesktop.portal.Desktop";
+constexpr char kRuta[] = "/org/freedesktop/portal/desktop";
+constexpr char kInterfaz[] = "org.freedesktop.portal.Settings";
 
 // What the desktop says, when it says it.
 struct Escritorio {
@@ -45,15 +24,80 @@ struct Escritorio {
     std::optional<bool> quieto;
 };
 
+// The value of a Read reply: the portal nests it in one or two variants depending on its version.
+std::optional<dbus_uint32_t> valorRespuesta(DBusPendingCall* llamada, int tipo)
+{
+    dbus_pending_call_block(llamada);
+    DBusMessage* r = dbus_pending_call_steal_reply(llamada);
+    dbus_pending_call_unref(llamada);
+    if (!r)
+        return std::nullopt;
+    std::optional<dbus_uint32_t> valor;
+    DBusMessageIter it;
+    if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN && dbus_message_iter_init(r, &it)) {
+        while (dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
+            DBusMessageIter dentro;
+            dbus_message_iter_recurse(&it, &dentro);
+            it = dentro;
+        }
+        if (dbus_message_iter_get_arg_type(&it) == tipo) {
+            dbus_uint32_t v = 0; // UINT32 and BOOLEAN are both 32 bits on the wire
+            dbus_message_iter_get_basic(&it, &v);
+            valor = v;
+        }
+    }
+    dbus_message_unref(r);
+    return valor;
+}
+
+DBusPendingCall* pedirAlPortal(DBusConnection* bus, const char* espacio, const char* clave)
+{
+    DBusMessage* m = dbus_message_new_method_call(kPortal, kRuta, kInterfaz, "Read");
+    if (!m)
+        return nullptr;
+    dbus_message_append_args(m, DBUS_TYPE_STRING, &espacio, DBUS_TYPE_STRING, &clave, DBUS_TYPE_INVALID);
+    DBusPendingCall* llamada = nullptr;
+    // Short time-out: without a portal the app must start at once.
+    if (!dbus_connection_send_with_reply(bus, m, &llamada, 300))
+        llamada = nullptr;
+    dbus_message_unref(m);
+    return llamada;
+}
+
+// Asked on a connection of its own, made with the bus library itself: it is ready in fewer round
+// trips than Qt's shared connection, which the first window would otherwise wait for.
 Escritorio leerDelPortal()
 {
     Escritorio e;
+    dbus_threads_init_default();
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    dbus_error_free(&error);
+    if (!bus)
+        return e;
+    dbus_connection_set_exit_on_disconnect(bus, false);
+    // Both asked at once: one round trip, not two.
+    DBusPendingCall* esquema = pedirAlPortal(bus, "org.freedesktop.appearance", "color-scheme");
+    DBusPendingCall* animaciones = pedirAlPortal(bus, "org.gnome.desktop.interface", "enable-animations");
     // color-scheme: 0 no preference, 1 dark, 2 light.
-    if (auto v = leerPortal(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme")))
-        e.oscuro = v->toUInt() == 1;
-    if (auto v = leerPortal(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")))
-        e.quieto = !v->toBool();
+    if (esquema)
+        if (auto v = valorRespuesta(esquema, DBUS_TYPE_UINT32))
+            e.oscuro = *v == 1;
+    if (animaciones)
+        if (auto v = valorRespuesta(animaciones, DBUS_TYPE_BOOLEAN))
+            e.quieto = !*v;
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
     return e;
+}
+
+// A change the portal announces while the console runs.
+QVariant desenvolver(QVariant v)
+{
+    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return v;
 }
 
 std::future<Escritorio>& lectura()
@@ -81,8 +125,8 @@ Apariencia::Apariencia()
     leerEscritorio();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
-        bus.connect(kPortal, kRuta, kInterfaz, QStringLiteral("SettingChanged"), this,
-                    SLOT(ajusteEscritorio(QString, QString, QDBusVariant)));
+        bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
+                    QStringLiteral("SettingChanged"), this, SLOT(ajusteEscritorio(QString, QString, QDBusVariant)));
     connect(&Preferencias::compartidas(), &Preferencias::cambio, this, [this](const QString& clave) {
         if (clave == u"aspecto")
             recalcular();

@@ -45,7 +45,17 @@ private slots:
         for (const char* nombre : {"libtavro_medios", "libavcodec", "libopencv_core", "libheif", "libQt6Multimedia",
                                    "libQt6Pdf", "/imageformats/"})
             QVERIFY2(!cargada(QLatin1String(nombre)), nombre);
-        QVERIFY(!principal->style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).isNull());
+        // The console's chevron stands in for it, and draws when asked.
+        const QImage chevron = principal->style()
+                                   ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                                   .pixmap(QSize(16, 16), 2.0)
+                                   .toImage();
+        QCOMPARE(chevron.size(), QSize(32, 32));
+        int tinta = 0;
+        for (int y = 0; y < chevron.height(); ++y)
+            for (int x = 0; x < chevron.width(); ++x)
+                tinta += qAlpha(chevron.pixel(x, y)) > 128;
+        QVERIFY2(tinta > 20 && tinta < 32 * 32 / 2, qPrintable(QString::number(tinta)));
 
         // A video tab loads them and shows the editor.
         {

@@ -55,8 +55,12 @@ private slots:
         QVERIFY(familias.contains(QStringLiteral("Lexend Zetta")));
         QCOMPARE(QFontInfo(lexend(16, QFont::DemiBold)).family(), QStringLiteral("Lexend"));
         QCOMPARE(QFontInfo(lexendZetta(22, QFont::ExtraBold)).family(), QStringLiteral("Lexend Zetta"));
-        QCOMPARE(QFontInfo(lexend(16, QFont::DemiBold)).weight(), int(QFont::DemiBold));
         QCOMPARE(QFontInfo(lexend(16)).pixelSize(), 16);
+        // Every bundled weight is a face of its own family, not a family apart drawn in Regular.
+        for (QFont::Weight peso : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold, QFont::ExtraBold}) {
+            QCOMPARE(QFontInfo(lexend(16, peso)).weight(), int(peso));
+            QCOMPARE(QFontInfo(lexendZetta(16, peso)).weight(), int(peso));
+        }
     }
 
     void iconoTenidoDelColorPedido()
