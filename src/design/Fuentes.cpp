@@ -1,16 +1,13 @@
 #include "design/Fuentes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QResource>
 #include <QScreen>
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <future>
 #include <mutex>
@@ -39,39 +36,19 @@ QFont crear(const QString& familia, qreal tamano, QFont::Weight peso)
 
 namespace {
 
-// The bundled faces as plain TrueType. WOFF2 must be unpacked before use, and Qt's font engines
-// would unpack it again for every size and weight drawn; unpacked once here, it costs nothing later.
-QByteArray comoSfnt(FT_Library ft, const QByteArray& archivo)
+// The bundled faces, straight from the resources: they are stored unpacked and uncompressed, so
+// nothing is copied or decoded at start.
+QList<QByteArray> carasIncluidas()
 {
-    FT_Face cara = nullptr;
-    if (FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(archivo.constData()), archivo.size(), 0, &cara) != 0)
-        return archivo;
-    QByteArray sfnt;
-    FT_ULong largo = 0;
-    // Tag 0 is the whole font as FreeType holds it, the unpacked one for a packed file.
-    if (FT_Load_Sfnt_Table(cara, 0, 0, nullptr, &largo) == 0 && largo > 0) {
-        sfnt.resize(qsizetype(largo));
-        if (FT_Load_Sfnt_Table(cara, 0, 0, reinterpret_cast<FT_Byte*>(sfnt.data()), &largo) != 0)
-            sfnt.clear();
-    }
-    FT_Done_Face(cara);
-    return sfnt.isEmpty() ? archivo : sfnt;
-}
-
-QList<QByteArray> desempacarCaras()
-{
-    FT_Library ft = nullptr;
-    if (FT_Init_FreeType(&ft) != 0)
-        ft = nullptr;
     QList<QByteArray> caras;
     const QDir carpeta(QStringLiteral(":/fuentes"));
-    for (const QString& nombre : carpeta.entryList({QStringLiteral("*.woff2"), QStringLiteral("*.ttf")}, QDir::Files)) {
-        QFile archivo(carpeta.filePath(nombre));
-        if (archivo.open(QIODevice::ReadOnly))
-            caras << (ft ? comoSfnt(ft, archivo.readAll()) : archivo.readAll());
+    for (const QString& nombre : carpeta.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        const QResource recurso(carpeta.filePath(nombre));
+        if (recurso.isValid() && recurso.compressionAlgorithm() == QResource::NoCompression)
+            caras << QByteArray::fromRawData(reinterpret_cast<const char*>(recurso.data()), recurso.size());
+        else
+            caras << recurso.uncompressedData();
     }
-    if (ft)
-        FT_Done_FreeType(ft);
     return caras;
 }
 
@@ -87,9 +64,9 @@ Registro& registro()
     return valor;
 }
 
-std::future<QList<QByteArray>>& desempacadas()
+std::future<void>& configuracion()
 {
-    static std::future<QList<QByteArray>> valor;
+    static std::future<void> valor;
     return valor;
 }
 
@@ -97,13 +74,9 @@ std::future<QList<QByteArray>>& desempacadas()
 
 void empezarConfiguracionFuentes()
 {
-    // Parsing the configuration files and the font cache, and unpacking the bundled faces, take
-    // several milliseconds; neither needs an application, so they run while the QApplication
-    // connects to the display.
-    desempacadas() = std::async(std::launch::async, [] {
-        FcInit();
-        return desempacarCaras();
-    });
+    // Parsing the configuration files and the font cache takes several milliseconds; it needs no
+    // application, so it runs while the QApplication connects to the display.
+    configuracion() = std::async(std::launch::async, [] { FcInit(); });
 }
 
 void empezarRegistroFuentes()
@@ -112,10 +85,11 @@ void empezarRegistroFuentes()
     std::call_once(una, [] {
         // The font database may be filled from any thread.
         registro().hilo = std::async(std::launch::async, [] {
-            const bool alArrancar = desempacadas().valid();
+            const bool alArrancar = configuracion().valid();
+            if (alArrancar)
+                configuracion().wait();
             // A face that fails to load is skipped; text then falls back to the desktop's face.
-            const QList<QByteArray> caras = alArrancar ? desempacadas().get() : desempacarCaras();
-            for (const QByteArray& cara : caras)
+            for (const QByteArray& cara : carasIncluidas())
                 QFontDatabase::addApplicationFontFromData(cara);
             registro().hecho.set_value();
             if (!alArrancar)
