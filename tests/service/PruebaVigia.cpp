@@ -230,8 +230,9 @@ private slots:
             orden << p.metodo + QLatin1Char(' ') + p.ruta;
         // The refresh starts with the user; a read of the first session that the network layer sent
         // again may land before it.
-        QCOMPARE(orden.mid(orden.indexOf(QStringLiteral("GET /v1/me")), 3),
-                 (QStringList{"GET /v1/me", "GET /v1/training", "GET /v1/training/viva/stream"}));
+        QVERIFY2(orden.mid(orden.indexOf(QStringLiteral("GET /v1/me")), 3)
+                     == (QStringList{"GET /v1/me", "GET /v1/training", "GET /v1/training/viva/stream"}),
+                 qPrintable(orden.join(QStringLiteral(", "))));
         QCOMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/training/viva/stream"))->consulta.queryItemValue(QStringLiteral("owner")),
                  QStringLiteral("ana"));
 
