@@ -182,7 +182,13 @@ BarraPestanas::BarraPestanas(Pestanero* pestanero, QWidget* padre) : QWidget(pad
             [this] { pestanero_->agregar(Pestanero::Pestana::crear(QStringLiteral("inicio"))); });
     connect(pestanero_, &Pestanero::pestanasCambio, this, &BarraPestanas::reconstruir);
     connect(pestanero_, &Pestanero::delanteCambio, this, &BarraPestanas::reconstruir);
-    reconstruir();
+}
+
+void BarraPestanas::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (pendiente_)
+        construir();
 }
 
 QSize BarraPestanas::sizeHint() const
@@ -190,8 +196,10 @@ QSize BarraPestanas::sizeHint() const
     return QSize(QWidget::sizeHint().width(), kAlto);
 }
 
-QList<BarraPestanas::BotonPestana*> BarraPestanas::botones() const
+QList<BarraPestanas::BotonPestana*> BarraPestanas::botones()
 {
+    if (pendiente_)
+        construir();
     QList<BotonPestana*> l;
     for (const auto& p : pestanero_->pestanas())
         if (auto b = botones_.value(p->id()))
@@ -199,13 +207,24 @@ QList<BarraPestanas::BotonPestana*> BarraPestanas::botones() const
     return l;
 }
 
-BarraPestanas::BotonPestana* BarraPestanas::boton(const QUuid& id) const
+BarraPestanas::BotonPestana* BarraPestanas::boton(const QUuid& id)
 {
+    if (pendiente_)
+        construir();
     return botones_.value(id);
 }
 
 void BarraPestanas::reconstruir()
 {
+    if (isVisible())
+        construir();
+    else
+        pendiente_ = true;
+}
+
+void BarraPestanas::construir()
+{
+    pendiente_ = false;
     // Buttons are kept per tab id, so a button's hover state lives as long as its tab.
     QHash<QUuid, QPointer<BotonPestana>> vivos;
     while (fila_->count() > 0)

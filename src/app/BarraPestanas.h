@@ -18,18 +18,25 @@ public:
 
     explicit BarraPestanas(Pestanero* pestanero, QWidget* padre = nullptr);
 
-    QList<BotonPestana*> botones() const;
-    BotonPestana* boton(const QUuid& id) const;
+    QList<BotonPestana*> botones();
+    BotonPestana* boton(const QUuid& id);
     BotonTavro* botonNueva() const { return nueva_; }
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void reconstruir();
+    void construir();
 
     Pestanero* pestanero_;
     QHBoxLayout* fila_;
+    // Made when the bar first shows or they are asked for: a window of one tab hides its bar, and
+    // its first frame then waits for none of them.
     QHash<QUuid, QPointer<BotonPestana>> botones_;
+    bool pendiente_ = true;
     BotonTavro* nueva_;
 };
 

@@ -82,7 +82,8 @@ void BarraSuperior::colocar()
     cuenta_->setGeometry(width() - kRelleno - c.width(), cy - c.height() / 2, c.width(), c.height());
     const QSize e = entrar_->sizeHint();
     entrar_->setGeometry(width() - kRelleno - e.width(), cy - e.height() / 2, e.width(), e.height());
-    if (proyecto_) {
+    // A hidden selector is placed when it shows (mostrar() places the bar again).
+    if (proyecto_ && !proyecto_->isHidden()) {
         const QSize s = proyecto_->sizeHint();
         // Never over the wordmark.
         const int ancho = std::min(s.width(), std::max(0, logo_->x() - 2 * kRelleno));

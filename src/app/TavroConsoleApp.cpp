@@ -43,6 +43,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -245,10 +246,10 @@ TavroConsoleApp::TavroConsoleApp()
     });
 
     QApplication::setStyle(new EstiloConsola);
-    // "aspecto" changes every window at once: the tokens resolve against one appearance. Read once
-    // the fonts are in, so that the bus and the fonts are waited for together.
-    registrarFuentes();
+    // "aspecto" changes every window at once: the tokens resolve against one appearance. The wait
+    // for the desktop's answer comes first: the font thread fills the font database meanwhile.
     aplicarPaleta();
+    registrarFuentes();
     connect(&Apariencia::actual(), &Apariencia::cambio, this, [] {
         aplicarPaleta();
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -474,10 +475,10 @@ QMainWindow* TavroConsoleApp::crearVentanaPrincipal()
         std::function<void()> alMostrar;
         bool eventFilter(QObject*, QEvent* e) override
         {
+            // Started from the event loop, once the window is on screen.
             if (e->type() == QEvent::Show && alMostrar) {
-                auto f = std::move(alMostrar);
+                QTimer::singleShot(0, this, std::move(alMostrar));
                 alMostrar = nullptr;
-                f();
             }
             return false;
         }

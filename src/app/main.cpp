@@ -1,5 +1,6 @@
 #include "app/TavroConsoleApp.h"
 #include "design/Fuentes.h"
+#include "platform/Apariencia.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -53,6 +54,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The fonts are registered on a worker thread while the console is made.
     empezarRegistroFuentes();
+    // So is the desktop's appearance, which the palette waits for.
+    Apariencia::empezarLectura();
     QApplication::setOrganizationName(QStringLiteral("Tavro"));
     QApplication::setApplicationName(QStringLiteral("Tavro Console"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavro Console"));

@@ -8,6 +8,9 @@
 #include <QScreen>
 
 #include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <future>
 #include <mutex>
@@ -36,20 +39,56 @@ QFont crear(const QString& familia, qreal tamano, QFont::Weight peso)
 
 namespace {
 
-// The bundled faces, straight from the resources: they are stored unpacked and uncompressed, so
-// nothing is copied or decoded at start.
-QList<QByteArray> carasIncluidas()
+// The bundled faces, straight from the resources, each with its resource path: they are stored
+// unpacked and uncompressed, so nothing is copied or decoded at start.
+QList<std::pair<QString, QByteArray>> carasIncluidas()
 {
-    QList<QByteArray> caras;
+    QList<std::pair<QString, QByteArray>> caras;
     const QDir carpeta(QStringLiteral(":/fuentes"));
     for (const QString& nombre : carpeta.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
         const QResource recurso(carpeta.filePath(nombre));
         if (recurso.isValid() && recurso.compressionAlgorithm() == QResource::NoCompression)
-            caras << QByteArray::fromRawData(reinterpret_cast<const char*>(recurso.data()), recurso.size());
+            caras.append({recurso.absoluteFilePath(),
+                          QByteArray::fromRawData(reinterpret_cast<const char*>(recurso.data()), recurso.size())});
         else
-            caras << recurso.uncompressedData();
+            caras.append({recurso.absoluteFilePath(), recurso.uncompressedData()});
     }
     return caras;
+}
+
+// Before the QApplication exists the faces go straight into fontconfig's set of application
+// fonts, where Qt's font database finds them with the desktop's own when it is first filled.
+// Each is named by its resource path, from which Qt's FreeType engine reads a face that is not a
+// file on disk. Returns whether every face went in.
+bool anadirAFontconfig()
+{
+    FcConfig* config = FcConfigGetCurrent();
+    FcFontSet* conjunto = FcConfigGetFonts(config, FcSetApplication);
+    if (!conjunto) {
+        // fontconfig makes the application set on the first file added, even one that fails.
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(":/no-existe"));
+        conjunto = FcConfigGetFonts(config, FcSetApplication);
+    }
+    FT_Library biblioteca = nullptr;
+    if (!conjunto || FT_Init_FreeType(&biblioteca) != 0)
+        return false;
+    bool todas = true;
+    for (const auto& [ruta, datos] : carasIncluidas()) {
+        FT_Face cara = nullptr;
+        FcPattern* patron = nullptr;
+        if (FT_New_Memory_Face(biblioteca, reinterpret_cast<const FT_Byte*>(datos.constData()), datos.size(), 0, &cara)
+            == 0) {
+            patron = FcFreeTypeQueryFace(cara, reinterpret_cast<const FcChar8*>(ruta.toUtf8().constData()), 0, nullptr);
+            FT_Done_Face(cara);
+        }
+        if (!patron || !FcFontSetAdd(conjunto, patron)) {
+            if (patron)
+                FcPatternDestroy(patron);
+            todas = false;
+        }
+    }
+    FT_Done_FreeType(biblioteca);
+    return todas;
 }
 
 struct Registro {
@@ -64,9 +103,9 @@ Registro& registro()
     return valor;
 }
 
-std::future<void>& configuracion()
+std::future<bool>& configuracion()
 {
-    static std::future<void> valor;
+    static std::future<bool> valor;
     return valor;
 }
 
@@ -74,9 +113,10 @@ std::future<void>& configuracion()
 
 void empezarConfiguracionFuentes()
 {
-    // Parsing the configuration files and the font cache takes several milliseconds; it needs no
-    // application, so it runs while the QApplication connects to the display.
-    configuracion() = std::async(std::launch::async, [] { FcInit(); });
+    // Parsing the configuration files and the font cache takes several milliseconds, and the
+    // bundled faces a few more; neither needs the application, so both run while the QApplication
+    // connects to the display.
+    configuracion() = std::async(std::launch::async, [] { return FcInit() && anadirAFontconfig(); });
 }
 
 void empezarRegistroFuentes()
@@ -86,11 +126,15 @@ void empezarRegistroFuentes()
         // The font database may be filled from any thread.
         registro().hilo = std::async(std::launch::async, [] {
             const bool alArrancar = configuracion().valid();
-            if (alArrancar)
-                configuracion().wait();
-            // A face that fails to load is skipped; text then falls back to the desktop's face.
-            for (const QByteArray& cara : carasIncluidas())
-                QFontDatabase::addApplicationFontFromData(cara);
+            // Added to fontconfig before the application existed, the faces are already there
+            // unless something filled the font database first; otherwise, and when the console
+            // did not start through main, Qt registers them (each one empties its database again).
+            const bool enFontconfig = alArrancar && configuracion().get()
+                && QFontDatabase::hasFamily(QStringLiteral("Lexend"))
+                && QFontDatabase::hasFamily(QStringLiteral("Lexend Zetta"));
+            if (!enFontconfig)
+                for (const auto& cara : carasIncluidas())
+                    QFontDatabase::addApplicationFontFromData(cara.second);
             registro().hecho.set_value();
             if (!alArrancar)
                 return;

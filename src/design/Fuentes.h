@@ -1,8 +1,9 @@
 #pragma once
 
 // The console's two typefaces. Public API:
-//   empezarConfiguracionFuentes()        reads the desktop's font configuration on a worker thread;
-//                                        call first thing in main, before the QApplication
+//   empezarConfiguracionFuentes()        reads the desktop's font configuration and adds the bundled
+//                                        faces to it on a worker thread; call first thing in main,
+//                                        before the QApplication
 //   registrarFuentes()                   registers the bundled Lexend and Lexend Zetta files once
 //                                        (call after the QApplication exists; later calls do nothing)
 //   empezarRegistroFuentes()             starts that registration on a worker thread and returns;

@@ -2,6 +2,7 @@
 
 #include "platform/Preferencias.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -111,7 +112,18 @@ std::future<Escritorio>& lectura()
 void Apariencia::empezarLectura()
 {
     static std::once_flag una;
-    std::call_once(una, [] { lectura() = std::async(std::launch::async, leerDelPortal); });
+    std::call_once(una, [] {
+        // Qt's own connection, which the change signal and the accessibility bridge share, is made
+        // on the same thread once the portal has answered: joining the bus takes a few
+        // milliseconds that the first window would otherwise wait for.
+        const bool conQt = QCoreApplication::instance();
+        lectura() = std::async(std::launch::async, [conQt] {
+            Escritorio e = leerDelPortal();
+            if (conQt)
+                QDBusConnection::sessionBus();
+            return e;
+        });
+    });
 }
 
 Apariencia& Apariencia::actual()

@@ -2,6 +2,7 @@
 #include "design/Ion.h"
 #include "design/Tokens.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
@@ -139,5 +140,21 @@ private slots:
     }
 };
 
-QTEST_MAIN(PruebaMarca)
+// As the console starts: fontconfig is read and the bundled faces go in before the application
+// exists. With PRUEBA_FUENTES_TARDE they are registered once it does, as for a window opened without
+// the console's own start.
+int main(int argc, char** argv)
+{
+    const bool tarde = qEnvironmentVariableIsSet("PRUEBA_FUENTES_TARDE");
+    if (!tarde)
+        empezarConfiguracionFuentes();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (!tarde)
+        empezarRegistroFuentes();
+    PruebaMarca prueba;
+    const int resultado = QTest::qExec(&prueba, argc, argv);
+    terminarRegistroFuentes();
+    return resultado;
+}
 #include "PruebaMarca.moc"

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -206,6 +208,9 @@ private slots:
             // Its sign-in requests have all landed once the live run's stream has answered.
             QTRY_VERIFY(primera->detalle().has_value());
         }
+        // The first session's stream is closed by the console before the fake is wiped: cut by the
+        // service instead, the reset can fail the new session's first request on the shared client.
+        QTRY_VERIFY(std::ranges::none_of(servicio->emisiones(), [](const auto& emision) { return emision->abierta(); }));
         Vigia vigia(nullptr, reloj);
         QVERIFY(vigia.dentro());
         QCOMPARE(API::sesionWeb(), vigia.sesion());
@@ -228,10 +233,7 @@ private slots:
         QStringList orden;
         for (const auto& p : servicio->peticiones())
             orden << p.metodo + QLatin1Char(' ') + p.ruta;
-        // The refresh starts with the user; a read of the first session that the network layer sent
-        // again may land before it.
-        QVERIFY2(orden.mid(orden.indexOf(QStringLiteral("GET /v1/me")), 3)
-                     == (QStringList{"GET /v1/me", "GET /v1/training", "GET /v1/training/viva/stream"}),
+        QVERIFY2(orden == (QStringList{"GET /v1/me", "GET /v1/training", "GET /v1/training/viva/stream"}),
                  qPrintable(orden.join(QStringLiteral(", "))));
         QCOMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/training/viva/stream"))->consulta.queryItemValue(QStringLiteral("owner")),
                  QStringLiteral("ana"));
