@@ -240,9 +240,12 @@ void BarraPestanas::construir()
         fila_->addWidget(b, 1);
         vivos.insert(p->id(), b);
     }
+    // A closed tab's button goes from the bar at once, not when it is deleted.
     for (auto it = botones_.begin(); it != botones_.end(); ++it)
-        if (!vivos.contains(it.key()) && it.value())
+        if (!vivos.contains(it.key()) && it.value()) {
+            it.value()->hide();
             it.value()->deleteLater();
+        }
     botones_ = vivos;
     fila_->addWidget(nueva_, 0);
     fila_->activate();

@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     empezarConfiguracionFuentes();
     QApplication app(argc, argv);
-    // The fonts are registered on a worker thread while the console is made.
+    // The font database is filled on a worker thread while the console is made.
     empezarRegistroFuentes();
     // So is the desktop's appearance, which the palette waits for.
     Apariencia::empezarLectura();

@@ -151,6 +151,26 @@ private slots:
         v.modelo->ponerConBarra(false);
         QVERIFY(!v.vista->barra()->isVisible());
         QCOMPARE(v.vista->contenidoDe(v.modelo->delante())->geometry(), v.vista->rect());
+
+        // Tabs that come and go while the bar is hidden are all there, in order, when it shows again.
+        v.modelo->cerrar(v.modelo->pestanas()[0]->id());
+        auto nueva = Pestanero::Pestana::crear(QStringLiteral("inicio"));
+        nueva->ponerTitulo(QStringLiteral("Nueva"));
+        v.modelo->agregar(nueva);
+        v.modelo->ponerConBarra(true);
+        QVERIFY(v.vista->barra()->isVisible());
+        QList<BarraPestanas::BotonPestana*> vistos;
+        for (auto* b : v.vista->barra()->findChildren<BarraPestanas::BotonPestana*>())
+            if (b->isVisible())
+                vistos << b;
+        std::sort(vistos.begin(), vistos.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+        QStringList textos;
+        for (auto* b : vistos) {
+            QVERIFY(b->width() > 0);
+            textos << b->textoMostrado();
+        }
+        QCOMPARE(textos, (QStringList{"Boda en Ponce", "Ixa", "Nueva"}));
+        QVERIFY(v.vista->barra()->botonNueva()->x() > vistos.last()->x());
     }
 
     void posicionDelPanel_data()
