@@ -246,10 +246,12 @@ TavroConsoleApp::TavroConsoleApp()
     });
 
     QApplication::setStyle(new EstiloConsola);
-    // "aspecto" changes every window at once: the tokens resolve against one appearance. The wait
-    // for the desktop's answer comes first: the font thread fills the font database meanwhile.
+    // "aspecto" changes every window at once: the tokens resolve against one appearance.
     aplicarPaleta();
-    registrarFuentes();
+    // Made while the font thread fills the font database unless that database cannot find the
+    // bundled faces by itself: text measured meanwhile waits for it inside Qt.
+    if (!fuentesEnFontconfig())
+        registrarFuentes();
     connect(&Apariencia::actual(), &Apariencia::cambio, this, [] {
         aplicarPaleta();
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -509,7 +511,8 @@ void TavroConsoleApp::cambiarProyecto(const QString& ruta)
 
 QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
 {
-    registrarFuentes();
+    if (!fuentesEnFontconfig())
+        registrarFuentes();
     if (escena == u"monitor") {
         if (!monitor_) {
             monitor_ = new QMainWindow;
@@ -523,6 +526,7 @@ QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
             auto* comandos = new Comandos(monitor_, nullptr, actualizaciones_);
             connect(comandos, &Comandos::pideAjustes, this, &TavroConsoleApp::abrirAjustes);
         }
+        registrarFuentes();
         monitor_->show();
         monitor_->raise();
         monitor_->activateWindow();
@@ -531,6 +535,8 @@ QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
     if (escena != u"principal")
         return nullptr;
     QMainWindow* ventana = crearVentanaPrincipal();
+    // Whatever the font thread still registers is in before the window is laid out.
+    registrarFuentes();
     ventana->show();
     ventana->activateWindow();
     return ventana;

@@ -50,15 +50,19 @@ int main(int argc, char* argv[])
     }
     if (proyecto && foto && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Neither the fonts' configuration nor the desktop's appearance needs the application: both
+    // are read while it connects to the display.
     empezarConfiguracionFuentes();
+    Apariencia::empezarLectura();
     QApplication app(argc, argv);
     // The font database is filled on a worker thread while the console is made.
     empezarRegistroFuentes();
-    // So is the desktop's appearance, which the palette waits for.
-    Apariencia::empezarLectura();
     QApplication::setOrganizationName(QStringLiteral("Tavro"));
     QApplication::setApplicationName(QStringLiteral("Tavro Console"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavro Console"));
+    // The appearance joins Qt's session bus on a worker thread, which the accessibility bridge
+    // waits for when the first window's widgets are made: the sooner it starts, the shorter that is.
+    Apariencia::actual();
     // Qt's own texts (dialogs, network errors) in Spanish like the rest of the console; numbers
     // keep the user's own locale (its decimal mark and grouping).
     QTranslator traduccionQt;

@@ -103,9 +103,9 @@ Registro& registro()
     return valor;
 }
 
-std::future<bool>& configuracion()
+std::shared_future<bool>& configuracion()
 {
-    static std::future<bool> valor;
+    static std::shared_future<bool> valor;
     return valor;
 }
 
@@ -145,6 +145,11 @@ void empezarRegistroFuentes()
                 QFontMetricsF(fuente).horizontalAdvance(QStringLiteral("Tavro"));
         });
     });
+}
+
+bool fuentesEnFontconfig()
+{
+    return configuracion().valid() && configuracion().get();
 }
 
 void registrarFuentes()

@@ -11,6 +11,10 @@
 //                                        empezarConfiguracionFuentes(), the thread goes on to load the
 //                                        fonts' fallbacks; terminarRegistroFuentes() waits for all of it
 //                                        (call before the QApplication ends)
+//   fuentesEnFontconfig()                whether the bundled faces went into fontconfig before the
+//                                        QApplication existed: Qt's font database then finds them
+//                                        whenever it is first filled, so text may be measured before
+//                                        registrarFuentes() is waited for
 //   lexend(tamano, peso)                 "Lexend" at `tamano` points (1 point = 1 logical pixel)
 //   lexendZetta(tamano, peso)            "Lexend Zetta", the wide cut, for titles and the wordmark
 //   conTracking(fuente, tracking)        the same font with letter spacing in points (negative tightens)
@@ -23,6 +27,7 @@ void empezarConfiguracionFuentes();
 void empezarRegistroFuentes();
 void registrarFuentes();
 void terminarRegistroFuentes();
+bool fuentesEnFontconfig();
 
 QFont lexend(qreal tamano, QFont::Weight peso = QFont::Normal);
 QFont lexendZetta(qreal tamano, QFont::Weight peso = QFont::Normal);

@@ -2,11 +2,11 @@
 
 #include "platform/Preferencias.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QThreadPool>
 
 #include <dbus/dbus.h>
 
@@ -65,8 +65,8 @@ DBusPendingCall* pedirAlPortal(DBusConnection* bus, const char* espacio, const c
     return llamada;
 }
 
-// Asked on a connection of its own, made with the bus library itself: it is ready in fewer round
-// trips than Qt's shared connection, which the first window would otherwise wait for.
+// Asked on a connection of its own, made with the bus library itself: it needs no application, and
+// is ready in fewer round trips than Qt's shared connection.
 Escritorio leerDelPortal()
 {
     Escritorio e;
@@ -112,18 +112,7 @@ std::future<Escritorio>& lectura()
 void Apariencia::empezarLectura()
 {
     static std::once_flag una;
-    std::call_once(una, [] {
-        // Qt's own connection, which the change signal and the accessibility bridge share, is made
-        // on the same thread once the portal has answered: joining the bus takes a few
-        // milliseconds that the first window would otherwise wait for.
-        const bool conQt = QCoreApplication::instance();
-        lectura() = std::async(std::launch::async, [conQt] {
-            Escritorio e = leerDelPortal();
-            if (conQt)
-                QDBusConnection::sessionBus();
-            return e;
-        });
-    });
+    std::call_once(una, [] { lectura() = std::async(std::launch::async, leerDelPortal); });
 }
 
 Apariencia& Apariencia::actual()
@@ -135,10 +124,16 @@ Apariencia& Apariencia::actual()
 Apariencia::Apariencia()
 {
     leerEscritorio();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected())
-        bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
-                    QStringLiteral("SettingChanged"), this, SLOT(ajusteEscritorio(QString, QString, QDBusVariant)));
+    // Joining Qt's shared connection (which the accessibility bridge uses too) takes milliseconds
+    // that the first window does not wait for: the changes are listened for from a worker thread.
+    // The appearance lives as long as the process; the application waits for the pool as it ends.
+    QThreadPool::globalInstance()->start([this] {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected())
+            bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
+                        QStringLiteral("SettingChanged"), this,
+                        SLOT(ajusteEscritorio(QString, QString, QDBusVariant)));
+    });
     connect(&Preferencias::compartidas(), &Preferencias::cambio, this, [this](const QString& clave) {
         if (clave == u"aspecto")
             recalcular();

@@ -12,7 +12,7 @@ class Apariencia : public QObject {
 public:
     static Apariencia& actual();
     // Starts asking the desktop on a worker thread, so that the first `actual()` finds the answer
-    // instead of waiting on the session bus itself. Call once the QApplication exists.
+    // instead of waiting on the session bus itself. May be called before the QApplication exists.
     static void empezarLectura();
 
     bool oscuro() const { return oscuro_; }

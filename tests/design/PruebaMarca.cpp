@@ -41,12 +41,23 @@ int pixelesPintados(const QImage& img)
     return n;
 }
 
+// Whether main started the fonts as the console does.
+bool alArrancar = false;
+
 } // namespace
 
 class PruebaMarca : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { registrarFuentes(); }
+    void initTestCase()
+    {
+        // Started as the console starts, text measured before the font thread is waited for
+        // already finds the bundled faces: the first window is made meanwhile.
+        QCOMPARE(fuentesEnFontconfig(), alArrancar);
+        if (alArrancar)
+            QCOMPARE(QFontInfo(lexendZetta(22, QFont::ExtraBold)).family(), QStringLiteral("Lexend Zetta"));
+        registrarFuentes();
+    }
 
     void lasDosFamiliasQuedanRegistradas()
     {
@@ -146,6 +157,7 @@ private slots:
 int main(int argc, char** argv)
 {
     const bool tarde = qEnvironmentVariableIsSet("PRUEBA_FUENTES_TARDE");
+    alArrancar = !tarde;
     if (!tarde)
         empezarConfiguracionFuentes();
     QApplication app(argc, argv);

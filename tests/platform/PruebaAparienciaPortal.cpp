@@ -2,6 +2,7 @@
 #include "platform/Preferencias.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
 #include <QTest>
@@ -73,6 +74,26 @@ private slots:
         QCOMPARE(portal_->lecturas.loadRelaxed(), 2);
         // "aspecto" still overrides the desktop.
         Preferencias::compartidas().poner(QStringLiteral("aspecto"), QStringLiteral("claro"));
+        QVERIFY(!Apariencia::actual().oscuro());
+    }
+
+    // The changes are listened for from a worker thread: a change the desktop announces once that
+    // has joined the bus still turns the console light.
+    void cambioDelEscritorioLlega()
+    {
+        Preferencias::compartidas().quitar(QStringLiteral("aspecto"));
+        QVERIFY(Apariencia::actual().oscuro());
+        QDBusMessage senal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                        QStringLiteral("org.freedesktop.portal.Settings"),
+                                                        QStringLiteral("SettingChanged"));
+        senal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+              << QVariant::fromValue(QDBusVariant(QVariant::fromValue(2u)));
+        // Sent again until heard: the first may come before the worker has subscribed.
+        QDBusConnection portal = QDBusConnection(QStringLiteral("portal"));
+        for (int intento = 0; intento < 100 && Apariencia::actual().oscuro(); ++intento) {
+            QVERIFY(portal.send(senal));
+            QTest::qWait(50);
+        }
         QVERIFY(!Apariencia::actual().oscuro());
     }
 };
