@@ -248,10 +248,9 @@ TavroConsoleApp::TavroConsoleApp()
     QApplication::setStyle(new EstiloConsola);
     // "aspecto" changes every window at once: the tokens resolve against one appearance.
     aplicarPaleta();
-    // Made while the font thread fills the font database unless that database cannot find the
-    // bundled faces by itself: text measured meanwhile waits for it inside Qt.
-    if (!fuentesEnFontconfig())
-        registrarFuentes();
+    // Made while the font thread fills the font database where that database finds the bundled
+    // faces by itself: text measured meanwhile waits for it inside Qt.
+    esperarFuentesParaMedir();
     connect(&Apariencia::actual(), &Apariencia::cambio, this, [] {
         aplicarPaleta();
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -511,8 +510,7 @@ void TavroConsoleApp::cambiarProyecto(const QString& ruta)
 
 QWidget* TavroConsoleApp::abrirVentana(const QString& escena)
 {
-    if (!fuentesEnFontconfig())
-        registrarFuentes();
+    esperarFuentesParaMedir();
     if (escena == u"monitor") {
         if (!monitor_) {
             monitor_ = new QMainWindow;

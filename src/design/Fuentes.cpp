@@ -152,6 +152,12 @@ bool fuentesEnFontconfig()
     return configuracion().valid() && configuracion().get();
 }
 
+void esperarFuentesParaMedir()
+{
+    if (!fuentesEnFontconfig())
+        registrarFuentes();
+}
+
 void registrarFuentes()
 {
     empezarRegistroFuentes();

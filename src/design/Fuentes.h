@@ -15,6 +15,8 @@
 //                                        QApplication existed: Qt's font database then finds them
 //                                        whenever it is first filled, so text may be measured before
 //                                        registrarFuentes() is waited for
+//   esperarFuentesParaMedir()            returns once text may be measured with the bundled faces: at
+//                                        once when they are in fontconfig, else after registrarFuentes()
 //   lexend(tamano, peso)                 "Lexend" at `tamano` points (1 point = 1 logical pixel)
 //   lexendZetta(tamano, peso)            "Lexend Zetta", the wide cut, for titles and the wordmark
 //   conTracking(fuente, tracking)        the same font with letter spacing in points (negative tightens)
@@ -28,6 +30,7 @@ void empezarRegistroFuentes();
 void registrarFuentes();
 void terminarRegistroFuentes();
 bool fuentesEnFontconfig();
+void esperarFuentesParaMedir();
 
 QFont lexend(qreal tamano, QFont::Weight peso = QFont::Normal);
 QFont lexendZetta(qreal tamano, QFont::Weight peso = QFont::Normal);
