@@ -50,8 +50,8 @@ int main(int argc, char* argv[])
     }
     if (proyecto && foto && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Neither the fonts' configuration nor the desktop's appearance needs the application: both
-    // are read while it connects to the display.
+    // Neither the fonts' configuration nor the desktop's appearance nor Qt's bus connection needs
+    // the application: all three are made ready while it connects to the display.
     empezarConfiguracionFuentes();
     Apariencia::empezarLectura();
     QApplication app(argc, argv);
@@ -60,8 +60,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tavro"));
     QApplication::setApplicationName(QStringLiteral("Tavro Console"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavro Console"));
-    // The appearance joins Qt's session bus on a worker thread, which the accessibility bridge
-    // waits for when the first window's widgets are made: the sooner it starts, the shorter that is.
+    // The appearance listens for the desktop's changes from a worker thread.
     Apariencia::actual();
     // Qt's own texts (dialogs, network errors) in Spanish like the rest of the console; numbers
     // keep the user's own locale (its decimal mark and grouping).

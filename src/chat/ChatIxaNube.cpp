@@ -1,15 +1,13 @@
 #include "chat/ChatIxaNube.h"
 
 #include "chat/FechaRelativa.h"
+#include "platform/Red.h"
 #include "service/API.h"
 #include "service/LectorLineas.h"
 #include "service/Vigia.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <memory>
 
@@ -20,22 +18,10 @@ const QString kRuta = QStringLiteral("v1/ixa/conversations");
 // The reply stream waits this long for data before it gives up; a long reply is not cut by it.
 constexpr int kEsperaSinDatosMs = 180'000;
 
-struct BorrarRespuesta {
-    void operator()(QNetworkReply* r) const
-    {
-        if (!r)
-            return;
-        r->disconnect();
-        if (r->isRunning())
-            r->abort();
-        r->deleteLater();
-    }
-};
-
-API::ErrorRed errorDeRed(QNetworkReply* r)
+API::ErrorRed errorDeRed(const Transferencia& r)
 {
     // Nothing else cancels the stream: a cancel is the idle time-out.
-    const auto codigo = r->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : r->error();
+    const auto codigo = r.error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : r.error();
     return API::ErrorRed(codigo, API::mensajeDeRed(codigo, QStringLiteral("Se cortó la conexión con Ixa.")));
 }
 
@@ -416,33 +402,29 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
     emit cambio();
 
     try {
-        QNetworkRequest peticion(urlDe(id, QStringLiteral("/messages")));
-        peticion.setTransferTimeout(kEsperaSinDatosMs);
-        peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-        peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        peticion.setRawHeader("Content-Type", "application/json");
-        peticion.setRawHeader("Authorization", "Bearer " + llave->toUtf8());
-        const QByteArray cuerpo = QJsonDocument(QJsonObject{{QStringLiteral("content"), limpio},
-                                                            {QStringLiteral("stream"), true}})
-                                      .toJson(QJsonDocument::Compact);
-        std::unique_ptr<QNetworkReply, BorrarRespuesta> respuesta(API::clienteCompartido()->post(peticion, cuerpo));
+        Peticion peticion{urlDe(id, QStringLiteral("/messages")), "POST"};
+        peticion.espera = kEsperaSinDatosMs;
+        peticion.propia = true;
+        peticion.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + llave->toUtf8()}};
+        peticion.cuerpo = QJsonDocument(QJsonObject{{QStringLiteral("content"), limpio}, {QStringLiteral("stream"), true}})
+                              .toJson(QJsonDocument::Compact);
+        const TransferenciaPropia respuesta(Red::actual().enviar(API::clienteCompartido(), peticion));
         auto lector = std::make_unique<LectorLineas>(respuesta.get());
 
         // Awaitables are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
-        while (!lector->terminada && !respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        while (!lector->terminada && !respuesta->estadoHttp()) {
             auto algo = lector->esperar();
             co_await algo;
             if (!yo)
                 co_return;
         }
-        const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!estadoHttp.isValid()) {
+        const std::optional<int> estadoHttp = respuesta->estadoHttp();
+        if (!estadoHttp) {
             if (respuesta->error() != QNetworkReply::NoError)
-                throw errorDeRed(respuesta.get());
+                throw errorDeRed(*respuesta);
             throw API::Falla(textoEstado(0), 0);
         }
-        const int estado = estadoHttp.toInt();
+        const int estado = *estadoHttp;
         if (estado < 200 || estado > 299)
             throw API::Falla(textoEstado(estado), estado);
 
@@ -467,7 +449,7 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
                 co_return;
         }
         if (respuesta->error() != QNetworkReply::NoError)
-            throw errorDeRed(respuesta.get());
+            throw errorDeRed(*respuesta);
     } catch (...) {
         if (!yo)
             co_return;

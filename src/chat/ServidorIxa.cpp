@@ -1,5 +1,6 @@
 #include "chat/ServidorIxa.h"
 
+#include "platform/Red.h"
 #include "training/records/ServidorLocal.h"
 
 #include <QCoreApplication>
@@ -8,13 +9,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QScopeGuard>
 #include <QStringDecoder>
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 
 #include <memory>
@@ -121,12 +118,11 @@ void ServidorIxa::detener()
 QCoro::Task<bool> ServidorIxa::responde()
 {
     auto gestor = crearGestorLocal();
-    QNetworkRequest pedido(urlDe(QStringLiteral("v1/models")));
-    pedido.setTransferTimeout(int(esperaSondeo.count()));
-    std::unique_ptr<QNetworkReply> respuesta(gestor->get(pedido));
-    co_await qCoro(respuesta.get()).waitForFinished();
-    co_return respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200
-        && !fallaDeTransporte(respuesta->error());
+    Peticion pedido{urlDe(QStringLiteral("v1/models"))};
+    pedido.espera = int(esperaSondeo.count());
+    const TransferenciaPropia respuesta(Red::actual().enviar(gestor.get(), pedido));
+    co_await respuesta->fin();
+    co_return respuesta->estadoHttp() == 200 && !fallaDeTransporte(respuesta->error());
 }
 
 QCoro::Task<QString> ServidorIxa::conversar(QJsonArray mensajes)
@@ -137,20 +133,20 @@ QCoro::Task<QString> ServidorIxa::conversar(QJsonArray mensajes)
         {QStringLiteral("temperature"), temperatura},
     };
     auto gestor = crearGestorLocal();
-    QNetworkRequest peticion(urlDe(QStringLiteral("v1/chat/completions")));
-    peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    peticion.setTransferTimeout(int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaChat).count()));
-    std::unique_ptr<QNetworkReply> respuesta(
-        gestor->post(peticion, QJsonDocument(cuerpo).toJson(QJsonDocument::Compact)));
-    co_await qCoro(respuesta.get()).waitForFinished();
+    Peticion peticion{urlDe(QStringLiteral("v1/chat/completions")), "POST"};
+    peticion.cabeceras = {{"Content-Type", "application/json"}};
+    peticion.espera = int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaChat).count());
+    peticion.cuerpo = QJsonDocument(cuerpo).toJson(QJsonDocument::Compact);
+    const TransferenciaPropia respuesta(Red::actual().enviar(gestor.get(), peticion));
+    co_await respuesta->fin();
 
-    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!estadoHttp.isValid() || fallaDeTransporte(respuesta->error())) {
+    const std::optional<int> estadoHttp = respuesta->estadoHttp();
+    if (!estadoHttp || fallaDeTransporte(respuesta->error())) {
         if (respuesta->error() != QNetworkReply::NoError)
-            throw Falla(QStringLiteral("QNetworkReply"), int(respuesta->error()), respuesta->errorString());
+            throw Falla(QStringLiteral("QNetworkReply"), int(respuesta->error()), respuesta->textoError());
     }
-    const int estado = estadoHttp.isValid() ? estadoHttp.toInt() : 0;
-    const QByteArray datos = respuesta->readAll();
+    const int estado = estadoHttp.value_or(0);
+    const QByteArray datos = respuesta->leerTodo();
     const QJsonObject objeto = QJsonDocument::fromJson(datos).object();
     if (estado == 200) {
         const QJsonValue eleccion = objeto.value(QLatin1String("choices")).toArray().at(0);

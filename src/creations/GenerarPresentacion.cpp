@@ -2,14 +2,12 @@
 
 #include "service/LectorLineas.h"
 #include "platform/Caracteres.h"
+#include "platform/Red.h"
 #include "service/API.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -19,22 +17,10 @@
 
 namespace {
 
-struct BorrarRespuesta {
-    void operator()(QNetworkReply* r) const
-    {
-        if (!r)
-            return;
-        r->disconnect();
-        if (r->isRunning())
-            r->abort();
-        r->deleteLater();
-    }
-};
-
-API::ErrorRed errorDeRed(QNetworkReply* r)
+API::ErrorRed errorDeRed(const Transferencia& r)
 {
     // Nothing cancels this request but the idle time-out.
-    const auto codigo = r->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : r->error();
+    const auto codigo = r.error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : r.error();
     return API::ErrorRed(codigo, API::mensajeDeRed(codigo, QStringLiteral("Se cortó la conexión con Tavro.")));
 }
 
@@ -82,35 +68,33 @@ QByteArray idiomaAceptado(const QStringList& idiomas)
 
 QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const QString&)> avance)
 {
-    QNetworkRequest peticion(API::unirRuta(API::baseAPI(), QStringLiteral("v1/ixa/presentation")));
-    peticion.setTransferTimeout(esperaGenerarMs);
-    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    peticion.setRawHeader("Accept-Language", idiomaAceptado(QLocale::system().uiLanguages()));
+    Peticion peticion{API::unirRuta(API::baseAPI(), QStringLiteral("v1/ixa/presentation")), "POST"};
+    peticion.espera = esperaGenerarMs;
+    peticion.propia = true;
+    peticion.cabeceras = {{"Content-Type", "application/json"},
+                          {"Accept-Language", idiomaAceptado(QLocale::system().uiLanguages())}};
     if (const auto llave = API::llaveCompartida())
-        peticion.setRawHeader("Authorization", "Bearer " + llave->toUtf8());
+        peticion.cabeceras.emplace_back("Authorization", "Bearer " + llave->toUtf8());
 
-    const QByteArray cuerpo =
+    peticion.cuerpo =
         QJsonDocument(QJsonObject{{QStringLiteral("topic"), primerosCaracteres(tema, 500)}}).toJson(QJsonDocument::Compact);
 
-    std::unique_ptr<QNetworkReply, BorrarRespuesta> respuesta(API::clienteCompartido()->post(peticion, cuerpo));
+    const TransferenciaPropia respuesta(Red::actual().enviar(API::clienteCompartido(), peticion));
     auto lector = std::make_unique<LectorLineas>(respuesta.get());
 
     // The response head.
     // Awaitables are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
-    while (!lector->terminada && !respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    while (!lector->terminada && !respuesta->estadoHttp()) {
         auto algo = lector->esperar();
         co_await algo;
     }
-    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!estadoHttp.isValid()) {
+    const std::optional<int> estadoHttp = respuesta->estadoHttp();
+    if (!estadoHttp) {
         if (respuesta->error() != QNetworkReply::NoError)
-            throw errorDeRed(respuesta.get());
+            throw errorDeRed(*respuesta);
         throw API::Falla(QStringLiteral("Ixa no está disponible ahora."), 0);
     }
-    const int estado = estadoHttp.toInt();
+    const int estado = *estadoHttp;
     if (estado == 429)
         throw API::Falla(QStringLiteral("Se acabaron tus tokens de este mes."), 429);
     if (estado < 200 || estado > 299)
@@ -131,7 +115,7 @@ QCoro::Task<qint64> generarPresentacion(QString tema, std::function<void(const Q
         co_await algo;
     }
     if (respuesta->error() != QNetworkReply::NoError)
-        throw errorDeRed(respuesta.get());
+        throw errorDeRed(*respuesta);
     throw API::Falla(QStringLiteral("Ixa no terminó la presentación."), 0);
 }
 

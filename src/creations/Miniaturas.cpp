@@ -1,17 +1,15 @@
 #include "creations/Miniaturas.h"
 
+#include "platform/Red.h"
 #include "service/API.h"
 
 #include <QBuffer>
 #include <QFuture>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 
 #include <memory>
 
@@ -134,14 +132,14 @@ QCoro::Task<> Miniaturas::cargar(QString clave, QString ruta, std::optional<QUrl
     if (!yo || generacion != generacion_)
         co_return;
     if (imagen.isNull() && remota) {
-        std::unique_ptr<QNetworkReply> respuesta(API::clienteCompartido()->get(QNetworkRequest(*remota)));
-        auto fin = qCoro(respuesta.get()).waitForFinished();
+        const TransferenciaPropia respuesta(Red::actual().enviar(API::clienteCompartido(), Peticion{*remota}));
+        auto fin = respuesta->fin();
         co_await fin;
         if (!yo || generacion != generacion_)
             co_return;
-        const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int estado = respuesta->estadoHttp().value_or(0);
         if (respuesta->error() == QNetworkReply::NoError && estado >= 200 && estado <= 299) {
-            const QByteArray datos = respuesta->readAll();
+            const QByteArray datos = respuesta->leerTodo();
             QFuture<QImage> ajuste = enHilo(hilos_, [datos, tamano] { return ajustarDatos(datos, tamano); });
             imagen = co_await ajuste;
             if (!yo || generacion != generacion_)

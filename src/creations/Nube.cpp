@@ -2,15 +2,11 @@
 
 #include "platform/Caracteres.h"
 #include "platform/Preferencias.h"
+#include "platform/Red.h"
 #include "service/API.h"
 #include "video/model/Json.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <memory>
 
@@ -46,21 +42,19 @@ qint64 versionDeRespuesta(const QByteArray& bytes, qint64 enviada)
     return enviada + 1;
 }
 
-[[noreturn]] void errorDeRed(QNetworkReply* respuesta)
+[[noreturn]] void errorDeRed(const Transferencia& respuesta)
 {
-    const auto codigo = respuesta->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
-                                                                                     : respuesta->error();
+    const auto codigo = respuesta.error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
+                                                                                    : respuesta.error();
     throw API::ErrorRed(codigo, codigo == QNetworkReply::TimeoutError
                                     ? QStringLiteral("Tavro tardó demasiado en responder.")
                                     : QStringLiteral("No se pudo hablar con Tavro."));
 }
 
-QNetworkRequest peticionPropia(const QUrl& url)
+Peticion peticionPropia(const QUrl& url)
 {
-    QNetworkRequest peticion(url);
-    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    Peticion peticion{url};
+    peticion.propia = true;
     return peticion;
 }
 
@@ -71,12 +65,6 @@ QByteArray valorCabecera(const QString& texto)
     bytes.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
     return bytes;
 }
-
-// The reply may still be emitting the signal that resumed us: let the event loop delete it.
-struct BorrarLuego {
-    void operator()(QNetworkReply* r) const { r->deleteLater(); }
-};
-using Respuesta = std::unique_ptr<QNetworkReply, BorrarLuego>;
 
 } // namespace
 
@@ -180,21 +168,21 @@ QCoro::Task<> borrar(qint64 id)
 
 QCoro::Task<Recurso> subirRecurso(qint64 id, QByteArray bytes, QString tipoContenido, QString nombre)
 {
-    QNetworkRequest peticion =
-        peticionPropia(API::unirRuta(API::baseAPI(), QStringLiteral("v1/estudio/%1/recursos").arg(id)));
-    peticion.setTransferTimeout(120000);
-    peticion.setRawHeader("Content-Type", valorCabecera(tipoContenido));
-    peticion.setRawHeader("X-Nombre", valorCabecera(nombre));
+    Peticion peticion = peticionPropia(API::unirRuta(API::baseAPI(), QStringLiteral("v1/estudio/%1/recursos").arg(id)));
+    peticion.metodo = "POST";
+    peticion.espera = 120000;
+    peticion.cabeceras = {{"Content-Type", valorCabecera(tipoContenido)}, {"X-Nombre", valorCabecera(nombre)}};
     if (const auto llave = API::llaveCompartida())
-        peticion.setRawHeader("Authorization", "Bearer " + valorCabecera(*llave));
+        peticion.cabeceras.emplace_back("Authorization", "Bearer " + valorCabecera(*llave));
+    peticion.cuerpo = std::move(bytes);
 
-    Respuesta respuesta(API::clienteCompartido()->post(peticion, bytes));
-    co_await respuesta.get();
-    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!estadoHttp.isValid())
-        errorDeRed(respuesta.get());
-    const int estado = estadoHttp.toInt();
-    const QByteArray cuerpo = respuesta->readAll();
+    const TransferenciaPropia respuesta(Red::actual().enviar(API::clienteCompartido(), peticion));
+    co_await respuesta->fin();
+    const std::optional<int> estadoHttp = respuesta->estadoHttp();
+    if (!estadoHttp)
+        errorDeRed(*respuesta);
+    const int estado = *estadoHttp;
+    const QByteArray cuerpo = respuesta->leerTodo();
     if (estado >= 200 && estado <= 299) {
         const QJsonValue v = Json::leer(cuerpo);
         const QJsonObject o = v.toObject();
@@ -215,16 +203,16 @@ QCoro::Task<QByteArray> descargar(QString referencia)
         url = API::unirRuta(API::baseAPI(),
                             referencia.startsWith(QLatin1Char('/')) ? referencia.mid(1) : referencia);
     }
-    Respuesta respuesta(API::clienteCompartido()->get(peticionPropia(url)));
-    co_await respuesta.get();
-    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!estadoHttp.isValid())
-        errorDeRed(respuesta.get());
-    const int estado = estadoHttp.toInt();
+    const TransferenciaPropia respuesta(Red::actual().enviar(API::clienteCompartido(), peticionPropia(url)));
+    co_await respuesta->fin();
+    const std::optional<int> estadoHttp = respuesta->estadoHttp();
+    if (!estadoHttp)
+        errorDeRed(*respuesta);
+    const int estado = *estadoHttp;
     // An error page is no image: only a 2xx reply is the resource.
     if (estado < 200 || estado > 299)
         throw API::Falla(QStringLiteral("No se pudo descargar"), estado);
-    co_return respuesta->readAll();
+    co_return respuesta->leerTodo();
 }
 
 QUrl crearEnlaceEditor(qint64 id)

@@ -112,7 +112,12 @@ std::future<Escritorio>& lectura()
 void Apariencia::empezarLectura()
 {
     static std::once_flag una;
-    std::call_once(una, [] { lectura() = std::async(std::launch::async, leerDelPortal); });
+    std::call_once(una, [] {
+        lectura() = std::async(std::launch::async, leerDelPortal);
+        // Qt's shared connection, which the accessibility bridge waits for when the first window's
+        // widgets are made, is opened while the application connects to the display.
+        static std::future<void> conexionQt = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
+    });
 }
 
 Apariencia& Apariencia::actual()
@@ -124,8 +129,8 @@ Apariencia& Apariencia::actual()
 Apariencia::Apariencia()
 {
     leerEscritorio();
-    // Joining Qt's shared connection (which the accessibility bridge uses too) takes milliseconds
-    // that the first window does not wait for: the changes are listened for from a worker thread.
+    // Even when already open, Qt's shared connection adds the match rule in a round trip that the
+    // first window does not wait for: the changes are listened for from a worker thread.
     // The appearance lives as long as the process; the application waits for the pool as it ends.
     QThreadPool::globalInstance()->start([this] {
         QDBusConnection bus = QDBusConnection::sessionBus();

@@ -11,8 +11,9 @@ class Apariencia : public QObject {
     Q_OBJECT
 public:
     static Apariencia& actual();
-    // Starts asking the desktop on a worker thread, so that the first `actual()` finds the answer
-    // instead of waiting on the session bus itself. May be called before the QApplication exists.
+    // Starts asking the desktop, and opening Qt's session bus connection, on worker threads, so
+    // that neither the first `actual()` nor the first window waits on the bus. May be called
+    // before the QApplication exists.
     static void empezarLectura();
 
     bool oscuro() const { return oscuro_; }

@@ -1,16 +1,12 @@
 #include "service/API.h"
 
+#include "platform/Red.h"
+
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkRequest>
 #include <QPointer>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
 #include <cmath>
@@ -19,23 +15,6 @@
 namespace API {
 
 namespace {
-
-// A jar that never keeps a cookie: the only cookie we send is the one header we set ourselves.
-class JarQueNoGuarda : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-QNetworkAccessManager* nuevoCliente(QObject* dueno)
-{
-    auto* cliente = new QNetworkAccessManager(dueno);
-    cliente->setCookieJar(new JarQueNoGuarda(cliente));
-    cliente->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    cliente->setAutoDeleteReplies(false);
-    return cliente;
-}
 
 bool todoFinito(const QJsonValue& valor)
 {
@@ -159,10 +138,7 @@ bool sePuedeProbarCon(const QUrl& url)
         return true;
     if (url.scheme() != QLatin1String("http"))
         return false;
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    const QHostAddress direccion(url.host());
-    return !direccion.isNull() && direccion.isLoopback();
+    return url.host() == QLatin1String("localhost") || Red::actual().esDeEsteEquipo(url.host());
 }
 
 QUrl baseAPI() { return bases().api; }
@@ -211,7 +187,7 @@ QNetworkAccessManager* clienteDeLaAppCreado(int cual)
             return true;
         }();
         Q_UNUSED(registrado);
-        cliente = nuevoCliente(QCoreApplication::instance());
+        cliente = Red::actual().nuevoCliente(Red::Clase::servicio, QCoreApplication::instance());
     }
     return cliente;
 }
@@ -228,7 +204,7 @@ QNetworkAccessManager* sesionSinCookies()
     return clienteDeLaAppCreado(1);
 }
 
-QNetworkAccessManager* clienteEfimero(QObject* dueno) { return nuevoCliente(dueno); }
+QNetworkAccessManager* clienteEfimero(QObject* dueno) { return Red::actual().nuevoCliente(Red::Clase::servicio, dueno); }
 
 std::optional<QString> sesionWeb() { return sesionWebGuardada(); }
 void ponerSesionWeb(const std::optional<QString>& sesion) { sesionWebGuardada() = sesion; }
@@ -287,47 +263,38 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
                                  std::optional<QJsonObject> cuerpo, std::optional<QString> cookie,
                                  QNetworkAccessManager* cliente, std::function<void(const RespuestaHttp&)> alResponder)
 {
-    QNetworkRequest peticion(url);
-    peticion.setTransferTimeout(20000);
-    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    peticion.setRawHeader("Accept-Language", "es");
-    peticion.setRawHeader("X-Tavro", "1");
-    peticion.setRawHeader("User-Agent", "Tavro (Mac; macos)");
+    Peticion peticion{url, metodo.toLatin1()};
+    peticion.espera = 20000;
+    peticion.propia = true;
+    peticion.cabeceras = {{"Accept-Language", "es"}, {"X-Tavro", "1"}, {"User-Agent", "Tavro (Mac; macos)"}};
     if (llave)
-        peticion.setRawHeader("Authorization", "Bearer " + llave->toUtf8());
+        peticion.cabeceras.emplace_back("Authorization", "Bearer " + llave->toUtf8());
     if (cookie)
-        peticion.setRawHeader("Cookie", "tavro_sesion=" + cookie->toUtf8());
-    QByteArray datos;
+        peticion.cabeceras.emplace_back("Cookie", "tavro_sesion=" + cookie->toUtf8());
     if (cuerpo) {
         // JSON has no NaN or infinity; the writer would send null in their place.
         if (!todoFinito(*cuerpo))
             throw Falla(QStringLiteral("La petición lleva un número que no se puede escribir en JSON."));
-        peticion.setRawHeader("Content-Type", "application/json");
-        datos = QJsonDocument(*cuerpo).toJson(QJsonDocument::Compact);
+        peticion.cabeceras.emplace_back("Content-Type", "application/json");
+        peticion.cuerpo = QJsonDocument(*cuerpo).toJson(QJsonDocument::Compact);
     }
 
-    QNetworkReply* respuesta = cuerpo ? cliente->sendCustomRequest(peticion, metodo.toLatin1(), datos)
-                                      : cliente->sendCustomRequest(peticion, metodo.toLatin1());
-    co_await respuesta;
-    // Everything is read now: the coroutine resumed inside the reply's finished signal, so the
-    // reply itself goes later, from the event loop.
-    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const TransferenciaPropia respuesta(Red::actual().enviar(cliente, peticion));
+    co_await respuesta->fin();
+    const std::optional<int> estadoHttp = respuesta->estadoHttp();
     const QNetworkReply::NetworkError codigo = respuesta->error();
-    const QList<QNetworkReply::RawHeaderPair> cabeceras = respuesta->rawHeaderPairs();
-    const QByteArray cuerpoRespuesta = respuesta->readAll();
-    // The announced length, where the body arrives as sent (not decompressed on the way).
-    const QVariant largo = respuesta->hasRawHeader("Content-Encoding")
-                               ? QVariant() : respuesta->header(QNetworkRequest::ContentLengthHeader);
-    respuesta->deleteLater();
+    const RespuestaHttp cabeza{estadoHttp.value_or(0), respuesta->cabeceras()};
+    const QByteArray cuerpoRespuesta = respuesta->leerTodo();
 
     // A status line followed by a lost connection or a body shorter than its length is a
-    // transport failure too, whatever the status said.
-    const bool corto = largo.isValid() && cuerpoRespuesta.size() < largo.toLongLong();
+    // transport failure too, whatever the status said. The length counts where the body arrives
+    // as sent (not decompressed on the way).
+    bool conLargo = false;
+    const qint64 largo = cabeza.tiene("Content-Encoding") ? 0 : cabeza.cabecera("Content-Length").trimmed().toLongLong(&conLargo);
+    const bool corto = conLargo && cuerpoRespuesta.size() < largo;
     const bool transporte =
         corto || (codigo > QNetworkReply::NoError && codigo < QNetworkReply::ContentAccessDenied);
-    if (!estadoHttp.isValid() || transporte || codigo == QNetworkReply::InsecureRedirectError
+    if (!estadoHttp || transporte || codigo == QNetworkReply::InsecureRedirectError
         || codigo == QNetworkReply::TooManyRedirectsError || codigo == QNetworkReply::OperationCanceledError) {
         // Nothing cancels these requests but the idle time-out.
         const auto causa = codigo == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
@@ -335,9 +302,9 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
                                                                            : codigo;
         throw ErrorRed(causa, textoDeRed(causa, QStringLiteral("No se pudo hablar con Tavro.")));
     }
-    const int estado = estadoHttp.toInt();
+    const int estado = *estadoHttp;
     if (alResponder)
-        alResponder(RespuestaHttp{estado, cabeceras});
+        alResponder(cabeza);
     if (estado >= 200 && estado <= 299)
         co_return cuerpoRespuesta;
     throw fallaDeRespuesta(estado, cuerpoRespuesta);

@@ -2,8 +2,7 @@
 
 #include "service/API.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
+#include "platform/Red.h"
 
 namespace API {
 
@@ -36,27 +35,24 @@ FlujoCorrida::FlujoCorrida(QString nombre, std::optional<QString> dueno, QString
                                   Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest peticion(url);
-    peticion.setTransferTimeout(static_cast<int>(silencioMaximo.count()));
-    peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    peticion.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    peticion.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    peticion.setRawHeader("Authorization", "Bearer " + llave.toUtf8());
-    peticion.setRawHeader("Accept", "text/event-stream");
-    respuesta_ = clienteCompartido()->get(peticion);
+    Peticion peticion{url};
+    peticion.espera = static_cast<int>(silencioMaximo.count());
+    peticion.propia = true;
+    peticion.cabeceras = {{"Authorization", "Bearer " + llave.toUtf8()}, {"Accept", "text/event-stream"}};
+    respuesta_ = Red::actual().enviar(clienteCompartido(), peticion);
 
-    connect(respuesta_, &QNetworkReply::metaDataChanged, this, [this] {
+    connect(respuesta_, &Transferencia::cabecera, this, [this] {
         // A redirect's headers arrive here too; the final reply is judged when it comes, or at
         // the end when the redirect was not followed.
-        const QVariant estado = respuesta_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (estado.isValid() && estado.toInt() != 200 && estado.toInt() / 100 != 3)
-            terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(estado.toInt()))));
+        const std::optional<int> estado = respuesta_->estadoHttp();
+        if (estado && *estado != 200 && *estado / 100 != 3)
+            terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(*estado))));
     });
-    connect(respuesta_, &QNetworkReply::readyRead, this, &FlujoCorrida::leer);
-    connect(respuesta_, &QNetworkReply::finished, this, [this] {
-        const QVariant estado = respuesta_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (estado.isValid() && estado.toInt() != 200) {
-            terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(estado.toInt()))));
+    connect(respuesta_, &Transferencia::datos, this, &FlujoCorrida::leer);
+    connect(respuesta_, &Transferencia::terminada, this, [this] {
+        const std::optional<int> estado = respuesta_->estadoHttp();
+        if (estado && *estado != 200) {
+            terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(*estado))));
             return;
         }
         leer();
@@ -81,16 +77,16 @@ FlujoCorrida::~FlujoCorrida()
 {
     if (respuesta_) {
         respuesta_->disconnect(this);
-        respuesta_->abort();
+        respuesta_->abortar();
         respuesta_->deleteLater();
     }
 }
 
 void FlujoCorrida::leer()
 {
-    if (terminado_ || !respuesta_ || !respuesta_->isOpen())
+    if (terminado_ || !respuesta_)
         return;
-    pendiente_ += respuesta_->readAll();
+    pendiente_ += respuesta_->leerTodo();
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < pendiente_.size() && !terminado_; ++i) {
         const char c = pendiente_.at(i);
@@ -125,8 +121,7 @@ void FlujoCorrida::terminar(std::exception_ptr falla)
     falla_ = falla;
     if (respuesta_) {
         respuesta_->disconnect(this);
-        if (respuesta_->isRunning() && respuesta_->error() == QNetworkReply::NoError)
-            respuesta_->abort();
+        respuesta_->abortar();
         respuesta_->deleteLater();
         respuesta_ = nullptr;
     }

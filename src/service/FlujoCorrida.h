@@ -10,7 +10,7 @@
 #include <exception>
 #include <optional>
 
-class QNetworkReply;
+class Transferencia;
 
 namespace API {
 
@@ -44,7 +44,7 @@ private:
     void leerLinea(const QByteArray& linea);
     void terminar(std::exception_ptr falla);
 
-    QPointer<QNetworkReply> respuesta_;
+    QPointer<Transferencia> respuesta_;
     QByteArray pendiente_;
     bool terminado_ = false;
     std::exception_ptr falla_;

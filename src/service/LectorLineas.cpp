@@ -1,15 +1,15 @@
 #include "service/LectorLineas.h"
 
-#include <QNetworkReply>
+#include "platform/Red.h"
 
-LectorLineas::LectorLineas(QNetworkReply* respuesta, QObject* padre) : QObject(padre), respuesta_(respuesta)
+LectorLineas::LectorLineas(Transferencia* respuesta, QObject* padre) : QObject(padre), respuesta_(respuesta)
 {
-    connect(respuesta, &QNetworkReply::metaDataChanged, this, &LectorLineas::avisar);
-    connect(respuesta, &QNetworkReply::readyRead, this, [this] {
+    connect(respuesta, &Transferencia::cabecera, this, &LectorLineas::avisar);
+    connect(respuesta, &Transferencia::datos, this, [this] {
         leer();
         avisar();
     });
-    connect(respuesta, &QNetworkReply::finished, this, [this] {
+    connect(respuesta, &Transferencia::terminada, this, [this] {
         leer(true);
         if (!pendiente_.isEmpty())
             lineas.push_back(std::exchange(pendiente_, {}));
@@ -37,7 +37,7 @@ void LectorLineas::leer(bool fin)
 {
     if (!respuesta_)
         return;
-    pendiente_ += respuesta_->readAll();
+    pendiente_ += respuesta_->leerTodo();
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < pendiente_.size(); ++i) {
         const char c = pendiente_.at(i);

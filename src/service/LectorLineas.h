@@ -7,7 +7,7 @@
 #include <coroutine>
 #include <deque>
 
-class QNetworkReply;
+class Transferencia;
 
 // Splits a streamed reply into lines ("\n", "\r" or "\r\n", also when the two halves of "\r\n" arrive
 // apart) as its bytes arrive, for a coroutine
@@ -17,7 +17,7 @@ class QNetworkReply;
 class LectorLineas : public QObject {
     Q_OBJECT
 public:
-    explicit LectorLineas(QNetworkReply* respuesta, QObject* padre = nullptr);
+    explicit LectorLineas(Transferencia* respuesta, QObject* padre = nullptr);
 
     std::deque<QByteArray> lineas;
     bool terminada = false;
@@ -42,6 +42,6 @@ private:
     std::coroutine_handle<> espera_;
     bool despertarProgramado_ = false;
 
-    QPointer<QNetworkReply> respuesta_;
+    QPointer<Transferencia> respuesta_;
     QByteArray pendiente_;
 };

@@ -2,6 +2,9 @@
 #include "app/TavroConsoleApp.h"
 #include "design/Fuentes.h"
 #include "platform/Preferencias.h"
+#include "platform/Red.h"
+#include "service/API.h"
+#include "support/Esperar.h"
 #include "VentanaConSesion.h"
 
 #include <QFile>
@@ -10,6 +13,10 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +27,20 @@ bool cargada(const QString& nombre)
     if (!mapas.open(QIODevice::ReadOnly))
         return false;
     return QString::fromLocal8Bit(mapas.readAll()).contains(nombre);
+}
+
+// A loopback port that was free a moment ago: nothing answers there.
+quint16 puertoLibre()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in direccion{};
+    direccion.sin_family = AF_INET;
+    direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof direccion;
+    bind(s, reinterpret_cast<sockaddr*>(&direccion), largo);
+    getsockname(s, reinterpret_cast<sockaddr*>(&direccion), &largo);
+    close(s);
+    return ntohs(direccion.sin_port);
 }
 
 } // namespace
@@ -43,7 +64,7 @@ private slots:
         QVERIFY(!CargaMedios::cargados());
         // Nor the image format plugins, which Qt's stock icon of the menu bar's overflow button loaded.
         for (const char* nombre : {"libtavro_medios", "libavcodec", "libopencv_core", "libheif", "libQt6Multimedia",
-                                   "libQt6Pdf", "/imageformats/"})
+                                   "libQt6Pdf", "/imageformats/", "libtavro_red", "libQt6Network"})
             QVERIFY2(!cargada(QLatin1String(nombre)), nombre);
         // The console's chevron stands in for it, and draws when asked.
         const QImage chevron = principal->style()
@@ -86,6 +107,19 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The first request loads the network module, and it does speak HTTP: a port where nothing
+    // listens refuses the connection.
+    void redAlPrimerPedido()
+    {
+        QVERIFY(Red::actual().esDeEsteEquipo(QStringLiteral("127.0.0.1")));
+        QVERIFY(cargada(QStringLiteral("libtavro_red.so")));
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/v1/me").arg(puertoLibre()));
+        const auto e = fallaDe<API::ErrorRed>(API::pedirAPI(url, QStringLiteral("GET"), std::nullopt, std::nullopt,
+                                                            std::nullopt, API::clienteCompartido()));
+        QCOMPARE(int(e.codigo), int(QNetworkReply::ConnectionRefusedError));
+        QCOMPARE(e.mensaje, QStringLiteral("No hay conexión con Tavro."));
     }
 };
 

@@ -1,43 +1,35 @@
 #include "service/LectorLineas.h"
 
-#include <QNetworkReply>
+#include "platform/Red.h"
+
 #include <QTest>
 
 namespace {
 
-// A reply whose bytes arrive exactly in the pieces the test hands it.
-class RespuestaGuionada : public QNetworkReply {
+// A transfer whose bytes arrive exactly in the pieces the test hands it.
+class RespuestaGuionada : public Transferencia {
 public:
-    RespuestaGuionada()
-    {
-        open(QIODevice::ReadOnly);
-        setFinished(false);
-    }
     void dar(const QByteArray& bytes)
     {
-        datos_ += bytes;
-        emit readyRead();
+        llegado_ += bytes;
+        emit datos();
     }
     void acabar()
     {
-        setFinished(true);
-        emit finished();
+        acabada_ = true;
+        emit terminada();
     }
-    void abort() override {}
-    qint64 bytesAvailable() const override { return datos_.size() + QIODevice::bytesAvailable(); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* destino, qint64 max) override
-    {
-        const qint64 n = qMin<qint64>(max, datos_.size());
-        memcpy(destino, datos_.constData(), size_t(n));
-        datos_.remove(0, n);
-        return n;
-    }
+    QByteArray leerTodo() override { return std::exchange(llegado_, {}); }
+    std::optional<int> estadoHttp() const override { return 200; }
+    QNetworkReply::NetworkError error() const override { return QNetworkReply::NoError; }
+    QString textoError() const override { return {}; }
+    QList<QNetworkReply::RawHeaderPair> cabeceras() const override { return {}; }
+    bool acabada() const override { return acabada_; }
+    void abortar() override { }
 
 private:
-    QByteArray datos_;
+    QByteArray llegado_;
+    bool acabada_ = false;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "training/records/Servidor.h"
 
 #include "training/records/ServidorLocal.h"
+#include "platform/Red.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,14 +9,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QStringDecoder>
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 
 #include <cmath>
@@ -146,15 +143,14 @@ void Servidor::detener()
 QCoro::Task<std::optional<QString>> Servidor::sondear()
 {
     auto gestor = crearGestorLocal();
-    QNetworkRequest pedido(urlDe(QStringLiteral("health")));
-    pedido.setTransferTimeout(int(esperaSalud.count()));
-    std::unique_ptr<QNetworkReply> respuesta(gestor->get(pedido));
-    co_await qCoro(respuesta.get()).waitForFinished();
+    Peticion pedido{urlDe(QStringLiteral("health"))};
+    pedido.espera = int(esperaSalud.count());
+    const TransferenciaPropia respuesta(Red::actual().enviar(gestor.get(), pedido));
+    co_await respuesta->fin();
 
-    if (respuesta->error() != QNetworkReply::NoError
-        || respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (respuesta->error() != QNetworkReply::NoError || respuesta->estadoHttp() != 200)
         co_return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(respuesta->readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(respuesta->leerTodo());
     if (!doc.isObject())
         co_return std::nullopt;
     const QJsonValue modelo = doc.object().value(QStringLiteral("model"));
@@ -169,21 +165,22 @@ QCoro::Task<QJsonObject> Servidor::decidir(QJsonObject pedido)
     const QByteArray cuerpo = QJsonDocument(pedido).toJson(QJsonDocument::Compact);
 
     auto gestor = crearGestorLocal();
-    QNetworkRequest peticion(urlDe(QStringLiteral("v1/decide")));
-    peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    peticion.setTransferTimeout(int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaDecision).count()));
-    std::unique_ptr<QNetworkReply> respuesta(gestor->post(peticion, cuerpo));
-    co_await qCoro(respuesta.get()).waitForFinished();
+    Peticion peticion{urlDe(QStringLiteral("v1/decide")), "POST"};
+    peticion.cabeceras = {{"Content-Type", "application/json"}};
+    peticion.espera = int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaDecision).count());
+    peticion.cuerpo = cuerpo;
+    const TransferenciaPropia respuesta(Red::actual().enviar(gestor.get(), peticion));
+    co_await respuesta->fin();
 
-    const QVariant estadoHttp = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> estadoHttp = respuesta->estadoHttp();
     const QNetworkReply::NetworkError error = respuesta->error();
-    if (error != QNetworkReply::NoError && (!estadoHttp.isValid() || !fallaDeHttp(error)))
-        throw Falla(QStringLiteral("QNetworkReply"), int(error), respuesta->errorString());
+    if (error != QNetworkReply::NoError && (!estadoHttp || !fallaDeHttp(error)))
+        throw Falla(QStringLiteral("QNetworkReply"), int(error), respuesta->textoError());
 
-    const QByteArray datos = respuesta->readAll();
+    const QByteArray datos = respuesta->leerTodo();
     const QJsonDocument doc = QJsonDocument::fromJson(datos);
     const QJsonObject objeto = doc.isObject() ? doc.object() : QJsonObject();
-    const int estado = estadoHttp.isValid() ? estadoHttp.toInt() : 0;
+    const int estado = estadoHttp.value_or(0);
     if (estado == 200)
         co_return objeto;
 

@@ -1,6 +1,6 @@
 #include "training/records/ServidorLocal.h"
 
-#include <QNetworkProxy>
+#include "platform/Red.h"
 
 quint16 puertoLocal(const char* variable, quint16 fijo)
 {
@@ -19,9 +19,7 @@ QUrl urlLocal(quint16 puerto, const QString& ruta)
 
 std::unique_ptr<QNetworkAccessManager> crearGestorLocal()
 {
-    auto gestor = std::make_unique<QNetworkAccessManager>();
-    gestor->setProxy(QNetworkProxy::NoProxy);
-    return gestor;
+    return std::unique_ptr<QNetworkAccessManager>(Red::actual().nuevoCliente(Red::Clase::local, nullptr));
 }
 
 void soltarServidor(QProcess* p)

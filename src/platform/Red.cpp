@@ -1,0 +1,106 @@
+#include "platform/Red.h"
+
+#include "platform/ProximaSenal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QPointer>
+#include <QTimer>
+#include <QtDebug>
+
+QCoro::Task<> Transferencia::fin()
+{
+    if (acabada())
+        co_return;
+    auto senal = proximaSenal(this, &Transferencia::terminada);
+    co_await senal;
+}
+
+void SoltarTransferencia::operator()(Transferencia* t) const
+{
+    if (!t)
+        return;
+    t->disconnect();
+    if (!t->acabada())
+        t->abortar();
+    t->deleteLater();
+}
+
+namespace {
+
+// What every request gets when the module cannot be loaded: a transfer that ends at once, from
+// the event loop, with the reason.
+class TransferenciaFallida : public Transferencia {
+public:
+    explicit TransferenciaFallida(QString razon) : razon_(std::move(razon))
+    {
+        QTimer::singleShot(0, this, [this] {
+            acabada_ = true;
+            emit terminada();
+        });
+    }
+    QByteArray leerTodo() override { return {}; }
+    std::optional<int> estadoHttp() const override { return std::nullopt; }
+    QNetworkReply::NetworkError error() const override { return QNetworkReply::UnknownNetworkError; }
+    QString textoError() const override { return razon_; }
+    QList<QNetworkReply::RawHeaderPair> cabeceras() const override { return {}; }
+    bool acabada() const override { return acabada_; }
+    void abortar() override { }
+
+private:
+    QString razon_;
+    bool acabada_ = false;
+};
+
+class RedAusente final : public Red {
+public:
+    explicit RedAusente(QString razon) : razon_(std::move(razon)) { }
+    QNetworkAccessManager* nuevoCliente(Clase, QObject*) override { return nullptr; }
+    Transferencia* enviar(QNetworkAccessManager*, const Peticion&) override { return new TransferenciaFallida(razon_); }
+    bool esDeEsteEquipo(const QString&) const override { return false; }
+
+private:
+    QString razon_;
+};
+
+Red::Fabrica& fabricaInstalada()
+{
+    static Red::Fabrica fabrica = nullptr;
+    return fabrica;
+}
+
+Red* cargar()
+{
+    Red::Fabrica fabrica = fabricaInstalada();
+    if (!fabrica) {
+        // Never unloaded: its clients and replies may live until the process ends. Every symbol is
+        // bound now, so a module that does not fit this executable fails here and not mid-request.
+        const QString ruta = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtavro_red.so"));
+        auto* modulo = new QLibrary(ruta);
+        modulo->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (modulo->load())
+            fabrica = reinterpret_cast<Red::Fabrica>(modulo->resolve(Red::kEntrada));
+        if (!fabrica) {
+            const QString razon = modulo->errorString();
+            qWarning().noquote() << "No se pudo cargar" << ruta << ':' << razon;
+            delete modulo;
+            return new RedAusente(QStringLiteral("No se pudo cargar la red de la consola: %1").arg(razon));
+        }
+    }
+    return fabrica();
+}
+
+} // namespace
+
+void Red::instalar(Fabrica fabrica)
+{
+    fabricaInstalada() = fabrica;
+}
+
+Red& Red::actual()
+{
+    // Kept for the process's life, like the module it comes from.
+    static Red* red = cargar();
+    return *red;
+}
