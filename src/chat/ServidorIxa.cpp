@@ -117,10 +117,11 @@ void ServidorIxa::detener()
 
 QCoro::Task<bool> ServidorIxa::responde()
 {
-    auto gestor = crearGestorLocal();
+    QObject dueno;
+    QNetworkAccessManager* gestor = crearGestorLocal(&dueno);
     Peticion pedido{urlDe(QStringLiteral("v1/models"))};
     pedido.espera = int(esperaSondeo.count());
-    const TransferenciaPropia respuesta(Red::actual().enviar(gestor.get(), pedido));
+    const TransferenciaPropia respuesta(Red::actual().enviar(gestor, pedido));
     co_await respuesta->fin();
     co_return respuesta->estadoHttp() == 200 && !fallaDeTransporte(respuesta->error());
 }
@@ -132,12 +133,13 @@ QCoro::Task<QString> ServidorIxa::conversar(QJsonArray mensajes)
         {QStringLiteral("max_tokens"), maximoTokens},
         {QStringLiteral("temperature"), temperatura},
     };
-    auto gestor = crearGestorLocal();
+    QObject dueno;
+    QNetworkAccessManager* gestor = crearGestorLocal(&dueno);
     Peticion peticion{urlDe(QStringLiteral("v1/chat/completions")), "POST"};
     peticion.cabeceras = {{"Content-Type", "application/json"}};
     peticion.espera = int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaChat).count());
     peticion.cuerpo = QJsonDocument(cuerpo).toJson(QJsonDocument::Compact);
-    const TransferenciaPropia respuesta(Red::actual().enviar(gestor.get(), peticion));
+    const TransferenciaPropia respuesta(Red::actual().enviar(gestor, peticion));
     co_await respuesta->fin();
 
     const std::optional<int> estadoHttp = respuesta->estadoHttp();

@@ -90,7 +90,7 @@ public:
     // The name of the module's one entry point, a `Fabrica`.
     static constexpr const char* kEntrada = "tavro_red";
 
-    // Owned by `dueno`; with none, by the caller.
+    // Owned by `dueno`; with none, by the caller, who lets it go as a QObject.
     virtual QNetworkAccessManager* nuevoCliente(Clase clase, QObject* dueno) = 0;
     // The transfer is the caller's; it outlives neither the client nor the application.
     virtual Transferencia* enviar(QNetworkAccessManager* cliente, const Peticion& peticion) = 0;

@@ -164,9 +164,15 @@ QUrl unirRuta(const QUrl& base, const QString& ruta)
 
 namespace {
 
-QPointer<QNetworkAccessManager>& clienteDeLaApp(int cual)
+// Held through a plain owner: the client's own type belongs to the network module.
+struct ClienteDeLaApp {
+    QPointer<QObject> dueno;
+    QNetworkAccessManager* cliente = nullptr;
+};
+
+ClienteDeLaApp& clienteDeLaApp(int cual)
 {
-    static QPointer<QNetworkAccessManager> clientes[2];
+    static ClienteDeLaApp clientes[2];
     return clientes[cual];
 }
 
@@ -175,21 +181,22 @@ QPointer<QNetworkAccessManager>& clienteDeLaApp(int cual)
 void soltarClientes()
 {
     for (int i = 0; i < 2; ++i)
-        delete clienteDeLaApp(i).data();
+        delete clienteDeLaApp(i).dueno.data();
 }
 
 QNetworkAccessManager* clienteDeLaAppCreado(int cual)
 {
-    QPointer<QNetworkAccessManager>& cliente = clienteDeLaApp(cual);
-    if (!cliente) {
+    ClienteDeLaApp& c = clienteDeLaApp(cual);
+    if (!c.dueno) {
         static const bool registrado = [] {
             qAddPostRoutine(soltarClientes);
             return true;
         }();
         Q_UNUSED(registrado);
-        cliente = Red::actual().nuevoCliente(Red::Clase::servicio, QCoreApplication::instance());
+        c.dueno = new QObject(QCoreApplication::instance());
+        c.cliente = Red::actual().nuevoCliente(Red::Clase::servicio, c.dueno);
     }
-    return cliente;
+    return c.cliente;
 }
 
 } // namespace

@@ -142,10 +142,11 @@ void Servidor::detener()
 
 QCoro::Task<std::optional<QString>> Servidor::sondear()
 {
-    auto gestor = crearGestorLocal();
+    QObject dueno;
+    QNetworkAccessManager* gestor = crearGestorLocal(&dueno);
     Peticion pedido{urlDe(QStringLiteral("health"))};
     pedido.espera = int(esperaSalud.count());
-    const TransferenciaPropia respuesta(Red::actual().enviar(gestor.get(), pedido));
+    const TransferenciaPropia respuesta(Red::actual().enviar(gestor, pedido));
     co_await respuesta->fin();
 
     if (respuesta->error() != QNetworkReply::NoError || respuesta->estadoHttp() != 200)
@@ -164,12 +165,13 @@ QCoro::Task<QJsonObject> Servidor::decidir(QJsonObject pedido)
                     QStringLiteral("El pedido no se puede escribir como JSON: lleva un número no finito."));
     const QByteArray cuerpo = QJsonDocument(pedido).toJson(QJsonDocument::Compact);
 
-    auto gestor = crearGestorLocal();
+    QObject dueno;
+    QNetworkAccessManager* gestor = crearGestorLocal(&dueno);
     Peticion peticion{urlDe(QStringLiteral("v1/decide")), "POST"};
     peticion.cabeceras = {{"Content-Type", "application/json"}};
     peticion.espera = int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaDecision).count());
     peticion.cuerpo = cuerpo;
-    const TransferenciaPropia respuesta(Red::actual().enviar(gestor.get(), peticion));
+    const TransferenciaPropia respuesta(Red::actual().enviar(gestor, peticion));
     co_await respuesta->fin();
 
     const std::optional<int> estadoHttp = respuesta->estadoHttp();

@@ -17,9 +17,9 @@ QUrl urlLocal(quint16 puerto, const QString& ruta)
     return url;
 }
 
-std::unique_ptr<QNetworkAccessManager> crearGestorLocal()
+QNetworkAccessManager* crearGestorLocal(QObject* dueno)
 {
-    return std::unique_ptr<QNetworkAccessManager>(Red::actual().nuevoCliente(Red::Clase::local, nullptr));
+    return Red::actual().nuevoCliente(Red::Clase::local, dueno);
 }
 
 void soltarServidor(QProcess* p)

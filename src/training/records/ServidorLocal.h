@@ -5,16 +5,16 @@
 // server is let go.
 //   puertoLocal(variable, fijo)   the port from `variable` when it holds a valid one, else `fijo`
 //   urlLocal(puerto, ruta)        http://127.0.0.1:<puerto>/<ruta>
-//   crearGestorLocal()            a manager for loopback calls: no proxy, no cookies, no key
+//   crearGestorLocal(dueno)       a manager for loopback calls, owned by `dueno`: no proxy, no cookies, no key
 //   soltarServidor(proceso)       SIGTERM and nothing more; the object goes once the process ends
 
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QUrl>
 
-#include <memory>
+class QNetworkAccessManager;
+class QObject;
 
 quint16 puertoLocal(const char* variable, quint16 fijo);
 QUrl urlLocal(quint16 puerto, const QString& ruta = {});
-std::unique_ptr<QNetworkAccessManager> crearGestorLocal();
+QNetworkAccessManager* crearGestorLocal(QObject* dueno);
 void soltarServidor(QProcess* proceso);
