@@ -1,9 +1,6 @@
 #include "app/Medios.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QtDebug>
+#include "platform/Modulo.h"
 
 namespace {
 
@@ -36,11 +33,6 @@ void CargaMedios::instalar(Fabrica fabrica)
     estado().intentado = false;
 }
 
-QString CargaMedios::rutaModulo()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtavro_medios.so"));
-}
-
 Medios* CargaMedios::cargados()
 {
     return estado().medios;
@@ -59,18 +51,9 @@ Medios* CargaMedios::medios()
     e.intentado = true;
     Fabrica fabrica = e.fabrica;
     if (!fabrica) {
-        // Never unloaded: its widgets and statics live until the process ends. Every symbol is
-        // bound now, so a module that does not fit this executable fails here and not mid-use.
-        auto* modulo = new QLibrary(rutaModulo());
-        modulo->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (modulo->load())
-            fabrica = reinterpret_cast<Fabrica>(modulo->resolve(kEntrada));
-        if (!fabrica) {
-            e.error = modulo->errorString();
-            qWarning().noquote() << "No se pudo cargar" << rutaModulo() << ':' << e.error;
-            delete modulo;
+        fabrica = reinterpret_cast<Fabrica>(entradaDeModulo(QStringLiteral("libtavro_medios.so"), kEntrada, e.error));
+        if (!fabrica)
             return nullptr;
-        }
     }
     e.medios = fabrica();
     if (!e.medios) {

@@ -43,8 +43,6 @@ public:
     static QString error();
     // A build that links the screens in installs their maker here, before the first `medios()`.
     static void instalar(Fabrica fabrica);
-    // The module's file: libtavro_medios.so next to the executable.
-    static QString rutaModulo();
 
 signals:
     // The screens have just been loaded.

@@ -1,6 +1,5 @@
 #include "chat/ServidorIxa.h"
 
-#include "platform/Red.h"
 #include "training/records/ServidorLocal.h"
 
 #include <QCoreApplication>
@@ -117,11 +116,9 @@ void ServidorIxa::detener()
 
 QCoro::Task<bool> ServidorIxa::responde()
 {
-    QObject dueno;
-    QNetworkAccessManager* gestor = crearGestorLocal(&dueno);
     Peticion pedido{urlDe(QStringLiteral("v1/models"))};
     pedido.espera = int(esperaSondeo.count());
-    const TransferenciaPropia respuesta(Red::actual().enviar(gestor, pedido));
+    const TransferenciaPropia respuesta(pedirLocal(pedido));
     co_await respuesta->fin();
     co_return respuesta->estadoHttp() == 200 && !fallaDeTransporte(respuesta->error());
 }
@@ -133,13 +130,11 @@ QCoro::Task<QString> ServidorIxa::conversar(QJsonArray mensajes)
         {QStringLiteral("max_tokens"), maximoTokens},
         {QStringLiteral("temperature"), temperatura},
     };
-    QObject dueno;
-    QNetworkAccessManager* gestor = crearGestorLocal(&dueno);
     Peticion peticion{urlDe(QStringLiteral("v1/chat/completions")), "POST"};
     peticion.cabeceras = {{"Content-Type", "application/json"}};
     peticion.espera = int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaChat).count());
     peticion.cuerpo = QJsonDocument(cuerpo).toJson(QJsonDocument::Compact);
-    const TransferenciaPropia respuesta(Red::actual().enviar(gestor, peticion));
+    const TransferenciaPropia respuesta(pedirLocal(peticion));
     co_await respuesta->fin();
 
     const std::optional<int> estadoHttp = respuesta->estadoHttp();

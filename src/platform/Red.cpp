@@ -1,13 +1,9 @@
 #include "platform/Red.h"
 
+#include "platform/Modulo.h"
 #include "platform/ProximaSenal.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QPointer>
 #include <QTimer>
-#include <QtDebug>
 
 QCoro::Task<> Transferencia::fin()
 {
@@ -74,19 +70,10 @@ Red* cargar()
 {
     Red::Fabrica fabrica = fabricaInstalada();
     if (!fabrica) {
-        // Never unloaded: its clients and replies may live until the process ends. Every symbol is
-        // bound now, so a module that does not fit this executable fails here and not mid-request.
-        const QString ruta = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtavro_red.so"));
-        auto* modulo = new QLibrary(ruta);
-        modulo->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (modulo->load())
-            fabrica = reinterpret_cast<Red::Fabrica>(modulo->resolve(Red::kEntrada));
-        if (!fabrica) {
-            const QString razon = modulo->errorString();
-            qWarning().noquote() << "No se pudo cargar" << ruta << ':' << razon;
-            delete modulo;
-            return new RedAusente(QStringLiteral("No se pudo cargar la red de la consola: %1").arg(razon));
-        }
+        QString error;
+        fabrica = reinterpret_cast<Red::Fabrica>(entradaDeModulo(QStringLiteral("libtavro_red.so"), Red::kEntrada, error));
+        if (!fabrica)
+            return new RedAusente(QStringLiteral("No se pudo cargar la red de la consola: %1").arg(error));
     }
     return fabrica();
 }

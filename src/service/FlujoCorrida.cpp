@@ -75,11 +75,7 @@ FlujoCorrida::FlujoCorrida(QString nombre, std::optional<QString> dueno, QString
 
 FlujoCorrida::~FlujoCorrida()
 {
-    if (respuesta_) {
-        respuesta_->disconnect(this);
-        respuesta_->abortar();
-        respuesta_->deleteLater();
-    }
+    SoltarTransferencia()(respuesta_);
 }
 
 void FlujoCorrida::leer()
@@ -119,12 +115,7 @@ void FlujoCorrida::terminar(std::exception_ptr falla)
         return;
     terminado_ = true;
     falla_ = falla;
-    if (respuesta_) {
-        respuesta_->disconnect(this);
-        respuesta_->abortar();
-        respuesta_->deleteLater();
-        respuesta_ = nullptr;
-    }
+    SoltarTransferencia()(std::exchange(respuesta_, nullptr));
     emit termino();
 }
 

@@ -1,7 +1,6 @@
 #include "training/records/Servidor.h"
 
 #include "training/records/ServidorLocal.h"
-#include "platform/Red.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -142,11 +141,9 @@ void Servidor::detener()
 
 QCoro::Task<std::optional<QString>> Servidor::sondear()
 {
-    QObject dueno;
-    QNetworkAccessManager* gestor = crearGestorLocal(&dueno);
     Peticion pedido{urlDe(QStringLiteral("health"))};
     pedido.espera = int(esperaSalud.count());
-    const TransferenciaPropia respuesta(Red::actual().enviar(gestor, pedido));
+    const TransferenciaPropia respuesta(pedirLocal(pedido));
     co_await respuesta->fin();
 
     if (respuesta->error() != QNetworkReply::NoError || respuesta->estadoHttp() != 200)
@@ -165,13 +162,11 @@ QCoro::Task<QJsonObject> Servidor::decidir(QJsonObject pedido)
                     QStringLiteral("El pedido no se puede escribir como JSON: lleva un número no finito."));
     const QByteArray cuerpo = QJsonDocument(pedido).toJson(QJsonDocument::Compact);
 
-    QObject dueno;
-    QNetworkAccessManager* gestor = crearGestorLocal(&dueno);
     Peticion peticion{urlDe(QStringLiteral("v1/decide")), "POST"};
     peticion.cabeceras = {{"Content-Type", "application/json"}};
     peticion.espera = int(std::chrono::duration_cast<std::chrono::milliseconds>(esperaDecision).count());
     peticion.cuerpo = cuerpo;
-    const TransferenciaPropia respuesta(Red::actual().enviar(gestor, peticion));
+    const TransferenciaPropia respuesta(pedirLocal(peticion));
     co_await respuesta->fin();
 
     const std::optional<int> estadoHttp = respuesta->estadoHttp();

@@ -1,6 +1,5 @@
 #include "training/records/ServidorLocal.h"
 
-#include "platform/Red.h"
 
 quint16 puertoLocal(const char* variable, quint16 fijo)
 {
@@ -17,9 +16,13 @@ QUrl urlLocal(quint16 puerto, const QString& ruta)
     return url;
 }
 
-QNetworkAccessManager* crearGestorLocal(QObject* dueno)
+TransferenciaPropia pedirLocal(const Peticion& peticion)
 {
-    return Red::actual().nuevoCliente(Red::Clase::local, dueno);
+    // The client's owner becomes the transfer's child: the client, and so the reply, go with it.
+    auto* dueno = new QObject;
+    TransferenciaPropia transferencia(Red::actual().enviar(Red::actual().nuevoCliente(Red::Clase::local, dueno), peticion));
+    dueno->setParent(transferencia.get());
+    return transferencia;
 }
 
 void soltarServidor(QProcess* p)
