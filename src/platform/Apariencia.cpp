@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QThread>
 #include <QThreadPool>
 
 #include <dbus/dbus.h>
@@ -113,6 +114,9 @@ void Apariencia::empezarLectura()
 {
     static std::once_flag una;
     std::call_once(una, [] {
+        // Qt takes the first thread that touches it for the application's own: the caller's
+        // must come before the worker below.
+        QThread::currentThread();
         lectura() = std::async(std::launch::async, leerDelPortal);
         // Qt's shared connection, which the accessibility bridge waits for when the first window's
         // widgets are made, is opened while the application connects to the display.
