@@ -1,5 +1,6 @@
-// The bus is opened on worker threads before the application exists; the application must still
-// be made on, and belong to, the thread that started them.
+// The font configuration and the bus are opened on worker threads before the application exists,
+// in main's order; Qt must still take the thread that started them for the application's.
+#include "design/Fuentes.h"
 #include "platform/Apariencia.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + ruta).c_str(), 1);
 
+    empezarConfiguracionFuentes();
+    fuentesEnFontconfig(); // waits for that worker
     Apariencia::empezarLectura();
     // The bus library lets one connection be made at a time: each is hung up on, so that its worker
     // gives up and lets the other connect.
