@@ -20,7 +20,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "uso: primera_ventana <programa> [argumentos...]\n");
         return 2;
     }
+    // A virtual display now and then drops a connection while setting it up (seen while another
+    // program starts or ends on it): try again before calling the display missing.
     xcb_connection_t* conexion = xcb_connect(nullptr, nullptr);
+    for (int intento = 1; xcb_connection_has_error(conexion) && intento < 20; ++intento) {
+        xcb_disconnect(conexion);
+        poll(nullptr, 0, 20);
+        conexion = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(conexion)) {
         std::fprintf(stderr, "primera_ventana: no hay pantalla X\n");
         return 2;

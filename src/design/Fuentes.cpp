@@ -45,7 +45,10 @@ QList<std::pair<QString, QByteArray>> carasIncluidas()
 {
     QList<std::pair<QString, QByteArray>> caras;
     const QDir carpeta(QStringLiteral(":/fuentes"));
-    for (const QString& nombre : carpeta.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+    // Filtered by hand: a name filter compiles a regular expression, which costs more than the list.
+    for (const QString& nombre : carpeta.entryList(QDir::Files)) {
+        if (!nombre.endsWith(QLatin1String(".ttf")))
+            continue;
         const QResource recurso(carpeta.filePath(nombre));
         if (recurso.isValid() && recurso.compressionAlgorithm() == QResource::NoCompression)
             caras.append({recurso.absoluteFilePath(),
@@ -65,8 +68,9 @@ bool anadirAFontconfig()
     FcConfig* config = FcConfigGetCurrent();
     FcFontSet* conjunto = FcConfigGetFonts(config, FcSetApplication);
     if (!conjunto) {
-        // fontconfig makes the application set on the first file added, even one that fails.
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(":/no-existe"));
+        // fontconfig makes the application set on the first folder added, even one that does not
+        // exist; a missing folder is not scanned, where a missing file would start FreeType.
+        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(":/no-existe"));
         conjunto = FcConfigGetFonts(config, FcSetApplication);
     }
     FT_Library biblioteca = nullptr;
