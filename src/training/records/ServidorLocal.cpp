@@ -1,6 +1,5 @@
 #include "training/records/ServidorLocal.h"
 
-
 quint16 puertoLocal(const char* variable, quint16 fijo)
 {
     bool ok = false;
