@@ -53,6 +53,8 @@ struct Receta {
     const char* grafoVideo = nullptr;
     const char* grafoSonido = nullptr;
     bool plano = false;   // a flat colour instead of the moving test picture: quick to make when long
+    // Seconds the sound is stored ahead of the picture; 0: the muxer interleaves them by time.
+    double sonidoAdelantado = 0;
 };
 
 // A white flash and a 1 kHz beep together, 0.12 s at the start of every second; black and silent
@@ -100,6 +102,8 @@ Receta recetaDe(Variante variante)
         return {"diez-minutos", "mp4", "mp4", 600, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080, nullptr, nullptr, true};
     case Variante::unMinuto:
         return {"un-minuto", "mp4", "mp4", 60, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080};
+    case Variante::sonidoAdelantado:
+        return {"sonido-adelantado", "mp4", "mp4", 8, {25, 1}, false, 0, 48000, 2, 0, 320, 240, nullptr, nullptr, false, 3};
     }
     return {};
 }
@@ -249,7 +253,7 @@ void prepararSonido(Pista& pista, const Receta& receta, AVFormatContext* salida)
     av_buffersink_set_frame_size(pista.sumidero, unsigned(c->frame_size));
 }
 
-void escribirPaquetes(Pista& pista, AVFormatContext* salida, AVPacket* paquete)
+void escribirPaquetes(Pista& pista, AVFormatContext* salida, AVPacket* paquete, bool enOrden)
 {
     for (;;) {
         const int recibido = avcodec_receive_packet(pista.codificador.get(), paquete);
@@ -262,7 +266,8 @@ void escribirPaquetes(Pista& pista, AVFormatContext* salida, AVPacket* paquete)
             paquete->duration = 1;
         av_packet_rescale_ts(paquete, pista.codificador->time_base, pista.flujo->time_base);
         paquete->stream_index = pista.flujo->index;
-        comprobar(av_interleaved_write_frame(salida, paquete), "escribir");
+        // In the order made, when the recipe lays the streams out itself.
+        comprobar(enOrden ? av_write_frame(salida, paquete) : av_interleaved_write_frame(salida, paquete), "escribir");
     }
 }
 
@@ -271,7 +276,7 @@ void avanzar(Pista& pista, const Receta& receta, AVFormatContext* salida, AVFram
     const int obtenido = av_buffersink_get_frame(pista.sumidero, cuadro);
     if (obtenido == AVERROR_EOF) {
         comprobar(avcodec_send_frame(pista.codificador.get(), nullptr), "vaciar");
-        escribirPaquetes(pista, salida, paquete);
+        escribirPaquetes(pista, salida, paquete, receta.sonidoAdelantado > 0);
         pista.terminada = true;
         return;
     }
@@ -293,7 +298,7 @@ void avanzar(Pista& pista, const Receta& receta, AVFormatContext* salida, AVFram
     const int enviado = avcodec_send_frame(pista.codificador.get(), cuadro);
     av_frame_unref(cuadro);
     comprobar(enviado, "codificar");
-    escribirPaquetes(pista, salida, paquete);
+    escribirPaquetes(pista, salida, paquete, receta.sonidoAdelantado > 0);
 }
 
 void generar(const Receta& receta, const QString& destino)
@@ -318,13 +323,15 @@ void generar(const Receta& receta, const QString& destino)
     ffmpeg::Cuadro cuadro = ffmpeg::nuevoCuadro();
     ffmpeg::Paquete paquete = ffmpeg::nuevoPaquete();
     for (;;) {
-        // The stream that is behind goes next, so the muxer interleaves without buffering much.
+        // The stream that is behind goes next, so the muxer interleaves without buffering much;
+        // a sound stored ahead counts as that much behind.
+        const auto tiempo = [&receta](const Pista& p) {
+            const double t = double(p.siguiente) * av_q2d(p.codificador->time_base);
+            return p.codificador->codec_type == AVMEDIA_TYPE_AUDIO ? t - receta.sonidoAdelantado : t;
+        };
         Pista* siguiente = nullptr;
         for (auto& pista : pistas) {
-            if (!pista->terminada
-                && (!siguiente
-                    || av_compare_ts(pista->siguiente, pista->codificador->time_base, siguiente->siguiente, siguiente->codificador->time_base)
-                        < 0))
+            if (!pista->terminada && (!siguiente || tiempo(*pista) < tiempo(*siguiente)))
                 siguiente = pista.get();
         }
         if (!siguiente)
@@ -549,6 +556,33 @@ QString MedioPrueba::cortado(const QString& origen, const QString& destino, doub
     const qsizetype queda = std::max(qsizetype(mdat->inicio + moov->largo + 16), qsizetype(salida.size() * fraccion));
     salida.truncate(queda);
     return escribirArchivo(destino, salida);
+}
+
+QString MedioPrueba::cortadoEnImagen(const QString& origen, const QString& destino, double segundos)
+{
+    if (cortado(origen, destino, 1.0).isEmpty())
+        return {};
+    int64_t corte = -1;
+    {
+        AVFormatContext* crudo = nullptr;
+        if (avformat_open_input(&crudo, QFile::encodeName(destino).constData(), nullptr, nullptr) < 0)
+            return {};
+        ffmpeg::FormatoEntrada formato(crudo);
+        if (avformat_find_stream_info(formato.get(), nullptr) < 0)
+            return {};
+        const int video = av_find_best_stream(formato.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        ffmpeg::Paquete paquete = ffmpeg::nuevoPaquete();
+        while (corte < 0 && av_read_frame(formato.get(), paquete.get()) >= 0) {
+            const AVRational base = formato->streams[paquete->stream_index]->time_base;
+            if (paquete->stream_index == video && paquete->dts != AV_NOPTS_VALUE && double(paquete->dts) * av_q2d(base) >= segundos)
+                corte = paquete->pos;
+            av_packet_unref(paquete.get());
+        }
+    }
+    QFile archivo(destino);
+    if (corte <= 0 || !archivo.resize(corte))
+        return {};
+    return destino;
 }
 
 const QString& medioPrueba(MedioPrueba::Variante variante)

@@ -28,6 +28,9 @@ enum class Variante {
     unMinuto,       // MP4, 1920×1080 at 30 fps, 60 s of the moving test picture; AAC 48 kHz stereo
     // For the speech tests, not among todas(): a sound longer than the language sample.
     treintaYUno,    // M4A, AAC 48 kHz stereo, 31 s
+    // For the broken-file tests, not among todas(): as a phone stores it, the sound runs ahead of
+    // the picture in the file, here by 3 s. MP4, 320×240 at 25 fps, 8 s; AAC 48 kHz stereo.
+    sonidoAdelantado,
 };
 
 QList<Variante> todas();
@@ -50,5 +53,8 @@ namespace MedioPrueba {
 QString conCabeceraDesmedida(const QString& origen, const QString& destino);
 // Index first, then the samples cut off after `fraccion` of the file: a download stopped short.
 QString cortado(const QString& origen, const QString& destino, double fraccion);
+// Index first, then the file cut just before the picture's first sample decoded at or after
+// `segundos`: a recording stopped short. What of the sound was stored ahead of it stays.
+QString cortadoEnImagen(const QString& origen, const QString& destino, double segundos);
 
 } // namespace MedioPrueba

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -81,16 +82,23 @@ std::optional<double> finEnElArchivo(const AVFormatContext* formato, AVStream* f
     return std::max(0.0, fin);
 }
 
+// What a file delivers: how long it plays and, when it is cut short, where its picture stops.
+struct Entrega {
+    double duracion = 0;
+    std::optional<double> finImagen;
+};
+
 // How long the file really plays: what its picture and sound streams can deliver. The container's
 // own figure counts while it agrees with its streams; a header patched or broken to claim far more
 // (2147483647 s, say) gives way to the streams, and a file cut short ends at its last sample still
 // in it, not at the length written before it was cut.
-double duracionEntregable(const EntradaMedio& entrada)
+Entrega duracionEntregable(const EntradaMedio& entrada)
 {
     AVFormatContext* formato = entrada.formato();
     const int64_t tamano = formato->pb ? avio_size(formato->pb) : -1;
     std::optional<double> flujos;
     std::optional<double> cortado;
+    std::optional<double> finImagen;
     bool hayCorte = false;
     for (int indice : {entrada.indiceVideo(), entrada.indiceAudio()}) {
         if (indice < 0)
@@ -105,10 +113,13 @@ double duracionEntregable(const EntradaMedio& entrada)
         const std::optional<double> fin = enArchivo ? enArchivo : finDeclarado(formato, flujo);
         if (fin)
             cortado = std::max(cortado.value_or(0.0), *fin);
+        if (indice == entrada.indiceVideo())
+            finImagen = fin;
     }
     if (!hayCorte)
         cortado.reset();
-    double duracion = 0;
+    Entrega entrega;
+    double& duracion = entrega.duracion;
     if (formato->duration != AV_NOPTS_VALUE && formato->duration > 0)
         duracion = double(formato->duration) / AV_TIME_BASE;
     // Edit lists and sound priming make the figures differ a little; only a claim well past what
@@ -117,7 +128,11 @@ double duracionEntregable(const EntradaMedio& entrada)
         duracion = *flujos;
     if (cortado && duracion > *cortado + 0.1)
         duracion = *cortado;
-    return std::isfinite(duracion) && duracion > 0 ? duracion : 0.0;
+    if (!std::isfinite(duracion) || duracion <= 0)
+        duracion = 0;
+    if (hayCorte && finImagen)
+        entrega.finImagen = std::clamp(*finImagen, 0.0, duracion);
+    return entrega;
 }
 
 MedioVideo describir(const QString& ruta, const EntradaMedio& entrada)
@@ -128,7 +143,10 @@ MedioVideo describir(const QString& ruta, const EntradaMedio& entrada)
     medio.tieneAudio = entrada.indiceAudio() >= 0;
     medio.tieneVideo = entrada.indiceVideo() >= 0;
 
-    medio.duracion = duracionEntregable(entrada);
+    const Entrega entrega = duracionEntregable(entrada);
+    medio.duracion = entrega.duracion;
+    if (medio.tieneVideo)
+        medio.finImagen = entrega.finImagen;
 
     if (!medio.tieneVideo)
         return medio;

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <optional>
 
 // A video, sound or image file as it was probed: what the editor needs before decoding anything.
 class MedioVideo {
@@ -66,6 +67,10 @@ public:
     bool tieneVideo = false;
     bool tieneAudio = false;
     Color color;
+    // Set only for a file that holds less than it lists or claims (a copy or a recording cut
+    // short): seconds from its start to where its picture stops, which may be before `duracion`
+    // when the sound goes on.
+    std::optional<double> finImagen;
 
     // Probes the file on a worker thread; throws `MedioVideo::Falla`. The window never waits on it.
     static QCoro::Task<MedioVideo> abrir(QString ruta);

@@ -2,6 +2,7 @@
 
 #include "design/Animacion.h"
 #include "design/Aparecer.h"
+#include "design/Aviso.h"
 #include "design/BotonBase.h"
 #include "design/BotonTavro.h"
 #include "design/CajaPedido.h"
@@ -281,6 +282,8 @@ PanelTavro::PanelTavro(EdicionVideo& edicion, Enlaces enlaces, QWidget* padre)
     revisarAdjuntos();
 
     connect(&edicion, &EdicionVideo::pasosCambio, this, &PanelTavro::seguirPasos);
+    connect(&edicion, &EdicionVideo::fuentesCambio, this, &PanelTavro::revisarAvisoArchivo);
+    revisarAvisoArchivo();
     connect(&edicion, &EdicionVideo::esImagenCambio, this, &PanelTavro::armarIntroduccion);
 }
 
@@ -340,6 +343,10 @@ void PanelTavro::armar()
     filaChips->setAutoFillBackground(false);
     chips_->hide();
     columna->addWidget(chips_);
+
+    avisoArchivo_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), this);
+    avisoArchivo_->hide();
+    columna->addWidget(avisoArchivo_);
 
     avisoVoz_ = new AvisoVoz(*edicion_, this);
     columna->addWidget(avisoVoz_);
@@ -579,6 +586,14 @@ void PanelTavro::revisarAdjuntos()
         chips_->setVisible(!adjuntos.isEmpty());
     }
     revisarEnviar();
+}
+
+void PanelTavro::revisarAvisoArchivo()
+{
+    const std::optional<QString> aviso = edicion_ ? edicion_->obtenerAvisoArchivo() : std::nullopt;
+    if (aviso)
+        avisoArchivo_->setTexto(*aviso);
+    avisoArchivo_->setVisible(aviso.has_value());
 }
 
 void PanelTavro::revisarEnviar()

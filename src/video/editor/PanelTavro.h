@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class Aviso;
 class AvisoVoz;
 class BotonTavro;
 class CajaPedido;
@@ -26,7 +27,7 @@ class VistaVideo;
 
 // The side panel for the tool `tavro`: the session's request conversation (example requests while
 // it is empty, one `FilaPaso` per step), the files attached to the next request as chips, a notice
-// about the speech model (AvisoVoz), and the input row (attach, the request field, send). Files
+// when a source is incomplete, a notice about the speech model (AvisoVoz), and the input row (attach, the request field, send). Files
 // can be dropped on it. It sends nothing itself: Return (anywhere in the window while the send
 // button can send) and the send button call the window's `enviar`. While the box is empty,
 // Ctrl+Z and Ctrl+Shift+Z pass it by to the Edit menu, which undoes the video's changes.
@@ -80,6 +81,8 @@ public:
     FilaPaso* filaDe(const QUuid& id) const { return filas_.value(id); }
     QWidget* filaChips() const { return chips_; }
     QList<QWidget*> chips() const { return listaChips_; }
+    // Shown while a source is cut short (`EdicionVideo::obtenerAvisoArchivo`).
+    Aviso* avisoArchivo() const { return avisoArchivo_; }
     AvisoVoz* avisoVoz() const { return avisoVoz_; }
     CajaPedido* caja() const { return caja_; }
     Campo* campo() const { return campo_; }
@@ -108,6 +111,7 @@ private:
     void armarIntroduccion();
     void seguirPasos();
     void revisarEnviar();
+    void revisarAvisoArchivo();
     void ponerSoltando(bool v);
     void agregar(const QList<QUrl>& urls);
     void enfocar();
@@ -126,6 +130,7 @@ private:
     QWidget* chips_ = nullptr;
     QHBoxLayout* filaChips_ = nullptr;
     QList<QWidget*> listaChips_;
+    Aviso* avisoArchivo_ = nullptr;
     AvisoVoz* avisoVoz_ = nullptr;
     CajaPedido* caja_ = nullptr;
     Campo* campo_ = nullptr;

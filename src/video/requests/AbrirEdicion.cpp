@@ -128,6 +128,25 @@ QCoro::Task<QList<EdicionVideo::Miniatura>> EdicionVideo::generarMiniaturas(QStr
     co_return miniaturas;
 }
 
+std::optional<QString> EdicionVideo::obtenerAvisoArchivo() const
+{
+    QStringList frases;
+    for (const ComposicionVideo::Fuente& f : fuentes_) {
+        if (!f.medio.finImagen)
+            continue;
+        const QString fin = formatearMinutosSegundos(*f.medio.finImagen);
+        // With several sources the file is named; its time is on its own clock.
+        if (fuentes_.size() == 1)
+            frases.append(QStringLiteral("El archivo está incompleto: la imagen termina en %1.").arg(fin));
+        else
+            frases.append(QStringLiteral("El archivo «%1» está incompleto: su imagen termina en %2.")
+                              .arg(QFileInfo(f.medio.ruta).fileName(), fin));
+    }
+    if (frases.isEmpty())
+        return std::nullopt;
+    return frases.join(u' ');
+}
+
 void EdicionVideo::ponerGaleria(Galeria* galeria) { galeria_ = galeria; }
 
 Galeria& EdicionVideo::galeria() const { return galeria_ ? *galeria_ : Galeria::compartida(); }

@@ -287,6 +287,9 @@ public:
     // Session services.
     // The length of the edited timeline: where the last laid-out piece ends, 0 without pieces.
     double obtenerDuracionEditada() const;
+    // What the request panel tells about sources that hold less than they should: for each one
+    // cut short, that it is incomplete and where its picture ends; none when every source is whole.
+    std::optional<QString> obtenerAvisoArchivo() const;
     // The image of the last thumbnail at most 0.01 s after `t` (source seconds), else the first;
     // none without thumbnails.
     std::optional<QImage> buscarMiniatura(double t) const;

@@ -232,36 +232,58 @@ private slots:
 
     // A file's length is what its streams can deliver: a header claiming 2147483647 s gives way
     // to its streams, and a download cut short ends where its samples stop, with a real frame
-    // there, not the last one held over the missing seconds.
+    // there, not the last one held over the missing seconds. A file cut short says where its
+    // picture stops, which is before its end when the sound was stored ahead of the picture; a
+    // whole file says nothing.
     void archivosRaros_data()
     {
         QTest::addColumn<QString>("arreglo");
         QTest::addColumn<double>("desde");
         QTest::addColumn<double>("hasta");
-        QTest::newRow("cabecera desmedida") << "desmedida" << 7.99 << 8.05;
-        QTest::newRow("cortado a la mitad") << "mitad" << 2.5 << 5.0;
-        QTest::newRow("cortado al principio") << "principio" << 0.0 << 2.0;
+        QTest::addColumn<double>("imagenDesde");  // below 0: no end of picture is told
+        QTest::addColumn<double>("imagenHasta");
+        QTest::newRow("cabecera desmedida") << "desmedida" << 7.99 << 8.05 << -1.0 << -1.0;
+        QTest::newRow("cortado a la mitad") << "mitad" << 2.5 << 5.0 << 2.0 << 5.0;
+        QTest::newRow("cortado al principio") << "principio" << 0.0 << 2.0 << 0.0 << 2.0;
+        QTest::newRow("sonido delante, entero") << "adelantado" << 7.99 << 8.05 << -1.0 << -1.0;
+        QTest::newRow("sonido delante, imagen cortada") << "imagen" << 6.3 << 7.5 << 3.35 << 3.55;
     }
     void archivosRaros()
     {
         QFETCH(QString, arreglo);
         QFETCH(double, desde);
         QFETCH(double, hasta);
+        QFETCH(double, imagenDesde);
+        QFETCH(double, imagenHasta);
         QTemporaryDir carpeta;
         QVERIFY(carpeta.isValid());
         const QString& origen = medioPrueba(MedioPrueba::Variante::sencillo);
+        const QString& adelantado = medioPrueba(MedioPrueba::Variante::sonidoAdelantado);
         const QString destino = carpeta.filePath(QStringLiteral("raro.mp4"));
-        const QString ruta = arreglo == QLatin1String("desmedida") ? MedioPrueba::conCabeceraDesmedida(origen, destino)
-                           : MedioPrueba::cortado(origen, destino, arreglo == QLatin1String("mitad") ? 0.5 : 0.15);
+        QString ruta;
+        if (arreglo == QLatin1String("desmedida"))
+            ruta = MedioPrueba::conCabeceraDesmedida(origen, destino);
+        else if (arreglo == QLatin1String("adelantado"))
+            ruta = adelantado;
+        else if (arreglo == QLatin1String("imagen"))
+            ruta = MedioPrueba::cortadoEnImagen(adelantado, destino, 3.5);
+        else
+            ruta = MedioPrueba::cortado(origen, destino, arreglo == QLatin1String("mitad") ? 0.5 : 0.15);
         QVERIFY(!ruta.isEmpty());
 
         const MedioVideo medio = esperar(MedioVideo::abrir(ruta));
         QVERIFY2(medio.duracion >= desde && medio.duracion <= hasta, qPrintable(QString::number(medio.duracion)));
         QVERIFY(medio.tieneVideo);
-        if (!(medio.duracion > 0.3))
+        QCOMPARE(medio.finImagen.has_value(), imagenDesde >= 0);
+        if (medio.finImagen)
+            QVERIFY2(*medio.finImagen >= imagenDesde && *medio.finImagen <= std::min(imagenHasta, medio.duracion),
+                     qPrintable(QString::number(*medio.finImagen)));
+        const double imagen = medio.finImagen.value_or(medio.duracion);
+        if (!(imagen > 0.3))
             return;
+        // The last frame there is, not one held over from before.
         LectorFuente lector(medio);
-        const double t = medio.duracion - 0.2;
+        const double t = imagen - 0.2;
         QVERIFY(lector.cuadroEn(t, QSize(160, 120)));
         QVERIFY(lector.tiempoDevuelto());
         QVERIFY2(std::abs(*lector.tiempoDevuelto() - t) < 0.1, qPrintable(QString::number(*lector.tiempoDevuelto())));

@@ -13,9 +13,11 @@
 #include "support/RevisarCaptura.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
+#include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
+#include "video/analysis/MotorVision.h"
 #include "video/editor/AvisoVoz.h"
 #include "video/editor/FilaPaso.h"
 #include "video/editor/ImagenArchivo.h"
@@ -44,6 +46,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -1054,6 +1057,98 @@ private slots:
         QDragLeaveEvent sale;
         QApplication::sendEvent(e.panel, &sale);
         QVERIFY(!e.panel->soltando());
+    }
+
+    // A file that holds less than it should says so in the panel when it opens: a recording cut
+    // short whose sound was stored ahead of its picture plays 3 s longer, but its picture stops at
+    // 3.5 s. The rest of the editor works on it as on any file; a whole file says nothing. Added
+    // as a clip, such a file is named.
+    void archivoIncompleto_data()
+    {
+        QTest::addColumn<bool>("cortado");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("imagen cortada antes que el sonido")
+            << true << QStringLiteral("El archivo está incompleto: la imagen termina en 0:03.");
+        QTest::newRow("entero") << false << QString();
+    }
+    void archivoIncompleto()
+    {
+        QFETCH(bool, cortado);
+        QFETCH(QString, aviso);
+        struct MotorNadie : MotorVision {
+            Observaciones observar(const QImage&) override { return {}; }
+        };
+        QTemporaryDir carpeta;
+        const QString& entero = medioPrueba(MedioPrueba::Variante::sonidoAdelantado);
+        const QString ruta = cortado ? MedioPrueba::cortadoEnImagen(entero, carpeta.filePath(QStringLiteral("toma.mp4")), 3.5)
+                                     : entero;
+        QVERIFY(!ruta.isEmpty());
+        RelojVirtual reloj;
+        Galeria galeria(carpeta.filePath(QStringLiteral("creaciones")));
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        VistaVideo::Entrada entrada;
+        entrada.activa = [] { return true; };
+        QWidget ventana;
+        ventana.resize(1300, 860);
+        auto* reproductor = new ReproductorFalso;
+        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, reproductor}, &ventana);
+        vista.resize(1300, 860);
+        EdicionVideo& sesion = *vista.edicion();
+        auto voz = std::make_shared<MotorVozFalso>();
+        voz->instalados = {QStringLiteral("es-US")};
+        sesion.ponerMotorVoz(voz);
+        sesion.ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
+        sesion.ponerMotorVision(std::make_shared<MotorNadie>());
+        auto* tarjeta = new Panel(16);
+        auto* panel = new PanelTavro(vista);
+        tarjeta->disposicion()->addWidget(panel);
+        vista.ponerInspector(tarjeta);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+        QVERIFY(vista.soltar({QUrl::fromLocalFile(ruta)}));
+        QTRY_VERIFY_WITH_TIMEOUT(sesion.estado().caso == EdicionVideo::Estado::Caso::listo, 120000);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->avisoArchivo()->isVisible(), cortado);
+        if (cortado) {
+            QCOMPARE(panel->avisoArchivo()->texto(), aviso);
+            QVERIFY(panel->avisoArchivo()->geometry().bottom() < panel->campo()->geometry().top());
+        }
+        // The sound plays to its end: the opening keeps it, and the preview holds all of it.
+        const double d = sesion.duracion();
+        QVERIFY2(cortado ? d > 6.3 && d < 7.5 : d > 7.9 && d < 8.1, qPrintable(QString::number(d)));
+        QVERIFY(!reproductor->reemplazos.isEmpty());
+        QCOMPARE(reproductor->duracion(), d);
+        QVERIFY(!sesion.miniaturas().isEmpty());
+
+        // A request typed in the panel works on it as on any file.
+        panel->caja()->setPlainText(QStringLiteral("Quita del 0:01 al 0:02"));
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!sesion.pasos().isEmpty() && sesion.pasos().first().tipo != Tipo::pensando, 20000);
+        QCOMPARE(sesion.pasos().first().tipo, Tipo::hecho);
+        QCOMPARE(sesion.piezas().size(), 2);
+        QCOMPARE(sesion.piezas().first().fin, 1.0);
+        QCOMPARE(sesion.piezas().last().inicio, 2.0);
+        QCOMPARE(panel->avisoArchivo()->isVisible(), cortado);
+        if (cortado) {
+            acabarAnimaciones();
+            // The notice's words in ink over the card, in both appearances.
+            mirarAmbos(&ventana, QStringLiteral("panel-tavro-archivo-incompleto"), [&](const QImage& foto, bool) {
+                Aviso* nota = panel->avisoArchivo();
+                const QColor tarjetaColor = colorEn(foto, panel->mapTo(&ventana, QPoint(panel->width() / 2, 6)));
+                QVERIFY(tintaSobre(foto, QRectF(nota->mapTo(&ventana, QPoint()), nota->size()), tarjetaColor) > 200);
+            });
+        }
+
+        // With a second file in the edit, the notice names the incomplete one, on its own clock.
+        const QString cortadoAparte = carpeta.filePath(QStringLiteral("toma.mp4"));
+        QVERIFY(cortado || !MedioPrueba::cortadoEnImagen(entero, cortadoAparte, 3.5).isEmpty());
+        QVERIFY(vista.soltar({QUrl::fromLocalFile(cortado ? entero : cortadoAparte)}));
+        QTRY_COMPARE_WITH_TIMEOUT(sesion.fuentes().size(), 2, 120000);
+        QVERIFY(panel->avisoArchivo()->isVisible());
+        QCOMPARE(panel->avisoArchivo()->texto(), QStringLiteral("El archivo «toma.mp4» está incompleto: su imagen termina en 0:03."));
+        QTRY_VERIFY_WITH_TIMEOUT(!sesion.trabajando(), 120000);
+        galeria.esperarArchivos();
     }
 
     // In the editor, through the session's request road: a request sent with Return and its reply,
