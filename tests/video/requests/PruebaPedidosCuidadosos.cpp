@@ -95,8 +95,7 @@ class PruebaPedidosCuidadosos : public QObject {
 
     std::unique_ptr<ServicioFalso> servicio_;
 
-    // The decision service: sure of `ajuste` when asked how to adjust the last cut; a request it
-    // was not meant to see fails the test.
+    // The decision service, sure of `ajuste` when asked how to adjust the last cut.
     void ajustarCon(const QString& ajuste)
     {
         servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [ajuste](const ServicioFalso::Peticion&) {
