@@ -15,6 +15,8 @@ public:
     virtual QDateTime ahora() const;
     // A monotonic reading for measuring spans (never goes back, unlike `ahora`).
     virtual std::chrono::milliseconds monotono() const;
+    // The same clock to the nanosecond, for spans that keep fractions of a millisecond.
+    virtual std::chrono::nanoseconds monotonoFino() const;
     // Runs `paso` on the main thread after `espera`, only while `contexto` lives.
     virtual void programar(std::chrono::milliseconds espera, QObject* contexto, std::function<void()> paso);
 

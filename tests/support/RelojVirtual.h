@@ -15,6 +15,7 @@ public:
 
     QDateTime ahora() const override { return ahora_; }
     std::chrono::milliseconds monotono() const override { return std::chrono::milliseconds(transcurrido_); }
+    std::chrono::nanoseconds monotonoFino() const override { return monotono(); }
     void programar(std::chrono::milliseconds espera, QObject* contexto, std::function<void()> paso) override
     {
         pendientes_.append({transcurrido_ + espera.count(), secuencia_++, contexto, std::move(paso)});

@@ -23,6 +23,18 @@ QStringList MotorVozFalso::localesInstalados()
     return instalados;
 }
 
+std::optional<QString> MotorVozFalso::aviso()
+{
+    QMutexLocker bloqueo(&cerrojo_);
+    return sinModelo;
+}
+
+bool MotorVozFalso::faltaModeloDescargable()
+{
+    QMutexLocker bloqueo(&cerrojo_);
+    return sinModelo && descargable;
+}
+
 MotorVoz::Transcripcion MotorVozFalso::transcribir(const QString& archivo, const QString& locale,
                                                    const std::atomic<bool>* cancelar)
 {

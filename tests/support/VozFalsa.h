@@ -47,8 +47,15 @@ public:
     std::atomic<bool> hastaCancelar{false};
     std::atomic<int> enCurso{0};
 
+    // The engine's notice while it cannot work (no model, say); none: it works. `descargable`:
+    // the model the console offers to download would mend it.
+    std::optional<QString> sinModelo;
+    bool descargable = false;
+
     std::optional<QString> buscarLocaleSoportado(const QString& locale) override;
     QStringList localesInstalados() override;
+    std::optional<QString> aviso() override;
+    bool faltaModeloDescargable() override;
     Transcripcion transcribir(const QString& archivo, const QString& locale, const std::atomic<bool>* cancelar) override;
 
     QList<Llamada> llamadas() const;

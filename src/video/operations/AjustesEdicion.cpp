@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -83,18 +82,31 @@ QCoro::Task<> EdicionVideo::ajustarUltimo(Operacion operacion, int paso, Ajuste 
         cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), darIcono(operacion));
         co_return;
     }
-    const Instantanea anterior = historial_.takeLast();
-    if (!nombres_.isEmpty())
-        nombres_.removeLast();
-    notificarHistorial();
-    ponerPiezas(anterior.piezas);
-    ponerSuperpuestos(anterior.superpuestos);
-    ponerMusica(anterior.musica);
-
-    // The edit was already taken back: a question now could leave the video without either cut.
-    QSet<int> confirmado = confirmado_;
-    confirmado.insert(paso);
-    ponerConfirmado(confirmado);
+    // Judged on the edit as it stood before the cut being adjusted, and before that cut is taken
+    // back: a refusal, or a question left unanswered, keeps the cut and its undo step as they are.
+    const Ultimo ajustado = *ultimoVigente();
+    const QList<Pieza> sinElCorte = historial_.isEmpty() ? piezas_ : historial_.last().piezas;
+    const auto repetir = [operacion, paso, ajuste, desde, hasta, ajustado](EdicionVideo& sesion) {
+        // Another edit made while the question waited is not the cut the answer was about.
+        if (sesion.ultimoVigente() != ajustado) {
+            sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("Ese corte ya cambió: no ajusté nada."),
+                              darIcono(operacion));
+            return;
+        }
+        sesion.ajustarUltimo(operacion, paso, ajuste, desde, hasta);
+    };
+    if (frenarTramos(operacion, paso, {{desde, hasta}}, repetir, &sinElCorte))
+        co_return;
+    if (!historial_.isEmpty()) {
+        const Instantanea anterior = historial_.takeLast();
+        if (!nombres_.isEmpty())
+            nombres_.removeLast();
+        notificarHistorial();
+        ponerPiezas(anterior.piezas);
+        ponerSuperpuestos(anterior.superpuestos);
+        ponerMusica(anterior.musica);
+    }
+    // The same checks run again inside on the same footage, and pass.
     auto tarea = aplicarATramo(operacion, paso, etiquetaDe(ajuste), desde, hasta);
     co_await std::move(tarea);
 }
@@ -208,12 +220,17 @@ std::function<void(const QString&)> EdicionVideo::elegirAjuste(Operacion operaci
                           });
 }
 
-std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso)
+std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso) { return elegirCorte(paso, partes_); }
+
+std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso, QList<Parte> ofrecidas)
 {
-    return crearManejador(this, paso, idDePaso(paso), [paso](EdicionVideo& sesion, const QString& clave) {
-        std::optional<Parte> parte;
-        if (clave != u"mitad")
-            parte = sesion.buscarParte(clave);
-        sesion.dividirEnMomento(parte ? parte->inicio : 0.5 * sesion.duracion(), paso);
-    });
+    return crearManejador(this, paso, idDePaso(paso),
+                          [paso, ofrecidas = std::move(ofrecidas)](EdicionVideo& sesion, const QString& clave) {
+                              std::optional<double> t;
+                              if (clave != u"mitad")
+                                  for (const Parte& parte : ofrecidas)
+                                      if (!t && parte.id == clave)
+                                          t = parte.inicio;
+                              sesion.dividirEnMomento(t.value_or(0.5 * sesion.duracion()), paso);
+                          });
 }

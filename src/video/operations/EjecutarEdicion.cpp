@@ -81,6 +81,24 @@ QString capitalizarPalabras(const QString& texto)
     return palabras.join(u' ');
 }
 
+// Looked up among the parts a question was made of, not the session's parts of now.
+std::optional<EdicionVideo::Parte> partePorId(const QList<EdicionVideo::Parte>& partes, const QString& id)
+{
+    for (const EdicionVideo::Parte& p : partes)
+        if (p.id == id)
+            return p;
+    return std::nullopt;
+}
+
+QList<EdicionVideo::Parte> partesPorId(const QList<EdicionVideo::Parte>& partes, const QStringList& ids)
+{
+    QList<EdicionVideo::Parte> encontradas;
+    for (const QString& id : ids)
+        if (const auto parte = partePorId(partes, id))
+            encontradas.append(*parte);
+    return encontradas;
+}
+
 } // namespace
 
 QString EdicionVideo::describirFallaServicio(std::exception_ptr falla)
@@ -255,13 +273,35 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
                     QStringLiteral("Equivocaciones al hablar: ")
                         + (escritas.isEmpty() ? QStringLiteral("ninguna") : escritas.join(QStringLiteral(", "))));
         if (tramos.isEmpty()) {
-            const QString inicio = voz_.isEmpty() ? QStringLiteral("No oí a nadie hablar en el vídeo")
-                                                  : QStringLiteral("No encontré equivocaciones en lo que se dice");
+            const QString dondeLoHago =
+                QStringLiteral("Si me dices dónde (por ejemplo «quita del 0:14 al 0:17»), lo hago.");
+            if (voz_.isEmpty()) {
+                // Nothing was heard because nothing could be: say so, not that nobody spoke.
+                const auto cerrar = prepararCierre(paso);
+                auto revision = revisarMotorVoz();
+                const std::optional<SinVoz> sinVoz = co_await revision;
+                if (sinVoz) {
+                    cerrar(Tipo::nada,
+                           QStringLiteral("Sin el modelo de voz no puedo oír las palabras del vídeo, así que no sé dónde "
+                                          "te equivocaste. ")
+                               + (sinVoz->descargable
+                                      ? QStringLiteral("Descárgalo con el botón del aviso de abajo y vuelve a pedírmelo. ")
+                                      : QStringLiteral("El aviso de abajo dice qué le falta. "))
+                               + dondeLoHago,
+                           icono);
+                    co_return;
+                }
+                cerrar(Tipo::nada,
+                       QStringLiteral("No oí a nadie hablar en el vídeo: ni palabras repetidas, ni frases que se vuelven "
+                                      "a empezar, ni muletillas («eh», «em»), ni «perdón» o «digo». ")
+                           + dondeLoHago,
+                       icono);
+                co_return;
+            }
             cerrarPaso(paso, Tipo::nada,
-                       inicio
-                           + QStringLiteral(": ni palabras repetidas, ni frases que se vuelven a empezar, ni muletillas "
-                                            "(«eh», «em»), ni «perdón» o «digo». Si me dices dónde (por ejemplo «quita "
-                                            "del 0:14 al 0:17»), lo hago."),
+                       QStringLiteral("No encontré equivocaciones en lo que se dice: ni palabras repetidas, ni frases que "
+                                      "se vuelven a empezar, ni muletillas («eh», «em»), ni «perdón» o «digo». ")
+                           + dondeLoHago,
                        icono);
             co_return;
         }
@@ -362,8 +402,10 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
 
 QCoro::Task<> EdicionVideo::preguntarParte(Operacion operacion, QString texto, int paso)
 {
+    // The parts as Tavro is shown them: new words heard meanwhile reuse the same ids.
+    const QList<Parte> partes = partes_;
     QList<Paso::Opcion> opciones;
-    for (const Parte& p : std::as_const(partes_))
+    for (const Parte& p : partes)
         opciones.append({p.id, describirParte(p)});
     auto consulta = consultarOCerrar(paso, texto, preguntaParte, opciones);
     const std::optional<Decision> respuesta = co_await consulta;
@@ -371,15 +413,15 @@ QCoro::Task<> EdicionVideo::preguntarParte(Operacion operacion, QString texto, i
         co_return;
     const Decision& decision = *respuesta;
     if (decision.actuar && !decision.claves.isEmpty()) {
-        if (const auto parte = buscarParte(decision.claves.front())) {
+        if (const auto parte = partePorId(partes, decision.claves.front())) {
             auto tarea = aplicarATramo(operacion, paso, std::nullopt, parte->inicio, parte->fin);
             co_await std::move(tarea);
             co_return;
         }
     }
-    const QList<Parte> respondidas = buscarPartesPorId(decision.claves.mid(0, 3));
+    const QList<Parte> respondidas = partesPorId(partes, decision.claves.mid(0, 3));
     preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué parte?"), opcionesDePartes(respondidas),
-                               elegirParte(operacion, paso), darIcono(operacion));
+                               elegirParte(operacion, paso, respondidas), darIcono(operacion));
 }
 
 void EdicionVideo::preguntarSinOpcionesVacias(int paso, const QString& pregunta, const QList<Paso::Opcion>& opciones,
@@ -469,8 +511,10 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
         co_return;
     }
 
+    // The parts as Tavro is shown them: new words heard meanwhile reuse the same ids.
+    const QList<Parte> partes = partes_;
     QList<Paso::Opcion> opciones;
-    for (const Parte& p : std::as_const(partes_))
+    for (const Parte& p : partes)
         opciones.append({p.id, describirParte(p)});
     auto consulta = consultarOCerrar(paso, texto, preguntaParte, opciones);
     const std::optional<Decision> respuesta = co_await consulta;
@@ -478,7 +522,7 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
         co_return;
     const Decision& decision = *respuesta;
     if (decision.actuar && !decision.claves.isEmpty()) {
-        if (const auto parte = buscarParte(decision.claves.front()); parte && parte->inicio > 0.3) {
+        if (const auto parte = partePorId(partes, decision.claves.front()); parte && parte->inicio > 0.3) {
             auto tarea = dividirEn({parte->inicio}, paso, false);
             co_await std::move(tarea);
             co_return;
@@ -486,8 +530,9 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
     }
     QList<Paso::Opcion> elegibles{{QStringLiteral("mitad"),
                                    QStringLiteral("A la mitad (") + formatearMinutosSegundos(0.5 * duracion_) + u')'}};
-    elegibles += opcionesAntesDePartes(filtrarPartesInteriores(buscarPartesPorId(decision.claves)).mid(0, 2));
-    preguntarEnPaso(paso, QStringLiteral("¿Dónde lo divido?"), elegibles, elegirCorte(paso));
+    const QList<Parte> ofrecidas = filtrarPartesInteriores(partesPorId(partes, decision.claves)).mid(0, 2);
+    elegibles += opcionesAntesDePartes(ofrecidas);
+    preguntarEnPaso(paso, QStringLiteral("¿Dónde lo divido?"), elegibles, elegirCorte(paso, ofrecidas));
 }
 
 QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
@@ -548,15 +593,18 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
     const bool vaciaria = metrajeConservado() - total <= margenConservado;
     if ((mucho || vaciaria) && actual.opciones.isEmpty() && actual.tipo != Tipo::pregunta
         && !confirmado_.contains(paso)) {
+        // Leaving nothing is said as such, even when it is also most of the source.
         anotarTraza(paso, Traza::regla,
-                    mucho ? QStringLiteral("Son más del 60 % del vídeo → confirmar antes")
-                          : QStringLiteral("No quedaría nada del vídeo → confirmar antes"));
+                    vaciaria ? QStringLiteral("No quedaría nada del vídeo → confirmar antes")
+                             : QStringLiteral("Son más del 60 % del vídeo → confirmar antes"));
         const QString cuales = silencio ? QStringLiteral("Los silencios") : QStringLiteral("Las partes donde nadie habla");
-        const QString pregunta = cuales
-                               + (mucho ? QStringLiteral(" son casi todo el vídeo (") + formatearDuracion(total)
-                                              + QStringLiteral(" de ") + formatearDuracion(duracion_)
-                                        : QStringLiteral(" son todo lo que queda del vídeo (") + formatearDuracion(total))
-                               + QStringLiteral("). ¿") + pronombre.left(1).toUpper() + pronombre.mid(1)
+        const QString cuanto =
+            !vaciaria ? QStringLiteral(" son casi todo el vídeo (") + formatearDuracion(total) + QStringLiteral(" de ")
+                            + formatearDuracion(duracion_)
+            : metrajeConservado() >= duracion_ - margenConservado
+                ? QStringLiteral(" son todo el vídeo (") + formatearDuracion(total)
+                : QStringLiteral(" son todo lo que queda del vídeo (") + formatearDuracion(total);
+        const QString pregunta = cuales + cuanto + QStringLiteral("). ¿") + pronombre.left(1).toUpper() + pronombre.mid(1)
                                + QStringLiteral(" quito igual?");
         preguntarEnPaso(paso, pregunta,
                         {{QStringLiteral("si"), QStringLiteral("Sí, quíta") + pronombre}, {QStringLiteral("no"), QStringLiteral("No")}},

@@ -66,6 +66,33 @@ QString yaNoEsta(const QList<EdicionVideo::Tramo>& tramos)
     return QStringLiteral("Esos tramos ya no están en el vídeo: los quitaste antes. No cambié nada.");
 }
 
+// Source seconds of the pieces inside the ranges, overlapping ranges counted once.
+double metrajeDe(const QList<Pieza>& piezas, const QList<EdicionVideo::Tramo>& tramos)
+{
+    QList<EdicionVideo::Tramo> juntos = tramos;
+    std::sort(juntos.begin(), juntos.end());
+    QList<EdicionVideo::Tramo> unidos;
+    for (const EdicionVideo::Tramo& t : std::as_const(juntos)) {
+        if (!unidos.isEmpty() && t.first <= unidos.last().second)
+            unidos.last().second = std::max(unidos.last().second, t.second);
+        else
+            unidos.append(t);
+    }
+    double total = 0;
+    for (const Pieza& p : piezas)
+        for (const auto& [desde, hasta] : std::as_const(unidos))
+            total += std::max(0.0, std::min(p.fin, hasta) - std::max(p.inicio, desde));
+    return total;
+}
+
+double conservadoDe(const QList<Pieza>& piezas)
+{
+    double total = 0;
+    for (const Pieza& p : piezas)
+        total += std::max(0.0, p.fin - p.inicio);
+    return total;
+}
+
 // The answer to the question before removing most of the video: "si" confirms the step and runs
 // the edit again; anything else leaves the video as it was.
 std::function<void(const QString&)> confirmarAntes(EdicionVideo* sesion, std::optional<QUuid> id, Operacion operacion,
@@ -297,10 +324,20 @@ std::function<void(const QString&)> EdicionVideo::elegirTramo(Operacion operacio
 
 std::function<void(const QString&)> EdicionVideo::elegirParte(Operacion operacion, int paso)
 {
-    return crearManejador(this, paso, idDePaso(paso), [operacion, paso](EdicionVideo& sesion, const QString& clave) {
-        if (const std::optional<Parte> parte = sesion.buscarParte(clave))
-            sesion.aplicarAParte(operacion, paso, *parte);
-    });
+    return elegirParte(operacion, paso, partes_);
+}
+
+std::function<void(const QString&)> EdicionVideo::elegirParte(Operacion operacion, int paso, QList<Parte> ofrecidas)
+{
+    return crearManejador(this, paso, idDePaso(paso),
+                          [operacion, paso, ofrecidas = std::move(ofrecidas)](EdicionVideo& sesion, const QString& clave) {
+                              for (const Parte& parte : ofrecidas) {
+                                  if (parte.id == clave) {
+                                      sesion.aplicarAParte(operacion, paso, parte);
+                                      return;
+                                  }
+                              }
+                          });
 }
 
 std::function<void(const QString&)> EdicionVideo::confirmarQuitar(Operacion operacion, int paso, QList<Tramo> tramos,
@@ -313,9 +350,10 @@ std::function<void(const QString&)> EdicionVideo::confirmarQuitar(Operacion oper
 }
 
 bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo>& tramos,
-                                std::function<void(EdicionVideo&)> repetir)
+                                std::function<void(EdicionVideo&)> repetir, const QList<Pieza>* sobre)
 {
-    const double dentro = metrajeEn(tramos);
+    const QList<Pieza>& piezas = sobre ? *sobre : piezas_;
+    const double dentro = metrajeDe(piezas, tramos);
     // An edit of footage that is already gone would change nothing and still claim it did.
     if (dentro <= margen) {
         cerrarPaso(paso, Tipo::nada, yaNoEsta(tramos), darIcono(operacion));
@@ -323,7 +361,7 @@ bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo
     }
     if (confirmado_.contains(paso))
         return false;
-    const double conservado = metrajeConservado();
+    const double conservado = conservadoDe(piezas);
     const double seVa = operacion == Operacion::quitar  ? dentro
                         : operacion == Operacion::dejar ? conservado - dentro
                                                         : 0;
@@ -334,45 +372,27 @@ bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo
     const bool vaciaria = conservado - seVa <= margen;
     if (!vaciaria && seVa <= limiteQuitar * duracion_)
         return false;
-    const bool mucho = seVa > limiteQuitar * duracion_;
+    // Leaving nothing is said as such, even when it is also most of the source.
     anotarTraza(paso, Bitacora::Traza::Tipo::regla,
-                mucho ? QStringLiteral("Quitaría más del 60 % del vídeo → confirmar antes")
-                      : QStringLiteral("No quedaría nada del vídeo → confirmar antes"));
-    const QString pregunta = mucho ? QStringLiteral("Eso quita ") + formatearDuracion(seVa) + QStringLiteral(" de ")
-                                         + formatearDuracion(duracion_) + QStringLiteral(": casi todo el vídeo.")
-                                   : QStringLiteral("Eso quita todo lo que queda del vídeo (") + formatearDuracion(seVa)
-                                         + QStringLiteral(").");
+                vaciaria ? QStringLiteral("No quedaría nada del vídeo → confirmar antes")
+                         : QStringLiteral("Quitaría más del 60 % del vídeo → confirmar antes"));
+    QString pregunta;
+    if (!vaciaria)
+        pregunta = QStringLiteral("Eso quita ") + formatearDuracion(seVa) + QStringLiteral(" de ")
+                 + formatearDuracion(duracion_) + QStringLiteral(": casi todo el vídeo.");
+    else if (conservado >= duracion_ - margen)
+        pregunta = QStringLiteral("Eso quita todo el vídeo (") + formatearDuracion(seVa) + QStringLiteral(").");
+    else
+        pregunta = QStringLiteral("Eso quita todo lo que queda del vídeo (") + formatearDuracion(seVa) + QStringLiteral(").");
     preguntarEnPaso(paso, pregunta + QStringLiteral(" ¿Lo hago igual?"),
                     {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
                     confirmarAntes(this, idDePaso(paso), operacion, paso, std::move(repetir)));
     return true;
 }
 
-double EdicionVideo::metrajeEn(const QList<Tramo>& tramos) const
-{
-    QList<Tramo> juntos = tramos;
-    std::sort(juntos.begin(), juntos.end());
-    QList<Tramo> unidos;
-    for (const Tramo& t : std::as_const(juntos)) {
-        if (!unidos.isEmpty() && t.first <= unidos.last().second)
-            unidos.last().second = std::max(unidos.last().second, t.second);
-        else
-            unidos.append(t);
-    }
-    double total = 0;
-    for (const Pieza& p : piezas_)
-        for (const auto& [desde, hasta] : std::as_const(unidos))
-            total += std::max(0.0, std::min(p.fin, hasta) - std::max(p.inicio, desde));
-    return total;
-}
+double EdicionVideo::metrajeEn(const QList<Tramo>& tramos) const { return metrajeDe(piezas_, tramos); }
 
-double EdicionVideo::metrajeConservado() const
-{
-    double total = 0;
-    for (const Pieza& p : piezas_)
-        total += std::max(0.0, p.fin - p.inicio);
-    return total;
-}
+double EdicionVideo::metrajeConservado() const { return conservadoDe(piezas_); }
 
 std::optional<EdicionVideo::Parte> EdicionVideo::buscarParte(const QString& id) const
 {

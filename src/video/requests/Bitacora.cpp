@@ -360,6 +360,7 @@ QUuid Bitacora::empezar(const QString& pedido, const QString& video, double dura
     lineaDe_.append(totalLineas_++);
     registros_.append(std::move(r));
     inicios_.insert(id, reloj_.ahora());
+    marcas_.insert(id, reloj_.monotonoFino());
     actualizar(k, true);
     return id;
 }
@@ -367,8 +368,12 @@ QUuid Bitacora::empezar(const QString& pedido, const QString& video, double dura
 void Bitacora::anadirTraza(qsizetype k, Traza::Tipo tipo, const QString& texto)
 {
     Registro& r = registros_[k];
-    const QDateTime inicio = inicios_.value(r.id, r.fecha);
-    r.trazas.append(Traza{QUuid::createUuid(), tipo, texto, double(inicio.msecsTo(reloj_.ahora()))});
+    // A record of an earlier run is measured from its date, to the millisecond the wall clock gives.
+    const auto marca = marcas_.constFind(r.id);
+    const double ms = marca != marcas_.cend()
+                          ? std::chrono::duration<double, std::milli>(reloj_.monotonoFino() - *marca).count()
+                          : double(inicios_.value(r.id, r.fecha).msecsTo(reloj_.ahora()));
+    r.trazas.append(Traza{QUuid::createUuid(), tipo, texto, ms});
 }
 
 void Bitacora::agregarTraza(const std::optional<QUuid>& id, Traza::Tipo tipo, const QString& texto)

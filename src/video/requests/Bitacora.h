@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,6 +129,8 @@ private:
     RelojServicio& reloj_;
     QList<Registro> registros_;
     QHash<QUuid, QDateTime> inicios_;
+    // The monotonic reading taken with each start, so spans keep fractions of a millisecond.
+    QHash<QUuid, std::chrono::nanoseconds> marcas_;
     QHash<QUuid, qsizetype> indice_;  // first record with each id
     // The file is its lines in order: each record's encoded line and the lines that are no record,
     // kept as they were read. The writer holds them; here, where each record's line is.

@@ -395,7 +395,10 @@ public:
     std::function<void(const QString& clave)> elegirMitad(int paso, double mitad);
     std::function<void(const QString& clave)> elegirTramo(Operacion operacion, int paso,
                                                           QList<std::pair<QString, Tramo>> tramos);
+    // The parts offered travel with the question: parts heard again later under the same ids
+    // must not change the stretch an option showed. Without them, the parts as they are now.
     std::function<void(const QString& clave)> elegirParte(Operacion operacion, int paso);
+    std::function<void(const QString& clave)> elegirParte(Operacion operacion, int paso, QList<Parte> ofrecidas);
     std::function<void(const QString& clave)> confirmarQuitar(Operacion operacion, int paso, QList<Tramo> tramos,
                                                               QString etiqueta);
     // Source seconds of kept footage inside the ranges (overlapping ranges count once), and in the
@@ -413,8 +416,9 @@ public:
 
     // Follow-up edits: refining the last single-range edit, and export divisions.
     //   ajustarUltimo     redoes the last range edit over desde–hasta in place of its undo step,
-    //                     so the history keeps one step for it; refused, changing nothing, when
-    //                     there is no current last edit or the new range has no length
+    //                     so the history keeps one step for it; refused or asked about like any
+    //                     range edit, judged on the edit before that step and before it is taken
+    //                     back, so a refusal or an unanswered question changes nothing
     //   dividirEn         splits at the source times inside kept footage and away from the ends,
     //                     each starting a division; `reemplazar` drops the divisions made before
     //   dividirEnMomento  dividirEn at one time, keeping earlier divisions
@@ -430,6 +434,7 @@ public:
     QCoro::Task<> dividirEnMomento(double t, int paso);
     std::function<void(const QString& clave)> elegirAjuste(Operacion operacion, int paso, double inicio, double fin);
     std::function<void(const QString& clave)> elegirCorte(int paso);
+    std::function<void(const QString& clave)> elegirCorte(int paso, QList<Parte> ofrecidas);
 
     // Overlays. Adding places the overlay at `inicio` (the playhead when none) for `largo` seconds
     // within the edit, with the defaults of its kind, then `configurar`; a photo's overlays span
@@ -738,6 +743,14 @@ public:
     // The spoken language of a sound file of `duracion` seconds (see IdiomaVoz); never throws.
     QCoro::Task<QString> elegirIdioma(QString archivo, double duracion,
                                       std::shared_ptr<const std::atomic<bool>> cancelar = {});
+    // Why the words of the sources cannot be heard: the speech engine's notice (the one the
+    // request panel shows) and whether the model the console offers to download would mend it.
+    // None when the engine can work or no source has sound. Asks the engine on a worker.
+    struct SinVoz {
+        QString aviso;
+        bool descargable = false;
+    };
+    QCoro::Task<std::optional<SinVoz>> revisarMotorVoz();
     // A speech model arrived: the open video, when it has sound and no words yet, is heard again
     // (once its opening has ended) and its spoken parts replace the fixed ones.
     void volverAEscuchar();
@@ -812,9 +825,10 @@ private:
     QCoro::Task<> ejecutarRango(Operacion operacion, QString texto, int paso);
     // Before a range edit: true when it stopped there, with the step refused (the ranges hold
     // nothing of the edit) or asked about (most of the source, or all that is left, would go);
-    // "si" runs `repetir` on the step once it is confirmed.
+    // "si" runs `repetir` on the step once it is confirmed. Judged on `sobre` when given (the edit
+    // an adjustment starts from), else on the current cut list.
     bool frenarTramos(Operacion operacion, int paso, const QList<Tramo>& tramos,
-                      std::function<void(EdicionVideo&)> repetir);
+                      std::function<void(EdicionVideo&)> repetir, const QList<Pieza>* sobre = nullptr);
     QCoro::Task<> preguntarParte(Operacion operacion, QString texto, int paso);
     QCoro::Task<> ejecutarDividir(QString texto, int paso);
     QCoro::Task<> ejecutarSilencios(QString texto, int paso);

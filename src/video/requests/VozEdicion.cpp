@@ -257,6 +257,29 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(MedioVideo medio,
     co_return partes;
 }
 
+QCoro::Task<std::optional<EdicionVideo::SinVoz>> EdicionVideo::revisarMotorVoz()
+{
+    const bool conSonido =
+        !esImagen_ && std::any_of(fuentes_.cbegin(), fuentes_.cend(), [](const auto& f) { return f.medio.tieneAudio; });
+    if (!conSonido)
+        co_return std::nullopt;
+    std::shared_ptr<MotorVoz> motor = motorVoz();
+    auto revision = enHilo([motor]() -> std::optional<SinVoz> {
+        const std::optional<QString> aviso = motor->aviso();
+        if (!aviso)
+            return std::nullopt;
+        return SinVoz{*aviso, motor->faltaModeloDescargable()};
+    });
+    auto salida = co_await revision;
+    std::optional<SinVoz> sinVoz;
+    try {
+        sinVoz = salida.tomar();
+    } catch (...) {
+        // An engine that cannot even say what it lacks is taken as working.
+    }
+    co_return sinVoz;
+}
+
 void EdicionVideo::volverAEscuchar()
 {
     const quint64 apertura = generacionApertura_;

@@ -399,13 +399,37 @@ private slots:
     {
         struct RelojQueAvanza : RelojServicio {
             mutable QDateTime t = mediodia;
+            mutable std::chrono::nanoseconds fino{0};
             QDateTime ahora() const override { return t = t.addMSecs(1); }
+            std::chrono::nanoseconds monotonoFino() const override { return fino += std::chrono::milliseconds(1); }
         } reloj;
         Bitacora b(ruta_, reloj);
         const QUuid id = b.empezar(QStringLiteral("corta"), QString(), 10);
         QCOMPARE(b.inicios().value(id), b.buscarRegistro(id)->fecha.addMSecs(1));
         b.agregarTraza(id, Tipo::lectura, QStringLiteral("x"));
         QCOMPARE(b.buscarRegistro(id)->trazas.last().ms, 1.0);
+    }
+
+    // Spans keep the fractions of a millisecond the clock gives, in memory and in the file.
+    void msConFracciones()
+    {
+        struct RelojFino : RelojVirtual {
+            std::chrono::nanoseconds extra{0};
+            std::chrono::nanoseconds monotonoFino() const override { return RelojVirtual::monotonoFino() + extra; }
+        } reloj;
+        QFile::remove(ruta_);
+        QUuid id;
+        {
+            Bitacora b(ruta_, reloj);
+            id = b.empezar(QStringLiteral("corta"), QString(), 10);
+            reloj.avanzar(std::chrono::milliseconds(12));
+            reloj.extra = std::chrono::microseconds(345);
+            b.agregarTraza(id, Tipo::lectura, QStringLiteral("x"));
+            QCOMPARE(b.buscarRegistro(id)->trazas.last().ms, 12.345);
+        }
+        QVERIFY(leer(ruta_).contains(R"("ms":12.345,)"));
+        Bitacora leida(ruta_, reloj);
+        QCOMPARE(leida.buscarRegistro(id)->trazas.last().ms, 12.345);
     }
 
     void registroVacio_data()

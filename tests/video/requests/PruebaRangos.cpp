@@ -780,7 +780,7 @@ void PruebaRangos::lecturas_data()
         << Operacion::silenciar << hueco << "silencia del 0:12 al 0:18" << Tipo::nada
         << "Ese tramo (0:12–0:18) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
     QTest::newRow("quitar todo el vídeo") << Operacion::quitar << entero << "quita del 0:00 al 0:30" << Tipo::pregunta
-                                          << "Eso quita 30 s de 30 s: casi todo el vídeo. ¿Lo hago igual?" << "";
+                                          << "Eso quita todo el vídeo (30 s). ¿Lo hago igual?" << "";
     QTest::newRow("dejar muy poco") << Operacion::dejar << entero << "deja solo del 0:00 al 0:05" << Tipo::pregunta
                                     << "Eso quita 25 s de 30 s: casi todo el vídeo. ¿Lo hago igual?" << "";
     QTest::newRow("quitar lo que queda") << Operacion::quitar << "5-12" << "quita del 0:05 al 0:12" << Tipo::pregunta

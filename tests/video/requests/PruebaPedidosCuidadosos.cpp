@@ -1,0 +1,358 @@
+// Requests typed into the request box, with the decision service answering, that must change only
+// what the user asked: adjustments that cannot be made, adjustments that would empty the edit,
+// part questions answered after new words were heard, and the replies that say why nothing changed.
+
+#include "SesionDePrueba.h"
+#include "support/MediosPrueba.h"
+#include "support/ServicioFalso.h"
+#include "support/VozFalsa.h"
+#include "video/analysis/Medio.h"
+#include "video/model/Casos.h"
+#include "video/requests/Bitacora.h"
+#include "video/requests/EdicionVideo.h"
+#include "video/requests/ReglasVideo.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+using Tipo = EdicionVideo::Paso::Tipo;
+
+Q_DECLARE_METATYPE(Tipo)
+
+namespace {
+
+QByteArray decision(const QJsonObject& probabilidades, double confianza)
+{
+    const QJsonObject q{{QStringLiteral("probabilities"), probabilidades}, {QStringLiteral("confidence"), confianza}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("answers"), QJsonObject{{QStringLiteral("q"), q}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A ready video of one source with sound, as the editor holds it once opened, and its request box.
+struct Escena : EscenaSesion {
+    explicit Escena(double duracion = 30, const QString& piezas = QStringLiteral("0-30"))
+        : EscenaSesion({duracion}, piezas)
+    {
+        sesion->ponerPasos({});
+        sesion->ponerRegistros({});
+        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
+        QList<ComposicionVideo::Fuente> fuentes = sesion->fuentes();
+        fuentes.first().medio.ruta = QStringLiteral("/videos/playa.mp4");
+        fuentes.first().medio.tieneAudio = true;
+        sesion->ponerFuentes(fuentes);
+        sesion->ponerEstado(EdicionVideo::Estado::listo());
+        sesion->ponerVisible(true);
+        sesion->ponerLlave(QStringLiteral("tv_llave"));
+    }
+
+    const EdicionVideo::Paso& ultimo() const { return sesion->pasos().back(); }
+
+    // Types the request and waits for its step to end or ask.
+    void pedir(const QString& pedido)
+    {
+        const qsizetype antes = sesion->pasos().size();
+        sesion->pedir(pedido, {});
+        QTRY_VERIFY_WITH_TIMEOUT(sesion->pasos().size() == antes + 1 && ultimo().tipo != Tipo::pensando, 20000);
+    }
+    // Picks an option of the last step's question and waits for its edit.
+    void elegir(const QString& clave)
+    {
+        QCOMPARE(ultimo().tipo, Tipo::pregunta);
+        ultimo().alElegir(clave);
+        vaciarCola();
+        QTRY_VERIFY_WITH_TIMEOUT(ultimo().tipo != Tipo::pensando, 20000);
+    }
+    QStringList opciones() const
+    {
+        QStringList etiquetas;
+        for (const auto& o : ultimo().opciones)
+            etiquetas.append(o.etiqueta);
+        return etiquetas;
+    }
+    QStringList trazas() const
+    {
+        QStringList lineas;
+        const auto* registro =
+            Bitacora::compartida().buscarRegistro(sesion->registros().value(int(sesion->pasos().size()) - 1));
+        if (registro)
+            for (const auto& t : registro->trazas)
+                lineas.append(valorCrudo(t.tipo) + u' ' + t.texto);
+        return lineas;
+    }
+};
+
+} // namespace
+
+class PruebaPedidosCuidadosos : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServicioFalso> servicio_;
+
+    // The decision service, sure of `ajuste` when asked how to adjust the last cut.
+    void ajustarCon(const QString& ajuste)
+    {
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [ajuste](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(decision({{ajuste, 0.9}, {QStringLiteral("menos"), 0.05}}, 0.95), 200,
+                                        "application/json");
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        servicio_ = std::make_unique<ServicioFalso>();
+        usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
+            const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
+            return regla ? std::optional(regla->nombre) : std::nullopt;
+        });
+    }
+    void cleanupTestCase() { usarNombresDeReglas({}); }
+    void init()
+    {
+        servicio_->limpiar();
+        ReglasVideo::compartida().ponerDatos(ReglasVideo::Datos::fabrica());
+    }
+
+    void ajusteRechazadoConservaElCorte_data()
+    {
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("hecho");    // the first request's reply
+        QTest::addColumn<QString>("cortado");  // the edit it leaves
+        QTest::addColumn<QString>("ajuste");   // what the service reads in the adjustment
+        QTest::addColumn<QString>("respuesta");
+
+        // 0:10–0:20 was removed before: starting a second later leaves only footage already gone.
+        QTest::newRow("que empiece después, sobre lo ya quitado")
+            << "0-10 20-30" << "quita del 0:09 al 0:20" << "Quité 0:09–0:20." << "0-9 20-30" << "despues"
+            << "Ese tramo (0:10–0:20) ya no está en el vídeo: lo quitaste antes. No cambié nada.";
+        QTest::newRow("silenciar, que empiece después, sobre lo ya quitado")
+            << "0-10 20-30" << "silencia del 0:09 al 0:20" << "Silencié 0:09–0:20." << "0-9 9-10m 20-30" << "despues"
+            << "Ese tramo (0:10–0:20) ya no está en el vídeo: lo quitaste antes. No cambié nada.";
+    }
+
+    // An adjustment that cannot be made leaves the cut, its undo step and its redo as they were.
+    void ajusteRechazadoConservaElCorte()
+    {
+        QFETCH(QString, piezas);
+        QFETCH(QString, pedido);
+        QFETCH(QString, hecho);
+        QFETCH(QString, cortado);
+        QFETCH(QString, ajuste);
+        QFETCH(QString, respuesta);
+        ajustarCon(ajuste);
+        Escena e(30, piezas);
+
+        e.pedir(pedido);
+        QCOMPARE(e.ultimo().texto, hecho);
+        QCOMPARE(e.piezas(), cortado);
+        const QStringList nombres = e.sesion->nombres();
+        QCOMPARE(nombres.size(), 1);
+
+        e.pedir(QStringLiteral("que empiece un poquito después"));
+        QCOMPARE(e.ultimo().tipo, Tipo::nada);
+        QCOMPARE(e.ultimo().texto, respuesta);
+        QCOMPARE(e.piezas(), cortado);
+        QCOMPARE(e.sesion->nombres(), nombres);
+
+        QVERIFY(e.sesion->deshacer());
+        vaciarCola();
+        QCOMPARE(e.piezas(), piezas);
+        e.sesion->rehacer();
+        vaciarCola();
+        QCOMPARE(e.piezas(), cortado);
+        QCOMPARE(e.sesion->nombres(), nombres);
+    }
+
+    void unPocoMasNoVaciaSinPreguntar_data()
+    {
+        QTest::addColumn<QString>("respuesta");  // to "¿Lo hago igual?" before the edit would go
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("no") << "no" << "No quité nada." << "29.5-30";
+        QTest::newRow("sí") << "si" << "Un poco más: quité 0:00–0:30." << "";
+    }
+
+    // The «Sí» to removing most of the video answers that question only: each «un poco más» that
+    // follows is asked about again, and the one that would leave nothing says so.
+    void unPocoMasNoVaciaSinPreguntar()
+    {
+        QFETCH(QString, respuesta);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        ajustarCon(QStringLiteral("mas"));
+        Escena e;
+
+        e.pedir(QStringLiteral("quita del 0:00 al 0:29"));
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Eso quita 29 s de 30 s: casi todo el vídeo. ¿Lo hago igual?"));
+        e.elegir(QStringLiteral("si"));
+        QCOMPARE(e.piezas(), QStringLiteral("29-30"));
+
+        e.pedir(QStringLiteral("un poco más"));
+        QCOMPARE(e.ultimo().tipo, Tipo::pregunta);
+        QVERIFY2(e.ultimo().texto.endsWith(QStringLiteral(": casi todo el vídeo. ¿Lo hago igual?")),
+                 qPrintable(e.ultimo().texto));
+        QCOMPARE(e.piezas(), QStringLiteral("29-30"));
+        e.elegir(QStringLiteral("si"));
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Un poco más: quité 0:00–0:29."));
+        QCOMPARE(e.piezas(), QStringLiteral("29.5-30"));
+
+        e.pedir(QStringLiteral("un poco más"));
+        QCOMPARE(e.ultimo().tipo, Tipo::pregunta);
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Eso quita todo el vídeo (30 s). ¿Lo hago igual?"));
+        QVERIFY(e.trazas().contains(QStringLiteral("regla No quedaría nada del vídeo → confirmar antes")));
+        // Asked before anything is taken back: the last cut and its one undo step are still there.
+        QCOMPARE(e.piezas(), QStringLiteral("29.5-30"));
+        QCOMPARE(e.sesion->nombres(), QStringList{QStringLiteral("Quitar")});
+
+        e.elegir(respuesta);
+        QCOMPARE(e.ultimo().texto, texto);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(e.sesion->nombres(), QStringList{QStringLiteral("Quitar")});
+        QVERIFY(e.sesion->deshacer());
+        vaciarCola();
+        QCOMPARE(e.piezas(), QStringLiteral("0-30"));
+        e.sesion->rehacer();
+        vaciarCola();
+        QCOMPARE(e.piezas(), piezas);
+    }
+
+    void todoElVideo_data()
+    {
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("pregunta");
+        QTest::addColumn<QString>("traza");
+        QTest::newRow("quitar todo")
+            << "0-30" << "quita del 0:00 al 0:30" << "Eso quita todo el vídeo (30 s). ¿Lo hago igual?"
+            << "regla No quedaría nada del vídeo → confirmar antes";
+        QTest::newRow("todo lo que queda, aunque sea casi todo")
+            << "0-25" << "quita del 0:00 al 0:26" << "Eso quita todo lo que queda del vídeo (25 s). ¿Lo hago igual?"
+            << "regla No quedaría nada del vídeo → confirmar antes";
+        QTest::newRow("pausas que son todo el vídeo")
+            << "0-30" << "quita las pausas" << "Las partes donde nadie habla son todo el vídeo (30 s). ¿Las quito igual?"
+            << "regla No quedaría nada del vídeo → confirmar antes";
+        QTest::newRow("casi todo sigue siendo casi todo")
+            << "0-30" << "quita del 0:00 al 0:29" << "Eso quita 29 s de 30 s: casi todo el vídeo. ¿Lo hago igual?"
+            << "regla Quitaría más del 60 % del vídeo → confirmar antes";
+    }
+
+    // A request that would remove the whole video is asked about as all of it, not most of it.
+    void todoElVideo()
+    {
+        QFETCH(QString, piezas);
+        QFETCH(QString, pedido);
+        QFETCH(QString, pregunta);
+        QFETCH(QString, traza);
+        Escena e(30, piezas);
+        e.sesion->ponerPartes({{"p1", 0, 30, {}, true}});
+        e.pedir(pedido);
+        QCOMPARE(e.ultimo().tipo, Tipo::pregunta);
+        QCOMPARE(e.ultimo().texto, pregunta);
+        QVERIFY2(e.trazas().contains(traza), qPrintable(e.trazas().join(QStringLiteral(" | "))));
+        QCOMPARE(e.piezas(), piezas);
+        QVERIFY(e.sesion->historial().isEmpty());
+    }
+
+    void equivocacionesSinModelo_data()
+    {
+        QTest::addColumn<std::optional<QString>>("aviso");
+        QTest::addColumn<bool>("descargable");
+        QTest::addColumn<QString>("texto");
+        const QString dondeLoHago = QStringLiteral("Si me dices dónde (por ejemplo «quita del 0:14 al 0:17»), lo hago.");
+        const QString sinModelo = QStringLiteral(
+            "Sin el modelo de voz no puedo oír las palabras del vídeo, así que no sé dónde te equivocaste. ");
+        QTest::newRow("sin modelo, con la descarga ofrecida")
+            << std::optional<QString>(QStringLiteral("Falta el modelo de voz.")) << true
+            << sinModelo + "Descárgalo con el botón del aviso de abajo y vuelve a pedírmelo. " + dondeLoHago;
+        QTest::newRow("un modelo que falló")
+            << std::optional<QString>(QStringLiteral("El modelo de voz no se pudo cargar.")) << false
+            << sinModelo + "El aviso de abajo dice qué le falta. " + dondeLoHago;
+        QTest::newRow("con modelo, nadie habla")
+            << std::optional<QString>() << false
+            << "No oí a nadie hablar en el vídeo: ni palabras repetidas, ni frases que se vuelven a empezar, ni muletillas "
+               "(«eh», «em»), ni «perdón» o «digo». "
+                   + dondeLoHago;
+    }
+
+    // Without the speech model nothing could be heard: the reply says so instead of "nobody spoke".
+    void equivocacionesSinModelo()
+    {
+        QFETCH(std::optional<QString>, aviso);
+        QFETCH(bool, descargable);
+        QFETCH(QString, texto);
+        auto motor = std::make_shared<MotorVozFalso>();
+        motor->sinModelo = aviso;
+        motor->descargable = descargable;
+        Escena e;
+        e.sesion->ponerMotorVoz(motor);
+        e.sesion->ponerPartes(EdicionVideo::crearPartesFijas(30));
+        e.pedir(QStringLiteral("quita donde me equivoqué"));
+        QCOMPARE(e.ultimo().tipo, Tipo::nada);
+        QCOMPARE(e.ultimo().texto, texto);
+        QCOMPARE(e.piezas(), QStringLiteral("0-30"));
+    }
+
+    void parteDeAntesDeOir_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("pregunta");
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("¿Qué parte?") << "quita esa parte" << "¿Qué parte?"
+                                     << QStringList{"0:05 · Sin voz", "0:00 · Sin voz"} << "Quité 0:05–0:08." << "0-5";
+        QTest::newRow("¿Dónde lo divido?")
+            << "divide antes de que salude" << "¿Dónde lo divido?" << QStringList{"A la mitad (0:04)", "Antes de 0:05 · Sin voz"}
+            << "Dividí el vídeo en 0:05: ahora son 2 partes. Al exportar, cada una sale en su archivo." << "0-5 5-8*";
+    }
+
+    // The speech model lands while a part question waits: the new parts reuse the ids «p1», «p2»…,
+    // but the option picked acts on the stretch it showed.
+    void parteDeAntesDeOir()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(QString, pregunta);
+        QFETCH(QStringList, opciones);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(decision({{"p2", 0.5}, {"p1", 0.3}}, 0.2), 200, "application/json");
+        });
+        auto motor = std::make_shared<MotorVozFalso>();
+        motor->instalados = {QStringLiteral("es-US")};
+        Escena e(8, QStringLiteral("0-8"));
+        e.sesion->ponerMotorVoz(motor);
+        e.sesion->ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
+        QList<ComposicionVideo::Fuente> fuentes = e.sesion->fuentes();
+        fuentes.first().medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+        e.sesion->ponerFuentes(fuentes);
+        // Opened without a model: five-second parts, no words.
+        e.sesion->ponerPartes(EdicionVideo::crearPartesFijas(8));
+
+        e.pedir(pedido);
+        QCOMPARE(e.ultimo().texto, pregunta);
+        QCOMPARE(e.opciones(), opciones);
+
+        // The model arrives and the video is heard again.
+        motor->respuestas[QStringLiteral("es-US")] = {{{QStringLiteral("hola"), 1, 1.4}, {QStringLiteral("mundo"), 1.5, 2}}, 0.9};
+        e.sesion->volverAEscuchar();
+        QTRY_COMPARE_WITH_TIMEOUT(e.sesion->voz().size(), 2, 30000);
+        QTRY_COMPARE(e.sesion->trabajando(), std::nullopt);
+        QVERIFY(e.sesion->buscarParte(QStringLiteral("p2"))->inicio != 5);
+
+        e.elegir(QStringLiteral("p2"));
+        QCOMPARE(e.ultimo().texto, texto);
+        QCOMPARE(e.piezas(), piezas);
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaPedidosCuidadosos)
+#include "PruebaPedidosCuidadosos.moc"
