@@ -522,7 +522,17 @@ private slots:
         QVERIFY2(std::abs(visto - (izquierda + (2.5 - s) * w)) < 4, qPrintable(QString::number(visto)));
         t_ = inicio + 23;
         QCOMPARE(fin(e.grab().toImage()), enElSegundo);
+
+        // Sent back while it still moves: it turns from where it stands.
         t_ = inicio + 30;
+        e.mostrar(p, 0, 2, true, false);
+        t_ = inicio + 30.15;
+        visto = fin(e.grab().toImage());
+        e.mostrar(p, 0, 1, false, false);
+        QCOMPARE(fin(e.grab().toImage()), visto);
+        t_ = inicio + 33;
+        QCOMPARE(fin(e.grab().toImage()), enElSegundo);
+        t_ = inicio + 40;
     }
 
     // A question's answer is marked at its step and unmarked going back, both on the 0.6 s /
