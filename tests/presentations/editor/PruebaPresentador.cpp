@@ -36,7 +36,7 @@ Paquete lista(const QString& carpeta)
 
 // How much ink `img` has over `sin` inside `zona`, summed over pixels and channels: dark text on
 // the light stage, so a blurred row counts by its strength, not by how far it spreads.
-double tintaSobre(const QImage& img, const QImage& sin, const QRect& zona)
+double tintaEnBanda(const QImage& img, const QImage& sin, const QRect& zona)
 {
     double n = 0;
     for (int y = zona.top(); y <= zona.bottom(); ++y)
@@ -126,14 +126,14 @@ private slots:
         Q_UNUSED(abajoCuatro);
         const int y0 = (abajoDos + arriba) / 2 + 1, y1 = (abajo + arribaCuatro) / 2;
         const QRect banda(0, y0, fotos[0].width(), y1 - y0 + 1);
-        const double completa = tintaSobre(fotos[2], fotos[1], banda);
+        const double completa = tintaEnBanda(fotos[2], fotos[1], banda);
         QVERIFY(completa > 1000);
         while (p.paso() > desde) {
             QTest::keyClick(&p, Qt::Key_Left);
             t_ += 5;
         }
         QCOMPARE(p.paso(), desde);
-        const auto tinta = [&] { return tintaSobre(foto(), fotos[1], banda) / completa; };
+        const auto tinta = [&] { return tintaEnBanda(foto(), fotos[1], banda) / completa; };
 
         // A frame of the spring at its fastest, with room for the scale the row grows by.
         double pasoMaximo = 0;
