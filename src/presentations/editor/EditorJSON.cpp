@@ -14,7 +14,12 @@
 
 EditorJSON::EditorJSON(ObraEditable* obra, QWidget* padre) : QWidget(padre), obra_(obra)
 {
-    area_ = new CampoArea(QString(), QString(), 520, true, [this](QString t) { texto_ = std::move(t); });
+    area_ = new CampoArea(QString(), QString(), 520, true, [this](QString t) {
+        texto_ = std::move(t);
+        pendiente_ = true;
+    });
+    if (obra_)
+        connect(obra_, &ObraEditable::cambio, this, [this] { desfasado_ = true; });
     aviso_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"));
     aviso_->hide();
     BotonTavro::Estilo estilo;
@@ -43,12 +48,20 @@ EditorJSON::EditorJSON(ObraEditable* obra, QWidget* padre) : QWidget(padre), obr
 void EditorJSON::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    // A window coming back from minimised shows its children again: text typed but not applied
-    // stays. Only showing the tool refills it.
-    if (!obra_ || e->spontaneous())
+    // Shown again with its tab or its window: text typed but not applied stays; only choosing the
+    // tool drops it.
+    if (!pendiente_ && desfasado_)
+        rellenar();
+}
+
+void EditorJSON::rellenar()
+{
+    if (!obra_)
         return;
     texto_ = obra_->exportarTextoJSON();
     area_->ponerValor(texto_);
+    pendiente_ = false;
+    desfasado_ = false;
 }
 
 void EditorJSON::aplicar()
@@ -56,6 +69,9 @@ void EditorJSON::aplicar()
     if (!obra_)
         return;
     error_ = obra_->aplicarTextoJSON(texto_);
+    // Taken: nothing is pending, and the document may have normalised it.
+    if (!error_)
+        pendiente_ = false;
     aviso_->setTexto(error_.value_or(QString()));
     aviso_->setVisible(error_.has_value());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// The whole presentation as raw JSON text: refilled from the document each time the tool is shown,
-// edited freely, handed back with "Aplicar"; a refused text keeps its place and shows why.
-// Public API: EditorJSON(obra), texto(), error(), aplicar()
+// The whole presentation as raw JSON text: refilled from the document each time the tool is chosen,
+// edited freely, handed back with "Aplicar"; a refused text keeps its place and shows why. Text typed
+// and not applied stays while the tool is hidden and shown again (its tab behind another, the window
+// minimised); untouched text follows the document when shown again.
+// Public API: EditorJSON(obra), texto(), error(), aplicar(), rellenar()
 
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +23,8 @@ public:
     QString texto() const { return texto_; }
     std::optional<QString> error() const { return error_; }
     void aplicar();
+    // Takes the document's text, dropping what was typed (the tool chosen again).
+    void rellenar();
     CampoArea* area() const { return area_; }
 
 protected:
@@ -30,6 +34,10 @@ private:
     QPointer<ObraEditable> obra_;
     QString texto_;
     std::optional<QString> error_;
+    // Typed since the text was last taken from the document or applied.
+    bool pendiente_ = false;
+    // The document changed since the text was taken from it.
+    bool desfasado_ = true;
     CampoArea* area_;
     Aviso* aviso_;
 };

@@ -326,7 +326,8 @@ void VistaPresentacion::construirEditor()
     paneles_->addWidget(panelTavro_);
     inspector_ = new InspectorPresentacion(obra_);
     paneles_->addWidget(inspector_);
-    QWidget* json = new EditorJSON(obra_);
+    auto* json = new EditorJSON(obra_);
+    json_ = json;
     auto* desplazaJSON = new QScrollArea;
     desplazaJSON->setFrameShape(QFrame::NoFrame);
     desplazaJSON->setWidgetResizable(true);
@@ -427,12 +428,16 @@ void VistaPresentacion::mostrarPanelHerramienta()
         return;
     static_cast<Ion*>(iconoCabecera_)->setNombre(iconoHerramienta(herramienta_));
     tituloCabecera_->setTexto(etiquetaHerramienta(herramienta_));
-    if (herramienta_ == HerramientaPresentacion::tavro)
+    if (herramienta_ == HerramientaPresentacion::tavro) {
         paneles_->setCurrentWidget(panelTavro_);
-    else if (herramienta_ == HerramientaPresentacion::json)
+    } else if (herramienta_ == HerramientaPresentacion::json) {
+        // Choosing the tool takes the document's text; its tab coming back to front does not.
+        if (paneles_->currentWidget() != editorJSON_)
+            json_->rellenar();
         paneles_->setCurrentWidget(editorJSON_);
-    else
+    } else {
         paneles_->setCurrentWidget(inspector_);
+    }
 }
 
 void VistaPresentacion::anadir()

@@ -15,6 +15,7 @@ class BotonColumna;
 class BotonTavro;
 class ChatPresentacion;
 class ColumnaLienzo;
+class EditorJSON;
 class EstadoGuardado;
 class MiCuenta;
 class ObraEditable;
@@ -180,6 +181,7 @@ private:
     PanelTavroPresentacion* panelTavro_ = nullptr;
     QWidget* inspector_ = nullptr;
     QWidget* editorJSON_ = nullptr;
+    EditorJSON* json_ = nullptr;
     TiraDiapositivas* tira_ = nullptr;
     QPointer<Presentador> presentador_;
     QPointer<QWidget> dialogo_;

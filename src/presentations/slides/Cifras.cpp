@@ -84,11 +84,11 @@ qreal Cifras::UnaCifra::maquetar(Maqueta& m, const QPointF& origen, qreal ancho,
     el.reloj = true;
     el.hasta = k ? k->fin() : 0;
     const auto dibujar = [=, estatico = e.estatico, acento = t.acento](QPainter& p, double transcurrido,
-                                                                        std::optional<Cuenta::Cambio> cambio) {
+                                                                        const QList<Cuenta::Cambio>& cambios) {
         p.save();
         p.setFont(numero);
         p.setPen(acento);
-        const QString texto = k ? k->numero(transcurrido, estatico, cambio).texto() : final;
+        const QString texto = k ? k->numero(transcurrido, estatico, cambios).texto() : final;
         p.drawText(QRectF(origen.x(), origen.y(), std::max(ancho, natural), altoNumero), Qt::AlignLeft | Qt::AlignVCenter,
                    texto);
         p.fillRect(QRectF(origen + QPointF(0, yBarra), anchoBarra), acento);
@@ -98,9 +98,9 @@ qreal Cifras::UnaCifra::maquetar(Maqueta& m, const QPointF& origen, qreal ancho,
         if (detalle)
             detalle->pintar(p, origen + QPointF(0, yDetalle), 1, 0);
     };
-    el.pintar = [dibujar](QPainter& p, double transcurrido) { dibujar(p, transcurrido, std::nullopt); };
+    el.pintar = [dibujar](QPainter& p, double transcurrido) { dibujar(p, transcurrido, {}); };
     el.cuenta = k;
-    el.pintarCuenta = [dibujar](QPainter& p, double transcurrido, Cuenta::Cambio c) { dibujar(p, transcurrido, c); };
+    el.pintarCuenta = [dibujar](QPainter& p, double transcurrido, const QList<Cuenta::Cambio>& c) { dibujar(p, transcurrido, c); };
     m.elementos.append(el);
     return y;
 }

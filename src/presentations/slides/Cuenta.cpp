@@ -10,23 +10,31 @@ QString Numero::texto() const
     return prefijo + formatearNumero(valor, decimales) + sufijo;
 }
 
-double Cuenta::mostrado(double transcurrido, bool estatico, std::optional<Cambio> cambio) const
+double Cuenta::mostrado(double transcurrido, bool estatico, const QList<Cambio>& cambios) const
 {
     if (estatico)
         return valor;
-    if (cambio)
-        return cambio->anterior + (valor - cambio->anterior) * avanceResorte(cambio->hace, 0.6, 1);
+    // The first count of the value shown before the edits, and each edit's step sprung from its
+    // own moment: the spring is linear, so an edit mid-motion carries on from where it stands.
+    const double primero = cambios.isEmpty() ? valor : cambios.first().anterior;
+    double v = 0;
     const double t = transcurrido - retraso;
     if (t <= 0)
-        return 0;
-    if (duracion <= 0 || t >= duracion)
-        return valor;
-    return valor * CurvaTiempo::bezier(0.16, 1, 0.3, 1).evaluar(t / duracion);
+        v = 0;
+    else if (duracion <= 0 || t >= duracion)
+        v = primero;
+    else
+        v = primero * CurvaTiempo::bezier(0.16, 1, 0.3, 1).evaluar(t / duracion);
+    for (qsizetype k = 0; k < cambios.size(); ++k) {
+        const double despues = k + 1 < cambios.size() ? cambios.at(k + 1).anterior : valor;
+        v += (despues - cambios.at(k).anterior) * avanceResorte(cambios.at(k).hace, 0.6, 1);
+    }
+    return v;
 }
 
-Numero Cuenta::numero(double transcurrido, bool estatico, std::optional<Cambio> cambio) const
+Numero Cuenta::numero(double transcurrido, bool estatico, const QList<Cambio>& cambios) const
 {
-    return {mostrado(transcurrido, estatico, cambio), decimales, prefijo, sufijo};
+    return {mostrado(transcurrido, estatico, cambios), decimales, prefijo, sufijo};
 }
 
 } // namespace Diapositivas

@@ -4,12 +4,11 @@
 // suffix. Pure values of the time since it was first shown. Public API:
 //   Diapositivas::Numero{valor, decimales, prefijo, sufijo}.texto()
 //   Diapositivas::Cuenta{valor, decimales, prefijo, sufijo, retraso, duracion}
-//     mostrado(transcurrido, estatico, cambio)   the value shown; a later edit springs from the old one
+//     mostrado(transcurrido, estatico, cambios)  the value shown; a later edit springs from the old one
 //     numero(…)                                  the `Numero` shown at that time
 
+#include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace Diapositivas {
 
@@ -23,7 +22,7 @@ struct Numero {
 };
 
 struct Cuenta {
-    // An edit of `valor` while shown: how long ago, and the value shown at that moment.
+    // An edit of `valor` while shown: how long ago, and the value it had before.
     struct Cambio {
         double hace = 0;
         double anterior = 0;
@@ -36,8 +35,9 @@ struct Cuenta {
     double retraso = 0;
     double duracion = 0;
 
-    double mostrado(double transcurrido, bool estatico, std::optional<Cambio> cambio = std::nullopt) const;
-    Numero numero(double transcurrido, bool estatico, std::optional<Cambio> cambio = std::nullopt) const;
+    // `cambios`: the edits still moving, oldest first; each springs on from the value shown then.
+    double mostrado(double transcurrido, bool estatico, const QList<Cambio>& cambios = {}) const;
+    Numero numero(double transcurrido, bool estatico, const QList<Cambio>& cambios = {}) const;
     double fin() const { return retraso + duracion; }
 };
 

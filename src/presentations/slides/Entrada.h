@@ -3,13 +3,12 @@
 // The entrance of a slide element: it fades in, moves in from an offset, grows from 0.94 and
 // sharpens. Pure values of the time since the element was first shown. Public API:
 //   Diapositivas::Entrada{retraso, visible, desde}
-//   evaluar(transcurrido, estatico, u, cambio)   opacity, offset, scale and blur at that time
+//   evaluar(transcurrido, estatico, u, cambios)  opacity, offset, scale and blur at that time
 //   fin()                                        seconds after first shown when it stops moving
 
+#include <QList>
 #include <QPointF>
 #include <QSizeF>
-
-#include <optional>
 
 namespace Diapositivas {
 
@@ -31,8 +30,10 @@ struct Entrada {
     QSizeF desde; // reference units
 
     // How far the element has come, 0 (hidden) to 1 (in place); a spring may pass 1 a little.
-    double avance(double transcurrido, bool estatico, std::optional<CambioVisible> cambio = std::nullopt) const;
-    Valores evaluar(double transcurrido, bool estatico, double u, std::optional<CambioVisible> cambio = std::nullopt) const;
+    // `cambios`: the changes of `visible` still moving, oldest first; `visible` is the value after
+    // the last. Each takes the spring on from where it stands and how fast it moves.
+    double avance(double transcurrido, bool estatico, const QList<CambioVisible>& cambios = {}) const;
+    Valores evaluar(double transcurrido, bool estatico, double u, const QList<CambioVisible>& cambios = {}) const;
     double fin() const;
 
     static constexpr double respuestaLlegada = 0.8;

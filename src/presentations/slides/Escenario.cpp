@@ -18,8 +18,9 @@ namespace Diapositivas {
 
 namespace {
 
-// How many laid-out slides a stage keeps: the current one, the leaving one and a few steps.
-constexpr int maquetasGuardadas = 6;
+// How many laid-out slides a stage keeps: the current one, the leaving one, and those before the
+// changes of step and edits still moving. A paint holds pointers to all it asks for.
+constexpr int maquetasGuardadas = 2 + 2 * EstadoEscenario::cambiosGuardados + 2;
 // A change of look: the background colour's spring.
 constexpr double respuestaFondo = 0.8;
 constexpr double asientoFondo = 1.6;
@@ -194,24 +195,25 @@ void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es,
         }
     }
     if (d) {
-        CambioMaqueta cambio;
-        if (es.cambioPaso && !es.estatico && ahora - es.cambioPaso->cuando < Entrada::asiento) {
-            cambio.antes = &cache.obtener(*d, es.cambioPaso->antes, e);
-            cambio.hace = std::max(0.0, ahora - es.cambioPaso->cuando);
-        }
-        CambioMaqueta edicion;
-        const Diapositiva* previa = es.edicion ? diapositivaEn(es.edicion->antes.get(), es.indice) : nullptr;
-        if (previa && !es.estatico && ahora - es.edicion->cuando < asientoEdicion) {
+        // Those settled are left out: what they added is whole, and the next one starts from it.
+        QList<CambioMaqueta> cambios;
+        for (const auto& c : es.cambiosPaso)
+            if (!es.estatico && ahora - c.cuando < Entrada::asiento)
+                cambios.append({&cache.obtener(*d, c.antes, e), std::max(0.0, ahora - c.cuando)});
+        QList<CambioMaqueta> ediciones;
+        for (const auto& c : es.ediciones) {
+            const Diapositiva* previa = diapositivaEn(c.antes.get(), es.indice);
+            if (!previa || es.estatico || ahora - c.cuando >= asientoEdicion)
+                continue;
             Entorno ea = e;
-            ea.paquete = es.edicion->antes.get();
-            edicion.antes = &cache.obtener(*previa, es.paso, ea);
-            edicion.hace = std::max(0.0, ahora - es.edicion->cuando);
+            ea.paquete = c.antes.get();
+            ediciones.append({&cache.obtener(*previa, es.paso, ea), std::max(0.0, ahora - c.cuando)});
         }
         // Asked after the earlier layouts: the cache keeps them all (it drops the least recent).
         const Maqueta& m = cache.obtener(*d, es.paso, e);
         p.save();
         p.setOpacity(p.opacity() * q);
-        pintarMaqueta(p, m, e, ahora - es.inicio, hacePasos(es, ahora), zonaEscena, cambio, edicion);
+        pintarMaqueta(p, m, e, ahora - es.inicio, hacePasos(es, ahora), zonaEscena, cambios, ediciones);
         p.restore();
     }
     p.restore();
@@ -253,19 +255,30 @@ void Escenario::mostrar(std::shared_ptr<const Paquete> paquete, int indice, qint
         antes = fondoEn(estado_, ta, ahora);
         destinoAntes = ta.fondo;
     }
-    // A step changed on the same slide: its elements move in or out with the visibility spring.
-    if (habia && indice == estado_.indice && paso != estado_.paso && !estatico && !estado_.estatico)
-        estado_.cambioPaso = EstadoEscenario::CambioPaso{estado_.paso, ahora};
-    else if (!habia || indice != estado_.indice || estatico)
-        estado_.cambioPaso.reset();
+    // Changes that have settled are whole: the oldest still moving starts from them.
+    const auto asentados = [ahora](auto& lista, double asiento) {
+        lista.removeIf([&](const auto& c) { return ahora - c.cuando >= asiento; });
+        while (lista.size() >= EstadoEscenario::cambiosGuardados)
+            lista.removeFirst();
+    };
+    // A step changed on the same slide: its elements move in or out with the visibility spring,
+    // from wherever an earlier change has them.
+    if (habia && indice == estado_.indice && paso != estado_.paso && !estatico && !estado_.estatico) {
+        asentados(estado_.cambiosPaso, Entrada::asiento);
+        estado_.cambiosPaso.append({estado_.paso, ahora});
+    } else if (!habia || indice != estado_.indice || estatico) {
+        estado_.cambiosPaso.clear();
+    }
     // The slide edited while shown: its counts spring from the values shown before.
     if (habia && indice == estado_.indice && !estatico && !estado_.estatico && paquete != estado_.paquete) {
         const Diapositiva* antes = diapositivaEn(estado_.paquete.get(), indice);
         const Diapositiva* despues = diapositivaEn(paquete.get(), indice);
-        if (antes && despues && !(*antes == *despues))
-            estado_.edicion = EstadoEscenario::Edicion{estado_.paquete, ahora};
+        if (antes && despues && !(*antes == *despues)) {
+            asentados(estado_.ediciones, asientoEdicion);
+            estado_.ediciones.append({estado_.paquete, ahora});
+        }
     } else if (!habia || indice != estado_.indice || estatico) {
-        estado_.edicion.reset();
+        estado_.ediciones.clear();
     }
     if (!habia || indice != estado_.indice) {
         if (habia && !estatico)
@@ -305,8 +318,8 @@ void Escenario::repetir()
     estado_.inicio = Reloj::compartido().ahora();
     estado_.llegadas = {estado_.inicio};
     estado_.saliente.reset();
-    estado_.cambioPaso.reset();
-    estado_.edicion.reset();
+    estado_.cambiosPaso.clear();
+    estado_.ediciones.clear();
     estado_.estatico = false;
     estado_.adelante = true;
     latirHasta();
@@ -333,10 +346,10 @@ void Escenario::latirHasta()
                 hasta = std::max(hasta, estado_.llegadas.at(el.corrimiento->paso) + Corrimiento::asiento);
         }
     }
-    if (estado_.cambioPaso)
-        hasta = std::max(hasta, estado_.cambioPaso->cuando + Entrada::asiento);
-    if (estado_.edicion)
-        hasta = std::max(hasta, estado_.edicion->cuando + asientoEdicion);
+    if (!estado_.cambiosPaso.isEmpty())
+        hasta = std::max(hasta, estado_.cambiosPaso.last().cuando + Entrada::asiento);
+    if (!estado_.ediciones.isEmpty())
+        hasta = std::max(hasta, estado_.ediciones.last().cuando + asientoEdicion);
     hastaTodo_ = hasta;
     hasta = std::max(hasta, local);
     if (estado_.estatico || hasta <= Reloj::compartido().ahora())

@@ -58,18 +58,21 @@ struct EstadoEscenario {
     // counts from `inicio`, so its elements show complete.
     QList<double> llegadas;
     std::optional<Saliente> saliente;
-    // The last change of step on this slide: the step shown before it, and when it came.
+    // The changes of step on this slide still moving, oldest first: the step shown before each,
+    // and when it came.
     struct CambioPaso {
         qint64 antes = 0;
         double cuando = 0;
     };
-    std::optional<CambioPaso> cambioPaso;
-    // The package before the last edit of the slide while it was shown, and when it came.
+    QList<CambioPaso> cambiosPaso;
+    // Likewise the edits of the slide while it was shown: the package before each, and when it came.
     struct Edicion {
         std::shared_ptr<const Paquete> antes;
         double cuando = 0;
     };
-    std::optional<Edicion> edicion;
+    QList<Edicion> ediciones;
+    // At most this many changes of each kind are carried (so many clicks within a spring's time).
+    static constexpr int cambiosGuardados = 6;
     // The background colour before its last change, and when it changed.
     std::optional<QColor> fondoAnterior;
     double cambioFondo = 0;

@@ -193,11 +193,11 @@ void Grafica::Barras::maquetar(Maqueta& m, const QRectF& area, const Entorno& e)
         el.hasta = std::max(k.fin(), retraso + asientoBarra);
         const auto dibujar = [=, estatico = e.estatico, color = marcada ? t.acento : t.tinta2,
                               relleno = marcada ? t.relleno : t.veloFuerte](QPainter& p, double tiempo,
-                                                                            std::optional<Cuenta::Cambio> cambio) {
+                                                                            const QList<Cuenta::Cambio>& cambios) {
             p.save();
             p.setFont(fuente);
             p.setPen(color);
-            p.drawText(rCifra, Qt::AlignCenter | Qt::TextSingleLine, k.numero(tiempo, estatico, cambio).texto());
+            p.drawText(rCifra, Qt::AlignCenter | Qt::TextSingleLine, k.numero(tiempo, estatico, cambios).texto());
             // The bar grows from its bottom edge.
             const double s = estatico ? 1.0 : std::max(0.001, resorte(tiempo - retraso, respuestaBarra, amortiguacionBarra, asientoBarra));
             p.setRenderHint(QPainter::Antialiasing);
@@ -212,10 +212,10 @@ void Grafica::Barras::maquetar(Maqueta& m, const QRectF& area, const Entorno& e)
             etiqueta.pintar(p, rEtiqueta.topLeft(), 1, 0);
             p.restore();
         };
-        el.pintar = [dibujar](QPainter& p, double tiempo) { dibujar(p, tiempo, std::nullopt); };
+        el.pintar = [dibujar](QPainter& p, double tiempo) { dibujar(p, tiempo, {}); };
         // An edited value counts on from the one shown, as the figures do.
         el.cuenta = k;
-        el.pintarCuenta = [dibujar](QPainter& p, double tiempo, Cuenta::Cambio c) { dibujar(p, tiempo, c); };
+        el.pintarCuenta = [dibujar](QPainter& p, double tiempo, const QList<Cuenta::Cambio>& c) { dibujar(p, tiempo, c); };
         m.elementos.append(el);
     }
 }

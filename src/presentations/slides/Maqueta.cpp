@@ -136,39 +136,75 @@ void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy)
     }
 }
 
-void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double ahoraSlide, const QList<double>& hacePaso,
-                   const QRectF& zona, const CambioMaqueta& cambio, const CambioMaqueta& edicion)
+namespace {
+
+// The latest changes whose layouts hold the same elements in the same order as `maqueta` (only
+// their visibility, boxes or values differ).
+QList<CambioMaqueta> comparables(const QList<CambioMaqueta>& cambios, const Maqueta& maqueta)
 {
-    // The two layouts of a slide at two steps hold the same elements in the same order when only
-    // their visibility differs.
-    const bool conCambio = cambio.antes && cambio.antes->elementos.size() == maqueta.elementos.size();
-    const bool conEdicion = edicion.antes && edicion.antes->elementos.size() == maqueta.elementos.size();
+    qsizetype desde = cambios.size();
+    while (desde > 0 && cambios.at(desde - 1).antes && cambios.at(desde - 1).antes->elementos.size() == maqueta.elementos.size())
+        --desde;
+    return cambios.mid(desde);
+}
+
+} // namespace
+
+void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double ahoraSlide, const QList<double>& hacePaso,
+                   const QRectF& zona, const QList<CambioMaqueta>& cambiosTodos, const QList<CambioMaqueta>& edicionesTodas)
+{
+    const QList<CambioMaqueta> cambios = comparables(cambiosTodos, maqueta);
+    const QList<CambioMaqueta> ediciones = comparables(edicionesTodas, maqueta);
+    // Element `i` as it was before change `k`, or as it is now after the last one.
+    const auto antesDe = [&](const QList<CambioMaqueta>& lista, qsizetype k, int i) -> const Elemento& {
+        return k < lista.size() ? lista.at(k).antes->elementos.at(i) : maqueta.elementos.at(i);
+    };
+    // Each change adds its step on a spring from its own moment; springs are linear, so one that
+    // comes while another moves carries on from the value and speed it has then.
     const qreal u = std::max<qreal>(e.tema.u, 1e-6);
     const qreal escala = escalaDispositivo(p);
     for (int i = 0; i < maqueta.elementos.size(); ++i) {
         const Elemento* actual = &maqueta.elementos.at(i);
         Elemento editado;
-        if (conEdicion && actual->cuenta && actual->pintarCuenta) {
-            const Elemento& previo = edicion.antes->elementos.at(i);
-            if (previo.cuenta && previo.cuenta->valor != actual->cuenta->valor) {
-                // What the old count showed when the edit came.
-                const double alEditar = tiempoDe(previo, ahoraSlide, hacePaso) - edicion.hace;
-                const Cuenta::Cambio c{edicion.hace, previo.cuenta->mostrado(alEditar, e.estatico)};
+        if (!ediciones.isEmpty() && actual->cuenta && actual->pintarCuenta) {
+            QList<Cuenta::Cambio> valores;
+            bool cambia = false;
+            for (qsizetype k = 0; k < ediciones.size(); ++k) {
+                const Elemento& previo = ediciones.at(k).antes->elementos.at(i);
+                if (!previo.cuenta) {
+                    valores.clear();
+                    cambia = false;
+                    continue;
+                }
+                valores.append({ediciones.at(k).hace, previo.cuenta->valor});
+                const Elemento& despues = antesDe(ediciones, k + 1, i);
+                cambia = cambia || (despues.cuenta && despues.cuenta->valor != previo.cuenta->valor);
+            }
+            if (cambia) {
                 editado = *actual;
-                editado.pintar = [f = actual->pintarCuenta, c](QPainter& q, double tiempo) { f(q, tiempo, c); };
+                editado.pintar = [f = actual->pintarCuenta, valores](QPainter& q, double tiempo) { f(q, tiempo, valores); };
                 actual = &editado;
             }
         }
-        const Elemento* previo = conCambio ? &cambio.antes->elementos.at(i) : nullptr;
         Elemento llevado;
-        if (previo && actual->muelle && previo->muelle && actual->muelle->pintar && previo->muelle->valor
-            && cambio.hace < Muelle::asiento) {
-            // From what it showed when the step changed to what it shows now.
-            const double antes = previo->muelle->valor(tiempoDe(*previo, ahoraSlide, hacePaso) - cambio.hace);
-            const double v = actual->muelle->en(antes, actual->muelle->valor(tiempoDe(*actual, ahoraSlide, hacePaso)), cambio.hace);
-            llevado = *actual;
-            llevado.pintar = [f = actual->muelle->pintar, v](QPainter& q, double progreso) { f(q, progreso, v); };
-            actual = &llevado;
+        if (!cambios.isEmpty() && actual->muelle && actual->muelle->pintar
+            && cambios.last().hace < Muelle::asiento) {
+            const Muelle& m = *actual->muelle;
+            bool todos = true;
+            for (qsizetype k = 0; k < cambios.size(); ++k)
+                todos = todos && antesDe(cambios, k, i).muelle && antesDe(cambios, k, i).muelle->valor;
+            if (todos && m.valor) {
+                // From what it showed when the steps changed to what it shows now.
+                const auto valorDe = [&](const Elemento& x) { return x.muelle->valor(tiempoDe(x, ahoraSlide, hacePaso)); };
+                double v = valorDe(antesDe(cambios, 0, i));
+                for (qsizetype k = 0; k < cambios.size(); ++k) {
+                    const double de = valorDe(antesDe(cambios, k, i));
+                    v += m.en(de, valorDe(antesDe(cambios, k + 1, i)), cambios.at(k).hace) - de;
+                }
+                llevado = *actual;
+                llevado.pintar = [f = m.pintar, v](QPainter& q, double progreso) { f(q, progreso, v); };
+                actual = &llevado;
+            }
         }
         const Elemento& el = *actual;
         // A margin for what an element draws past its box (strokes, a bar's overshoot).
@@ -178,12 +214,14 @@ void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double
         if (el.corrimiento) {
             const Corrimiento& c = *el.corrimiento;
             QPointF d;
-            if (previo && previo->caja.topLeft() != el.caja.topLeft()) {
-                // The step changed and moved the element (either way): from its old place home.
-                if (cambio.hace < Corrimiento::asiento)
-                    d = (previo->caja.topLeft() - el.caja.topLeft())
-                        * (1 - avanceResorte(std::max(0.0, cambio.hace), c.respuesta, c.amortiguacion));
-            } else if (!previo && c.paso < hacePaso.size()) {
+            if (!cambios.isEmpty()) {
+                // A change of step that moved the element (either way): from its old place home.
+                for (qsizetype k = 0; k < cambios.size(); ++k) {
+                    const QPointF de = antesDe(cambios, k, i).caja.topLeft(), a = antesDe(cambios, k + 1, i).caja.topLeft();
+                    if (de != a && cambios.at(k).hace < Corrimiento::asiento)
+                        d += (de - a) * (1 - avanceResorte(std::max(0.0, cambios.at(k).hace), c.respuesta, c.amortiguacion));
+                }
+            } else if (c.paso < hacePaso.size()) {
                 d = c.en(hacePaso.at(c.paso), e.estatico);
             }
             if (!d.isNull()) {
@@ -207,14 +245,21 @@ void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double
             el.pintar(p, progreso);
             continue;
         }
-        std::optional<Entrada::CambioVisible> cambioVisible;
-        if (conCambio) {
-            const auto& previa = cambio.antes->elementos.at(i).entrada;
-            if (previa && previa->visible != el.entrada->visible)
-                cambioVisible = Entrada::CambioVisible{cambio.hace, previa->visible};
+        QList<Entrada::CambioVisible> visibles;
+        bool cambiaVisible = false;
+        for (qsizetype k = 0; k < cambios.size(); ++k) {
+            const auto& previa = cambios.at(k).antes->elementos.at(i).entrada;
+            const auto& despues = antesDe(cambios, k + 1, i).entrada;
+            if (!previa || !despues) {
+                visibles.clear();
+                cambiaVisible = false;
+                continue;
+            }
+            visibles.append({cambios.at(k).hace, previa->visible});
+            cambiaVisible = cambiaVisible || previa->visible != despues->visible;
         }
         // A visibility change counts its arrival from the slide's first showing, not from the step.
-        const Entrada::Valores v = cambioVisible ? el.entrada->evaluar(ahoraSlide, e.estatico, u, cambioVisible)
+        const Entrada::Valores v = cambiaVisible ? el.entrada->evaluar(ahoraSlide, e.estatico, u, visibles)
                                                  : el.entrada->evaluar(transcurrido, e.estatico, u);
         if (v.opacidad <= 0.002)
             continue;

@@ -92,7 +92,7 @@ struct Elemento {
     // A counting number: the count it shows, and its drawing while an edit of the value springs
     // from the value shown before (`pintar` draws it without an edit).
     std::optional<Cuenta> cuenta;
-    std::function<void(QPainter&, double tiempo, Cuenta::Cambio)> pintarCuenta;
+    std::function<void(QPainter&, double tiempo, const QList<Cuenta::Cambio>&)> pintarCuenta;
 
     // Seconds after its clock starts when it stops moving.
     double fin() const;
@@ -114,10 +114,10 @@ struct Maqueta {
     mutable QHash<int, Capa> capas;
 };
 
-// The layout of the same slide at the step shown before the last change of step, and how long
-// ago that change came: an element whose entrance `visible` differs between the two moves with
-// the visibility spring (in when uncovered, out when hidden again), one with a `Muelle` carries
-// its quantity over, and one with a `Corrimiento` whose box moved springs to its new place.
+// The layout of the same slide at the step shown before a change of step, and how long ago that
+// change came: an element whose entrance `visible` differs between the two moves with the
+// visibility spring (in when uncovered, out when hidden again), one with a `Muelle` carries its
+// quantity over, and one with a `Corrimiento` whose box moved springs to its new place.
 struct CambioMaqueta {
     const Maqueta* antes = nullptr;
     double hace = 0;
@@ -126,11 +126,13 @@ struct CambioMaqueta {
 // `hacePaso[k]`: seconds since reveal step k was reached (k ≥ 1), for the elements it brought;
 // other elements count from `transcurrido`. Only elements whose box meets `zona` (reference units)
 // are drawn, unless it is null.
-// `edicion`: the layout of the slide before its last edit while shown (same step): a counting
-// number whose value changed springs from the value it showed then.
+// `cambios`: the changes of step still moving, oldest first; a change that comes while an earlier
+// one moves takes each spring on from where it stands.
+// `ediciones`: likewise the layouts of the slide before its edits while shown (same step): a
+// counting number whose value changed springs from the value it showed then.
 void pintarMaqueta(QPainter& p, const Maqueta& maqueta, const Entorno& e, double transcurrido,
-                   const QList<double>& hacePaso = {}, const QRectF& zona = QRectF(), const CambioMaqueta& cambio = {},
-                   const CambioMaqueta& edicion = {});
+                   const QList<double>& hacePaso = {}, const QRectF& zona = QRectF(),
+                   const QList<CambioMaqueta>& cambios = {}, const QList<CambioMaqueta>& ediciones = {});
 // The time of an element's own clock.
 double tiempoDe(const Elemento& el, double transcurrido, const QList<double>& hacePaso);
 

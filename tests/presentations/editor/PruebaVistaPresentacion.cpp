@@ -1,3 +1,4 @@
+#include "app/VentanaPestanas.h"
 #include "design/BotonTavro.h"
 #include "design/Animacion.h"
 #include "design/Fuentes.h"
@@ -7,6 +8,8 @@
 #include "presentations/document/ObraEditable.h"
 #include "presentations/editor/ChatPresentacion.h"
 #include "presentations/editor/ColumnaLienzo.h"
+#include "presentations/editor/CamposTexto.h"
+#include "presentations/editor/EditorJSON.h"
 #include "presentations/editor/EstadoGuardado.h"
 #include "presentations/editor/PanelTavroPresentacion.h"
 #include "presentations/editor/Presentador.h"
@@ -23,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +68,15 @@ private:
 
     std::unique_ptr<VistaPresentacion> abrir(qint64 id, std::optional<QString> llave = QStringLiteral("llave-ana"))
     {
+        auto vista = crear(id, std::move(llave));
+        vista->resize(1400, 860);
+        vista->show();
+        [&] { QTRY_VERIFY(vista->obra() || vista->falla()); }();
+        return vista;
+    }
+
+    std::unique_ptr<VistaPresentacion> crear(qint64 id, std::optional<QString> llave = QStringLiteral("llave-ana"))
+    {
         VistaPresentacion::Enlaces e;
         e.alNombrar = [this](const QString& t) { nombres_ << t; };
         e.activa = [this] { return activa_; };
@@ -71,11 +84,7 @@ private:
         e.terminarTrabajo = [this] { --trabajos_; };
         e.quitarPortal = [this] { trabajos_ = 0; };
         e.llave = [llave] { return llave; };
-        auto vista = std::make_unique<VistaPresentacion>(id, std::move(e), cuenta_.get());
-        vista->resize(1400, 860);
-        vista->show();
-        [&] { QTRY_VERIFY(vista->obra() || vista->falla()); }();
-        return vista;
+        return std::make_unique<VistaPresentacion>(id, std::move(e), cuenta_.get());
     }
 
     static QList<bool> habilitados(const ColumnaLienzo& c)
@@ -197,6 +206,63 @@ private slots:
         QCOMPARE(int(vista->obra()->modo()), modo);
         QCOMPARE(vista->herramienta(), HerramientaPresentacion(herramienta));
         QCOMPARE(vista->panelTavro()->isVisible(), herramienta == int(HerramientaPresentacion::tavro));
+    }
+
+    // Text typed into the JSON tool and not applied stays while its tab goes behind another and
+    // comes back; choosing the tool again takes the document's text.
+    void jsonConOtraPestana()
+    {
+        auto* modelo = new Pestanero(std::nullopt);
+        modelo->agregar(Pestanero::Pestana::crear(QStringLiteral("inicio")));
+        const qint64 id = agregar(ventas);
+        QPointer<VistaPresentacion> vista;
+        VentanaPestanas ventana(modelo, [&](Pestanero*, const Pestanero::PestanaPtr&) -> QWidget* {
+            if (vista)
+                return new QWidget;
+            vista = crear(id).release();
+            return vista;
+        }, false);
+        ventana.resize(1400, 860);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const auto pestanas = modelo->pestanas();
+        QCOMPARE(pestanas.size(), 2);
+        modelo->ponerDelante(pestanas[0]->id());
+        QVERIFY(vista);
+        QTRY_VERIFY(vista->obra());
+        vista->elegirHerramienta(HerramientaPresentacion::json);
+        auto* json = vista->findChild<EditorJSON*>();
+        QVERIFY(json);
+        QPlainTextEdit* area = json->area()->editor();
+        QTRY_VERIFY(area->isVisible());
+        const QString documento = vista->obra()->exportarTextoJSON();
+        QCOMPARE(area->toPlainText(), documento);
+
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+        const QString escrito = QStringLiteral("{\"diapositivas\": []");
+        QTest::keyClicks(area, escrito);
+        QCOMPARE(area->toPlainText(), escrito);
+        modelo->ponerDelante(pestanas[1]->id());
+        QVERIFY(!area->isVisible());
+        modelo->ponerDelante(pestanas[0]->id());
+        QVERIFY(area->isVisible());
+        QCOMPARE(area->toPlainText(), escrito);
+        QCOMPARE(json->texto(), escrito);
+        // Still the typed text that "Aplicar" hands over, and the document refuses it whole.
+        json->aplicar();
+        QVERIFY(json->error());
+        QCOMPARE(vista->obra()->exportarTextoJSON(), documento);
+
+        // Untouched text follows the document when its tab comes back.
+        vista->elegirHerramienta(HerramientaPresentacion::tavro);
+        vista->elegirHerramienta(HerramientaPresentacion::json);
+        QCOMPARE(area->toPlainText(), documento);
+        modelo->ponerDelante(pestanas[1]->id());
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Otro título")));
+        modelo->ponerDelante(pestanas[0]->id());
+        QVERIFY(area->toPlainText().contains(QStringLiteral("Otro título")));
+        QCOMPARE(area->toPlainText(), vista->obra()->exportarTextoJSON());
     }
 
     void variantes_data()

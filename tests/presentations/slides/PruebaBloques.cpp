@@ -13,8 +13,8 @@ using Diapositivas::Entrada;
 using Diapositivas::Escribirse;
 namespace Letras = Diapositivas::Letras;
 
-Q_DECLARE_METATYPE(std::optional<Entrada::CambioVisible>)
-Q_DECLARE_METATYPE(std::optional<Cuenta::Cambio>)
+Q_DECLARE_METATYPE(QList<Entrada::CambioVisible>)
+Q_DECLARE_METATYPE(QList<Cuenta::Cambio>)
 
 class PruebaBloques : public QObject {
     Q_OBJECT
@@ -107,9 +107,9 @@ private slots:
         QTest::addColumn<bool>("visible");
         QTest::addColumn<bool>("estatico");
         QTest::addColumn<double>("t");
-        QTest::addColumn<std::optional<Entrada::CambioVisible>>("cambio");
+        QTest::addColumn<QList<Entrada::CambioVisible>>("cambio");
         QTest::addColumn<double>("avance"); // reference: the design system's spring
-        using Cambio = std::optional<Entrada::CambioVisible>;
+        using Cambio = QList<Entrada::CambioVisible>;
         QTest::newRow("al aparecer: oculta") << true << false << 0.0 << Cambio() << 0.0;
         QTest::newRow("durante el retraso: oculta") << true << false << 0.9 << Cambio() << 0.0;
         QTest::newRow("0,3 s después del retraso")
@@ -120,9 +120,9 @@ private slots:
         QTest::newRow("quieta: en su sitio al instante") << true << true << 0.0 << Cambio() << 1.0;
         QTest::newRow("invisible aun quieta") << false << true << 5.0 << Cambio() << 0.0;
         QTest::newRow("descubierta: sin retraso, resorte de 0,65")
-            << true << true << 5.0 << Cambio(Entrada::CambioVisible{0.2, false}) << avanceResorte(0.2, 0.65, 0.75);
+            << true << true << 5.0 << Cambio{{0.2, false}} << avanceResorte(0.2, 0.65, 0.75);
         QTest::newRow("escondida de nuevo")
-            << false << false << 6.0 << Cambio(Entrada::CambioVisible{0.1, true}) << 1 - avanceResorte(0.1, 0.65, 0.75);
+            << false << false << 6.0 << Cambio{{0.1, true}} << 1 - avanceResorte(0.1, 0.65, 0.75);
     }
 
     void entrada()
@@ -130,7 +130,7 @@ private slots:
         QFETCH(bool, visible);
         QFETCH(bool, estatico);
         QFETCH(double, t);
-        QFETCH(std::optional<Entrada::CambioVisible>, cambio);
+        QFETCH(QList<Entrada::CambioVisible>, cambio);
         QFETCH(double, avance);
         const Entrada e{0.9, visible, QSizeF(0, 44)};
         const Entrada::Valores v = e.evaluar(t, estatico, 0.5, cambio);
@@ -146,25 +146,25 @@ private slots:
     {
         QTest::addColumn<double>("t");
         QTest::addColumn<bool>("estatico");
-        QTest::addColumn<std::optional<Cuenta::Cambio>>("cambio");
+        QTest::addColumn<QList<Cuenta::Cambio>>("cambio");
         QTest::addColumn<double>("mostrado");
-        using Cambio = std::optional<Cuenta::Cambio>;
+        using Cambio = QList<Cuenta::Cambio>;
         const auto curva = CurvaTiempo::bezier(0.16, 1, 0.3, 1);
         QTest::newRow("antes del retraso") << 0.2 << false << Cambio() << 0.0;
         QTest::newRow("a un cuarto de la cuenta") << 0.5 + 0.5 << false << Cambio() << 12.5 * curva.evaluar(0.25);
         QTest::newRow("al final") << 3.0 << false << Cambio() << 12.5;
         QTest::newRow("quieta") << 0.0 << true << Cambio() << 12.5;
         QTest::newRow("valor editado: parte del anterior, no de cero")
-            << 10.0 << false << Cambio(Cuenta::Cambio{0.0, 7.0}) << 7.0;
+            << 10.0 << false << Cambio{{0.0, 7.0}} << 7.0;
         QTest::newRow("valor editado a medio resorte")
-            << 10.0 << false << Cambio(Cuenta::Cambio{0.2, 7.0}) << 7.0 + 5.5 * avanceResorte(0.2, 0.6, 1);
+            << 10.0 << false << Cambio{{0.2, 7.0}} << 7.0 + 5.5 * avanceResorte(0.2, 0.6, 1);
     }
 
     void cuenta()
     {
         QFETCH(double, t);
         QFETCH(bool, estatico);
-        QFETCH(std::optional<Cuenta::Cambio>, cambio);
+        QFETCH(QList<Cuenta::Cambio>, cambio);
         QFETCH(double, mostrado);
         const Cuenta c{12.5, 1, QStringLiteral("$"), QStringLiteral(" M"), 0.5, 2.0};
         QVERIFY(std::abs(c.mostrado(t, estatico, cambio) - mostrado) < 1e-9);

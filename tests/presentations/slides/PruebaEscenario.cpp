@@ -380,6 +380,42 @@ private slots:
         t_ = inicio + 20;
     }
 
+    // A figure edited again while it still springs to the value of the first edit carries on from
+    // what it shows: at the second edit the picture is the one of a moment before.
+    void cifraEditadaDosVeces()
+    {
+        Diapositiva d;
+        d.tipo = Tipo::cifras;
+        d.titulo = QStringLiteral("En números");
+        Cifra c;
+        c.numero = 10;
+        c.etiqueta = QStringLiteral("ideas");
+        d.cifras = QList<Cifra>{c};
+        const auto diez = paquete({d});
+        (*d.cifras)[0].numero = 90;
+        const auto noventa = paquete({d});
+        (*d.cifras)[0].numero = 30;
+        const auto treinta = paquete({d});
+        Escenario e;
+        e.resize(960, 540);
+        const double inicio = t_;
+        e.mostrar(diez, 0, 0, true, false);
+        t_ = inicio + 10;
+        e.mostrar(noventa, 0, 0, true, false);
+        t_ = inicio + 10.15;
+        const QImage antes = e.grab().toImage();
+        e.mostrar(treinta, 0, 0, true, false);
+        const QImage alEditar = e.grab().toImage();
+        QVERIFY2(diferenciaTotal(antes, alEditar) == 0, qPrintable(QString::number(diferenciaTotal(antes, alEditar))));
+        t_ = inicio + 13;
+        Escenario quieto;
+        quieto.resize(960, 540);
+        quieto.mostrar(treinta, 0, 0, true, true);
+        QVERIFY(e.grab().toImage() == quieto.grab().toImage());
+        QVERIFY(alEditar != quieto.grab().toImage());
+        t_ = inicio + 20;
+    }
+
     // The visibility spring read off the stage: how much of a list row's ink shows (its summed
     // difference from the list without it) follows the 0.65 s / 0.75 spring from the click, with
     // no delay, forward and back. Opacity scales the ink and the scale its area; blur and offset
@@ -486,7 +522,17 @@ private slots:
         QVERIFY2(std::abs(visto - (izquierda + (2.5 - s) * w)) < 4, qPrintable(QString::number(visto)));
         t_ = inicio + 23;
         QCOMPARE(fin(e.grab().toImage()), enElSegundo);
+
+        // Sent back while it still moves: it turns from where it stands.
         t_ = inicio + 30;
+        e.mostrar(p, 0, 2, true, false);
+        t_ = inicio + 30.15;
+        visto = fin(e.grab().toImage());
+        e.mostrar(p, 0, 1, false, false);
+        QCOMPARE(fin(e.grab().toImage()), visto);
+        t_ = inicio + 33;
+        QCOMPARE(fin(e.grab().toImage()), enElSegundo);
+        t_ = inicio + 40;
     }
 
     // A question's answer is marked at its step and unmarked going back, both on the 0.6 s /
