@@ -54,6 +54,7 @@ struct Composicion {
 // the second value over the instruction.
 struct CapaTavro {
     qint32 pista = 0;
+    qint32 pieza = -1;  // index of its piece in the edit; what a compositor keeps of a layer is kept per piece
     std::pair<QTransform, QTransform> transformacion;
     std::pair<float, float> opacidad{1.0f, 1.0f};
     std::optional<Recorte> recorte;
