@@ -1,3 +1,6 @@
+#include "video/analysis/CuadrosFuente.h"
+#include "video/analysis/Medio.h"
+#include "video/analysis/MotorVisionOpenCV.h"
 #include "video/render/CompositorTavro.h"
 #include "video/render/QuitarFondo.h"
 #include "video/render/SegmentadorOpenCV.h"
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -126,6 +130,19 @@ QChar cortado(const QImage& hecho)
     if (parecidos(izquierda, qRgb(255, 255, 0), 1))
         return u'r';
     return parecidos(izquierda, verdeClave.rgb(), 1) ? u'e' : u'?';
+}
+
+// Frames of a street clip with people walking, every half second, at its own size (768 × 576).
+QList<std::pair<double, QImage>> cuadrosDePaseo()
+{
+    const MedioVideo medio = MedioVideo::sondear(qEnvironmentVariable("TAVRO_FUENTES") + QStringLiteral("/video/gente/paseo.mp4"));
+    QList<double> tiempos;
+    for (int k = 0; k < 20; ++k)
+        tiempos.append(k * 0.5);
+    QList<std::pair<double, QImage>> cuadros;
+    leerCuadrosDerechos(medio, tiempos, QSize(4096, 4096), 0.25,
+                        [&](int i, QImage imagen) { cuadros.append({tiempos.at(i), std::move(imagen)}); });
+    return cuadros;
 }
 
 QString rutaPng(const QTemporaryDir& dir, const QString& nombre, const QImage& imagen)
@@ -545,6 +562,45 @@ private slots:
         QCOMPARE(alfa(200, 300), 0);
         // A frame where nobody is: no mask, and the cut-out leaves the frame whole.
         QVERIFY(!SegmentadorOpenCV::mascaraDesdeSemillas(cuadro, {}, {}));
+    }
+
+    // On real street footage the cut-out keeps people wherever the frame analysis counts them,
+    // at the footage's own size and as a 1080p frame: each sample's frame has its background
+    // removed, and every sure person the analysis sees there is kept.
+    void gentePorLaCalle_data()
+    {
+        QTest::addColumn<QSize>("tamano");
+        QTest::newRow("768x576") << QSize(768, 576);
+        QTest::newRow("1080p") << QSize(1920, 1080);
+    }
+
+    void gentePorLaCalle()
+    {
+        QFETCH(QSize, tamano);
+        MotorVisionOpenCV motor;
+        if (!motor.puedeVer(MotorVision::tipoPersona))
+            QSKIP("sin OpenCV en esta compilación");
+        const auto cuadros = cuadrosDePaseo();
+        QCOMPARE(cuadros.size(), 20);
+        MemoriaPersona memoria;
+        QString vistos, recortados;
+        for (const auto& [t, original] : cuadros) {
+            const QImage cuadro = original.size() == tamano
+                ? original
+                : original.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QList<Personas::Vista> personas = Personas::buscar(cuadro);
+            vistos += std::any_of(personas.cbegin(), personas.cend(), [](const auto& p) { return p.segura; }) ? u'x' : u'.';
+            const QImage hecho = memoria.recortar(pistaFrente, 0, t, cuadro, SegmentadorPersona::predeterminado());
+            // Background gone at the frame's corners, each sure person kept at the middle of their box.
+            bool bien = qAlpha(hecho.pixel(2, 2)) == 0 && qAlpha(hecho.pixel(hecho.width() - 3, hecho.height() - 3)) == 0;
+            for (const Personas::Vista& p : personas)
+                if (p.segura)
+                    bien = bien && qAlpha(hecho.pixel(p.caja.center())) > 128;
+            recortados += bien ? u'x' : u'.';
+        }
+        // The analysis counts someone on every sample of this clip (PruebaMirarVideo); here too.
+        QCOMPARE(recortados, QString(20, u'x'));
+        QVERIFY(vistos.contains(u'x'));
     }
 
     void nadieEnElCuadro()
