@@ -54,7 +54,6 @@ struct Composicion {
 // the second value over the instruction.
 struct CapaTavro {
     qint32 pista = 0;
-    qint32 pieza = -1;  // index of its piece in the edit; what a compositor keeps of a layer is kept per piece
     std::pair<QTransform, QTransform> transformacion;
     std::pair<float, float> opacidad{1.0f, 1.0f};
     std::optional<Recorte> recorte;
@@ -62,6 +61,7 @@ struct CapaTavro {
     std::optional<qint32> pistaDetras;
     QTransform giroDetras;
     QSizeF tamanoDetras;
+    qint32 pieza = -1;  // index of its piece in the edit; what a compositor keeps of a layer is kept per piece
 };
 
 // Which layers make the frames of a stretch of the timeline, bottom layer first.

@@ -136,10 +136,6 @@ QImage aplicarMascara(const QImage& cuadro, const QImage& mascara)
     return resultado;
 }
 
-} // namespace
-
-namespace {
-
 QList<QRect> cajasDe(const QList<Personas::Vista>& vistas)
 {
     QList<QRect> cajas;
