@@ -16,12 +16,22 @@
 #include <QThread>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
 using namespace ComposicionVideo;
 
 namespace {
+
+// Processor milliseconds of the whole process so far: what the work cost, whatever else the
+// machine was doing.
+double msDeProcesador()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // A frame with smooth ramps, a face-sized bright disc and a figure, so no step meets flat colour only.
 QImage cuadroPrueba()
@@ -90,7 +100,9 @@ int main(int argc, char** argv)
     r.detras = Recorte::Detras::deColor({1, 1, 1});
     persona.recorte = r;
 
+    const double cpuGrado = msDeProcesador();
     const double msGrado = medir(grado, cuadro, 20);
+    const double cpuPorGrado = (msDeProcesador() - cpuGrado) / 22;
 
     // Street footage at 10 frames a second, 768 × 576, enlarged to 1080p as a 1080p video of it
     // would come.
@@ -116,6 +128,7 @@ int main(int argc, char** argv)
     v.compositorPropio = true;
     const CompositorTavro compositor(v);
     std::vector<double> ms;
+    const double cpu = msDeProcesador();
     for (int k = 0; k < 60; ++k) {
         const double t = k / 30.0;
         const QHash<qint32, QImage> cuadros{{1, calle.at(std::min<qsizetype>(calle.size() - 1, k / 3))}};
@@ -124,15 +137,16 @@ int main(int argc, char** argv)
         compositor.componerCuadro(i, cuadros, t);
         ms.push_back(reloj.nsecsElapsed() / 1e6);
     }
+    const double cpuPorCuadro = (msDeProcesador() - cpu) / 60;
     double suma = 0;
     for (double x : ms)
         suma += x;
     const double msPersona = suma / ms.size();
     std::sort(ms.begin(), ms.end());
     std::printf("núcleos: %d, cuadro 1920x1080\n", QThread::idealThreadCount());
-    std::printf("grado:   %6.1f ms (objetivo 25)\n", msGrado);
-    std::printf("persona: %6.1f ms de media en la calle (objetivo 80); mediana %.1f ms, el más lento %.1f ms "
-                "(cuando se buscan las personas, cada medio segundo)\n",
-                msPersona, ms[ms.size() / 2], ms.back());
+    std::printf("grado:   %6.1f ms (objetivo 25; %.1f ms de procesador)\n", msGrado, cpuPorGrado);
+    std::printf("persona: %6.1f ms de media en la calle (objetivo 80; %.1f ms de procesador); mediana %.1f ms, "
+                "el más lento %.1f ms (cuando se buscan las personas, cada medio segundo)\n",
+                msPersona, cpuPorCuadro, ms[ms.size() / 2], ms.back());
     return msGrado <= 25 && msPersona <= 80 ? 0 : 1;
 }
