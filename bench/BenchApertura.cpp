@@ -1,8 +1,10 @@
-// Opening media as a new user would: a 60 s 1080p video in an editing session with the real
-// preview player (time to the first shown frame, target 1 s; levels, thumbnails and frame
-// analysis after the speech, target 20 s), and a 24-megapixel photo turned into its still clip
-// (target 2 s); the resident memory's peak stays under 400 MB. Run on two cores by
-// bench/medir_apertura, which makes the media first with --preparar so the peak is this run's.
+// Opening media as a new user would: a 60 s 1080p video and 60 s of real street footage with
+// people walking (768 × 576, where the frame analysis finds someone in every sample) in an
+// editing session with the real preview player (time to the first shown frame, target 1 s;
+// levels, thumbnails and frame analysis after the speech, target 20 s), and a 24-megapixel photo
+// turned into its still clip (target 2 s); the resident memory's peak stays under 400 MB. Run on
+// two cores by bench/medir_apertura, which makes the media first with --preparar so the peak is
+// this run's.
 //
 //     bench_apertura [--preparar]
 
@@ -10,6 +12,7 @@
 #include "support/MediosPrueba.h"
 #include "support/VozFalsa.h"
 #include "video/analysis/CarpetaTemporal.h"
+#include "video/analysis/Mirada.h"
 #include "video/player/ReproductorComposicion.h"
 #include "video/render/CargarImagen.h"
 #include "video/render/ClipDeFoto.h"
@@ -18,16 +21,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -58,6 +64,26 @@ QString fotoGrande()
     return ruta;
 }
 
+// A minute of street footage: the ten seconds of tests/fixtures/video/gente/paseo.mp4 six times
+// over, copied without decoding. Empty when ffmpeg cannot make it.
+QString calleUnMinuto()
+{
+    const QString ruta = QStringLiteral(TAVRO_MEDIOS) + QStringLiteral("/calle-60s.mp4");
+    if (QFileInfo::exists(ruta))
+        return ruta;
+    QDir().mkpath(QStringLiteral(TAVRO_MEDIOS));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                            QStringLiteral("-stream_loop"), QStringLiteral("5"), QStringLiteral("-i"),
+                                            QStringLiteral(TAVRO_GENTE) + QStringLiteral("/paseo.mp4"), QStringLiteral("-c"),
+                                            QStringLiteral("copy"), ruta});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        QFile::remove(ruta);
+        return {};
+    }
+    return ruta;
+}
+
 // Processor seconds of the whole process (user and system): what the work cost, whatever else
 // the machine was doing.
 double segundosDeProcesador()
@@ -80,19 +106,20 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--preparar"))) {
-        std::printf("Preparando el vídeo de 60 s a 1080p y la foto de 24 megapíxeles…\n");
+        std::printf("Preparando el vídeo de 60 s a 1080p, el minuto de calle y la foto de 24 megapíxeles…\n");
         medioPrueba(MedioPrueba::Variante::unMinuto);
         fotoGrande();
-        return 0;
+        return calleUnMinuto().isEmpty() ? 1 : 0;
     }
     const QString video = medioPrueba(MedioPrueba::Variante::unMinuto);
+    const QString calle = calleUnMinuto();
     const QString foto = fotoGrande();
     QTemporaryDir creaciones;
     Galeria galeria(creaciones.path());
     galeria.ponerDemoraSubida(std::chrono::hours(1));
 
     bool bien = true;
-    {
+    const auto abrirVideo = [&](const QString& video, const char* nombre) {
         ReproductorComposicion reproductor(nullptr, nullptr, false);
         reproductor.ponerTamanoSuperficie(QSize(960, 540));
         EdicionVideo sesion;
@@ -119,14 +146,23 @@ int main(int argc, char** argv)
             QTest::qWaitFor([&] { return sesion.estado().caso != EdicionVideo::Estado::Caso::cargando; }, 300000);
         listo = reloj.nsecsElapsed() / 1e9;
         const double analisis = listo - partes;
-        std::printf("vídeo de 60 s a 1080p: primer cuadro a %.2f s (objetivo < %.0f s); niveles, miniaturas y "
+        const auto conGente = std::count_if(sesion.miradas().cbegin(), sesion.miradas().cend(),
+                                            [](const Mirada& m) { return m.personas > 0; });
+        std::printf("%s: primer cuadro a %.2f s (objetivo < %.0f s); niveles, miniaturas y "
                     "cuadros en %.2f s (objetivo < %.0f s; %.1f s de procesador); %lld niveles, %lld miniaturas, "
-                    "%lld miradas\n",
-                    primerCuadro, objetivoPrimerCuadro, analisis, objetivoAnalisis, segundosDeProcesador() - cpuPartes,
-                    qlonglong(sesion.niveles().size()),
-                    qlonglong(sesion.miniaturas().size()), qlonglong(sesion.miradas().size()));
+                    "%lld miradas, %lld con gente\n",
+                    nombre, primerCuadro, objetivoPrimerCuadro, analisis, objetivoAnalisis, segundosDeProcesador() - cpuPartes,
+                    qlonglong(sesion.niveles().size()), qlonglong(sesion.miniaturas().size()),
+                    qlonglong(sesion.miradas().size()), qlonglong(conGente));
         bien = bien && termino && primerCuadro >= 0 && primerCuadro < objetivoPrimerCuadro && partes >= 0
             && analisis < objetivoAnalisis && sesion.estado().caso == EdicionVideo::Estado::Caso::listo;
+    };
+    abrirVideo(video, "vídeo de 60 s a 1080p");
+    if (calle.isEmpty()) {
+        std::printf("no se pudo hacer el minuto de calle (¿falta ffmpeg?)\n");
+        bien = false;
+    } else {
+        abrirVideo(calle, "60 s de calle con gente");
     }
     {
         QElapsedTimer reloj;

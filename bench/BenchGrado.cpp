@@ -1,11 +1,14 @@
 // How long one 1080p layer takes to compose with a look (preset cine, three sliders, one
-// selective-colour band and grain; target 25 ms) and with the person cut-out (target 80 ms).
-// Run on two cores by bench/medir_grado; it fails when a median is over its target.
+// selective-colour band and grain; target 25 ms, the median) and with the person cut-out (target
+// 80 ms, the mean over two seconds of a street with people walking at 30 frames a second, the
+// frames where people are looked for included). Run on two cores by bench/medir_grado; it fails
+// when a time is over its target.
 //
 //     bench_grado
 
+#include "video/analysis/CuadrosFuente.h"
+#include "video/analysis/Medio.h"
 #include "video/render/CompositorTavro.h"
-#include "video/render/SegmentadorOpenCV.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,12 +16,22 @@
 #include <QThread>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
 using namespace ComposicionVideo;
 
 namespace {
+
+// Processor milliseconds of the whole process so far: what the work cost, whatever else the
+// machine was doing.
+double msDeProcesador()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // A frame with smooth ramps, a face-sized bright disc and a figure, so no step meets flat colour only.
 QImage cuadroPrueba()
@@ -87,27 +100,53 @@ int main(int argc, char** argv)
     r.detras = Recorte::Detras::deColor({1, 1, 1});
     persona.recorte = r;
 
+    const double cpuGrado = msDeProcesador();
     const double msGrado = medir(grado, cuadro, 20);
-    // The detectors find nobody in this drawing: the layer costs their search.
-    const double msPersona = medir(persona, cuadro, 10);
-    // GrabCut itself, seeded by the drawn face as the face detector would box it, and the mask applied.
-    std::vector<double> tiempos;
-    for (int k = 0; k < 10; ++k) {
+    const double cpuPorGrado = (msDeProcesador() - cpuGrado) / 22;
+
+    // Street footage at 10 frames a second, 768 × 576, enlarged to 1080p as a 1080p video of it
+    // would come.
+    QList<double> tiempos;
+    for (int k = 0; k < 20; ++k)
+        tiempos.append(k * 0.1);
+    QList<QImage> calle;
+    leerCuadrosDerechos(MedioVideo::sondear(QStringLiteral(TAVRO_GENTE) + QStringLiteral("/paseo.mp4")), tiempos,
+                        QSize(4096, 4096), 0.05, [&](int, QImage imagen) {
+                            calle.append(imagen.scaled(1920, 1080, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                             .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+                        });
+    if (calle.size() != tiempos.size()) {
+        std::printf("no se pudo leer la calle\n");
+        return 1;
+    }
+    InstruccionTavro i;
+    i.duracion = 10;
+    i.capas = {persona};
+    i.tamano = QSize(1920, 1080);
+    i.fondo = Qt::black;
+    VideoComposicion v;
+    v.compositorPropio = true;
+    const CompositorTavro compositor(v);
+    std::vector<double> ms;
+    const double cpu = msDeProcesador();
+    for (int k = 0; k < 60; ++k) {
+        const double t = k / 30.0;
+        const QHash<qint32, QImage> cuadros{{1, calle.at(std::min<qsizetype>(calle.size() - 1, k / 3))}};
         QElapsedTimer reloj;
         reloj.start();
-        const auto mascara = SegmentadorOpenCV::mascaraDesdeSemillas(cuadro, {}, {QRect(840, 180, 240, 300)});
-        if (mascara) {
-            QImage recortado = cuadro;
-            QPainter pintor(&recortado);
-            pintor.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            pintor.drawImage(0, 0, *mascara);
-        }
-        tiempos.push_back(reloj.nsecsElapsed() / 1e6);
+        compositor.componerCuadro(i, cuadros, t);
+        ms.push_back(reloj.nsecsElapsed() / 1e6);
     }
-    std::sort(tiempos.begin(), tiempos.end());
-    const double msCorte = tiempos[tiempos.size() / 2];
+    const double cpuPorCuadro = (msDeProcesador() - cpu) / 60;
+    double suma = 0;
+    for (double x : ms)
+        suma += x;
+    const double msPersona = suma / ms.size();
+    std::sort(ms.begin(), ms.end());
     std::printf("núcleos: %d, cuadro 1920x1080\n", QThread::idealThreadCount());
-    std::printf("grado:   %6.1f ms (objetivo 25)\n", msGrado);
-    std::printf("persona: %6.1f ms sin nadie, %6.1f ms con GrabCut (objetivo 80)\n", msPersona, msPersona + msCorte);
-    return msGrado <= 25 && msPersona + msCorte <= 80 ? 0 : 1;
+    std::printf("grado:   %6.1f ms (objetivo 25; %.1f ms de procesador)\n", msGrado, cpuPorGrado);
+    std::printf("persona: %6.1f ms de media en la calle (objetivo 80; %.1f ms de procesador); mediana %.1f ms, "
+                "el más lento %.1f ms (cuando se buscan las personas, cada medio segundo)\n",
+                msPersona, cpuPorCuadro, ms[ms.size() / 2], ms.back());
+    return msGrado <= 25 && msPersona <= 80 ? 0 : 1;
 }

@@ -17,10 +17,10 @@
 namespace {
 
 // One worker's share: a contiguous run of times, read with its own reader in order.
-QList<Mirada> mirarTramo(const MedioVideo& medio, QList<double> tiempos, double paso, MotorVision& motor,
-                         const std::atomic<bool>* cancelar)
+QList<Muestra> mirarTramo(const MedioVideo& medio, QList<double> tiempos, double paso, MotorVision& motor,
+                          const std::atomic<bool>* cancelar)
 {
-    QList<Mirada> miradas;
+    QList<Muestra> miradas;
     const double tolerancia = paso > 0 ? paso / 2 : 0;
     leerCuadrosDerechos(medio, tiempos, QSize(1024, 1024), tolerancia, [&](int i, QImage imagen) {
         MotorVision::Observaciones vistas;
@@ -29,7 +29,7 @@ QList<Mirada> mirarTramo(const MedioVideo& medio, QList<double> tiempos, double 
         } catch (...) {
             vistas = {};
         }
-        miradas.append(construirMirada(tiempos.at(i), vistas));
+        miradas.append({construirMirada(tiempos.at(i), vistas), vistas.humanosDudosos});
     }, cancelar);
     return miradas;
 }
@@ -48,12 +48,31 @@ QList<QList<double>> repartir(const QList<double>& tiempos, int hilos)
     return tramos;
 }
 
-void ordenar(QList<Mirada>& miradas)
+void ordenar(QList<Muestra>& miradas)
 {
-    std::stable_sort(miradas.begin(), miradas.end(), [](const Mirada& a, const Mirada& b) { return a.t < b.t; });
+    std::stable_sort(miradas.begin(), miradas.end(), [](const Muestra& a, const Muestra& b) { return a.mirada.t < b.mirada.t; });
 }
 
 } // namespace
+
+QList<Mirada> confirmarPersonas(const QList<Muestra>& muestras, double paso)
+{
+    QList<Mirada> miradas;
+    miradas.reserve(muestras.size());
+    // A neighbour is the sample just before or after, when no more than a step and a half away
+    // (a frame that could not be read leaves a gap that confirms nothing).
+    const double lejos = (paso > 0 ? paso : 0) * 1.5 + 1e-9;
+    const auto segura = [&](qsizetype j, double t) {
+        return j >= 0 && j < muestras.size() && muestras[j].mirada.personas > 0 && std::abs(muestras[j].mirada.t - t) <= lejos;
+    };
+    for (qsizetype i = 0; i < muestras.size(); ++i) {
+        Mirada m = muestras[i].mirada;
+        if (muestras[i].dudosas > 0 && (m.personas > 0 || segura(i - 1, m.t) || segura(i + 1, m.t)))
+            m.personas += muestras[i].dudosas;
+        miradas.append(std::move(m));
+    }
+    return miradas;
+}
 
 QList<double> tiemposDeMuestra(double duracion, double paso)
 {
@@ -83,16 +102,16 @@ QList<Mirada> analizarVideo(const QString& ruta, double duracion, double paso, M
         return {};
     }
     const QList<QList<double>> tramos = repartir(tiemposDeMuestra(duracion, paso), hilos);
-    QList<QFuture<QList<Mirada>>> futuros;
+    QList<QFuture<QList<Muestra>>> futuros;
     for (qsizetype k = 1; k < tramos.size(); ++k)
         futuros.append(QtConcurrent::run([&medio, tramo = tramos.at(k), paso, &motor, cancelar] {
             return mirarTramo(medio, tramo, paso, motor, cancelar);
         }));
-    QList<Mirada> miradas = tramos.isEmpty() ? QList<Mirada>() : mirarTramo(medio, tramos.first(), paso, motor, cancelar);
-    for (QFuture<QList<Mirada>>& f : futuros)
+    QList<Muestra> miradas = tramos.isEmpty() ? QList<Muestra>() : mirarTramo(medio, tramos.first(), paso, motor, cancelar);
+    for (QFuture<QList<Muestra>>& f : futuros)
         miradas.append(f.result());
     ordenar(miradas);
-    return miradas;
+    return confirmarPersonas(miradas, paso);
 }
 
 QCoro::Task<QList<Mirada>> mirarVideo(QString ruta, double duracion, double paso, std::shared_ptr<MotorVision> motor)

@@ -38,6 +38,9 @@ public:
         QList<Etiqueta> clasificaciones;  // scene labels over the engine's vocabulary
         QList<Animal> animales;
         int humanos = 0;                  // people found, whatever their confidence
+        // People the engine is not sure of: they count only when a neighbouring sample has a
+        // person it is sure of (`confirmarPersonas`).
+        int humanosDudosos = 0;
         QList<Mano> manos;                // at most 4
     };
 
@@ -56,8 +59,8 @@ public:
     // nothing about whether it was there. An engine made for a test sees every kind.
     virtual bool puedeVer(const QString& tipo) const;
 
-    // The engine of this build: OpenCV's people and cat-face detectors (nothing for scene labels,
-    // dogs or hands); it sees nothing when OpenCV is not in the build.
+    // The engine of this build: the people of `Personas` and OpenCV's cat-face detector (nothing
+    // for scene labels, dogs or hands); it sees nothing when OpenCV is not in the build.
     static std::shared_ptr<MotorVision> predeterminado();
 };
 

@@ -1,5 +1,7 @@
 #include "video/analysis/MotorVisionOpenCV.h"
 
+#include "video/analysis/Personas.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -42,33 +44,16 @@ MotorVision::Observaciones MotorVisionOpenCV::observar(const QImage& cuadro)
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
 
-    // Detectors keep working buffers: one of each per thread.
-    thread_local cv::HOGDescriptor hog = [] {
-        cv::HOGDescriptor h;
-        h.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
-        return h;
-    }();
+    for (const Personas::Vista& persona : Personas::buscar(argb))
+        ++(persona.segura ? vistas.humanos : vistas.humanosDudosos);
+
+    // The cascade keeps working buffers: one per thread.
     thread_local cv::CascadeClassifier gatos;
     thread_local bool gatosLeidos = false;
     if (!gatosLeidos) {
         gatosLeidos = true;
         if (QFile::exists(QString::fromLatin1(cascadaGatos)))
             gatos.load(cascadaGatos);
-    }
-
-    cv::Mat paraPersonas = bgr;
-    if (bgr.rows < altoPersonas) {
-        const double f = double(altoPersonas) / bgr.rows;
-        cv::resize(bgr, paraPersonas, cv::Size(std::max(1, int(std::lround(bgr.cols * f))), altoPersonas), 0, 0,
-                   cv::INTER_LINEAR);
-    }
-    if (paraPersonas.cols >= hog.winSize.width && paraPersonas.rows >= hog.winSize.height) {
-        std::vector<cv::Rect> cajas;
-        std::vector<double> pesos;
-        // A coarser step between sizes than OpenCV's usual one: people still fall within a step,
-        // and the full-size frame costs about half as much.
-        hog.detectMultiScale(paraPersonas, cajas, pesos, 0, cv::Size(8, 8), cv::Size(), 1.1, 2);
-        vistas.humanos = int(std::count_if(pesos.cbegin(), pesos.cend(), [](double p) { return p > umbralPersona; }));
     }
 
     if (!gatos.empty()) {

@@ -2,12 +2,16 @@
 // transition on every cut.
 
 #include "design/ElegirArchivos.h"
+#include "video/analysis/Mirada.h"
+#include "video/analysis/MotorVision.h"
 #include "video/model/Casos.h"
 #include "video/operations/Manejador.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QColorSpace>
 #include <QPointer>
+#include <QSet>
+#include <QUuid>
 #include <QStringList>
 
 namespace {
@@ -68,8 +72,43 @@ std::optional<ColorRGB> EdicionVideo::estimarColorFondo(const std::optional<Piez
     return ColorRGB{r / cuenta, g / cuenta, b / cuenta};
 }
 
+namespace {
+
+// Keeping only the person leaves a frame whole where nobody is found, which looks like a fault:
+// the pieces among `destino` that the frame analysis looked at and saw nobody in are named.
+// Nothing is said of a piece with no sampled frame yet (the analysis may still be running).
+QString avisoSinPersonas(const QList<EdicionVideo::Pieza>& piezas, const QSet<QUuid>& destino, const QList<Mirada>& miradas)
+{
+    int vacias = 0, todas = 0;
+    for (const EdicionVideo::Pieza& p : piezas) {
+        if (!destino.contains(p.id))
+            continue;
+        ++todas;
+        bool mirada = false, alguien = false;
+        for (const Mirada& m : miradas) {
+            if (m.t >= p.inicio && m.t < p.fin) {
+                mirada = true;
+                alguien = alguien || m.personas > 0;
+            }
+        }
+        if (mirada && !alguien)
+            ++vacias;
+    }
+    if (vacias == 0)
+        return {};
+    if (vacias == todas)
+        return todas == 1 ? QStringLiteral(" No veo a ninguna persona en esta parte, así que se verá entera.")
+                          : QStringLiteral(" No veo a ninguna persona en estas partes, así que se verán enteras.");
+    if (vacias == 1)
+        return QStringLiteral(" En una de las partes no veo a ninguna persona: esa se verá entera.");
+    return QStringLiteral(" En %1 de las partes no veo a ninguna persona: esas se verán enteras.").arg(vacias);
+}
+
+} // namespace
+
 void EdicionVideo::aplicarQuitarFondo(const Recorte& recorte, int paso, Operacion operacion)
 {
+    const QSet<QUuid> destino = elegirPiezasDestino(false);
     editarRecorteOpcional(QStringLiteral("Quitar fondo"), false,
                           [&recorte](std::optional<Recorte>& actual) { actual = recorte; });
     if (herramienta_ != Herramienta::recorte)
@@ -87,8 +126,12 @@ void EdicionVideo::aplicarQuitarFondo(const Recorte& recorte, int paso, Operacio
     case Recorte::Detras::Caso::desenfocado: detras = QStringLiteral(" y lo desenfoqué detrás"); break;
     case Recorte::Detras::Caso::nada: break;
     }
+    const std::shared_ptr<MotorVision> motor = motorVision();
+    const QString sinPersonas = recorte.modo == Recorte::Modo::persona && motor && motor->puedeVer(MotorVision::tipoPersona)
+        ? avisoSinPersonas(piezas_, destino, miradas_)
+        : QString();
     cerrarPaso(paso, Tipo::hecho,
-               QStringLiteral("Quité el fondo (") + obtenerNombre(recorte.modo).toLower() + u')' + detras + u'.',
+               QStringLiteral("Quité el fondo (") + obtenerNombre(recorte.modo).toLower() + u')' + detras + u'.' + sinPersonas,
                darIcono(operacion));
 }
 

@@ -61,6 +61,7 @@ struct CapaTavro {
     std::optional<qint32> pistaDetras;
     QTransform giroDetras;
     QSizeF tamanoDetras;
+    qint32 pieza = -1;  // index of its piece in the edit; what a compositor keeps of a layer is kept per piece
 };
 
 // Which layers make the frames of a stretch of the timeline, bottom layer first.

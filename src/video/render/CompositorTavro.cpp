@@ -245,7 +245,7 @@ CompositorTavro::Preparada CompositorTavro::recortarYGraduar(const ComposicionVi
     if (capa.recorte) {
         frente = capa.recorte->modo == Recorte::Modo::color
             ? aplicarCroma(cuadro, *capa.recorte)
-            : memoria_->recortar(capa.pista, tiempo, cuadro, *segmentador_);
+            : memoria_->recortar(capa.pista, capa.pieza, tiempo, cuadro, *segmentador_);
         fondo = fondoDetras(capa, cuadro, cuadros, transformacion, tamano);
     }
     // The grade touches the subject only, never what is put behind it.

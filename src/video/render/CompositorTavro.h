@@ -1,8 +1,8 @@
 #pragma once
 
 // Composes one output frame of the video composition from the source frames of its layers.
-// Preview and export each own one. The only thing it keeps between frames is the last person
-// mask of each layer (`MemoriaPersona`); everything else of a frame depends only on the
+// Preview and export each own one. The only thing it keeps between frames is the
+// people and mask of each piece (`MemoriaPersona`); everything else of a frame depends only on the
 // instruction, the source frames and the time.
 
 #include "video/render/Composicion.h"

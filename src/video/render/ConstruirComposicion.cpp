@@ -120,6 +120,7 @@ CapaTavro crearCapa(const RampaCapa& rampa, const QList<Pieza>& piezas, const Ta
 {
     CapaTavro capa;
     capa.pista = pistasVideo[rampa.k % 2];
+    capa.pieza = rampa.k;
     capa.transformacion = rampa.transformacion;
     capa.opacidad = rampa.opacidad;
     if (rampa.k >= 0 && rampa.k < piezas.size()) {

@@ -136,32 +136,85 @@ QImage aplicarMascara(const QImage& cuadro, const QImage& mascara)
     return resultado;
 }
 
+QList<QRect> cajasDe(const QList<Personas::Vista>& vistas)
+{
+    QList<QRect> cajas;
+    for (const Personas::Vista& v : vistas)
+        cajas.append(v.caja);
+    return cajas;
+}
+
+bool haySegura(const QList<Personas::Vista>& vistas)
+{
+    return std::any_of(vistas.cbegin(), vistas.cend(), [](const Personas::Vista& v) { return v.segura; });
+}
+
 } // namespace
 
 QImage recortarPersona(const QImage& cuadro, SegmentadorPersona& segmentador)
 {
-    const std::optional<QImage> mascara = segmentador.mascara(cuadro);
+    const QList<Personas::Vista> vistas = segmentador.personas(cuadro);
+    const std::optional<QImage> mascara = segmentador.mascara(cuadro, haySegura(vistas) ? cajasDe(vistas) : QList<QRect>());
     if (!mascara || mascara->isNull())
         return cuadro;
     return aplicarMascara(cuadro, *mascara);
 }
 
-QImage MemoriaPersona::recortar(qint32 pista, double tiempo, const QImage& cuadro, SegmentadorPersona& segmentador)
+QImage MemoriaPersona::recortar(qint32 pista, qint32 pieza, double tiempo, const QImage& cuadro, SegmentadorPersona& segmentador)
 {
-    // The segmenter runs outside the lock: it is the slow part, and the layers are independent.
-    const std::optional<QImage> mascara = segmentador.mascara(cuadro);
+    const std::pair<qint32, qint32> clave{pista, pieza};
+    // A mask or boxes of another frame size belong to another source: they would cut the wrong place.
+    const auto estado = [&]() -> Estado& {
+        Estado& e = estados_[clave];
+        if (e.tamano != cuadro.size()) {
+            e = Estado{};
+            e.tamano = cuadro.size();
+        }
+        return e;
+    };
+    bool buscar = false;
+    {
+        QMutexLocker bloqueo(&candado_);
+        const Estado& e = estado();
+        buscar = !e.buscadoAlgunaVez || std::abs(tiempo - e.buscado) >= intervalo - 1e-9;
+    }
+    // The detector and the cut run outside the lock: they are the slow part, and the layers are independent.
+    std::optional<QList<Personas::Vista>> vistas;
+    if (buscar)
+        vistas = segmentador.personas(cuadro);
+    QList<QRect> cajas;
+    {
+        QMutexLocker bloqueo(&candado_);
+        Estado& e = estado();
+        if (vistas) {
+            const bool segura = haySegura(*vistas);
+            // Doubtful people count beside a sure one, as in the frame analysis.
+            const bool confirmadas = segura
+                || (e.buscadoAlgunaVez && e.habiaSegura && std::abs(tiempo - e.buscado) <= intervalo * 1.5 + 1e-9);
+            e.buscado = tiempo;
+            e.buscadoAlgunaVez = true;
+            e.habiaSegura = segura;
+            if (!vistas->isEmpty() && confirmadas) {
+                e.cajas = cajasDe(*vistas);
+                e.hallado = tiempo;
+            }
+        }
+        if (!e.cajas.isEmpty() && std::abs(tiempo - e.hallado) <= espera)
+            cajas = e.cajas;
+    }
+    const std::optional<QImage> mascara = segmentador.mascara(cuadro, cajas);
     QImage usada;
     {
         QMutexLocker bloqueo(&candado_);
+        Estado& e = estado();
         if (mascara && !mascara->isNull()) {
-            ultimas_.insert(pista, {*mascara, cuadro.size(), tiempo});
+            e.mascara = *mascara;
+            // A mask cut around carried boxes is as old as the look that found them: it does not
+            // stretch a miss past `espera`.
+            e.enmascarado = cajas.isEmpty() ? tiempo : e.hallado;
             usada = *mascara;
-        } else {
-            const auto ultima = ultimas_.constFind(pista);
-            // A mask of another frame size belongs to another source: it would cut the wrong place.
-            if (ultima != ultimas_.cend() && std::abs(tiempo - ultima->tiempo) <= espera
-                && ultima->tamano == cuadro.size())
-                usada = ultima->mascara;
+        } else if (!e.mascara.isNull() && std::abs(tiempo - e.enmascarado) <= espera) {
+            usada = e.mascara;
         }
     }
     return usada.isNull() ? cuadro : aplicarMascara(cuadro, usada);

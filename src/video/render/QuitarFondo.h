@@ -3,18 +3,22 @@
 // Background removal of a layer: a colour keyed out or the person kept, and the backgrounds
 // put behind the kept subject.
 
+#include "video/analysis/Personas.h"
 #include "video/model/Recorte.h"
 #include "video/render/CadenaColor.h"
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QMutex>
+#include <QRect>
 #include <QSize>
 #include <QUrl>
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The chroma distances of a key: fully transparent within `interior`, opaque beyond
 // `exterior`, spill lowered within `radioReflejo`.
@@ -35,12 +39,15 @@ std::shared_ptr<const CuboColor> crearCuboCroma(const Recorte& recorte);
 // The frame with the key colour made transparent.
 QImage aplicarCroma(const QImage& imagen, const Recorte& recorte);
 
-// Finds the people in a frame.
+// Finds the people in a frame: their boxes now and then (the slow part), the mask on every frame.
 class SegmentadorPersona {
 public:
     virtual ~SegmentadorPersona() = default;
-    // A mask of the frame's size (alpha 255 on people), or nothing when nobody is found or it fails.
-    virtual std::optional<QImage> mascara(const QImage& cuadro) = 0;
+    // The people of the frame as the frame analysis finds them (`Personas::buscar`).
+    virtual QList<Personas::Vista> personas(const QImage& cuadro) = 0;
+    // A mask of the frame's size (alpha 255 on people) around `personas`, boxes found on a frame
+    // up to a moment before, or nothing when nobody is there or it fails.
+    virtual std::optional<QImage> mascara(const QImage& cuadro, const QList<QRect>& personas) = 0;
 
     // The one the compositors use (OpenCV's); it finds nobody when the build has no engine for it.
     static SegmentadorPersona& predeterminado();
@@ -49,27 +56,37 @@ public:
 // The frame with everything but people made transparent; the frame whole when that fails.
 QImage recortarPersona(const QImage& cuadro, SegmentadorPersona& segmentador);
 
-// The person masks of a compositor's layers, kept from frame to frame. The detectors miss a person
-// now and then; on such a frame the layer's last mask stands in, for up to `espera` seconds of
-// the timeline either way, so the background does not show and vanish frame after frame. Past
-// that the frame is kept whole. Safe to use from several threads.
+// The people of each piece a compositor cuts out, kept from frame to frame. People are looked
+// for every `intervalo` seconds of the timeline (and on a piece's first frame); the frames between
+// carry their boxes, and the mask is cut again on every frame around them. A box that is not sure
+// counts as it does in the frame analysis: when a sure person is in the same look or the one
+// before. The detectors miss a person now and then: over a miss the last boxes, and the last mask,
+// stand in for up to `espera` seconds either way, so the background does not show and vanish
+// frame after frame; past that the frame is kept whole. What is kept belongs to one piece (a layer
+// of one piece of the edit): another piece, even on the same track, starts afresh. Safe to use
+// from several threads.
 class MemoriaPersona {
 public:
     static constexpr double espera = 1.0;
+    static constexpr double intervalo = 0.5;
 
-    // The frame of layer `pista` at `tiempo` with everything but people made transparent: the
-    // segmenter's mask, else the layer's last one of the same frame size within `espera`, else
-    // the frame whole.
-    QImage recortar(qint32 pista, double tiempo, const QImage& cuadro, SegmentadorPersona& segmentador);
+    // The frame of piece `pieza` on layer `pista` at `tiempo` with everything but people made
+    // transparent, or the frame whole when nobody is there.
+    QImage recortar(qint32 pista, qint32 pieza, double tiempo, const QImage& cuadro, SegmentadorPersona& segmentador);
 
 private:
-    struct Ultima {
-        QImage mascara;
-        QSize tamano;  // of the frame it was found on
-        double tiempo = 0;
+    struct Estado {
+        QSize tamano;                 // of the frame they were found on
+        double buscado = 0;           // when people were last looked for
+        bool buscadoAlgunaVez = false;
+        bool habiaSegura = false;     // whether that look had a sure person
+        QList<QRect> cajas;           // the people last found
+        double hallado = 0;           // when they were found
+        QImage mascara;               // the last mask made
+        double enmascarado = 0;       // and when
     };
     mutable QMutex candado_;
-    QHash<qint32, Ultima> ultimas_;
+    QHash<std::pair<qint32, qint32>, Estado> estados_;
 };
 
 // `imagen` scaled to cover `tamano`, centred and cropped to it. An empty image is returned as is.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #ifdef TAVRO_OPENCV
 #include <opencv2/core.hpp>
@@ -144,7 +145,60 @@ std::optional<QImage> SegmentadorOpenCV::mascaraDesdeSemillas(const QImage& cuad
 #endif
 }
 
-std::optional<QImage> SegmentadorOpenCV::mascara(const QImage& cuadro)
+QList<Personas::Vista> SegmentadorOpenCV::personas(const QImage& cuadro)
+{
+    return Personas::buscar(cuadro);
+}
+
+QList<QRect> SegmentadorOpenCV::seguir(const QImage& cuadro, const QList<QRect>& personas)
+{
+    QList<QRect> seguidas;
+#ifdef TAVRO_OPENCV
+    // The detector keeps working buffers: one per thread.
+    thread_local cv::HOGDescriptor hog = [] {
+        cv::HOGDescriptor h;
+        h.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
+        return h;
+    }();
+    const QRect dentro(QPoint(0, 0), cuadro.size());
+    for (const QRect& caja : personas) {
+        QRect mejor = caja;
+        // Half a box either side and a sixth above and below: as far as someone walks between two looks.
+        const QRect zona = caja.adjusted(-caja.width() / 2, -caja.height() / 6, caja.width() / 2, caja.height() / 6).intersected(dentro);
+        const double f = double(hog.winSize.height) / std::max(1, caja.height());
+        const int ancho = int(std::lround(zona.width() * f)), alto = int(std::lround(zona.height() * f));
+        if (!zona.isEmpty() && ancho >= hog.winSize.width && alto >= hog.winSize.height) {
+            const QImage parte = cuadro.copy(zona).scaled(ancho, alto, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_ARGB32);
+            const cv::Mat bgra(parte.height(), parte.width(), CV_8UC4, const_cast<uchar*>(parte.constBits()), size_t(parte.bytesPerLine()));
+            cv::Mat bgr;
+            cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+            std::vector<cv::Point> puntos;
+            std::vector<double> pesos;
+            try {
+                hog.detect(bgr, puntos, pesos, 0, cv::Size(8, 8));
+            } catch (const cv::Exception&) {
+                puntos.clear();
+            }
+            double mayor = 0;
+            for (size_t i = 0; i < puntos.size() && i < pesos.size(); ++i) {
+                if (pesos[i] > mayor) {
+                    mayor = pesos[i];
+                    mejor = QRect(zona.x() + int(std::lround(puntos[i].x / f)), zona.y() + int(std::lround(puntos[i].y / f)),
+                                  caja.width(), caja.height());
+                }
+            }
+        }
+        seguidas.append(mejor);
+    }
+#else
+    seguidas = personas;
+    Q_UNUSED(cuadro);
+#endif
+    return seguidas;
+}
+
+std::optional<QImage> SegmentadorOpenCV::mascara(const QImage& cuadro, const QList<QRect>& personasHalladas)
 {
 #ifdef TAVRO_OPENCV
     if (cuadro.isNull())
@@ -153,12 +207,9 @@ std::optional<QImage> SegmentadorOpenCV::mascara(const QImage& cuadro)
     const cv::Mat bgr = reducir(cuadro, escala);
     std::vector<cv::Rect> personas, caras;
     try {
-        // Detectors keep working buffers: one of each per thread.
-        thread_local cv::HOGDescriptor hog = [] {
-            cv::HOGDescriptor h;
-            h.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
-            return h;
-        }();
+        for (const QRect& r : seguir(cuadro, personasHalladas))
+            personas.push_back(aCv(r, escala));
+        // The cascade keeps working buffers: one per thread.
         thread_local cv::CascadeClassifier cascada;
         thread_local bool cascadaLeida = false;
         if (!cascadaLeida) {
@@ -166,8 +217,6 @@ std::optional<QImage> SegmentadorOpenCV::mascara(const QImage& cuadro)
             if (QFile::exists(QString::fromLatin1(cascadaCaras)))
                 cascada.load(cascadaCaras);
         }
-        if (bgr.cols >= hog.winSize.width && bgr.rows >= hog.winSize.height)
-            hog.detectMultiScale(bgr, personas, 0, cv::Size(8, 8), cv::Size(), 1.05, 2);
         if (!cascada.empty()) {
             cv::Mat gris;
             cv::cvtColor(bgr, gris, cv::COLOR_BGR2GRAY);
@@ -185,6 +234,7 @@ std::optional<QImage> SegmentadorOpenCV::mascara(const QImage& cuadro)
     return agrandar(binaria, cuadro.size());
 #else
     Q_UNUSED(cuadro);
+    Q_UNUSED(personasHalladas);
     return std::nullopt;
 #endif
 }

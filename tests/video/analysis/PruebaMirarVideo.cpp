@@ -98,6 +98,10 @@ private slots:
     void personasEnLaCalle();
     void lugaresSinNadie_data();
     void lugaresSinNadie();
+    void filmaciones_data();
+    void filmaciones();
+    void confirmar_data();
+    void confirmar();
     void miniaturas_data();
     void miniaturas();
 };
@@ -351,8 +355,9 @@ void PruebaMirarVideo::personasEnLaCalle()
     QFETCH(bool, gente);
     const QImage cuadro = cuadroDeLaCalle(segundo, caja);
     QVERIFY(!cuadro.isNull());
+    // On one frame alone a person may be doubtful; beside the other samples they count (see filmaciones).
     const MotorVision::Observaciones vistas = MotorVisionOpenCV().observar(cuadro);
-    QCOMPARE(vistas.humanos > 0, gente);
+    QCOMPARE(vistas.humanos + vistas.humanosDudosos > 0, gente);
 }
 
 void PruebaMirarVideo::lugaresSinNadie_data()
@@ -361,10 +366,13 @@ void PruebaMirarVideo::lugaresSinNadie_data()
     QTest::newRow("calle adoquinada") << QStringLiteral("leuvenA.jpg");
     QTest::newRow("edificio") << QStringLiteral("building.jpg");
     QTest::newRow("casa") << QStringLiteral("home.jpg");
+    QTest::newRow("pez de cerca") << QStringLiteral("pez.jpg");
 }
 
 void PruebaMirarVideo::lugaresSinNadie()
 {
+    // A drawn fish filling half the frame looks a little like a person to the detector, never
+    // enough to count on its own.
     QFETCH(QString, archivo);
     const QImage foto(fixtureGente(archivo));
     QVERIFY(!foto.isNull());
@@ -372,6 +380,66 @@ void PruebaMirarVideo::lugaresSinNadie()
     QCOMPARE(motor.observar(foto).humanos, 0);
     // As a frame of the analysis would come: fitted in 1024 × 1024.
     QCOMPARE(motor.observar(foto.scaled(1024, 1024, Qt::KeepAspectRatio, Qt::SmoothTransformation)).humanos, 0);
+}
+
+void PruebaMirarVideo::filmaciones_data()
+{
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<double>("duracion");
+    QTest::addColumn<QString>("gente");  // one mark a sample every half second: 'x' someone, '.' nobody
+
+    // People walking down a street, 60 to 120 pixels tall: someone in every sample.
+    QTest::newRow("calle con gente") << QStringLiteral("paseo.mp4") << 10.0 << QStringLiteral("xxxxxxxxxxxxxxxxxxxx");
+    // One frame a second of another stretch of it, then the street empty.
+    QTest::newRow("calle a saltos") << QStringLiteral("calle.mp4") << 10.0 << QStringLiteral("xxxxxxxxxxxxxxxx....");
+    // A tree through a window: the bright window's edge passes for someone now and then.
+    QTest::newRow("arbol tras la ventana") << QStringLiteral("ventana.mp4") << 11.0 << QString(22, u'.');
+}
+
+void PruebaMirarVideo::filmaciones()
+{
+    QFETCH(QString, archivo);
+    QFETCH(double, duracion);
+    QFETCH(QString, gente);
+    MotorVisionOpenCV motor;
+    const QList<Mirada> miradas = analizarVideo(fixtureGente(archivo), duracion, 0.5, motor, 2);
+    QString visto;
+    for (const Mirada& m : miradas)
+        visto += m.personas > 0 ? u'x' : u'.';
+    QCOMPARE(visto, gente);
+}
+
+void PruebaMirarVideo::confirmar_data()
+{
+    QTest::addColumn<QList<double>>("tiempos");
+    QTest::addColumn<QString>("personas");  // each sample: 's' a sure person, 'd' a doubtful one, '-' nobody
+    QTest::addColumn<QString>("cuentan");   // 'x' where someone counts
+
+    QTest::newRow("dudosa entre seguras") << QList<double>{0, 0.5, 1} << "sds" << "xxx";
+    QTest::newRow("dudosa tras una segura") << QList<double>{0, 0.5, 1} << "sd-" << "xx.";
+    QTest::newRow("dudosa antes de una segura") << QList<double>{0, 0.5} << "ds" << "xx";
+    QTest::newRow("dudosas solas") << QList<double>{0, 0.5, 1, 1.5} << "dddd" << "....";
+    QTest::newRow("una segura no lleva mas alla de su vecina") << QList<double>{0, 0.5, 1} << "sdd" << "xx.";
+    QTest::newRow("un hueco no es vecino") << QList<double>{0, 1.5} << "sd" << "x.";
+}
+
+void PruebaMirarVideo::confirmar()
+{
+    QFETCH(QList<double>, tiempos);
+    QFETCH(QString, personas);
+    QFETCH(QString, cuentan);
+    QList<Muestra> muestras;
+    for (qsizetype i = 0; i < tiempos.size(); ++i) {
+        Muestra m;
+        m.mirada.t = tiempos[i];
+        m.mirada.personas = personas[i] == u's' ? 1 : 0;
+        m.dudosas = personas[i] == u'd' ? 1 : 0;
+        muestras.append(m);
+    }
+    QString visto;
+    for (const Mirada& m : confirmarPersonas(muestras, 0.5))
+        visto += m.personas > 0 ? u'x' : u'.';
+    QCOMPARE(visto, cuentan);
 }
 
 void PruebaMirarVideo::miniaturas_data()

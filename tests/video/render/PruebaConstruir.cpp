@@ -610,6 +610,9 @@ private slots:
                 const Pieza& p = piezas[ce.k];
                 const QString capa = donde + QStringLiteral(", capa %1").arg(j);
                 QVERIFY2(c.pista == ComposicionVideo::pistasVideo[ce.k % 2], qPrintable(capa));
+                // Pieces alternate between two tracks: a layer also says its piece, so what the
+                // compositor keeps of one piece never reaches the next one on the same track.
+                QVERIFY2(c.pieza == ce.k, qPrintable(capa));
                 QVERIFY2(cerca(c.opacidad.first, ce.opacidadInicio) && cerca(c.opacidad.second, ce.opacidadFin),
                          qPrintable(capa + QStringLiteral(": opacidad %1 → %2").arg(c.opacidad.first).arg(c.opacidad.second)));
                 const QTransform t = ComposicionVideo::calcularTransformacion(a.medio.transformacionPreferida, QSizeF(a.medio.tamanoMostrado),

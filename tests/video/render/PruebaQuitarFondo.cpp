@@ -1,3 +1,6 @@
+#include "video/analysis/CuadrosFuente.h"
+#include "video/analysis/Medio.h"
+#include "video/analysis/MotorVisionOpenCV.h"
 #include "video/render/CompositorTavro.h"
 #include "video/render/QuitarFondo.h"
 #include "video/render/SegmentadorOpenCV.h"
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,33 +57,93 @@ QByteArray suma(const QImage& imagen)
     return hash.result().toHex();
 }
 
-// Keeps the right half of any frame.
+// Finds one person at the right half of any frame and keeps that half.
 class MitadDerecha : public SegmentadorPersona {
 public:
-    std::optional<QImage> mascara(const QImage& cuadro) override
+    QList<Personas::Vista> personas(const QImage& cuadro) override
     {
+        return {{QRect(cuadro.width() / 2, 0, cuadro.width() - cuadro.width() / 2, cuadro.height()), 2.0, true}};
+    }
+    std::optional<QImage> mascara(const QImage& cuadro, const QList<QRect>& personas) override
+    {
+        ++mascaras;
+        if (personas.isEmpty())
+            return std::nullopt;
         QImage m = liso(cuadro.size(), Qt::transparent);
-        QPainter(&m).fillRect(QRect(cuadro.width() / 2, 0, cuadro.width() - cuadro.width() / 2, cuadro.height()), Qt::white);
+        QPainter pintor(&m);
+        for (const QRect& r : personas)
+            pintor.fillRect(r, Qt::white);
         return m;
     }
+    int mascaras = 0;
 };
 
-// Keeps the right half of the frames its script says it finds someone on, in call order; finds
-// nobody on the others.
-class MitadAVeces : public SegmentadorPersona {
+// Finds the right half's person on the looks its script says, in call order ('s' sure, 'd'
+// doubtful, anything else nobody); each look is noted with its time.
+class MitadAVeces : public MitadDerecha {
 public:
-    explicit MitadAVeces(QList<bool> guion) : guion_(std::move(guion)) {}
+    explicit MitadAVeces(QString guion) : guion_(std::move(guion)) {}
 
-    std::optional<QImage> mascara(const QImage& cuadro) override
+    QList<Personas::Vista> personas(const QImage& cuadro) override
     {
-        if (guion_.isEmpty() || !guion_.takeFirst())
-            return std::nullopt;
-        return MitadDerecha().mascara(cuadro);
+        ++busquedas;
+        const QChar c = guion_.isEmpty() ? u'-' : guion_.front();
+        if (!guion_.isEmpty())
+            guion_.remove(0, 1);
+        if (c != u's' && c != u'd')
+            return {};
+        QList<Personas::Vista> vistas = MitadDerecha::personas(cuadro);
+        vistas.front().segura = c == u's';
+        return vistas;
     }
+    int busquedas = 0;
 
 private:
-    QList<bool> guion_;
+    QString guion_;
 };
+
+// One layer of piece `pieza` on the first track keeping only the person, yellow behind.
+InstruccionTavro instruccionPersona(qint32 pieza)
+{
+    CapaTavro capa;
+    capa.pista = pistaFrente;
+    capa.pieza = pieza;
+    Recorte r;
+    r.modo = Recorte::Modo::persona;
+    r.detras = Detras::deColor({1, 1, 0});
+    capa.recorte = r;
+    InstruccionTavro i;
+    i.duracion = 10;
+    i.capas = {capa};
+    i.tamano = salida;
+    i.fondo = fondoInstruccion;
+    return i;
+}
+
+// 'r' when the composed `plato` was cut out (yellow behind on the left), 'e' when it is whole.
+QChar cortado(const QImage& hecho)
+{
+    // The right half is the subject either way.
+    if (!parecidos(hecho.pixel(50, 18), rojo.rgb(), 1))
+        return u'?';
+    const QRgb izquierda = hecho.pixel(5, 18);
+    if (parecidos(izquierda, qRgb(255, 255, 0), 1))
+        return u'r';
+    return parecidos(izquierda, verdeClave.rgb(), 1) ? u'e' : u'?';
+}
+
+// Frames of a street clip with people walking, every half second, at its own size (768 × 576).
+QList<std::pair<double, QImage>> cuadrosDePaseo()
+{
+    const MedioVideo medio = MedioVideo::sondear(qEnvironmentVariable("TAVRO_FUENTES") + QStringLiteral("/video/gente/paseo.mp4"));
+    QList<double> tiempos;
+    for (int k = 0; k < 20; ++k)
+        tiempos.append(k * 0.5);
+    QList<std::pair<double, QImage>> cuadros;
+    leerCuadrosDerechos(medio, tiempos, QSize(4096, 4096), 0.25,
+                        [&](int i, QImage imagen) { cuadros.append({tiempos.at(i), std::move(imagen)}); });
+    return cuadros;
+}
 
 QString rutaPng(const QTemporaryDir& dir, const QString& nombre, const QImage& imagen)
 {
@@ -246,72 +310,79 @@ private slots:
         QCOMPARE(suma(recortarPersona(plato(), SegmentadorPersona::predeterminado())), suma(plato()));
     }
 
-    // The detectors miss a person now and then: between misses the last mask stays for a second of
-    // the timeline either way, so the background does not show and vanish; past that the frame is
-    // whole. 'r' a frame cut out, 'e' a frame whole.
+    // People are looked for every half second of the timeline and their boxes carried between
+    // looks; over a miss the last ones stay for a second either way, so the background does not
+    // show and vanish; past that the frame is whole. A doubtful person counts beside a sure one in
+    // the look before. 'r' a frame cut out, 'e' a frame whole.
     void mascaraEntreFallos_data()
     {
         QTest::addColumn<QList<double>>("tiempos");
-        QTest::addColumn<QList<bool>>("halla");
+        QTest::addColumn<QString>("guion");  // what each look finds
         QTest::addColumn<QString>("esperado");
+        QTest::addColumn<int>("busquedas");
 
-        QTest::newRow("un fallo entre aciertos") << QList<double>{0, 1 / 30.0, 2 / 30.0} << QList<bool>{true, false, true}
-                                                 << "rrr";
-        QTest::newRow("fallos durante un segundo") << QList<double>{0, 0.5, 1.0} << QList<bool>{true, false, false}
-                                                   << "rrr";
-        QTest::newRow("pasado el segundo") << QList<double>{0, 0.5, 1.1} << QList<bool>{true, false, false} << "rre";
-        QTest::newRow("nadie desde el principio") << QList<double>{0, 1 / 30.0} << QList<bool>{false, false} << "ee";
-        QTest::newRow("salto atras lejos") << QList<double>{5, 0.5} << QList<bool>{true, false} << "re";
-        QTest::newRow("salto atras cerca") << QList<double>{5, 4.5} << QList<bool>{true, false} << "rr";
-        QTest::newRow("vuelve a encontrar") << QList<double>{0, 2, 2.5} << QList<bool>{true, false, true} << "rer";
+        const double f = 1 / 30.0;
+        QTest::newRow("entre miradas se llevan las cajas") << QList<double>{0, f, 2 * f, 3 * f} << "s" << "rrrr" << 1;
+        QTest::newRow("cada medio segundo se vuelve a mirar") << QList<double>{0, 0.25, 0.5, 0.75, 1.0} << "s--" << "rrrrr" << 3;
+        QTest::newRow("pasado el segundo") << QList<double>{0, 0.5, 1.0, 1.1} << "s---" << "rrre" << 3;
+        QTest::newRow("nadie desde el principio") << QList<double>{0, f} << "" << "ee" << 1;
+        QTest::newRow("salto atras lejos") << QList<double>{5, 0.5} << "s-" << "re" << 2;
+        QTest::newRow("salto atras cerca") << QList<double>{5, 4.5} << "s-" << "rr" << 2;
+        QTest::newRow("vuelve a encontrar") << QList<double>{0, 2, 2.5} << "s-s" << "rer" << 3;
+        QTest::newRow("dudosa junto a una segura") << QList<double>{0, 0.5, 1.4} << "sd-" << "rrr" << 3;
+        QTest::newRow("dudosa sin segura cerca") << QList<double>{0, 0.5, 1.0} << "dd" << "eee" << 3;
     }
 
     void mascaraEntreFallos()
     {
         QFETCH(QList<double>, tiempos);
-        QFETCH(QList<bool>, halla);
+        QFETCH(QString, guion);
         QFETCH(QString, esperado);
+        QFETCH(int, busquedas);
 
-        CapaTavro capa;
-        capa.pista = pistaFrente;
-        Recorte r;
-        r.modo = Recorte::Modo::persona;
-        r.detras = Detras::deColor({1, 1, 0});
-        capa.recorte = r;
-        InstruccionTavro i;
-        i.duracion = 10;
-        i.capas = {capa};
-        i.tamano = salida;
-        i.fondo = fondoInstruccion;
+        const InstruccionTavro i = instruccionPersona(0);
         ComposicionVideo::VideoComposicion v;
         v.compositorPropio = true;
         CompositorTavro compositor(v);
-        MitadAVeces segmentador(halla);
+        MitadAVeces segmentador(guion);
         compositor.ponerSegmentador(segmentador);
         QString visto;
-        for (double t : tiempos) {
-            const QImage hecho = compositor.componerCuadro(i, {{pistaFrente, plato()}}, t);
-            // The right half is the subject either way; the left half is the yellow put behind
-            // when cut out, the green of the frame when it is whole.
-            QVERIFY(parecidos(hecho.pixel(50, 18), rojo.rgb(), 1));
-            const QRgb izquierda = hecho.pixel(5, 18);
-            QVERIFY(parecidos(izquierda, qRgb(255, 255, 0), 1) || parecidos(izquierda, verdeClave.rgb(), 1));
-            visto += parecidos(izquierda, qRgb(255, 255, 0), 1) ? u'r' : u'e';
-        }
+        for (double t : tiempos)
+            visto += cortado(compositor.componerCuadro(i, {{pistaFrente, plato()}}, t));
         QCOMPARE(visto, esperado);
+        QCOMPARE(segmentador.busquedas, busquedas);
     }
 
-    // A kept mask belongs to the frame size it was found on: another source of another size on the
-    // same layer gets no mask of the old one.
+    // What is kept over a miss belongs to its piece: the next piece on the same track, right after
+    // a cut, starts afresh and never shows the other moment's silhouette.
+    void mascaraNoCruzaElCorte()
+    {
+        ComposicionVideo::VideoComposicion v;
+        v.compositorPropio = true;
+        CompositorTavro compositor(v);
+        MitadAVeces segmentador(QStringLiteral("s-s"));
+        compositor.ponerSegmentador(segmentador);
+        QString visto;
+        visto += cortado(compositor.componerCuadro(instruccionPersona(0), {{pistaFrente, plato()}}, 1.9));
+        // Piece 2, also on the first track, from 2.2 s: nobody in its first frames.
+        visto += cortado(compositor.componerCuadro(instruccionPersona(2), {{pistaFrente, plato()}}, 2.2));
+        visto += cortado(compositor.componerCuadro(instruccionPersona(2), {{pistaFrente, plato()}}, 2.2 + 1 / 30.0));
+        // Back to piece 0 (a seek): its own people are still its own.
+        visto += cortado(compositor.componerCuadro(instruccionPersona(0), {{pistaFrente, plato()}}, 1.95));
+        QCOMPARE(visto, QStringLiteral("reer"));
+    }
+
+    // What is kept belongs to the frame size it was found on: another source of another size on
+    // the same layer gets nothing of the old one.
     void mascaraDeOtroTamano()
     {
         MemoriaPersona memoria;
-        MitadAVeces segmentador({true, false, false});
-        QVERIFY(qAlpha(memoria.recortar(pistaFrente, 0, plato(), segmentador).pixel(5, 5)) == 0);
+        MitadAVeces segmentador(QStringLiteral("s--"));
+        QVERIFY(qAlpha(memoria.recortar(pistaFrente, 0, 0, plato(), segmentador).pixel(5, 5)) == 0);
         const QImage grande = liso(QSize(128, 72), rojo);
-        QCOMPARE(memoria.recortar(pistaFrente, 0.1, grande, segmentador), grande);
+        QCOMPARE(memoria.recortar(pistaFrente, 0, 0.1, grande, segmentador), grande);
         // Another layer keeps nothing of this one's.
-        QCOMPARE(memoria.recortar(pistaOtra, 0.2, plato(), segmentador), plato());
+        QCOMPARE(memoria.recortar(pistaOtra, 1, 0.2, plato(), segmentador), plato());
     }
 
     void llenar_data()
@@ -493,10 +564,50 @@ private slots:
         QVERIFY(!SegmentadorOpenCV::mascaraDesdeSemillas(cuadro, {}, {}));
     }
 
+    // On real street footage the cut-out keeps people wherever the frame analysis counts them,
+    // at the footage's own size and as a 1080p frame: each sample's frame has its background
+    // removed, and every sure person the analysis sees there is kept.
+    void gentePorLaCalle_data()
+    {
+        QTest::addColumn<QSize>("tamano");
+        QTest::newRow("768x576") << QSize(768, 576);
+        QTest::newRow("1080p") << QSize(1920, 1080);
+    }
+
+    void gentePorLaCalle()
+    {
+        QFETCH(QSize, tamano);
+        MotorVisionOpenCV motor;
+        if (!motor.puedeVer(MotorVision::tipoPersona))
+            QSKIP("sin OpenCV en esta compilación");
+        const auto cuadros = cuadrosDePaseo();
+        QCOMPARE(cuadros.size(), 20);
+        MemoriaPersona memoria;
+        QString vistos, recortados;
+        for (const auto& [t, original] : cuadros) {
+            const QImage cuadro = original.size() == tamano
+                ? original
+                : original.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QList<Personas::Vista> personas = Personas::buscar(cuadro);
+            vistos += std::any_of(personas.cbegin(), personas.cend(), [](const auto& p) { return p.segura; }) ? u'x' : u'.';
+            const QImage hecho = memoria.recortar(pistaFrente, 0, t, cuadro, SegmentadorPersona::predeterminado());
+            // Background gone at the frame's corners, each sure person kept at the middle of their box.
+            bool bien = qAlpha(hecho.pixel(2, 2)) == 0 && qAlpha(hecho.pixel(hecho.width() - 3, hecho.height() - 3)) == 0;
+            for (const Personas::Vista& p : personas)
+                if (p.segura)
+                    bien = bien && qAlpha(hecho.pixel(p.caja.center())) > 128;
+            recortados += bien ? u'x' : u'.';
+        }
+        // The analysis counts someone on every sample of this clip (PruebaMirarVideo); here too.
+        QCOMPARE(recortados, QString(20, u'x'));
+        QVERIFY(vistos.contains(u'x'));
+    }
+
     void nadieEnElCuadro()
     {
         SegmentadorOpenCV segmentador;
-        QVERIFY(!segmentador.mascara(plato()));
+        QVERIFY(segmentador.personas(plato()).isEmpty());
+        QVERIFY(!segmentador.mascara(plato(), {}));
         QCOMPARE(suma(recortarPersona(plato(), segmentador)), suma(plato()));
     }
 

@@ -13,6 +13,7 @@
 #include "video/model/Casos.h"
 #include "video/model/Geometria.h"
 #include "video/model/Herramienta.h"
+#include "video/analysis/Mirada.h"
 #include "video/model/Recorte.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/EdicionVideo.h"
@@ -190,6 +191,8 @@ private slots:
     void pedir();
     void fondoAzulEscrito_data();
     void fondoAzulEscrito();
+    void sinPersonas_data();
+    void sinPersonas();
 };
 
 void PruebaFormatoFondo::formato_data()
@@ -827,3 +830,54 @@ void PruebaFormatoFondo::fondoAzulEscrito()
 
 QTEST_MAIN(PruebaFormatoFondo)
 #include "PruebaFormatoFondo.moc"
+
+// Keeping only the person leaves the frame whole where nobody is: the reply says which parts the
+// frame analysis saw nobody in. Pieces 0–4, 6–12 and 15–20 s (a photo: 0–4 s).
+void PruebaFormatoFondo::sinPersonas_data()
+{
+    QTest::addColumn<bool>("foto");
+    QTest::addColumn<QString>("gente");  // each half second of the source: 'x' someone seen, '.' nobody; empty: not looked at yet
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<QString>("texto");
+
+    const QString hecho = QStringLiteral("Quité el fondo (automático) y lo desenfoqué detrás.");
+    const QString todo(40, u'x');
+    const QString nada(40, u'.');
+    QTest::newRow("gente en todas") << false << todo << "desenfoca el fondo" << hecho;
+    QTest::newRow("nadie en ninguna") << false << nada << "desenfoca el fondo"
+                                      << hecho + " No veo a ninguna persona en estas partes, así que se verán enteras.";
+    // Someone until 12 s only: the last piece is empty.
+    QTest::newRow("nadie en la ultima") << false << QString(24, u'x') + QString(16, u'.') << "desenfoca el fondo"
+                                        << hecho + " En una de las partes no veo a ninguna persona: esa se verá entera.";
+    // Someone only between 4 and 6 s, where no piece is.
+    QTest::newRow("solo entre partes") << false << QString(8, u'.') + QString(4, u'x') + QString(28, u'.')
+                                       << "desenfoca el fondo"
+                                       << hecho + " No veo a ninguna persona en estas partes, así que se verán enteras.";
+    QTest::newRow("sin mirar todavia") << false << QString() << "desenfoca el fondo" << hecho;
+    QTest::newRow("foto sin nadie") << true << QString(8, u'.') << "desenfoca el fondo"
+                                    << hecho + " No veo a ninguna persona en esta parte, así que se verá entera.";
+    // A green screen removes its colour, people or not.
+    QTest::newRow("pantalla verde") << false << nada << "quita la pantalla verde y ponle detrás rojo"
+                                    << "Quité el fondo (pantalla verde) y puse un color detrás.";
+}
+
+void PruebaFormatoFondo::sinPersonas()
+{
+    QFETCH(bool, foto);
+    QFETCH(QString, gente);
+    QFETCH(QString, pedido);
+    QFETCH(QString, texto);
+
+    Escena e(foto);
+    QList<Mirada> miradas;
+    for (qsizetype i = 0; i < gente.size(); ++i) {
+        Mirada m;
+        m.t = i * 0.5;
+        m.personas = gente[i] == u'x' ? 2 : 0;
+        miradas.append(m);
+    }
+    e.sesion->ponerMiradas(miradas);
+    e.ejecutar(Operacion::fondo, pedido);
+    QCOMPARE(e.paso().tipo, Tipo::hecho);
+    QCOMPARE(e.paso().texto, texto);
+}
