@@ -165,6 +165,43 @@ bool EdicionVideo::rechazarSinVision(const PedidoVisual& visual, int paso, const
     return true;
 }
 
+bool EdicionVideo::preguntarSiEsCasiTodo(Operacion operacion, const QList<Tramo>& tramos, int paso, const QString& etiqueta)
+{
+    // Removing and keeping ask in the range operation itself; muting or speeding up what the frames
+    // point to asks here, since a thing the engine misses reads as everywhere it is not.
+    if (operacion != Operacion::silenciar && operacion != Operacion::acelerar)
+        return false;
+    const double dentro = metrajeEn(tramos);
+    const double conservado = metrajeConservado();
+    const bool todo = dentro >= conservado - margenConservado;
+    if (!todo && dentro <= limiteConfirmar * duracion_)
+        return false;
+    const bool silenciar = operacion == Operacion::silenciar;
+    const bool entero = conservado >= duracion_ - margenConservado;
+    const QString cuanto = !todo ? QStringLiteral("casi todo el vídeo")
+                         : entero ? QStringLiteral("todo el vídeo")
+                                  : QStringLiteral("todo lo que queda del vídeo");
+    anotarTraza(paso, Traza::regla,
+                (silenciar ? QStringLiteral("Silenciaría ") : QStringLiteral("Aceleraría ")) + cuanto
+                    + QStringLiteral(" → confirmar antes"));
+    const QString verbo = silenciar ? QStringLiteral("Eso silencia ") : QStringLiteral("Eso acelera ");
+    const QString pregunta = todo ? verbo + cuanto + QStringLiteral(" (") + formatearDuracion(dentro) + QStringLiteral(").")
+                                  : verbo + formatearDuracion(dentro) + QStringLiteral(" de ") + formatearDuracion(duracion_)
+                                        + QStringLiteral(": ") + cuanto + u'.';
+    preguntarEnPaso(paso, pregunta + QStringLiteral(" ¿Lo hago igual?"),
+                    {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
+                    crearManejador(this, paso, idDePaso(paso),
+                                   [operacion, tramos, paso, etiqueta](EdicionVideo& sesion, const QString& clave) {
+                                       if (clave != u"si") {
+                                           sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No cambié nada."),
+                                                             darIcono(operacion));
+                                           return;
+                                       }
+                                       sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
+                                   }));
+    return true;
+}
+
 QCoro::Task<> EdicionVideo::ejecutar(Operacion operacion, QString texto, int paso)
 {
     if (paso < 0 || paso >= pasos_.size())
@@ -287,6 +324,8 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
                 ? QStringLiteral("donde ") + (visual->negado ? QStringLiteral("no ") : QString()) + visual->palabra
                 : (visual->negado ? QStringLiteral("donde no sale") : QStringLiteral("donde sale")) + QStringLiteral(" «")
                       + visual->palabra + u'»';
+        if (preguntarSiEsCasiTodo(operacion, tramos, paso, etiqueta))
+            co_return;
         auto tarea = aplicarATramos(operacion, tramos, paso, etiqueta);
         co_await std::move(tarea);
         co_return;
