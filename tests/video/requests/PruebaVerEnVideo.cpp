@@ -118,6 +118,8 @@ private slots:
     void nadie();
     void casiTodoPregunta_data();
     void casiTodoPregunta();
+    void aspectoPregunta_data();
+    void aspectoPregunta();
     void nadieEnLaCalle();
 };
 
@@ -240,6 +242,47 @@ void PruebaVerEnVideo::casiTodoPregunta()
         QCOMPARE(e.ultimo().tipo, Tipo::hecho);
         QCOMPARE(e.ultimo().texto, hecho);
         QCOMPARE(e.sesion->historial().size(), 1);
+    }
+}
+
+void PruebaVerEnVideo::aspectoPregunta_data()
+{
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<QString>("pregunta");
+    QTest::addColumn<QString>("hecho");  // the reply after «Sí»
+
+    QTest::newRow("blanco y negro donde sale una persona")
+        << "ponlo en blanco y negro donde sale una persona"
+        << "Los filtros y el color van a todo el vídeo, no solo donde sale «persona». ¿Lo hago igual?"
+        << "Puse el filtro Blanco y negro.";
+    QTest::newRow("más brillo donde no hay nadie")
+        << "más brillo donde no hay nadie"
+        << "Los filtros y el color van a todo el vídeo, no solo donde no sale «nadie». ¿Lo hago igual?"
+        << "Subí el brillo.";
+}
+
+// A look goes to the whole video, whatever the frames show: a request that names something seen
+// asks before changing all of it.
+void PruebaVerEnVideo::aspectoPregunta()
+{
+    QFETCH(QString, pedido);
+    QFETCH(QString, pregunta);
+    QFETCH(QString, hecho);
+
+    for (const bool si : {false, true}) {
+        Escena e;
+        e.sesion->ponerMiradas(miradas(10, 20));
+        e.pedirYEsperar(pedido);
+        QCOMPARE(e.ultimo().tipo, Tipo::pregunta);
+        QCOMPARE(e.ultimo().texto, pregunta);
+        QVERIFY(e.sesion->historial().isEmpty());
+
+        e.ultimo().alElegir(si ? QStringLiteral("si") : QStringLiteral("no"));
+        vaciarCola();
+        QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pregunta && e.ultimo().tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.ultimo().tipo, si ? Tipo::hecho : Tipo::nada);
+        QCOMPARE(e.ultimo().texto, si ? hecho : QStringLiteral("No cambié nada."));
+        QCOMPARE(e.sesion->historial().isEmpty(), !si);
     }
 }
 
