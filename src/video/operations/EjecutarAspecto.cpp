@@ -422,9 +422,11 @@ void EdicionVideo::ejecutarEfecto(const QString& texto, int paso)
     const QString t = plegarTexto(texto);
     const bool soloEste = hayPiezaElegida();
     // A look goes to whole pieces, never to the moments the frames point to: one asked for where
-    // something is seen would change the whole video, so that is asked first.
+    // something is seen would change the whole video, so that is asked first. «Con el cielo más
+    // azul» says how the look should be, not where.
     if (!soloEste && !esImagen_ && !confirmado_.contains(paso))
-        if (const auto visual = interpretarPedidoVisual(texto)) {
+        if (const auto visual = interpretarPedidoVisual(texto);
+            visual && (visual->negado || t.contains(QStringLiteral("donde")))) {
             const QString donde = visual->palabra.startsWith(QStringLiteral("toca"))
                                     ? QStringLiteral("donde ") + (visual->negado ? QStringLiteral("no ") : QString())
                                           + visual->palabra
