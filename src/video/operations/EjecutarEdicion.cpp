@@ -37,6 +37,8 @@ constexpr float umbralSilencio = -42;
 constexpr double silencioMinimo = 0.7;
 constexpr double pasoMiradas = 0.5;
 constexpr double limiteConfirmar = 0.6;
+// Muting or speeding up this much of the video from what the frames show is asked about first.
+constexpr double limiteCasiTodo = 0.9;
 // Kept footage this short or shorter counts as none.
 constexpr double margenConservado = 0.01;
 
@@ -174,7 +176,7 @@ bool EdicionVideo::preguntarSiEsCasiTodo(Operacion operacion, const QList<Tramo>
     const double dentro = metrajeEn(tramos);
     const double conservado = metrajeConservado();
     const bool todo = dentro >= conservado - margenConservado;
-    if (!todo && dentro <= limiteConfirmar * duracion_)
+    if (!todo && dentro <= limiteCasiTodo * duracion_)
         return false;
     const bool silenciar = operacion == Operacion::silenciar;
     const bool entero = conservado >= duracion_ - margenConservado;
