@@ -93,6 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo)
 
     // A text overlay made from this request, a sticker and a picture, named by the request.
     const QString palabras = leerTextoPedido(texto);
+    // Where it found them lies within the request, and holds them.
+    if (const auto tramo = buscarTextoPedido(texto)) {
+        if (tramo->entrada < 0 || tramo->entrada > tramo->inicio || tramo->inicio > tramo->fin || tramo->fin > texto.size())
+            std::abort();
+        if (texto.mid(tramo->inicio, tramo->fin - tramo->inicio) != palabras)
+            std::abort();
+    }
     quitarTextoPedido(texto);
     Superpuesto letrero;
     letrero.tipo = Superpuesto::Tipo::deTexto(palabras);

@@ -77,15 +77,15 @@ MotorVision::Observaciones MotorVisionOpenCV::observar(const QImage& cuadro)
 
 bool MotorVisionOpenCV::puedeVer(const QString& tipo) const
 {
+    // Cats are not among them: the cascade finds a cat only while it faces the camera, so a
+    // kitten in full view in profile reads as no cat at all, and «sin el gato» would then take
+    // in the whole video.
 #ifdef TAVRO_OPENCV
-    if (tipo == tipoPersona)
-        return true;
-    if (tipo == tipoGato)
-        return QFile::exists(QString::fromLatin1(cascadaGatos));
+    return tipo == tipoPersona;
 #else
     Q_UNUSED(tipo);
-#endif
     return false;
+#endif
 }
 
 std::shared_ptr<MotorVision> MotorVision::predeterminado()

@@ -10,7 +10,8 @@
 class MotorVisionOpenCV : public MotorVision {
 public:
     Observaciones observar(const QImage& cuadro) override;
-    // People, and cats while the cat-face cascade is on the machine; nothing without OpenCV.
+    // People only (nothing without OpenCV): the cat faces it finds are too few to tell where a cat
+    // is not.
     bool puedeVer(const QString& tipo) const override;
 
     static constexpr int ladoReducido = 480;

@@ -86,9 +86,30 @@ const QRegularExpression& patronDonde()
 {
     static const QRegularExpression patron(
         QStringLiteral("(donde\\s+(no\\s+)?(?:sale|salen|aparece|aparecen|está|esta|están|estan|se\\s+ve|se\\s+ven|hay)"
-                       "|\\b(sin|con)\\b)\\s+(?:(?:el|la|los|las|un|una|al|mi|su)\\b)?\\s*([a-záéíóúñ]+)"),
+                       "|\\b(sin|con)\\b)\\s+(?:a\\s+)?(?:(?:el|la|los|las|un|una|al|mi|su)\\b)?\\s*([a-záéíóúñ]+)"),
         QRegularExpression::UseUnicodePropertiesOption);
     return patron;
+}
+
+// The word right after the one read, and a verb of speech there.
+const QRegularExpression& patronPalabraSiguiente()
+{
+    static const QRegularExpression patron(QStringLiteral("\\s+([a-záéíóúñ]+)"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    return patron;
+}
+
+const QRegularExpression& patronHabla()
+{
+    static const QRegularExpression patron(QStringLiteral("\\s+(?:habl|dic|dig)"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    return patron;
+}
+
+bool esPalabraDePersona(const QString& palabra)
+{
+    return std::any_of(palabrasDePersona.cbegin(), palabrasDePersona.cend(),
+                       [&palabra](const char16_t* p) { return palabra == texto(p); });
 }
 
 bool participa(const QRegularExpressionMatch& m, int grupo)
@@ -122,11 +143,28 @@ std::optional<PedidoVisual> leerPresencia(const QString& t)
         return std::nullopt;
     const QString palabra = m.captured(4);
     const bool negado = participa(m, 2) || m.captured(3) == u"sin";
+    // «donde no sale nadie», «donde no hay ninguna persona»: where no one is seen, however the
+    // sentence is negated. «donde no hay nadie hablando» is about speech, not the picture.
+    const auto despues = [&t, &m](const QRegularExpression& patron) {
+        return patron.match(t, m.capturedEnd(4), QRegularExpression::NormalMatch,
+                            QRegularExpression::AnchorAtOffsetMatchOption);
+    };
+    if (palabra == u"nadie") {
+        if (despues(patronHabla()).hasMatch())
+            return std::nullopt;
+        return PedidoVisual{palabra, true, verPersona(), {QString(MotorVision::tipoPersona)}};
+    }
+    if (palabra == u"ninguna" || palabra == u"ninguno" || palabra == u"ningún" || palabra == u"ningun") {
+        const QRegularExpressionMatch siguiente = despues(patronPalabraSiguiente());
+        if (!siguiente.hasMatch() || !esPalabraDePersona(siguiente.captured(1)))
+            return std::nullopt;
+        return PedidoVisual{palabra + u' ' + siguiente.captured(1), true, verPersona(),
+                            {QString(MotorVision::tipoPersona)}};
+    }
     if (const Animal* a = buscarAnimal(palabra))
         return PedidoVisual{palabra, negado, verAnimal(texto(a->id)), {tipoDeAnimal(texto(a->id))}};
-    for (const char16_t* p : palabrasDePersona)
-        if (palabra == texto(p))
-            return PedidoVisual{palabra, negado, verPersona(), {QString(MotorVision::tipoPersona)}};
+    if (esPalabraDePersona(palabra))
+        return PedidoVisual{palabra, negado, verPersona(), {QString(MotorVision::tipoPersona)}};
     for (const Escena& e : escenasPorPalabra) {
         if (palabra != texto(e.palabra))
             continue;

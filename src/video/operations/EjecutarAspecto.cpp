@@ -1,8 +1,10 @@
 // The executor's look cases: the output format (a photo's crop), the background, and the words
 // for filters, light, colour and framing.
 
+#include "video/analysis/PedidoVisual.h"
 #include "video/model/Casos.h"
 #include "video/model/Plegado.h"
+#include "video/operations/Manejador.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QHash>
@@ -419,6 +421,37 @@ void EdicionVideo::ejecutarEfecto(const QString& texto, int paso)
 {
     const QString t = plegarTexto(texto);
     const bool soloEste = hayPiezaElegida();
+    // A look goes to whole pieces, never to the moments the frames point to: one asked for where
+    // something is seen would change the whole video, so that is asked first. «Con el cielo más
+    // azul» says how the look should be, not where.
+    if (!soloEste && !esImagen_ && !confirmado_.contains(paso))
+        if (const auto visual = interpretarPedidoVisual(texto);
+            visual && (visual->negado || t.contains(QStringLiteral("donde")))) {
+            const QString donde = visual->palabra.startsWith(QStringLiteral("toca"))
+                                    ? QStringLiteral("donde ") + (visual->negado ? QStringLiteral("no ") : QString())
+                                          + visual->palabra
+                                    : (visual->negado ? QStringLiteral("donde no sale «") : QStringLiteral("donde sale «"))
+                                          + visual->palabra + u'»';
+            anotarTraza(paso, Traza::regla,
+                        QStringLiteral("Un aspecto con lo que se ve (") + donde
+                            + QStringLiteral(") va a todo el vídeo → confirmar antes"));
+            preguntarEnPaso(paso,
+                            QStringLiteral("Los filtros y el color van a todo el vídeo, no solo ") + donde
+                                + QStringLiteral(". ¿Lo hago igual?"),
+                            {{QStringLiteral("si"), QStringLiteral("Sí, a todo el vídeo")}, {QStringLiteral("no"), QStringLiteral("No")}},
+                            crearManejador(this, paso, idDePaso(paso), [texto, paso](EdicionVideo& sesion, const QString& clave) {
+                                if (clave != u"si") {
+                                    sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No cambié nada."),
+                                                      darIcono(Operacion::efecto));
+                                    return;
+                                }
+                                QSet<int> confirmados = sesion.confirmado();
+                                confirmados.insert(paso);
+                                sesion.ponerConfirmado(confirmados);
+                                sesion.ejecutar(Operacion::efecto, texto, paso);
+                            }));
+            return;
+        }
     const Direcciones direcciones(t);
     QStringList frases;
     // The panel that refines the first edit made; chosen by the edit, not by the words of its

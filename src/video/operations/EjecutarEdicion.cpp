@@ -37,6 +37,8 @@ constexpr float umbralSilencio = -42;
 constexpr double silencioMinimo = 0.7;
 constexpr double pasoMiradas = 0.5;
 constexpr double limiteConfirmar = 0.6;
+// Muting or speeding up this much of the video from what the frames show is asked about first.
+constexpr double limiteCasiTodo = 0.9;
 // Kept footage this short or shorter counts as none.
 constexpr double margenConservado = 0.01;
 
@@ -180,6 +182,43 @@ bool EdicionVideo::rechazarSinVision(const PedidoVisual& visual, int paso, const
                QStringLiteral("En esta computadora no puedo buscar «") + visual.palabra
                    + QStringLiteral("» en el vídeo: ") + reconozco + QStringLiteral(". No cambié nada."),
                icono);
+    return true;
+}
+
+bool EdicionVideo::preguntarSiEsCasiTodo(Operacion operacion, const QList<Tramo>& tramos, int paso, const QString& etiqueta)
+{
+    // Removing and keeping ask in the range operation itself; muting or speeding up what the frames
+    // point to asks here, since a thing the engine misses reads as everywhere it is not.
+    if (operacion != Operacion::silenciar && operacion != Operacion::acelerar)
+        return false;
+    const double dentro = metrajeEn(tramos);
+    const double conservado = metrajeConservado();
+    const bool todo = dentro >= conservado - margenConservado;
+    if (!todo && dentro <= limiteCasiTodo * duracion_)
+        return false;
+    const bool silenciar = operacion == Operacion::silenciar;
+    const bool entero = conservado >= duracion_ - margenConservado;
+    const QString cuanto = !todo ? QStringLiteral("casi todo el vídeo")
+                         : entero ? QStringLiteral("todo el vídeo")
+                                  : QStringLiteral("todo lo que queda del vídeo");
+    anotarTraza(paso, Traza::regla,
+                (silenciar ? QStringLiteral("Silenciaría ") : QStringLiteral("Aceleraría ")) + cuanto
+                    + QStringLiteral(" → confirmar antes"));
+    const QString verbo = silenciar ? QStringLiteral("Eso silencia ") : QStringLiteral("Eso acelera ");
+    const QString pregunta = todo ? verbo + cuanto + QStringLiteral(" (") + formatearDuracion(dentro) + QStringLiteral(").")
+                                  : verbo + formatearDuracion(dentro) + QStringLiteral(" de ") + formatearDuracion(duracion_)
+                                        + QStringLiteral(": ") + cuanto + u'.';
+    preguntarEnPaso(paso, pregunta + QStringLiteral(" ¿Lo hago igual?"),
+                    {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
+                    crearManejador(this, paso, idDePaso(paso),
+                                   [operacion, tramos, paso, etiqueta](EdicionVideo& sesion, const QString& clave) {
+                                       if (clave != u"si") {
+                                           sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No cambié nada."),
+                                                             darIcono(operacion));
+                                           return;
+                                       }
+                                       sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
+                                   }));
     return true;
 }
 
@@ -327,6 +366,8 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
                 ? QStringLiteral("donde ") + (visual->negado ? QStringLiteral("no ") : QString()) + visual->palabra
                 : (visual->negado ? QStringLiteral("donde no sale") : QStringLiteral("donde sale")) + QStringLiteral(" «")
                       + visual->palabra + u'»';
+        if (preguntarSiEsCasiTodo(operacion, tramos, paso, etiqueta))
+            co_return;
         auto tarea = aplicarATramos(operacion, tramos, paso, etiqueta);
         co_await std::move(tarea);
         co_return;

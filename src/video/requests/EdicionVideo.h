@@ -847,6 +847,9 @@ private:
     // True when the vision engine cannot see what the request is about: the step is refused then,
     // since frames where nothing could be seen would read as frames without it.
     bool rechazarSinVision(const PedidoVisual& visual, int paso, const QString& icono);
+    // Asks before muting or speeding up stretches the frames point to that are all or nearly all of
+    // the video; true when it asked.
+    bool preguntarSiEsCasiTodo(Operacion operacion, const QList<Tramo>& tramos, int paso, const QString& etiqueta);
     // A question, or, with no option left, a reply saying how to ask.
     void preguntarSinOpcionesVacias(int paso, const QString& pregunta, const QList<Paso::Opcion>& opciones,
                                     std::function<void(const QString&)> alElegir, const QString& icono);

@@ -25,7 +25,7 @@ bool esSalto(QChar c)
     }
 }
 
-// Trims white space but keeps line breaks: a quotation may hold several lines.
+// Trims white space but keeps line breaks: a label may hold several lines.
 QString recortarEspacios(const QString& texto)
 {
     qsizetype desde = 0;
@@ -37,31 +37,40 @@ QString recortarEspacios(const QString& texto)
     return texto.mid(desde, hasta - desde);
 }
 
-QString recortar(const QString& texto, QStringView quitar)
+// Narrows the stretch past the characters `quitar` answers for at both ends.
+template <typename Quitar>
+void recortarTramo(const QString& texto, TramoTextoPedido& tramo, Quitar quitar)
 {
-    qsizetype desde = 0;
-    qsizetype hasta = texto.size();
-    while (desde < hasta && quitar.contains(texto[desde]))
-        ++desde;
-    while (hasta > desde && quitar.contains(texto[hasta - 1]))
-        --hasta;
-    return texto.mid(desde, hasta - desde);
+    while (tramo.inicio < tramo.fin && quitar(texto[tramo.inicio]))
+        ++tramo.inicio;
+    while (tramo.fin > tramo.inicio && quitar(texto[tramo.fin - 1]))
+        --tramo.fin;
 }
 
-// Cuts at the first occurrence, ignoring case, found in the text itself: an offset taken from a
-// lowercased copy can be off, since lowercasing may change the length ("İ" becomes two units).
+// Ends the stretch at the first occurrence of the phrase within it, ignoring case, found in the text
+// itself: an offset taken from a lowercased copy can be off, since lowercasing may change the length
+// ("İ" becomes two units).
+void cortarEnFrase(const QString& texto, TramoTextoPedido& tramo, const QString& frase)
+{
+    const qsizetype i = QStringView(texto).mid(tramo.inicio, tramo.fin - tramo.inicio).indexOf(frase, 0, Qt::CaseInsensitive);
+    if (i >= 0)
+        tramo.fin = tramo.inicio + i;
+}
+
+// Ends the stretch where the pattern first matches within it, read as a text of its own.
+void cortarEnPatron(const QString& texto, TramoTextoPedido& tramo, const QRegularExpression& patron)
+{
+    const auto m = patron.match(texto.mid(tramo.inicio, tramo.fin - tramo.inicio));
+    if (m.hasMatch())
+        tramo.fin = tramo.inicio + m.capturedStart();
+}
+
+// Cuts at the first occurrence, ignoring case, found in the text itself.
 void cortarEnFrase(QString& texto, const QString& frase)
 {
     const qsizetype i = texto.indexOf(frase, 0, Qt::CaseInsensitive);
     if (i >= 0)
         texto.truncate(i);
-}
-
-void cortarEnPatron(QString& texto, const QRegularExpression& patron)
-{
-    const auto m = patron.match(texto);
-    if (m.hasMatch())
-        texto.truncate(m.capturedStart());
 }
 
 const QStringList& colasTrasFrase()
@@ -118,7 +127,7 @@ QString quitarTextoPedido(const QString& texto)
     return resto;
 }
 
-QString leerTextoPedido(const QString& texto)
+std::optional<TramoTextoPedido> buscarTextoPedido(const QString& texto)
 {
     const QRegularExpression& cita = patronCita();
     const QStringList& entradas = entradasDeTexto();
@@ -135,33 +144,45 @@ QString leerTextoPedido(const QString& texto)
                        "|al principio|al inicio|al final)$"),
         unicode);
 
-    if (const auto m = cita.match(texto); m.hasMatch())
-        return recortarEspacios(m.captured(1));
+    if (const auto m = cita.match(texto); m.hasMatch()) {
+        TramoTextoPedido tramo{m.capturedStart(), m.capturedStart(1), m.capturedEnd(1)};
+        recortarTramo(texto, tramo, [](QChar c) { return c.isSpace() && !esSalto(c); });
+        return tramo;
+    }
 
+    const auto enEstos = [](QStringView quitar) { return [quitar](QChar c) { return quitar.contains(c); }; };
     for (const QString& entrada : entradas) {
         const qsizetype i = texto.indexOf(entrada, 0, Qt::CaseInsensitive);
         if (i < 0)
             continue;
-        QString resto = recortar(texto.mid(i + entrada.size()), u" :,.");
+        TramoTextoPedido tramo{i, i + entrada.size(), texto.size()};
+        recortarTramo(texto, tramo, enEstos(u" :,."));
         for (const QString& cola : colasTrasFrase())
-            cortarEnFrase(resto, cola);
-        cortarEnPatron(resto, patronDuracion());
-        cortarEnPatron(resto, pieza);
-        if (!resto.isEmpty())
-            return resto;
+            cortarEnFrase(texto, tramo, cola);
+        cortarEnPatron(texto, tramo, patronDuracion());
+        cortarEnPatron(texto, tramo, pieza);
+        if (tramo.fin > tramo.inicio)
+            return tramo;
     }
 
     const auto m = titulo.match(texto);
     if (!m.hasMatch())
-        return porDefecto;
-    QString resto = m.captured(1);
+        return std::nullopt;
+    TramoTextoPedido tramo{m.capturedStart(), m.capturedStart(1), m.capturedEnd(1)};
     for (const QString& cola : colasTrasTitulo())
-        cortarEnFrase(resto, cola);
-    cortarEnPatron(resto, patronDuracion());
-    resto = recortar(resto, u" :,.«»\"“”");
+        cortarEnFrase(texto, tramo, cola);
+    cortarEnPatron(texto, tramo, patronDuracion());
+    recortarTramo(texto, tramo, enEstos(u" :,.«»\"“”"));
+    const QString resto = texto.mid(tramo.inicio, tramo.fin - tramo.inicio);
     if (resto.isEmpty() || soloLugar.match(resto.toLower()).hasMatch() || separarCaracteres(resto).size() > 120)
-        return porDefecto;
-    return resto;
+        return std::nullopt;
+    return tramo;
+}
+
+QString leerTextoPedido(const QString& texto)
+{
+    const std::optional<TramoTextoPedido> tramo = buscarTextoPedido(texto);
+    return tramo ? texto.mid(tramo->inicio, tramo->fin - tramo->inicio) : porDefecto;
 }
 
 bool mencionaSuperpuesto(const Superpuesto& superpuesto, const QString& pedido)

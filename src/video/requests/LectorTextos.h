@@ -16,6 +16,16 @@ class EdicionVideo;
 // better is found; empty only for a quotation of nothing but spaces.
 QString leerTextoPedido(const QString& texto);
 
+// Where `leerTextoPedido` finds its words, in UTF-16 units of the text: they run from `inicio` to
+// `fin`, and the quotation mark, phrase or title word that leads into them starts at `entrada`.
+// None when it falls back to "Título".
+struct TramoTextoPedido {
+    qsizetype entrada = 0;
+    qsizetype inicio = 0;
+    qsizetype fin = 0;
+};
+std::optional<TramoTextoPedido> buscarTextoPedido(const QString& texto);
+
 // The request without the words it wants shown: quotations taken out, and cut where a phrase that
 // leads into the words ("que diga", "escribe"…) begins. What it asks to do is sought in this.
 QString quitarTextoPedido(const QString& texto);

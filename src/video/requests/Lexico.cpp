@@ -4,6 +4,7 @@
 #include "video/model/Json.h"
 #include "video/model/Plegado.h"
 #include "video/requests/CarpetaVideo.h"
+#include "video/requests/LectorTextos.h"
 #include "video/requests/ReconocedorIdioma.h"
 
 #include <QFile>
@@ -76,10 +77,38 @@ QList<Tramo> buscarMostrados(const QString& texto)
     return mostrados;
 }
 
+// The words of a text in normal form, split at anything but a letter.
+QStringList palabrasSueltas(const QString& normal)
+{
+    static const QRegularExpression separador(QStringLiteral("[^\\p{L}]+"), unicode);
+    return normal.split(separador, Qt::SkipEmptyParts);
+}
+
+// The words the text reader would put on screen («pon un subtítulo Welcome to the show»), unless
+// what leads into them belongs to a phrase of another language: «um texto dizendo …» is
+// Portuguese, whatever «texto» is in Spanish.
+std::optional<Tramo> buscarPalabrasDelTexto(const QString& texto, const QMap<QString, Traductor>& traductores)
+{
+    const std::optional<TramoTextoPedido> tramo = buscarTextoPedido(texto);
+    if (!tramo || tramo->fin <= tramo->inicio)
+        return std::nullopt;
+    for (const Traductor& traductor : traductores)
+        for (auto it = traductor.patron.globalMatch(texto); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedStart() >= tramo->inicio)
+                break;
+            if (m.capturedLength() >= 3 && m.capturedEnd() > tramo->entrada)
+                return std::nullopt;
+        }
+    return Tramo{tramo->inicio, tramo->fin};
+}
+
 // The request without the text it wants shown: only the rest says which language it is in.
-QString sinMostrados(const QString& texto)
+QString sinMostrados(const QString& texto, const QMap<QString, Traductor>& traductores)
 {
     QList<Tramo> mostrados = buscarMostrados(texto);
+    if (const std::optional<Tramo> palabras = buscarPalabrasDelTexto(texto, traductores))
+        mostrados.append(*palabras);
     std::sort(mostrados.begin(), mostrados.end());
     QString resto;
     qsizetype cursor = 0;
@@ -228,6 +257,12 @@ Traductor::Traductor(const Datos::Idioma& idioma)
             continue;
         mapa.insert(clave, par[1]);
     }
+    for (auto it = mapa.constBegin(); it != mapa.constEnd(); ++it) {
+        for (const QString& palabra : palabrasSueltas(it.key()))
+            palabras.insert(palabra);
+        for (const QString& palabra : palabrasSueltas(normalizar(it.value())))
+            espanolas.insert(palabra);
+    }
     QStringList claves = mapa.keys();
     std::sort(claves.begin(), claves.end(), [](const QString& a, const QString& b) {
         return a.size() != b.size() ? a.size() > b.size() : a < b;
@@ -312,8 +347,13 @@ QString detectarIdioma(const QString& texto, const QMap<QString, Traductor>& tra
                        const ReconocedorIdioma& reconocedor)
 {
     // The text to show may be in any language: «pon el texto Welcome to the show» is Spanish.
-    const QString propio = sinMostrados(texto);
-    const QStringList palabras = normalizar(propio).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString propio = sinMostrados(texto, traductores);
+    const QString normal = normalizar(propio);
+    // Words the lexicon knows as Spanish settle it at any length: the recogniser takes longer
+    // Spanish requests for Portuguese too («pon la estampa de estrella arriba»).
+    if (pareceEspanol(palabrasSueltas(normal), traductores))
+        return espanol;
+    const QStringList palabras = normal.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QMap<QString, double> probabilidades =
         palabras.size() >= palabrasParaReconocer ? reconocedor.reconocer(propio) : QMap<QString, double>{};
     QMap<QString, double> puntos;
@@ -402,6 +442,71 @@ const QSet<QString>& palabrasEspanol()
         QStringLiteral("elimina"),
     };
     return palabras;
+}
+
+bool pareceEspanol(const QStringList& palabras, const QMap<QString, Traductor>& traductores)
+{
+    // Common words of a request in Spanish, beyond the marker words and the lexicon's replacements.
+    static const QSet<QString> vocabulario = [] {
+        QSet<QString> v;
+        for (const char* p :
+             {"el", "los", "las", "del", "al", "lo", "una", "unos", "unas", "hasta", "donde", "cuando", "pon",
+              "ponle", "ponlo", "ponla", "ponme", "quita", "quitale", "quitalo", "quitala", "quitame", "deja",
+              "dejame", "dejalo", "sube", "subele", "subelo", "baja", "bajale", "bajalo", "mueve", "muevelo",
+              "cambia", "cambialo", "cambiala", "hazlo", "hazla", "haz", "deshaz", "dibuja", "escribe",
+              "voltea", "agrega", "anade", "metele", "quitalas", "quitalos", "dividelo", "partelo",
+              "aceleralo", "silencialo", "recortalo", "cortalo", "borralo", "eliminalo", "endereza",
+              "acercalo", "alejalo", "aclara", "oscurece", "subtitula", "empiece", "empieza", "termine",
+              "arriba", "abajo", "izquierda", "derecha", "esquina", "mitad", "principio", "comienzo", "pedazo",
+              "trozo", "primeros", "primeras", "estrella", "corazon", "flecha", "circulo", "fuego", "cancion",
+              "sonido", "voz", "fondo", "rojo", "azul", "amarillo", "blanco", "negro", "brillo", "pequeno",
+              "silencios", "estampa", "letrero", "rotulo", "titulo", "subtitulo", "subtitulos", "perro",
+              "gente", "nadie", "alguien", "ninguna", "ningun", "poquito", "despues", "tambien", "aqui", "ahi",
+              "habla", "hablan", "dicen", "equivoque", "trabe", "diez", "cuadrada", "cuadrado", "hola",
+              "transiciones", "fundido", "esto", "eso", "ese", "esa", "algo", "luego", "mejor", "veces"})
+            v.insert(QString::fromLatin1(p));
+        return v;
+    }();
+    // Words other languages spell the same way, or close enough to be typed so: never evidence.
+    static const QSet<QString> compartidas = [] {
+        QSet<QString> c;
+        for (const char* p :
+             {"a", "o", "e", "de", "da", "do", "no", "na", "en", "em", "la", "le", "les", "un", "une", "se",
+              "me", "te", "que", "como", "para", "por", "con", "com", "sin", "entre", "sobre", "todo", "toda",
+              "tudo", "parte", "partes", "video", "final", "fin", "foto", "musica", "texto", "corte", "mas",
+              "mais", "cada", "tres", "centro", "medio", "fundo", "filtro", "color", "cor", "normal", "grande",
+              "gato", "contraste", "vertical", "horizontal", "acelera", "silencia", "divide", "corta",
+              "recorta", "elimina", "gira", "tira", "borra", "separa", "mete", "vez", "segundo", "segundos",
+              "minuto", "minutos", "clip", "audio", "logo", "emoji", "sticker", "zoom", "imagen", "esta",
+              "este", "antes", "ultimo", "ultima", "ultimos", "ultimas", "tramo", "inicio", "pausas",
+              "transicion", "so", "dos", "y", "ate", "lento", "rapido", "poco", "igual", "nada", "otro",
+              "otra", "mundo", "playa", "ruido", "sale", "salen"})
+            c.insert(QString::fromLatin1(p));
+        return c;
+    }();
+    const auto espanola = [&traductores](const QString& palabra) {
+        if (palabrasEspanol().contains(palabra) || vocabulario.contains(palabra))
+            return true;
+        return std::any_of(traductores.cbegin(), traductores.cend(),
+                           [&palabra](const Traductor& t) { return t.espanolas.contains(palabra); });
+    };
+    const auto ajena = [&traductores](const QString& palabra) {
+        return std::any_of(traductores.cbegin(), traductores.cend(),
+                           [&palabra](const Traductor& t) { return t.palabras.contains(palabra); });
+    };
+    qsizetype soloEspanol = 0;
+    qsizetype soloAjenas = 0;
+    for (const QString& palabra : palabras) {
+        if (compartidas.contains(palabra))
+            continue;
+        const bool es = espanola(palabra);
+        const bool otra = ajena(palabra);
+        if (es && !otra)
+            ++soloEspanol;
+        else if (otra && !es)
+            ++soloAjenas;
+    }
+    return soloEspanol > 0 && soloEspanol >= 3 * soloAjenas;
 }
 
 } // namespace Lexico

@@ -53,6 +53,8 @@ struct Traductor {
     QStringList finTexto;
     QRegularExpression patron;     // any phrase, not touching a letter or digit, longest first
     QHash<QString, QString> mapa;  // phrase in normal form -> Spanish
+    QSet<QString> palabras;        // the words of its phrases, in normal form
+    QSet<QString> espanolas;       // the words of their Spanish replacements
 
     Traductor() = default;
     explicit Traductor(const Datos::Idioma& idioma);
@@ -92,5 +94,10 @@ const Datos& porDefecto();
 Datos cargar();
 // The Spanish marker words, in normal form.
 const QSet<QString>& palabrasEspanol();
+// Whether a request's own words (in normal form) are Spanish by what the lexicon knows, whatever
+// their number: some word is known only as Spanish, and words known only in another language are
+// at most a third as many. Words every language has («la», «de», «no») and words none knows
+// (names, numbers) say nothing.
+bool pareceEspanol(const QStringList& palabras, const QMap<QString, Traductor>& traductores);
 
 } // namespace Lexico

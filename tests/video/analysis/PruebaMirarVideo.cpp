@@ -319,7 +319,7 @@ void PruebaMirarVideo::opencvTiposQueVe_data()
     QTest::addColumn<bool>("ve");
 
     QTest::newRow("personas") << QString(MotorVision::tipoPersona) << true;
-    QTest::newRow("caras de gato") << QString(MotorVision::tipoGato) << true;
+    QTest::newRow("gatos") << QString(MotorVision::tipoGato) << false;
     QTest::newRow("perros") << QString(MotorVision::tipoPerro) << false;
     QTest::newRow("escenas") << QString(MotorVision::tipoEscena) << false;
     QTest::newRow("manos") << QString(MotorVision::tipoMano) << false;

@@ -132,6 +132,33 @@ private slots:
         QCOMPARE(queVe(leido->prueba), ve);
     }
 
+    void nadie_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<bool>("hay");
+        QTest::addColumn<QString>("palabra");
+        QTest::addColumn<bool>("negado");
+        QTest::addColumn<QString>("ve");
+
+        // «Nadie» negates however the sentence says it: where no one is seen.
+        const QString persona = QStringLiteral("persona toca-gato toca-perro");
+        QTest::newRow("donde no sale nadie") << "quita las partes donde no sale nadie" << true << "nadie" << true << persona;
+        QTest::newRow("donde no hay nadie") << "quita donde no hay nadie" << true << "nadie" << true << persona;
+        QTest::newRow("donde no se ve a nadie")
+            << "quita las partes donde no se ve a nadie" << true << "nadie" << true << persona;
+        QTest::newRow("sin nadie") << "quita las partes sin nadie" << true << "nadie" << true << persona;
+        QTest::newRow("ninguna persona")
+            << "quita donde no sale ninguna persona" << true << "ninguna persona" << true << persona;
+        QTest::newRow("ningún niño") << "silencia donde no hay ningún niño" << true << "ningún niño" << true << persona;
+        QTest::newRow("se ve a la niña") << "quita donde se ve a la niña" << true << "niña" << false << persona;
+        QTest::newRow("ninguna flor no es una persona") << "donde no hay ninguna flor" << false << "" << false << "";
+        // Speech, not the picture.
+        QTest::newRow("donde nadie habla") << "quita donde nadie habla" << false << "" << false << "";
+        QTest::newRow("donde no hay nadie hablando") << "quita donde no hay nadie hablando" << false << "" << false << "";
+    }
+
+    void nadie() { interpretar(); }
+
     // What each request needs the engine to look for, and whether this build's engine does.
     void tipos_data()
     {
@@ -145,7 +172,8 @@ private slots:
         QTest::newRow("toca al gato") << "quita lo que toca al gato" << "mano gato" << false;
         QTest::newRow("donde sale una persona") << "quita las partes donde sale una persona" << "persona" << true;
         QTest::newRow("sin gente") << "quita donde no hay gente" << "persona" << true;
-        QTest::newRow("donde sale el gato") << "deja donde sale el gato" << "gato" << true;
+        // Cat faces alone cannot tell where a cat is not.
+        QTest::newRow("donde sale el gato") << "deja donde sale el gato" << "gato" << false;
     }
 
     void tipos()

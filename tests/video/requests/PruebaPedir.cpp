@@ -348,12 +348,14 @@ private slots:
         QTest::addColumn<QString>("traza");  // a line the record must hold
 
         const QString sinPerro = QStringLiteral(
-            "En esta computadora no puedo buscar «perro» en el vídeo: solo reconozco personas y gatos. No cambié nada.");
+            "En esta computadora no puedo buscar «perro» en el vídeo: solo reconozco personas. No cambié nada.");
         QTest::newRow("quita donde sale una persona")
             << "quita donde sale una persona" << Tipo::hecho << "Quité el tramo donde sale «persona»: 0:09–0:19."
             << "0-9.75 19.75-30" << "lectura Lo que se ve: con «persona» → 0:09–0:19";
-        QTest::newRow("un gato que no sale") << "quita donde sale el gato" << Tipo::nada << "No vi ningún momento con «gato»."
-                                             << "0-30" << "lectura Lo que se ve: con «gato» → ningún momento";
+        QTest::newRow("un gato que no sale")
+            << "quita donde sale el gato" << Tipo::nada
+            << "En esta computadora no puedo buscar «gato» en el vídeo: solo reconozco personas. No cambié nada." << "0-30"
+            << "lectura Lo que se ve: «gato» → aquí no se puede ver (gato)";
         // Without an engine for them, every frame would read as one without the dog: the whole video.
         QTest::newRow("silenciar sin el perro") << "silencia las partes sin el perro" << Tipo::nada << sinPerro << "0-30"
                                                 << "lectura Lo que se ve: «perro» → aquí no se puede ver (perro)";
@@ -363,15 +365,15 @@ private slots:
                                                     << "lectura Lo que se ve: «perro» → aquí no se puede ver (perro)";
         QTest::newRow("acelerar sin pasto")
             << "acelera las partes sin pasto" << Tipo::nada
-            << "En esta computadora no puedo buscar «pasto» en el vídeo: solo reconozco personas y gatos. No cambié nada."
+            << "En esta computadora no puedo buscar «pasto» en el vídeo: solo reconozco personas. No cambié nada."
             << "0-30" << "lectura Lo que se ve: «pasto» → aquí no se puede ver (escena)";
         QTest::newRow("dividir donde sale el perro") << "divide donde sale el perro" << Tipo::nada << sinPerro << "0-30"
                                                      << "lectura Lo que se ve: «perro» → aquí no se puede ver (perro)";
         QTest::newRow("tocar al gato")
             << "quita lo que no toca al gato" << Tipo::nada
-            << "En esta computadora no puedo buscar «toca al gato» en el vídeo: solo reconozco personas y gatos. No "
+            << "En esta computadora no puedo buscar «toca al gato» en el vídeo: solo reconozco personas. No "
                "cambié nada."
-            << "0-30" << "lectura Lo que se ve: «toca al gato» → aquí no se puede ver (mano)";
+            << "0-30" << "lectura Lo que se ve: «toca al gato» → aquí no se puede ver (mano, gato)";
     }
 
     void pedidoVisual()

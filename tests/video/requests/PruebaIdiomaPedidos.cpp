@@ -1,0 +1,296 @@
+// Requests keep the language they are typed in: Spanish ones of any length stay as typed, the
+// words a text is to show never decide the language, and real English, Portuguese and French
+// requests are still rewritten into Spanish. With the app's own lexicon and recogniser, and through
+// the request box.
+#include "SesionDePrueba.h"
+#include "support/ServicioFalso.h"
+#include "video/model/Casos.h"
+#include "video/model/Superpuesto.h"
+#include "video/requests/Bitacora.h"
+#include "video/requests/EdicionVideo.h"
+#include "video/requests/Lexico.h"
+#include "video/requests/ReconocedorIdioma.h"
+#include "video/requests/ReglasVideo.h"
+
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+using Tipo = EdicionVideo::Paso::Tipo;
+
+class PruebaIdiomaPedidos : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServicioFalso> servicio_;
+
+private slots:
+    void initTestCase()
+    {
+        servicio_ = std::make_unique<ServicioFalso>();
+        usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
+            const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
+            return regla ? std::optional(regla->nombre) : std::nullopt;
+        });
+    }
+    void cleanupTestCase() { usarNombresDeReglas({}); }
+    void init()
+    {
+        servicio_->limpiar();
+        ReglasVideo::compartida().ponerDatos(ReglasVideo::Datos::fabrica());
+    }
+
+    void espanolSinTocar_data();
+    void espanolSinTocar();
+    void otrosIdiomas_data();
+    void otrosIdiomas();
+    void porPedir_data();
+    void porPedir();
+};
+
+void PruebaIdiomaPedidos::espanolSinTocar_data()
+{
+    QTest::addColumn<QString>("texto");
+    // Built from the requests the editor is asked, from three words to fifteen.
+    const char* const pedidos[] = {
+        "quita el principio",
+        "quita las pausas",
+        "divide en 3 partes",
+        "recorta a la mitad",
+        "quita donde nadie habla",
+        "pon un corazón",
+        "subtitula el vídeo",
+        "quita la estampa 🔥",
+        "hazlo más grande",
+        "ponlo en rojo y azul",
+        "mueve el título arriba",
+        "pon la estampa de estrella arriba",
+        "pon la estampa de estrella arriba o en el medio",
+        "pon una estrella arriba a la derecha",
+        "pon un corazón abajo a la izquierda durante 5 segundos",
+        "quita los primeros 10 segundos del vídeo",
+        "quita los últimos 2,5 s del segundo clip",
+        "quita del 0:14 al 0:17 y del 1:05 al 1:30",
+        "quita donde sale el perro con su dueño",
+        "quita las partes donde no sale el perro",
+        "quita las partes sin el gato por favor",
+        "quita lo que no toca al perro",
+        "silencia las partes donde no sale una persona",
+        "acelera las partes donde no hay nadie",
+        "quita las partes donde no sale nadie",
+        "quita donde no hay nadie",
+        "quita las partes donde no se ve a nadie",
+        "quita donde están los niños",
+        "quita donde aparecen carros en la calle",
+        "divide el vídeo donde sale el gato",
+        "divide el vídeo en nueve partes iguales",
+        "divídelo en cuartos y quita el último",
+        "corta por la mitad y deja la primera",
+        "deja solo la primera mitad del vídeo",
+        "deja solo del 0:12 al 0:18 y quita lo demás",
+        "quédate solo con la segunda parte",
+        "recorta del 0:05 al 0:20 por favor",
+        "acelera del 0:10 al 0:20 al doble",
+        "silencia del 0:05 al 0:08 que se oye mal",
+        "silencia el principio y el final del vídeo",
+        "acelera el final un poco",
+        "quita el final del primer clip",
+        "quita el sexto pedazo del vídeo",
+        "quita el trozo número 3",
+        "quita la segunda parte durante 3 segundos",
+        "quita unos 3 segundos del principio",
+        "quita donde me equivoqué al hablar",
+        "quita donde me trabé y los errores",
+        "quita las pausas y los silencios largos",
+        "quita los silencios del principio y del final",
+        "quita las partes donde no se dice nada",
+        "que empiece un poquito después",
+        "que termine un poco antes",
+        "corta un poco más al principio",
+        "un poco menos del último corte",
+        "deshaz el último recorte que hice",
+        "vuelve atrás el último cambio",
+        "pon un texto que diga Hola mundo arriba",
+        "pon un título grande Hola al final",
+        "pon un letrero grande Oferta abajo durante 5 segundos",
+        "pon el texto Hola mundo en el segundo clip",
+        "pon el título: Mi viaje al principio",
+        "escribe Feliz cumpleaños en el segundo clip",
+        "añade un texto con el texto Hola durante 5 segundos",
+        "pon un texto que diga al final",
+        "pon lo que dice como subtítulos",
+        "pon subtítulos de lo que se dice en el vídeo",
+        "pon «Hola, mundo» arriba en grande",
+        "cambia oferta por rebajas en el letrero",
+        "cámbialo por Hola y ponlo en rojo",
+        "mueve el texto un poco más abajo",
+        "pon el texto en el centro del vídeo",
+        "quita el texto del principio",
+        "dibuja un Hola arriba en rojo",
+        "dibuja «feliz cumpleaños» abajo a la derecha",
+        "dibuja un círculo rojo alrededor del gato",
+        "dibuja una flecha que apunte al perro",
+        "pon una estampa de fuego al final",
+        "pon un gato en la esquina de arriba",
+        "quita la estampa y el texto del final",
+        "pon música de fondo a todo el vídeo",
+        "pon esta canción de fondo y baja el volumen",
+        "baja la música cuando hablo",
+        "sube la música al final del vídeo",
+        "quita la música del segundo clip",
+        "pon una transición entre las partes",
+        "pon un fundido entre el primer clip y el segundo",
+        "quita las transiciones de todo el vídeo",
+        "añade un clip al final del vídeo",
+        "junta los dos vídeos en uno",
+        "ponlo en blanco y negro",
+        "ponle un filtro retro a todo el vídeo",
+        "más brillo y menos saturación",
+        "sube las sombras y más nitidez",
+        "aclara el vídeo un poco porque está oscuro",
+        "oscurece un poco el final",
+        "quita el fondo y desenfócalo",
+        "cambia el fondo por una playa",
+        "pon un fondo azul detrás de la persona",
+        "hazlo vertical para las historias",
+        "hazla cuadrada con bordes negros",
+        "gira el vídeo y enderézalo un poco",
+        "acércalo un poco a la cara",
+        "aleja el vídeo para que se vea todo",
+        "voltea el vídeo de lado",
+        "quítalo todo menos el principio",
+        "divide aquí donde está el reproductor",
+        "quita la parte donde sale el perro en la playa",
+        "silencia las partes sin el perro y acelera las pausas",
+        "quita del minuto uno al minuto dos y medio",
+        "deja solo los primeros 90 segundos del vídeo y quita el resto",
+        "pon un texto que diga Mi viaje a la playa arriba durante diez segundos",
+        "quita las partes donde no sale el gato y pon música de fondo al final",
+    };
+    for (const char* t : pedidos)
+        QTest::newRow(t) << QString::fromUtf8(t);
+    // The words to show after a title word or «escribe» are the text's, not the request's.
+    const char* const conPalabrasAjenas[] = {
+        "pon un subtítulo Welcome to the show",
+        "pon un título Welcome to the show arriba",
+        "pon un letrero Sale today at noon",
+        "pon un rótulo Coming soon to theaters",
+        "escribe Thank you for watching al final",
+        "pon un texto Obrigado por assistir",
+        "pon un título Bienvenue à la maison",
+    };
+    for (const char* t : conPalabrasAjenas)
+        QTest::newRow(t) << QString::fromUtf8(t);
+}
+
+void PruebaIdiomaPedidos::espanolSinTocar()
+{
+    QFETCH(QString, texto);
+    const Lexico::Traduccion t = Lexico::traducir(texto, Lexico::porDefecto(), ::reconocedorDelSistema());
+    QCOMPARE(t.codigo, QStringLiteral("es"));
+    QCOMPARE(t.texto, texto);
+}
+
+void PruebaIdiomaPedidos::otrosIdiomas_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("codigo");
+
+    // "code|request"
+    const char* const pedidos[] = {
+        "en|Remove the pauses", "en|Remove the beginning", "en|Cut the end of the video",
+        "en|Remove the parts where the dog does not appear",
+        "en|Add a title that says Hello World at the top for 5 seconds",
+        "en|Put some background music at the end of the video", "en|Please remove the first ten seconds of this video",
+        "en|Keep only the first half of the video", "en|Mute the video from 0:05 to 0:12", "en|Speed up the last half",
+        "en|Split the video in two", "en|Add a star sticker at the top", "en|Put a heart at the bottom left",
+        "en|Remove where the cat appears", "en|Make it black and white", "en|Undo the last cut",
+        "en|Remove the silences please", "en|Add a song in the background",
+        "en|Put the title Summer at the top of the video", "en|Cut a little more",
+        "pt|Remova os primeiros dez segundos do vídeo, por favor", "pt|Acelere do 0:10 até 0:20",
+        "pt|Silencie a primeira metade", "pt|Coloque um texto dizendo Olá no início do vídeo",
+        "pt|Tire as pausas onde ninguém fala", "pt|Remova os últimos 5 segundos", "pt|Corte o vídeo ao meio",
+        "pt|Tire o som do início", "pt|Coloque uma estrela no canto superior direito",
+        "pt|Divida o vídeo em duas partes", "pt|Tire as partes onde o gato não aparece",
+        "pt|Coloque uma música de fundo no vídeo inteiro", "pt|Deixe em preto e branco",
+        "pt|Desfaça o último corte", "pt|Remova a parte onde o cachorro aparece",
+        "pt|Adicione um título dizendo Olá no começo", "pt|Silencie do 0:05 até 0:10",
+        "pt|Corte um pouco mais do final",
+        "fr|Enlève les dix premières secondes de la vidéo, s'il te plaît", "fr|Coupe le son de 5 à 10",
+        "fr|Enlève le début", "fr|Coupe la fin de la vidéo", "fr|Accélère pendant 3 secondes au début",
+        "fr|Ajoute un texte qui dit Bonjour en haut", "fr|Mets la vidéo en noir et blanc",
+        "fr|Supprime les pauses de la vidéo", "fr|Divise la vidéo en deux parties", "fr|Annule la dernière coupe",
+        "fr|Enlève les parties où le chat n'apparaît pas", "fr|Mets une étoile en haut à droite",
+    };
+    for (const char* p : pedidos) {
+        const QString linea = QString::fromUtf8(p);
+        QTest::newRow(p) << linea.mid(3) << linea.left(2);
+    }
+}
+
+void PruebaIdiomaPedidos::otrosIdiomas()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, codigo);
+    const Lexico::Traduccion t = Lexico::traducir(texto, Lexico::porDefecto(), ::reconocedorDelSistema());
+    QCOMPARE(t.codigo, codigo);
+    QVERIFY(t.texto != texto);
+}
+
+void PruebaIdiomaPedidos::porPedir_data()
+{
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<QString>("encima");  // the words of the newest overlay
+
+    QTest::newRow("subtítulo en inglés")
+        << "pon un subtítulo Welcome to the show" << "Puse «Welcome to the show» de 0:07 a 0:10." << "Welcome to the show";
+    QTest::newRow("título en inglés arriba")
+        << "pon un título Welcome to the show arriba" << "Puse «Welcome to the show» de 0:07 a 0:10."
+        << "Welcome to the show";
+    QTest::newRow("escribe en inglés")
+        << "escribe Thank you for watching al final" << "Puse «Thank you for watching» de 0:17 a 0:20."
+        << "Thank you for watching";
+    QTest::newRow("estampa con o")
+        << "pon la estampa de estrella arriba o en el medio" << "Puse ⭐️ de 0:08 a 0:11." << "⭐️";
+}
+
+// Typed into the request box: no language line in the record, and the overlay shows the words as
+// they were typed.
+void PruebaIdiomaPedidos::porPedir()
+{
+    QFETCH(QString, pedido);
+    QFETCH(QString, respuesta);
+    QFETCH(QString, encima);
+
+    servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+        QTest::qFail("No debía preguntarle a Tavro", __FILE__, __LINE__);
+        return ServicioFalso::Respuesta{500, "{}", {}, std::nullopt};
+    });
+    EscenaSesion e({20.0}, QStringLiteral("0-20"));
+    e.sesion->ponerPasos({});
+    e.sesion->ponerRegistros({});
+    e.sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
+    e.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    e.sesion->ponerVisible(true);
+    e.sesion->ponerLlave(QStringLiteral("tv_llave"));
+    e.sesion->ponerReproductor([] { return 7.0; });
+
+    e.sesion->pedir(pedido, {});
+    QTRY_VERIFY_WITH_TIMEOUT(!e.sesion->pasos().isEmpty() && e.sesion->pasos().back().tipo != Tipo::pensando, 20000);
+    const EdicionVideo::Paso& paso = e.sesion->pasos().back();
+    QCOMPARE(paso.tipo, Tipo::hecho);
+    QCOMPARE(paso.texto, respuesta);
+    QCOMPARE(e.sesion->superpuestos().size(), 1);
+    QCOMPARE(e.sesion->superpuestos().back().obtenerEtiqueta(), encima);
+
+    const Bitacora::Registro* registro = Bitacora::compartida().buscarRegistro(e.sesion->registros().value(0));
+    QVERIFY(registro);
+    for (const Bitacora::Traza& t : registro->trazas)
+        QVERIFY2(!t.texto.startsWith(QStringLiteral("Idioma: ")), qPrintable(t.texto));
+}
+
+QTEST_GUILESS_MAIN(PruebaIdiomaPedidos)
+#include "PruebaIdiomaPedidos.moc"
