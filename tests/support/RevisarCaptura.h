@@ -1,23 +1,30 @@
 #pragma once
 
+#include "design/Rotulo.h"
 #include "design/Tokens.h"
 #include "platform/Apariencia.h"
 #include "support/Capturas.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRect>
 #include <QStringList>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+
+struct Paquete;
 
 // Checks of what a capture shows, not only that it was saved: ink where an element is, a colour
-// at a point, the same view in light and dark. Zones given in points follow the picture's device
-// pixel ratio; zones given as a QRect are in pixels.
+// at a point, the same view in light and dark, a slide of the stage. Zones given in points follow
+// the picture's device pixel ratio; zones given as a QRect are in pixels.
 
 // Whether two colours differ by more than `umbral`, summed over the three channels.
 inline bool colorDistinto(const QColor& a, const QColor& b, int umbral = 48)
@@ -109,6 +116,19 @@ inline QString revisarDiapositiva(const QImage& img, const QColor& fondo)
         return QStringLiteral("cuerpo vacío: %1 píxeles de tinta").arg(cuerpo.pixeles);
     return {};
 }
+
+// Slides. These three are in RevisarEscenario.cpp, in the library tavro_apoyo_escenario that the
+// slide tests link, so that the other tests need not link the stage.
+
+// One 1920 × 1080 frame of the stage on a transparent picture: the package's slide at reveal step
+// `paso`, `ahora` seconds on the stage's clock, with the steps' arrival times.
+QImage pintarEscenarioPrueba(const std::shared_ptr<const Paquete>& paquete, qint64 paso, bool estatico, double ahora,
+                             QList<double> llegadas = {});
+// A settled 1920 × 1080 capture of slide `indice` (see revisarDiapositiva), on the background of
+// the package's theme. Empty when it holds, else what is wrong.
+QString revisarCaptura(const QImage& img, const std::shared_ptr<const Paquete>& paquete, int indice = 0);
+// Every pixel of a capture that differs from its slide's background.
+int tintaTotal(const QImage& img, const std::shared_ptr<const Paquete>& paquete, int indice = 0);
 
 // A view grabbed in light and in dark as `capturar` saves it for a person, and `mirar` checks
 // what each picture shows.
@@ -209,9 +229,68 @@ QList<QWidget*> textosEnVista(QWidget* vista)
     return r;
 }
 
+// What a person reads in a picture of `vista`, wholly in view: the labels (Rotulo) that say
+// something (in both appearances) and the boxes (QLineEdit) that hold a text or a hint.
+inline QList<QWidget*> lecturasEnVista(QWidget* vista)
+{
+    QList<QWidget*> r = textosEnVista<Rotulo>(vista);
+    for (QWidget* e : enVista<QLineEdit>(vista)) {
+        const auto* caja = static_cast<const QLineEdit*>(e);
+        if (!caja->text().isEmpty() || !caja->placeholderText().isEmpty())
+            r << e;
+    }
+    return r;
+}
+
+// Why the text of `e` does not show whole at its size, or empty when it does: a one-line label
+// (Rotulo, plain QLabel) or box (QLineEdit) narrower than its text cuts it at the tail or scrolls
+// it. Wrapped texts answer heightForWidth, which revisarCaptura checks.
+inline QString textoCortado(const QWidget* e)
+{
+    if (e->hasHeightForWidth())
+        return {};
+    QString texto;
+    int necesita = 0;
+    int tiene = e->width();
+    if (const auto* r = qobject_cast<const Rotulo*>(e)) {
+        texto = r->texto();
+        necesita = r->sizeHint().width() - 1; // the hint keeps a pixel to spare
+    } else if (const auto* l = qobject_cast<const QLabel*>(e)) {
+        if (l->wordWrap() || l->textFormat() == Qt::RichText
+            || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            return {};
+        texto = l->text();
+        necesita = qCeil(QFontMetricsF(l->font()).horizontalAdvance(texto));
+        tiene = l->contentsRect().width() - 2 * l->margin();
+    } else if (const auto* c = qobject_cast<const QLineEdit*>(e)) {
+        texto = c->text().isEmpty() ? c->placeholderText() : c->text();
+        necesita = qCeil(QFontMetricsF(c->font()).horizontalAdvance(texto));
+        // The box keeps two pixels each side of its text, inside its frame and its margins.
+        const QMargins m = c->textMargins();
+        const int marco = c->hasFrame() ? c->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, c) : 0;
+        tiene = c->contentsRect().width() - m.left() - m.right() - 4 - 2 * marco;
+    } else {
+        return {};
+    }
+    if (necesita > tiene)
+        return QStringLiteral("«%1» needs %2 px and has %3").arg(texto).arg(necesita).arg(tiene);
+    return {};
+}
+
 // Fails the running test with what revisarCaptura finds wrong.
 inline void verificarCaptura(QWidget* vista, const QString& nombre, const QList<QWidget*>& elementos)
 {
     const QStringList faltas = revisarCaptura(vista, nombre, elementos);
     QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'\n')));
+}
+
+// verificarCaptura, and the text of each element whole (see textoCortado).
+inline void verificarTextos(QWidget* vista, const QString& nombre, const QList<QWidget*>& elementos)
+{
+    verificarCaptura(vista, nombre, elementos);
+    QStringList cortados;
+    for (const QWidget* e : elementos)
+        if (const QString falta = textoCortado(e); !falta.isEmpty())
+            cortados << QStringLiteral("%1 (%2): %3").arg(e->metaObject()->className(), nombre, falta);
+    QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u'\n')));
 }

@@ -24,16 +24,25 @@ constexpr int kCuantas = 10;
 constexpr int kCuantasCadaIdioma = 6;
 constexpr int kPocasTarjetas = 4;
 
-// Suspends for `espera` on the deck's clock. The step belongs to the application, not to the
-// deck, so the task always wakes and can see for itself that the deck is gone.
+// Suspends for `espera` on the deck's clock, or until the deck goes, whichever comes first. The
+// step on the clock belongs to a guard that the deck owns, so a deck that goes takes its step
+// with it (its clock may go right after it) and the task, woken from the event loop, ends.
 struct Dormir {
-    RelojServicio* reloj;
+    Mazo* mazo;
     std::chrono::milliseconds espera;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const
     {
-        reloj->programar(espera, QCoreApplication::instance(), [h] { h.resume(); });
+        auto* guarda = new QObject(mazo);
+        const QMetaObject::Connection sinMazo =
+            QObject::connect(guarda, &QObject::destroyed, QCoreApplication::instance(), [h] { h.resume(); },
+                             Qt::QueuedConnection);
+        mazo->reloj().programar(espera, guarda, [h, guarda, sinMazo] {
+            QObject::disconnect(sinMazo);
+            guarda->deleteLater();
+            h.resume();
+        });
     }
     void await_resume() const noexcept {}
 };
@@ -316,7 +325,6 @@ QCoro::Task<> Mazo::tareaEnviar(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, 
     std::chrono::milliseconds retraso = kRetrasoInicial;
     while (mazo && !mazo->cola_.isEmpty()) {
         const Voto voto = mazo->cola_.first();
-        RelojServicio* reloj = mazo->reloj_;
         std::optional<std::chrono::milliseconds> espera;
         bool seguirRetraso = false;
         try {
@@ -343,10 +351,13 @@ QCoro::Task<> Mazo::tareaEnviar(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, 
             espera = retraso;
             seguirRetraso = true;
         }
+        // Without its deck the flush is over: nothing it pointed to may be touched again.
+        if (!mazo)
+            break;
         if (seguirRetraso)
             retraso = std::min(retraso * 2, std::chrono::milliseconds(kRetrasoMaximo));
         if (espera)
-            co_await Dormir{reloj, *espera};
+            co_await Dormir{mazo.data(), *espera};
     }
     if (mazo) {
         if (mazo->enviando_ == tarea) {

@@ -60,7 +60,8 @@ public:
         bool operator==(const Voto&) const = default;
     };
 
-    // `reloj` measures the answer window and the waits of the flush; null is the system clock.
+    // `reloj` measures the answer window and the waits of the flush; null is the system clock. It
+    // must outlive the deck; the deck's tasks no longer touch it once the deck is gone.
     explicit Mazo(QObject* padre = nullptr, RelojServicio* reloj = nullptr);
 
     static QString valorCrudo(Idioma idioma);

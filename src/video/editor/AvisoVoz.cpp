@@ -22,8 +22,8 @@ constexpr qreal kIconoBoton = 15;
 QString ofrecer()
 {
     return QStringLiteral("Para entender lo que se dice en el vídeo hace falta un modelo de voz. Tavro puede descargar "
-                          "el modelo «base» de Whisper (142 MB); también puedes poner el tuyo en la carpeta %1.")
-        .arg(QDir::toNativeSeparators(MotorWhisper::carpetaModelos()));
+                          "el modelo «base» de Whisper (%1); también puedes poner el tuyo en la carpeta %2.")
+        .arg(DescargaModelo::tamanoModelo(), QDir::toNativeSeparators(MotorWhisper::carpetaModelos()));
 }
 
 } // namespace

@@ -26,6 +26,8 @@ namespace {
 // its models list gives for that file.
 const char* const urlModelo = "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-base.bin";
 const char* const sha1Modelo = "465707469ff3a37a2b9b8d8f89f2f99de7299dac";
+// Its length: 141 MiB, which people read as 148 MB.
+constexpr qint64 bytesModelo = 147'951'465;
 
 constexpr qint64 trozo = 1 << 20;
 // A transfer that sends nothing for this long is given up.
@@ -388,7 +390,13 @@ DescargaModelo::Origen DescargaModelo::origen()
     return {QUrl(QString::fromLatin1(urlModelo)), QByteArray(sha1Modelo)};
 }
 
-QString DescargaModelo::textoOferta() { return QStringLiteral("Descargar (142 MB)"); }
+QString DescargaModelo::tamanoModelo()
+{
+    // Decimal megabytes, as the desktop's file manager counts them.
+    return QStringLiteral("%1 MB").arg(qRound64(double(bytesModelo) / 1'000'000));
+}
+
+QString DescargaModelo::textoOferta() { return QStringLiteral("Descargar (%1)").arg(tamanoModelo()); }
 
 void DescargaModelo::descargar(const QString& carpeta)
 {

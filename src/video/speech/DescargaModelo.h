@@ -44,6 +44,8 @@ public:
     // The fixed origin. The test seam: TAVRO_MODELO_VOZ_URL and TAVRO_MODELO_VOZ_SHA1 together,
     // read at each start, may name another, over https or plain http to this computer only.
     static Origen origen();
+    // The fixed model's size as the user reads it ("148 MB").
+    static QString tamanoModelo();
     // The button's text, with the model's size.
     static QString textoOferta();
 

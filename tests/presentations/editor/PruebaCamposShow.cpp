@@ -1,4 +1,5 @@
 #include "design/Animacion.h"
+#include "design/BotonBase.h"
 #include "design/ElegirArchivos.h"
 #include "design/Fuentes.h"
 #include "design/Interruptor.h"
@@ -11,7 +12,7 @@
 #include "presentations/editor/CamposTexto.h"
 #include "presentations/editor/ControlesShow.h"
 #include "presentations/editor/Elegir.h"
-#include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -327,8 +328,16 @@ private slots:
         QCOMPARE(redondo.cara(), QRectF(3, 3, 36, 36));
     }
 
+    // The fields as a person sees them, light and dark: every label, every box with a text and
+    // every button in view is shown whole, inked, and follows the appearance.
     void capturas()
     {
+        const auto conBotones = [](QWidget* vista, const auto& botones) {
+            QList<QWidget*> r = lecturasEnVista(vista);
+            for (QWidget* b : botones)
+                r << b;
+            return r;
+        };
         QWidget hoja;
         hoja.resize(560, 1500);
         auto* columna = new QVBoxLayout(&hoja);
@@ -369,7 +378,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&hoja));
         QTest::mousePress(apretado, Qt::LeftButton, {}, QPoint(38, 38));
         pasar(1);
-        capturarAmbos(&hoja, QStringLiteral("campos-show"));
+        verificarTextos(&hoja, QStringLiteral("campos-show"), conBotones(&hoja, enVista<BotonBase>(&hoja)));
         QTest::mouseRelease(apretado, Qt::LeftButton, {}, QPoint(38, 38));
 
         // The rows of a figures slide.
@@ -387,7 +396,8 @@ private slots:
                                                             Valor::deLista({cifra(12, "Países"), cifra(3.5, "Millones de usuarios")}),
                                                             nullptr, {}));
         filas.show();
-        capturarAmbos(&filas, QStringLiteral("campos-filas"));
+        QVERIFY(QTest::qWaitForWindowExposed(&filas));
+        verificarTextos(&filas, QStringLiteral("campos-filas"), conBotones(&filas, enVista<BotonBase>(&filas)));
 
         // The keypad mid-entry, an options list and an icon grid.
         QWidget dueno;
@@ -398,7 +408,9 @@ private slots:
         QTest::keyClicks(numero->teclado(), QStringLiteral("5.2"));
         pasar(1);
         numero->dialogo()->adjustSize();
-        capturarAmbos(numero->dialogo(), QStringLiteral("campos-teclado"));
+        QCOMPARE(numero->teclado()->escrito(), QStringLiteral("35.2")); // typed after the 3 it opened with
+        verificarTextos(numero->dialogo(), QStringLiteral("campos-teclado"),
+                        conBotones(numero->dialogo(), numero->teclado()->teclas()) << numero->teclado()->botonListo());
         numero->dialogo()->cerrar();
 
         QList<OpcionElegir> opciones;
@@ -407,7 +419,7 @@ private slots:
         DialogoOpciones lista(QStringLiteral("Fondo"), QStringLiteral("oscuro"), opciones, false, {}, &dueno);
         lista.show();
         lista.adjustSize();
-        capturarAmbos(&lista, QStringLiteral("campos-opciones"));
+        verificarTextos(&lista, QStringLiteral("campos-opciones"), conBotones(&lista, lista.botones()));
         QList<OpcionElegir> iconos;
         for (const QString& n : {QString(), QStringLiteral("checkmark"), QStringLiteral("flash"), QStringLiteral("hourglass"),
                                  QStringLiteral("people"), QStringLiteral("happy"), QStringLiteral("school")})
@@ -416,7 +428,7 @@ private slots:
                                 QStringLiteral("flash"), iconos, true, {}, &dueno);
         rejilla.show();
         rejilla.adjustSize();
-        capturarAmbos(&rejilla, QStringLiteral("campos-iconos"));
+        verificarTextos(&rejilla, QStringLiteral("campos-iconos"), conBotones(&rejilla, rejilla.botones()));
     }
 };
 

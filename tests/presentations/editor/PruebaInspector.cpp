@@ -1,4 +1,6 @@
 #include "design/Animacion.h"
+#include "design/Aviso.h"
+#include "design/BotonBase.h"
 #include "design/Fuentes.h"
 #include "design/Interruptor.h"
 #include "design/SelectorColor.h"
@@ -13,8 +15,8 @@
 #include "presentations/editor/InspectorPresentacion.h"
 #include "presentations/editor/PanelMarca.h"
 #include "presentations/editor/PanelSala.h"
-#include "support/Capturas.h"
 #include "support/RelojVirtual.h"
+#include "support/RevisarCaptura.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -449,6 +451,8 @@ private slots:
         QVERIFY(escrito != documento);
     }
 
+    // Each panel as a person sees it, light and dark: every label and every box with a text in
+    // view shows it whole and inked, and follows the appearance.
     void capturas()
     {
         Escena e(kShow);
@@ -460,7 +464,7 @@ private slots:
             t_ += 5;
             Reloj::compartido().latir();
             QCoreApplication::processEvents();
-            capturarAmbos(&inspector, nombre);
+            verificarTextos(&inspector, nombre, lecturasEnVista(&inspector));
         };
         grabar(QStringLiteral("inspector-unirse"));
         for (int i : {1, 2, 3}) {
@@ -487,14 +491,23 @@ private slots:
         dueno.show();
         DialogoTipos tipos(e.obra.get(), &dueno);
         tipos.show();
-        capturarAmbos(&tipos, QStringLiteral("inspector-tipos"));
+        QList<QWidget*> botones;
+        for (BotonBase* b : tipos.botones())
+            botones << b;
+        verificarTextos(&tipos, QStringLiteral("inspector-tipos"), botones + lecturasEnVista(&tipos));
 
+        // The broken text stays in the box and the reason shows under it.
         EditorJSON editor(e.obra.get());
         editor.resize(420, 760);
         editor.show();
         editor.area()->editor()->setPlainText(QStringLiteral("{ \"diapositivas\": ["));
         editor.aplicar();
-        capturarAmbos(&editor, QStringLiteral("inspector-json"));
+        QVERIFY(editor.error());
+        auto* aviso = editor.findChild<Aviso*>();
+        QVERIFY(aviso);
+        QCOMPARE(aviso->texto(), *editor.error());
+        verificarTextos(&editor, QStringLiteral("inspector-json"),
+                        QList<QWidget*>{aviso, editor.area()->editor()->viewport()} + lecturasEnVista(&editor));
     }
 
 };

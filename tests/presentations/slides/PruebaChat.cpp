@@ -4,7 +4,7 @@
 #include "presentations/slides/Chat.h"
 #include "presentations/slides/Escenario.h"
 #include "presentations/slides/Vistas.h"
-#include "support/PintarEscenario.h"
+#include "support/RevisarCaptura.h"
 
 #include <QDir>
 #include <QImage>

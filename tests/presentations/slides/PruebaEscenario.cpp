@@ -6,7 +6,7 @@
 #include "presentations/slides/Video.h"
 #include "presentations/slides/Vistas.h"
 #include "support/MediosPrueba.h"
-#include "support/PintarEscenario.h"
+#include "support/RevisarCaptura.h"
 
 #include <QDateTime>
 #include <QDir>

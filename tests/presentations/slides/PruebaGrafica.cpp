@@ -3,7 +3,7 @@
 #include "presentations/slides/Escenario.h"
 #include "presentations/slides/Grafica.h"
 #include "presentations/slides/Vistas.h"
-#include "support/PintarEscenario.h"
+#include "support/RevisarCaptura.h"
 
 #include <QDir>
 #include <QFile>

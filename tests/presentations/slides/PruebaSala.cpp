@@ -4,7 +4,7 @@
 #include "presentations/slides/TarjetaQR.h"
 #include "presentations/slides/Unirse.h"
 #include "presentations/slides/Vistas.h"
-#include "support/PintarEscenario.h"
+#include "support/RevisarCaptura.h"
 
 #include <QDir>
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "presentations/slides/Lista.h"
 #include "presentations/slides/Pregunta.h"
 #include "presentations/slides/Vistas.h"
-#include "support/PintarEscenario.h"
+#include "support/RevisarCaptura.h"
 
 #include <QDir>
 #include <QImage>

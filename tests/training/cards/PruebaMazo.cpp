@@ -150,6 +150,10 @@ private slots:
         kOtra = QStringLiteral("tv_b%1").arg(ronda);
     }
 
+    // Every deck of the row is gone by now: no flush of theirs still waits on the clock, which
+    // the next row deletes.
+    void cleanup() { QVERIFY(!reloj->proximo()); }
+
     void idiomaInicial_data();
     void idiomaInicial();
     void racha_data();
@@ -175,6 +179,8 @@ private slots:
     void votoDuranteLaEspera();
     void llaveDuranteElEnvio();
     void votosSinLlave();
+    void envioSinMazo_data();
+    void envioSinMazo();
     void usarLlave_data();
     void usarLlave();
     void recargar_data();
@@ -675,6 +681,55 @@ void PruebaMazo::votosSinLlave()
     QCOMPARE(votados(), (Ids{1, 2, 3}));
     for (const auto& v : votos())
         QCOMPARE(v.llave, kOtra);
+}
+
+void PruebaMazo::envioSinMazo_data()
+{
+    QTest::addColumn<bool>("enCamino"); // the deck goes while its vote is out, or while the flush waits
+    QTest::addColumn<bool>("sinReloj"); // and its clock goes right after it
+
+    QTest::newRow("voto en camino") << true << false;
+    QTest::newRow("voto en camino, el reloj se va") << true << true;
+    QTest::newRow("esperando para reintentar") << false << false;
+}
+
+// A flush whose deck is gone ends without touching the deck's clock again: the clock may be gone too.
+void PruebaMazo::envioSinMazo()
+{
+    QFETCH(bool, enCamino);
+    QFETCH(bool, sinReloj);
+
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3, 4, 5, 6, 7}));
+    auto m = mazo();
+    std::shared_ptr<ServicioFalso::Emision> voto;
+    if (enCamino)
+        servicio->transmitir(
+            QStringLiteral("/v1/cards/*/vote"),
+            [&voto](const ServicioFalso::Peticion& p, auto e) {
+                if (p.llave() == kLlave)
+                    voto = e;
+                else
+                    e->terminar(); // a vote of an earlier row
+            },
+            QStringLiteral("POST"));
+    else
+        servicio->ponerVotos({error(500)}, kLlave);
+    QVERIFY(responder(*m));
+    if (enCamino)
+        QTRY_VERIFY(voto);
+    else
+        QTRY_VERIFY(reloj->hayPasoEn(2000));
+    m.reset();
+    if (sinReloj) {
+        delete reloj;
+        reloj = new RelojVirtual();
+    }
+    if (enCamino) {
+        voto->cortar(); // a failure that would wait before the next attempt
+        // Asked after the cut, the counters come back after the cut vote has been seen.
+        esperar(API::pedirAportes(kLlave));
+    }
+    QCOMPARE(reloj->proximo(), std::nullopt);
 }
 
 void PruebaMazo::usarLlave_data()

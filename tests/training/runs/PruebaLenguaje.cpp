@@ -5,7 +5,7 @@
 #include "design/Panel.h"
 #include "design/PestanasGota.h"
 #include "design/Tokens.h"
-#include "support/Capturas.h"
+#include "support/RevisarCaptura.h"
 #include "training/runs/BotonModelo.h"
 #include "training/runs/Ejemplos.h"
 #include "training/runs/MedidasLenguaje.h"
@@ -583,6 +583,9 @@ private slots:
         QCOMPARE(pulsado, 1);
     }
 
+    // The panels as a person sees them, light and dark: each measure and the footer tall enough
+    // for their text and whole in the picture, the example's question and answers inside the
+    // panel and inked, the filters, buttons and model names whole; all follow the appearance.
     void capturas()
     {
         // The offscreen platform names what it cannot do (size hints); anything else is a fault.
@@ -603,55 +606,127 @@ private slots:
                 foco->clearFocus();
             return fondo;
         };
+        const auto revisarMedidas = [](QWidget* foto, MedidasLenguaje* m, const QString& nombre) {
+            if (QTest::currentTestFailed()) // one fault is enough to look at
+                return;
+            QList<QWidget*> partes;
+            QStringList bajas;
+            for (MedidaLenguaje* f : m->filas()) {
+                if (f->height() < qFloor(f->altoPara(f->width())))
+                    bajas << QStringLiteral("%1: %2 high for %3").arg(f->medida().nombre).arg(f->height()).arg(f->altoPara(f->width()));
+                partes << f;
+            }
+            if (m->pie() && m->pie()->isVisibleTo(foto)) {
+                if (m->pie()->height() < qFloor(m->pie()->altoPara(m->pie()->width())))
+                    bajas << QStringLiteral("pie: %1 high").arg(m->pie()->height());
+                partes << m->pie();
+            }
+            QVERIFY2(bajas.isEmpty(), qPrintable(bajas.join(u'\n')));
+            if (partes.isEmpty()) // only the message that there are none
+                partes << m;
+            verificarCaptura(foto, nombre, partes);
+        };
+        const auto revisarEjemplos = [](QWidget* foto, Ejemplos* e, const QString& nombre) {
+            if (QTest::currentTestFailed()) // one fault is enough to look at
+                return;
+            QList<QWidget*> partes;
+            for (QWidget* w : std::initializer_list<QWidget*>{e->pestanasTipo(), e->pestanasIdioma(), e->botonAnterior(),
+                                                              e->botonSiguiente()})
+                if (w && w->isVisibleTo(foto))
+                    partes << w;
+            if (partes.isEmpty()) // only the message that there are none
+                partes << e;
+            verificarCaptura(foto, nombre, partes);
+            if (!e->mostrado())
+                return;
+            QList<QRectF> zonas = e->zonasRespuesta();
+            zonas.prepend(e->zonaPregunta());
+            QStringList faltas;
+            for (qsizetype i = 0; i < zonas.size(); ++i) {
+                if (!QRectF(e->rect()).contains(zonas[i]))
+                    faltas << QStringLiteral("zona %1 fuera del panel").arg(i);
+                for (qsizetype j = 0; j < i; ++j)
+                    if (zonas[i].intersects(zonas[j]))
+                        faltas << QStringLiteral("zonas %1 y %2 se tapan").arg(j).arg(i);
+            }
+            QImage fotos[2];
+            mirarAmbos(foto, nombre, [&](const QImage& img, bool oscuro) {
+                fotos[oscuro] = img;
+                // The panel's own colour, in its padding beside the example.
+                const QColor fondo = colorEn(img, e->mapTo(foto, QPointF(-8, e->height() / 2.0)));
+                for (qsizetype i = 0; i < zonas.size(); ++i)
+                    if (tintaSobre(img, zonas[i].translated(e->mapTo(foto, QPointF())), fondo) == 0)
+                        faltas << QStringLiteral("zona %1 sin tinta (%2)").arg(i).arg(oscuro ? u"oscuro" : u"claro");
+            });
+            if (pixelesDistintos(fotos[0], fotos[1], zonas[0].translated(e->mapTo(foto, QPointF()))) == 0)
+                faltas << QStringLiteral("la pregunta no cambia con la apariencia");
+            QVERIFY2(faltas.isEmpty(), qPrintable(nombre + QStringLiteral(": ") + faltas.join(QStringLiteral("; "))));
+        };
 
-        std::unique_ptr<QWidget> medidas(enPanel(new MedidasLenguaje(resultadosDeMuestra()), QSize(460, 560)));
-        capturarAmbos(medidas.get(), QStringLiteral("lenguaje-medidas"));
+        auto* medidasVista = new MedidasLenguaje(resultadosDeMuestra());
+        std::unique_ptr<QWidget> medidas(enPanel(medidasVista, QSize(460, 560)));
+        QVERIFY(!medidasVista->filas().isEmpty());
+        revisarMedidas(medidas.get(), medidasVista, QStringLiteral("lenguaje-medidas"));
 
         ResultadosLenguaje sinMedidas = resultadosDeMuestra();
         sinMedidas.medidas.clear();
-        std::unique_ptr<QWidget> vacias(enPanel(new MedidasLenguaje(sinMedidas), QSize(460, 300)));
-        capturarAmbos(vacias.get(), QStringLiteral("lenguaje-medidas-vacias"));
+        auto* vaciasVista = new MedidasLenguaje(sinMedidas);
+        std::unique_ptr<QWidget> vacias(enPanel(vaciasVista, QSize(460, 300)));
+        QVERIFY(vaciasVista->muestraVacio());
+        revisarMedidas(vacias.get(), vaciasVista, QStringLiteral("lenguaje-medidas-vacias"));
 
         ResultadosLenguaje ocho = resultadosDeMuestra();
         for (int i = 0; i < 5; ++i)
             ocho.medidas << Medicion{QStringLiteral("Medida número %1 con un nombre bastante largo para ver cómo se parte").arg(i + 4),
                                    0.3 + 0.05 * i, 0.5 + 0.03 * i, i % 2 == 0, true};
-        std::unique_ptr<QWidget> ochoVista(enPanel(new MedidasLenguaje(ocho), QSize(460, 900)));
-        capturarAmbos(ochoVista.get(), QStringLiteral("lenguaje-medidas-ocho"));
+        auto* ochoMedidas = new MedidasLenguaje(ocho);
+        std::unique_ptr<QWidget> ochoVista(enPanel(ochoMedidas, QSize(460, 900)));
+        QCOMPARE(ochoMedidas->filas().size(), ocho.medidas.size());
+        revisarMedidas(ochoVista.get(), ochoMedidas, QStringLiteral("lenguaje-medidas-ocho"));
 
-        std::unique_ptr<QWidget> ancho(enPanel(new Ejemplos(ejemplosDeMuestra(), false), QSize(860, 520)));
-        capturarAmbos(ancho.get(), QStringLiteral("lenguaje-ejemplos-ancho"));
+        auto* anchoVista = new Ejemplos(ejemplosDeMuestra(), false);
+        std::unique_ptr<QWidget> ancho(enPanel(anchoVista, QSize(860, 520)));
+        QVERIFY(anchoVista->mostrado());
+        revisarEjemplos(ancho.get(), anchoVista, QStringLiteral("lenguaje-ejemplos-ancho"));
 
         auto* compactoVista = new Ejemplos(ejemplosDeMuestra(), true);
         std::unique_ptr<QWidget> compacto(enPanel(compactoVista, QSize(480, 640)));
         compactoVista->mostrarSiguiente();
         t_ += 1;
-        capturarAmbos(compacto.get(), QStringLiteral("lenguaje-ejemplos-compacto"));
+        QCOMPARE(compactoVista->indice(), 1);
+        revisarEjemplos(compacto.get(), compactoVista, QStringLiteral("lenguaje-ejemplos-compacto"));
 
         auto* filtroVista = new Ejemplos(ejemplosDeMuestra(), false);
         std::unique_ptr<QWidget> filtro(enPanel(filtroVista, QSize(860, 420)));
         filtroVista->ponerTipo(QStringLiteral("general"));
         filtroVista->ponerIdioma(QStringLiteral("en"));
         t_ += 1;
-        capturarAmbos(filtro.get(), QStringLiteral("lenguaje-ejemplos-filtro-vacio"));
+        QVERIFY(!filtroVista->mostrado());
+        revisarEjemplos(filtro.get(), filtroVista, QStringLiteral("lenguaje-ejemplos-filtro-vacio"));
 
-        std::unique_ptr<QWidget> ninguno(enPanel(new Ejemplos({}, false), QSize(860, 200)));
-        capturarAmbos(ninguno.get(), QStringLiteral("lenguaje-ejemplos-ninguno"));
+        auto* ningunoVista = new Ejemplos({}, false);
+        std::unique_ptr<QWidget> ninguno(enPanel(ningunoVista, QSize(860, 200)));
+        revisarEjemplos(ninguno.get(), ningunoVista, QStringLiteral("lenguaje-ejemplos-ninguno"));
 
         auto* fondo = new Lienzo;
         std::unique_ptr<QWidget> botones(fondo);
         auto* fila = new QVBoxLayout(fondo);
-        fila->addWidget(new BotonModelo(QStringLiteral("modelo_base-final"),
-                                        API::Dueno{QStringLiteral("ana"), QStringLiteral("Ana"), QStringLiteral("forma-4")}, false,
-                                        [] {}));
-        fila->addWidget(new BotonModelo(QStringLiteral("ixa-mini_es"), std::nullopt, false, [] {}));
-        fila->addWidget(new BotonModelo(QStringLiteral("ixa-mini_es"), std::nullopt, true, [] {}));
+        QList<BotonModelo*> modelos{new BotonModelo(QStringLiteral("modelo_base-final"),
+                                                    API::Dueno{QStringLiteral("ana"), QStringLiteral("Ana"), QStringLiteral("forma-4")},
+                                                    false, [] {}),
+                                    new BotonModelo(QStringLiteral("ixa-mini_es"), std::nullopt, false, [] {}),
+                                    new BotonModelo(QStringLiteral("ixa-mini_es"), std::nullopt, true, [] {})};
+        for (BotonModelo* b : modelos)
+            fila->addWidget(b);
         fondo->resize(360, 170);
         fondo->show();
         QApplication::processEvents();
         if (QWidget* foco = QApplication::focusWidget())
             foco->clearFocus();
-        capturarAmbos(botones.get(), QStringLiteral("lenguaje-boton-modelo"));
+        // Each model's name fits its button: nothing of it is cut.
+        for (BotonModelo* b : modelos)
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->nombreMostrado()));
+        verificarCaptura(botones.get(), QStringLiteral("lenguaje-boton-modelo"), {modelos.begin(), modelos.end()});
     }
 };
 

@@ -885,9 +885,9 @@ private slots:
         QTRY_VERIFY(!hoja);
     }
 
-    // The states as a person sees them, light and dark.
     // Each state of the sheet, in light and dark: its pieces are shown whole, leave ink, have
-    // room for their text and change with the appearance.
+    // room for their text and change with the appearance; every row in view is as tall as its
+    // two lines need and shows its detail whole.
     void capturas()
     {
         QTemporaryDir carpeta;
@@ -896,6 +896,20 @@ private slots:
             QList<QWidget*> r;
             for (const HojaExportar::Fila& f : lista)
                 r << f.boton;
+            return r;
+        };
+        // Rows squeezed below their two lines, or whose detail lost its middle for want of room.
+        const auto recortadas = [](HojaExportar& h, const QList<HojaExportar::Fila>& lista) {
+            QStringList r;
+            const QList<QWidget*> vistas = enVista<QWidget>(&h);
+            for (const HojaExportar::Fila& f : lista) {
+                if (!vistas.contains(f.boton))
+                    continue;
+                if (f.rotulo->height() < f.rotulo->sizeHint().height())
+                    r << QStringLiteral("%1: %2 high of %3").arg(f.rotulo->datos().titulo).arg(f.rotulo->height()).arg(f.rotulo->sizeHint().height());
+                if (f.rotulo->detalleMostrado() != f.rotulo->datos().detalle)
+                    r << QStringLiteral("%1: «%2» shown as «%3»").arg(f.rotulo->datos().titulo, f.rotulo->datos().detalle, f.rotulo->detalleMostrado());
+            }
             return r;
         };
         // The option rows below the fold of the scrolled list are not in the picture.
@@ -916,9 +930,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&h));
             const QList<QWidget*> calidades = enLaFoto(h, filas(h.filasCalidad()));
             QCOMPARE(calidades.size(), h.filasCalidad().size());
-            verificarCaptura(&h, QStringLiteral("hoja-exportar-opciones"),
-                             QList<QWidget*>{h.campoNombre(), h.filaCarpeta().boton, h.botonCancelar(), h.botonExportar()}
-                                 + calidades + enLaFoto(h, filas(h.filasArchivo())));
+            verificarTextos(&h, QStringLiteral("hoja-exportar-opciones"),
+                            QList<QWidget*>{h.campoNombre(), h.filaCarpeta().boton, h.botonCancelar(), h.botonExportar()}
+                                + calidades + enLaFoto(h, filas(h.filasArchivo())));
+            QCOMPARE(recortadas(h, h.filasCalidad() + h.filasArchivo()), QStringList());
             pulsar(h.botonExportar());
             QTRY_COMPARE(h.estado(), Estado::exportando);
             e.sesion->ponerProgresoExportar(0.425);
@@ -939,6 +954,7 @@ private slots:
             QCOMPARE(h.filasHechos().size(), 3);
             verificarCaptura(&h, QStringLiteral("hoja-exportar-hecho"),
                              filas(h.filasHechos()) + QList<QWidget*>{h.botonCerrar(), h.botonMostrar()});
+            QCOMPARE(recortadas(h, h.filasHechos()), QStringList());
         }
         {
             Escena e(QStringLiteral("0-4"), {4032, 3024}, true, QStringLiteral("/medios/retrato.heic"));
@@ -946,8 +962,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&h));
             const QList<QWidget*> tamanos = enLaFoto(h, filas(h.filasCalidad()));
             QVERIFY(!tamanos.isEmpty());
-            verificarCaptura(&h, QStringLiteral("hoja-exportar-foto"),
-                             QList<QWidget*>{h.campoNombre(), h.botonExportar()} + tamanos + enLaFoto(h, filas(h.filasArchivo())));
+            verificarTextos(&h, QStringLiteral("hoja-exportar-foto"),
+                            QList<QWidget*>{h.campoNombre(), h.botonExportar()} + tamanos + enLaFoto(h, filas(h.filasArchivo())));
+            QCOMPARE(recortadas(h, h.filasCalidad() + h.filasArchivo()), QStringList());
         }
     }
 };

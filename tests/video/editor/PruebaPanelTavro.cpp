@@ -962,7 +962,7 @@ private slots:
         qputenv("TAVRO_MODELO_VOZ_SHA1", QCryptographicHash::hash(modelo, QCryptographicHash::Sha1).toHex());
         QDir(MotorWhisper::carpetaModelos()).removeRecursively();
         const QString oferta = QStringLiteral("Para entender lo que se dice en el vídeo hace falta un modelo de voz. "
-                                              "Tavro puede descargar el modelo «base» de Whisper (142 MB); también puedes poner "
+                                              "Tavro puede descargar el modelo «base» de Whisper (148 MB); también puedes poner "
                                               "el tuyo en la carpeta %1.")
                                    .arg(MotorWhisper::carpetaModelos());
 
@@ -974,7 +974,7 @@ private slots:
         QTRY_VERIFY(aviso->isVisible());
         QCOMPARE(aviso->texto(), oferta);
         QVERIFY(aviso->boton()->isVisible());
-        QCOMPARE(aviso->boton()->etiqueta().texto, QStringLiteral("Descargar (142 MB)"));
+        QCOMPARE(aviso->boton()->etiqueta().texto, QStringLiteral("Descargar (148 MB)"));
         QVERIFY(aviso->geometry().bottom() < e.panel->campo()->geometry().top());
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
@@ -986,7 +986,7 @@ private slots:
         QCOMPARE(aviso->boton()->etiqueta().texto, QStringLiteral("Cancelar"));
         QTest::mouseClick(aviso->boton(), Qt::LeftButton, {}, aviso->boton()->rect().center());
         QTRY_COMPARE(aviso->texto(), QStringLiteral("Descarga del modelo de voz cancelada. Si la reanudas, seguirá donde quedó."));
-        QCOMPARE(aviso->boton()->etiqueta().texto, QStringLiteral("Descargar (142 MB)"));
+        QCOMPARE(aviso->boton()->etiqueta().texto, QStringLiteral("Descargar (148 MB)"));
         QCOMPARE(MotorWhisper::buscarModelo(), std::nullopt);
 
         servicio.retenerCuerpos(std::nullopt);
