@@ -112,6 +112,19 @@ class PruebaEscenario : public QObject {
         return r;
     }
 
+    // A figures slide with one figure, «ideas».
+    static Diapositiva unaCifra(double numero)
+    {
+        Diapositiva d;
+        d.tipo = Tipo::cifras;
+        d.titulo = QStringLiteral("En números");
+        Cifra c;
+        c.numero = numero;
+        c.etiqueta = QStringLiteral("ideas");
+        d.cifras = QList<Cifra>{c};
+        return d;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -346,13 +359,7 @@ private slots:
     // it showed to the new one; it does not jump, nor count again from zero.
     void cifraEditadaSeMueve()
     {
-        Diapositiva d;
-        d.tipo = Tipo::cifras;
-        d.titulo = QStringLiteral("En números");
-        Cifra c;
-        c.numero = 10;
-        c.etiqueta = QStringLiteral("ideas");
-        d.cifras = QList<Cifra>{c};
+        Diapositiva d = unaCifra(10);
         const auto antes = paquete({d});
         (*d.cifras)[0].numero = 90;
         const auto despues = paquete({d});
@@ -384,13 +391,7 @@ private slots:
     // what it shows: at the second edit the picture is the one of a moment before.
     void cifraEditadaDosVeces()
     {
-        Diapositiva d;
-        d.tipo = Tipo::cifras;
-        d.titulo = QStringLiteral("En números");
-        Cifra c;
-        c.numero = 10;
-        c.etiqueta = QStringLiteral("ideas");
-        d.cifras = QList<Cifra>{c};
+        Diapositiva d = unaCifra(10);
         const auto diez = paquete({d});
         (*d.cifras)[0].numero = 90;
         const auto noventa = paquete({d});

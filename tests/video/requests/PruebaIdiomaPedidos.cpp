@@ -3,6 +3,7 @@
 // requests are still rewritten into Spanish. With the app's own lexicon and recogniser, and through
 // the request box.
 #include "SesionDePrueba.h"
+#include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "video/model/Casos.h"
 #include "video/model/Superpuesto.h"
@@ -30,10 +31,7 @@ private slots:
     void initTestCase()
     {
         servicio_ = std::make_unique<ServicioFalso>();
-        usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
-            const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
-            return regla ? std::optional(regla->nombre) : std::nullopt;
-        });
+        nombrarPasosConReglas();
     }
     void cleanupTestCase() { usarNombresDeReglas({}); }
     void init()
@@ -270,12 +268,7 @@ void PruebaIdiomaPedidos::porPedir()
         return ServicioFalso::Respuesta{500, "{}", {}, std::nullopt};
     });
     EscenaSesion e({20.0}, QStringLiteral("0-20"));
-    e.sesion->ponerPasos({});
-    e.sesion->ponerRegistros({});
-    e.sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
-    e.sesion->ponerEstado(EdicionVideo::Estado::listo());
-    e.sesion->ponerVisible(true);
-    e.sesion->ponerLlave(QStringLiteral("tv_llave"));
+    e.dejarLista();
     e.sesion->ponerReproductor([] { return 7.0; });
 
     e.sesion->pedir(pedido, {});

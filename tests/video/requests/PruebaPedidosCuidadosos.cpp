@@ -4,6 +4,7 @@
 
 #include "SesionDePrueba.h"
 #include "support/MediosPrueba.h"
+#include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
 #include "video/analysis/Medio.h"
@@ -108,10 +109,7 @@ private slots:
     void initTestCase()
     {
         servicio_ = std::make_unique<ServicioFalso>();
-        usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
-            const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
-            return regla ? std::optional(regla->nombre) : std::nullopt;
-        });
+        nombrarPasosConReglas();
     }
     void cleanupTestCase() { usarNombresDeReglas({}); }
     void init()

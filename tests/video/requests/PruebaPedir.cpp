@@ -1,5 +1,6 @@
 #include "SesionDePrueba.h"
 #include "support/Esperar.h"
+#include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "video/analysis/Mirada.h"
 #include "video/model/Casos.h"
@@ -38,12 +39,7 @@ struct Escena : EscenaSesion {
     explicit Escena(double duracion = 30)
         : EscenaSesion({duracion}, QStringLiteral("0-") + QString::number(duracion))
     {
-        sesion->ponerPasos({});
-        sesion->ponerRegistros({});
-        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
-        sesion->ponerEstado(EdicionVideo::Estado::listo());
-        sesion->ponerVisible(true);
-        sesion->ponerLlave(QStringLiteral("tv_llave"));
+        dejarLista();
         sesion->ponerPartes({{"p1", 0, 4, "hola a todos", false},
                              {"p2", 4, 6, {}, true},
                              {"p3", 6, 12, "esto es la playa", false},
@@ -99,10 +95,7 @@ private slots:
         // The local decision server, used by a session without a key.
         local_ = std::make_unique<ServicioFalso>(ServicioFalso::EnPuerto{});
         qputenv("TAVRO_SERVIDOR_PUERTO", QByteArray::number(local_->url().port()));
-        usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
-            const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
-            return regla ? std::optional(regla->nombre) : std::nullopt;
-        });
+        nombrarPasosConReglas();
     }
     void cleanupTestCase() { usarNombresDeReglas({}); }
     void init()

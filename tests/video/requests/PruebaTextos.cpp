@@ -1,6 +1,7 @@
 #include "SesionDePrueba.h"
 #include "design/ElegirArchivos.h"
 #include "support/Esperar.h"
+#include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "video/model/Casos.h"
 #include "video/model/Superpuesto.h"
@@ -151,10 +152,7 @@ private slots:
     void initTestCase()
     {
         servicio_ = std::make_unique<ServicioFalso>();
-        usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
-            const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
-            return regla ? std::optional(regla->nombre) : std::nullopt;
-        });
+        nombrarPasosConReglas();
     }
     void cleanupTestCase()
     {
@@ -587,12 +585,7 @@ void PruebaTextos::porPedir()
         return ServicioFalso::Respuesta{500, "{}", {}, std::nullopt};
     });
     Escena e;
-    e.sesion->ponerPasos({});
-    e.sesion->ponerRegistros({});
-    e.sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
-    e.sesion->ponerEstado(EdicionVideo::Estado::listo());
-    e.sesion->ponerVisible(true);
-    e.sesion->ponerLlave(QStringLiteral("tv_llave"));
+    e.dejarLista();
     e.sesion->ponerReproductor([] { return 7.0; });
     e.sesion->ponerSuperpuestos(previos(QStringLiteral("varios")).mid(0, 2));
     ponerElector([](const PedidoArchivos&) {

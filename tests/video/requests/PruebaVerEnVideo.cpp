@@ -2,6 +2,7 @@
 // cannot look for is refused, «nadie» is where no one is seen, and muting or speeding up nearly all
 // of the video asks first. On scripted frames and on real street footage.
 #include "SesionDePrueba.h"
+#include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "video/analysis/Mirada.h"
 #include "video/analysis/MirarVideo.h"
@@ -51,12 +52,7 @@ struct Escena : EscenaSesion {
     explicit Escena(double duracion = 30)
         : EscenaSesion({duracion}, QStringLiteral("0-") + QString::number(duracion))
     {
-        sesion->ponerPasos({});
-        sesion->ponerRegistros({});
-        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
-        sesion->ponerEstado(EdicionVideo::Estado::listo());
-        sesion->ponerVisible(true);
-        sesion->ponerLlave(QStringLiteral("tv_llave"));
+        dejarLista();
         sesion->ponerPartes({{"p1", 0, duracion, "hola a todos", false}});
     }
 
@@ -96,10 +92,7 @@ private slots:
     void initTestCase()
     {
         servicio_ = std::make_unique<ServicioFalso>();
-        usarNombresDeReglas([](const QString& crudo) -> std::optional<QString> {
-            const auto regla = ReglasVideo::compartida().buscarOperacion(crudo);
-            return regla ? std::optional(regla->nombre) : std::nullopt;
-        });
+        nombrarPasosConReglas();
     }
     void cleanupTestCase() { usarNombresDeReglas({}); }
     void init()

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
 #include <memory>
@@ -75,6 +76,17 @@ struct EscenaSesion {
         registro = Bitacora::compartida().empezar(b.pedido, QStringLiteral("playa.mp4"), total);
         sesion->ponerRegistros({{1, registro}});
         sesion->ponerAlReconstruir([r = reconstrucciones](std::optional<double> t) { r->append(t); });
+    }
+
+    // A video ready for requests: opened, shown, with its key and no steps yet.
+    void dejarLista()
+    {
+        sesion->ponerPasos({});
+        sesion->ponerRegistros({});
+        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
+        sesion->ponerEstado(EdicionVideo::Estado::listo());
+        sesion->ponerVisible(true);
+        sesion->ponerLlave(QStringLiteral("tv_llave"));
     }
 
     const EdicionVideo::Paso& paso() const { return sesion->pasos().at(1); }
