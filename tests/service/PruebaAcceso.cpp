@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ServicioFalso::Respuesta)
+
 namespace {
 
 std::optional<API::Falla> fallaDe(std::exception_ptr error)
@@ -226,6 +228,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(ServicioFalso::Respuesta)
 QTEST_MAIN(PruebaAcceso)
 #include "PruebaAcceso.moc"
