@@ -29,13 +29,6 @@ Q_DECLARE_METATYPE(Tipo)
 
 namespace {
 
-QByteArray decision(const QJsonObject& probabilidades, double confianza)
-{
-    const QJsonObject q{{QStringLiteral("probabilities"), probabilidades}, {QStringLiteral("confidence"), confianza}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("answers"), QJsonObject{{QStringLiteral("q"), q}}}})
-        .toJson(QJsonDocument::Compact);
-}
-
 // A ready video of one source with sound, as the editor holds it once opened, and its request box.
 struct Escena : EscenaSesion {
     explicit Escena(double duracion = 30, const QString& piezas = QStringLiteral("0-30"))

@@ -27,13 +27,6 @@ Q_DECLARE_METATYPE(Tipo)
 
 namespace {
 
-QByteArray decision(const QJsonObject& probabilidades, double confianza)
-{
-    const QJsonObject q{{QStringLiteral("probabilities"), probabilidades}, {QStringLiteral("confidence"), confianza}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("answers"), QJsonObject{{QStringLiteral("q"), q}}}})
-        .toJson(QJsonDocument::Compact);
-}
-
 // A ready 30 s video of one piece, with speech, two pauses and one text overlay.
 struct Escena : EscenaSesion {
     explicit Escena(double duracion = 30)

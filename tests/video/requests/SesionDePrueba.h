@@ -8,7 +8,10 @@
 #include "video/requests/Bitacora.h"
 #include "video/requests/EdicionVideo.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,6 +55,14 @@ inline void vaciarCola()
 
 // A session over two sources with two requests on screen; the edits work on the second, so a
 // change that lands on the first is caught. Every rebuild is counted through the seam.
+// The decision service's reply to one question: its probabilities and how sure it is.
+inline QByteArray decision(const QJsonObject& probabilidades, double confianza)
+{
+    const QJsonObject q{{QStringLiteral("probabilities"), probabilidades}, {QStringLiteral("confidence"), confianza}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("answers"), QJsonObject{{QStringLiteral("q"), q}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
 struct EscenaSesion {
     RelojVirtual reloj;
     std::unique_ptr<EdicionVideo> sesion = std::make_unique<EdicionVideo>(nullptr, &reloj);
