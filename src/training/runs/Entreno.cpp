@@ -74,6 +74,35 @@ void Entreno::ponerProyecto(const Proyecto& p)
     emit proyectoCambio();
 }
 
+void Entreno::cambiarProyecto(const Proyecto& p)
+{
+    if (p == proyecto_)
+        return;
+    // Everything is assigned before anyone is told: no listener sees the new project with the old run.
+    const bool otroProgreso = progreso_.has_value();
+    const bool otrosResultados = resultados_.has_value();
+    const bool otroLog = !log_.isEmpty();
+    const bool otroPaso = ultimoPaso_.has_value();
+    const bool otraVida = vivo_;
+    proyecto_ = p;
+    vivo_ = false;
+    progreso_.reset();
+    resultados_.reset();
+    log_.clear();
+    ultimoPaso_.reset();
+    emit proyectoCambio();
+    if (otroProgreso)
+        emit progresoCambio();
+    if (otrosResultados)
+        emit resultadosCambio();
+    if (otroLog)
+        emit logCambio();
+    if (otroPaso)
+        emit ultimoPasoCambio();
+    if (otraVida)
+        emit vivoCambio();
+}
+
 void Entreno::ponerProgreso(const std::optional<Progreso>& p)
 {
     if (p == progreso_)
@@ -139,11 +168,13 @@ void Entreno::sondear(quint64 ronda)
 
 QCoro::Task<> Entreno::refrescar()
 {
-    const QString rutaProgreso = proyecto_.resolverRuta(proyecto_.progreso).toLocalFile();
-    const QString rutaLog = proyecto_.resolverRuta(proyecto_.log).toLocalFile();
+    const Proyecto leido = proyecto_;
+    const QString rutaProgreso = leido.resolverRuta(leido.progreso).toLocalFile();
+    const QString rutaLog = leido.resolverRuta(leido.log).toLocalFile();
     QPointer<Entreno> yo(this);
     const Lectura l = co_await QtConcurrent::run(leerArchivos, rutaProgreso, rutaLog);
-    if (!yo)
+    // The files of a project the user has left say nothing about the one now watched.
+    if (!yo || yo->proyecto_ != leido)
         co_return;
     publicar(l.datos, l.lineas, false);
 }

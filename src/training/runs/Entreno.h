@@ -31,6 +31,8 @@ public:
     bool detenido() const;
 
     void ponerProyecto(const Proyecto& p);
+    // Another project: nothing is known of its run until the next read.
+    void cambiarProyecto(const Proyecto& p);
     void ponerProgreso(const std::optional<Progreso>& p);
     void ponerVivo(bool v);
     void ponerUltimoPaso(const std::optional<QDateTime>& t);
