@@ -9,6 +9,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <cerrno>
+#include <utility>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,29 +79,13 @@ void Entreno::cambiarProyecto(const Proyecto& p)
 {
     if (p == proyecto_)
         return;
-    // Everything is assigned before anyone is told: no listener sees the new project with the old run.
-    const bool otroProgreso = progreso_.has_value();
-    const bool otrosResultados = resultados_.has_value();
-    const bool otroLog = !log_.isEmpty();
-    const bool otroPaso = ultimoPaso_.has_value();
-    const bool otraVida = vivo_;
+    // No listener sees the new project with the old run.
     proyecto_ = p;
-    vivo_ = false;
-    progreso_.reset();
-    resultados_.reset();
-    log_.clear();
-    ultimoPaso_.reset();
+    const bool otroPaso = std::exchange(ultimoPaso_, std::nullopt).has_value();
+    asignar(std::nullopt, std::nullopt, {}, false);
     emit proyectoCambio();
-    if (otroProgreso)
-        emit progresoCambio();
-    if (otrosResultados)
-        emit resultadosCambio();
-    if (otroLog)
-        emit logCambio();
     if (otroPaso)
         emit ultimoPasoCambio();
-    if (otraVida)
-        emit vivoCambio();
 }
 
 void Entreno::ponerProgreso(const std::optional<Progreso>& p)
@@ -193,15 +178,19 @@ void Entreno::publicar(const QByteArray& datos, const QStringList& lineas, bool 
     if (proyecto_.tipo == Proyecto::Tipo::lenguaje && !datos.isEmpty()
         && (resultadosSiempre || (nuevo && nuevo->fase == Fase::listo)))
         resultados = ResultadosLenguaje::initDesdeDatos(datos);
-    const bool vivo = procesoVivo(nuevo ? nuevo->pid : std::nullopt);
+    asignar(nuevo, resultados, lineas, procesoVivo(nuevo ? nuevo->pid : std::nullopt));
+}
 
+void Entreno::asignar(const std::optional<Progreso>& progreso, const std::optional<ResultadosLenguaje>& resultados,
+                      const QStringList& lineas, bool vivo)
+{
     // Everything is assigned before anyone is told, so no listener sees a new record with the
     // old liveness.
-    const bool otroProgreso = nuevo != progreso_;
+    const bool otroProgreso = progreso != progreso_;
     const bool otrosResultados = resultados != resultados_;
     const bool otroLog = lineas != log_;
     const bool otraVida = vivo != vivo_;
-    progreso_ = nuevo;
+    progreso_ = progreso;
     resultados_ = resultados;
     log_ = lineas;
     vivo_ = vivo;

@@ -74,4 +74,6 @@ private:
 
     void sondear(quint64 ronda);
     void publicar(const QByteArray& datos, const QStringList& lineas, bool resultadosSiempre);
+    void asignar(const std::optional<Progreso>& progreso, const std::optional<ResultadosLenguaje>& resultados,
+                 const QStringList& lineas, bool vivo);
 };
