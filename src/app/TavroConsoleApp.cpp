@@ -500,11 +500,7 @@ void TavroConsoleApp::primeraVista()
 
 void TavroConsoleApp::cambiarProyecto(const QString& ruta)
 {
-    entreno_->ponerProyecto(Proyecto(carpetaDe(ruta)));
-    entreno_->ponerProgreso(std::nullopt);
-    entreno_->ponerResultados(std::nullopt);
-    entreno_->ponerLog({});
-    entreno_->ponerUltimoPaso(std::nullopt);
+    entreno_->cambiarProyecto(Proyecto(carpetaDe(ruta)));
     entreno_->vigilar();
 }
 

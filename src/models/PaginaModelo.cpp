@@ -224,6 +224,7 @@ void PaginaModelo::colocar()
 QCoro::Task<> PaginaModelo::cargar()
 {
     QPointer<PaginaModelo> yo(this);
+    const quint64 carga = ++carga_;
     const QString nombre = modelo_.name;
     std::optional<Progreso> leido;
     std::optional<QString> falla;
@@ -234,14 +235,17 @@ QCoro::Task<> PaginaModelo::cargar()
     }
     if (!yo)
         co_return;
-    if (falla) {
-        falla_ = falla;
-    } else {
-        p_ = std::move(leido);
-        falla_.reset();
-        leido_ = true;
+    // A load that ends after a later one would put older data over newer.
+    if (carga_ == carga) {
+        if (falla) {
+            falla_ = falla;
+        } else {
+            p_ = std::move(leido);
+            falla_.reset();
+            leido_ = true;
+        }
+        mostrarResultados();
     }
-    mostrarResultados();
     emit cargado();
 }
 

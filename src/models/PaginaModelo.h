@@ -80,6 +80,8 @@ private:
     std::optional<Progreso> p_;
     std::optional<QString> falla_;
     bool leido_ = false;
+    // Bumped by each load: only the latest one's reply is shown.
+    quint64 carga_ = 0;
     bool enUso_;
     Cambio* cambio_;
     int generacion_ = 0;

@@ -384,10 +384,11 @@ Probar::Probar(Entreno* entreno, Servidor* servidor, qreal alto, QWidget* padre)
     if (servidor_)
         connect(servidor_, &Servidor::cambio, this, &Probar::sincronizar);
     if (entreno_)
-        connect(entreno_, &Entreno::progresoCambio, this, [this] {
-            if (mostrado_ && checkpoint() != checkpointArrancado_)
-                arrancarServidor();
-        });
+        for (auto senal : {&Entreno::progresoCambio, &Entreno::proyectoCambio})
+            connect(entreno_, senal, this, [this] {
+                if (mostrado_ && destino() != arrancado_)
+                    arrancarServidor();
+            });
     ponerAlto(alto);
     ponerTipo(tipo_);
     sincronizar();
@@ -485,6 +486,8 @@ void Probar::probar()
 
 QCoro::Task<> Probar::correr(QPointer<Probar> yo, QJsonObject pedido, Tipo tipo, QString opciones)
 {
+    const QJsonObject enviado = pedido;
+    const std::optional<Destino> modelo = yo ? yo->destino() : std::nullopt;
     std::optional<Respuesta> leida;
     std::optional<QString> falla;
     try {
@@ -499,11 +502,16 @@ QCoro::Task<> Probar::correr(QPointer<Probar> yo, QJsonObject pedido, Tipo tipo,
     if (!yo)
         co_return;
     yo->pensando_ = false;
-    yo->falla_ = falla;
-    if (leida)
-        yo->ponerRespuesta(leida);
-    else
-        yo->reconstruirRespuesta();
+    // The fields or the model changed while it was asked: this answer belongs to neither.
+    const bool vigente = Probar::pedido(yo->estado_, yo->tipo_, yo->pregunta_, yo->opciones_) == enviado
+        && yo->destino() == modelo;
+    if (vigente) {
+        yo->falla_ = falla;
+        if (leida)
+            yo->ponerRespuesta(leida);
+        else
+            yo->reconstruirRespuesta();
+    }
     yo->sincronizar();
     emit yo->cambio();
 }
@@ -516,17 +524,19 @@ void Probar::ponerRespuesta(std::optional<Respuesta> respuesta)
     reconstruirRespuesta();
 }
 
-std::optional<QString> Probar::checkpoint() const
+std::optional<Probar::Destino> Probar::destino() const
 {
-    return entreno_ ? entreno_->checkpoint() : std::nullopt;
+    if (!entreno_)
+        return std::nullopt;
+    return Destino{entreno_->proyecto().carpeta(), entreno_->checkpoint()};
 }
 
 void Probar::arrancarServidor()
 {
     if (!servidor_ || !entreno_)
         return;
-    checkpointArrancado_ = checkpoint();
-    QCoro::connect(servidor_->arrancar(entreno_->proyecto().carpeta(), checkpointArrancado_), servidor_.data(), [] {});
+    arrancado_ = destino();
+    QCoro::connect(servidor_->arrancar(arrancado_->carpeta, arrancado_->checkpoint), servidor_.data(), [] {});
 }
 
 void Probar::showEvent(QShowEvent* e)

@@ -16,7 +16,8 @@
 //   signal cambio()
 //   the controls, for tests: pestanas(), botonEjemplos(), globoEjemplos(), campoEstado(),
 //   campoPregunta(), campoOpciones(), punto(), botonProbar(), areaRespuesta()
-// Ctrl+Return runs it. The reply is read by the kind and the lines the request was built with.
+// Ctrl+Return runs it. The reply is read by the kind and the lines the request was built with, and is
+// dropped when the fields or the model changed while it was asked.
 
 #include "training/records/Servidor.h"
 
@@ -122,8 +123,15 @@ protected:
 private:
     class Globo;
 
+    // The model the panel tests: the project folder and the run's checkpoint.
+    struct Destino {
+        QUrl carpeta;
+        std::optional<QString> checkpoint;
+        bool operator==(const Destino&) const = default;
+    };
+
     static QCoro::Task<> correr(QPointer<Probar> yo, QJsonObject pedido, Tipo tipo, QString opciones);
-    std::optional<QString> checkpoint() const;
+    std::optional<Destino> destino() const;
     void arrancarServidor();
     void ponerRespuesta(std::optional<Respuesta> respuesta);
     void reconstruirRespuesta();
@@ -140,9 +148,9 @@ private:
     std::optional<QString> falla_;
     bool pensando_ = false;
     bool verEjemplos_ = false;
-    // Set while shown, with the checkpoint the server was last asked to start for.
+    // Set while shown, with the model the server was last asked to start for.
     bool mostrado_ = false;
-    std::optional<QString> checkpointArrancado_;
+    std::optional<Destino> arrancado_;
 
     PestanasGota* pestanas_ = nullptr;
     BotonTavro* botonEjemplos_ = nullptr;

@@ -391,7 +391,10 @@ QCoro::Task<> ProbarModelo::trabajo(QString ruta, QJsonObject cuerpo, QPointer<P
             throw API::ErrorLectura();
         valor = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
     }
-    if (auto lectura = leerDecision(valor); lectura && yo)
+    // An answer to a question the fields no longer hold is not shown under them.
+    if (!yo || yo->pedido() != cuerpo)
+        co_return;
+    if (auto lectura = leerDecision(valor))
         yo->ponerRespuesta(*lectura);
 }
 

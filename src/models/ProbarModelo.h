@@ -5,7 +5,8 @@
 // five probabilities. Sends the decision request to "/api/models/<name>/decide". Public API:
 //   ProbarModelo(nombre, padre)
 //   estado/pregunta/tipo/opciones/nueva and their setters; agregarOpcion(), quitarOpcion(i)
-//   puedeDecidir(), pedido() (the request body now), decidir() (runs to its end even if the card goes)
+//   puedeDecidir(), pedido() (the request body now), decidir() (runs to its end even if the card goes;
+//   its answer is dropped when the fields no longer ask what it answers)
 //   respuesta(), cambio(); the controls: botonDecidir(), campoNueva(), pestanas(), chips()
 //   ProbarModelo::textoMeta(lectura)   "87 % · 1235 ms"
 //   ProbarModelo::recortarBlancos(t)   spaces and tabs trimmed at both ends (line breaks kept)

@@ -195,6 +195,7 @@ void VistaModelos::setBusqueda(const QString& texto)
 QCoro::Task<> VistaModelos::cargar()
 {
     QPointer<VistaModelos> yo(this);
+    const quint64 carga = ++carga_;
     std::optional<API::Biblioteca> leida;
     std::optional<QString> falla;
     try {
@@ -204,12 +205,15 @@ QCoro::Task<> VistaModelos::cargar()
     }
     if (!yo)
         co_return;
-    if (leida) {
-        falla_.reset();
-        ponerBiblioteca(*leida);
-    } else {
-        falla_ = falla;
-        mostrarModelos();
+    // A load that ends after a later one would put older data over newer.
+    if (carga_ == carga) {
+        if (leida) {
+            falla_.reset();
+            ponerBiblioteca(*leida);
+        } else {
+            falla_ = falla;
+            mostrarModelos();
+        }
     }
     emit cargado();
 }

@@ -87,6 +87,8 @@ private:
     std::optional<API::Biblioteca> biblioteca_;
     IndiceModelos indice_;
     std::optional<QString> falla_;
+    // Bumped by each load: only the latest one's reply is shown.
+    quint64 carga_ = 0;
     std::optional<API::Modelo> abierto_;
     QString busqueda_;
     QList<API::Corrida> vivas_;

@@ -4,6 +4,7 @@
 
 #include "design/Aviso.h"
 #include "design/BotonEspera.h"
+#include "design/BotonTavro.h"
 #include "design/PestanasGota.h"
 #include "design/PuntoEstado.h"
 #include "settings/base/TextoAjuste.h"
@@ -12,6 +13,7 @@
 
 #include "support/Capturas.h"
 #include "support/Esperar.h"
+#include "support/ServicioFalso.h"
 
 #include <QApplication>
 #include <QDir>
@@ -244,7 +246,9 @@ private slots:
         QCOMPARE(probar.punto()->color(), PuntoEstado::Color::verde);
         QVERIFY(probar.botonProbar()->isEnabled());
         // The checkpoint the run left is what the server was started with.
-        QVERIFY(leer(carpeta + QStringLiteral("/artefactos/servidor-consola.log")).contains(u"TAVRO_CHECKPOINT="));
+        QVERIFY(entreno->checkpoint());
+        const QString salida = leer(carpeta + QStringLiteral("/artefactos/servidor-consola.log"));
+        QVERIFY2(salida.contains(QStringLiteral("TAVRO_CHECKPOINT=") + *entreno->checkpoint() + u'\n'), qPrintable(salida));
         apagar(servidor);
     }
 
@@ -373,6 +377,123 @@ private slots:
         QLocale::setDefault(QLocale::system());
         probar.reset();
         apagar(servidor);
+    }
+
+    // A new checkpoint or another project while the panel shows: the server is started again for it, the dot
+    // says so meanwhile, and "Probar" waits for the right model.
+    void otroModeloArrancaOtraVez_data()
+    {
+        QTest::addColumn<bool>("otroProyecto");
+        QTest::newRow("otro checkpoint") << false;
+        QTest::newRow("otro proyecto") << true;
+    }
+    void otroModeloArrancaOtraVez()
+    {
+        QFETCH(bool, otroProyecto);
+        QTemporaryDir raiz;
+        QTemporaryDir otraRaiz;
+        const QString carpeta = crearProyecto(raiz, {"--modelo", "tavro-7"});
+        auto entreno = entrenoDe(carpeta);
+        auto servidor = std::make_unique<Servidor>();
+        auto probar = std::make_unique<Probar>(entreno.get(), servidor.get(), 700);
+        probar->elegirEjemplo(Probar::ejemplos().at(0));
+        probar->show();
+        QTRY_COMPARE_WITH_TIMEOUT(servidor->estado(), Servidor::Estado::listo(QStringLiteral("tavro-7")), kArranque);
+        QVERIFY(probar->botonProbar()->isEnabled());
+
+        QString nueva = carpeta;
+        if (otroProyecto) {
+            nueva = crearProyecto(otraRaiz, {"--modelo", "tavro-8"});
+            entreno->cambiarProyecto(Proyecto(QUrl::fromLocalFile(nueva + u'/')));
+            entreno->leerAhora();
+        } else {
+            const QString ruta = carpeta + QStringLiteral("/artefactos/progreso.json");
+            const QString texto = leer(ruta).replace(QStringLiteral("artefactos/modelo.safetensors"),
+                                                     QStringLiteral("artefactos/paso-9000.safetensors"));
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(texto.toUtf8());
+            f.close();
+            entreno->leerAhora();
+        }
+        QCOMPARE(servidor->estado(), Servidor::Estado::arrancando());
+        QCOMPARE(probar->punto()->toolTip(), QStringLiteral("Cargando el modelo…"));
+        QVERIFY(!probar->botonProbar()->isEnabled());
+        const QString modelo = otroProyecto ? QStringLiteral("tavro-8") : QStringLiteral("tavro-7");
+        QTRY_COMPARE_WITH_TIMEOUT(servidor->estado(), Servidor::Estado::listo(modelo), kArranque);
+        QCOMPARE(probar->punto()->toolTip(), modelo + QStringLiteral(", local"));
+        const QString salida = leer(nueva + QStringLiteral("/artefactos/servidor-consola.log"));
+        QVERIFY2(salida.contains(QStringLiteral("cwd=") + nueva + u'\n'), qPrintable(salida));
+        QVERIFY2(salida.contains(QStringLiteral("TAVRO_CHECKPOINT=") + *entreno->checkpoint() + u'\n'), qPrintable(salida));
+        if (!otroProyecto)
+            QVERIFY(entreno->checkpoint()->contains(u"paso-9000"));
+        probar.reset();
+        apagar(servidor);
+    }
+
+    // The answer to a question the user changed while it was asked is not shown under the new one.
+    void respuestaDeOtraPregunta_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<bool>("mostrada");
+        QTest::newRow("sin cambios") << "" << true;
+        QTest::newRow("otro ejemplo") << "ejemplo" << false;
+        QTest::newRow("otra pregunta tecleada") << "pregunta" << false;
+        QTest::newRow("otro tipo") << "tipo" << false;
+    }
+    void respuestaDeOtraPregunta()
+    {
+        QFETCH(QString, cambio);
+        QFETCH(bool, mostrada);
+        // The decision server, faked in the test so its reply can be held.
+        ServicioFalso local(ServicioFalso::EnPuerto{Servidor::puerto()});
+        local.responder(QStringLiteral("GET"), QStringLiteral("/health"),
+                        ServicioFalso::json(QJsonObject{{"model", "tavro-falso"}}));
+        local.responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"),
+                        ServicioFalso::json(QJsonObject{{"answers", QJsonObject{{"q", QJsonObject{
+                            {"answer", "facturación"}, {"probabilities", QJsonObject{{"facturación", 0.9}}}}}}}}));
+        QTemporaryDir raiz;
+        auto entreno = entrenoDe(crearProyecto(raiz, {}));
+        Servidor servidor;
+        Probar probar(entreno.get(), &servidor, 700);
+        probar.resize(400, 700);
+        probar.show();
+        QTRY_COMPARE(servidor.estado(), Servidor::Estado::listo(QStringLiteral("tavro-falso")));
+        probar.elegirEjemplo(Probar::ejemplos().at(0));
+
+        local.retenerCuerpos(0);
+        QTest::keyClick(probar.campoPregunta(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(probar.pensando());
+        QTRY_COMPARE(local.peticiones(QStringLiteral("POST"), QStringLiteral("/v1/decide")).size(), 1);
+        if (cambio == u"ejemplo") {
+            QTest::mouseClick(probar.botonEjemplos(), Qt::LeftButton);
+            QTRY_VERIFY(probar.globoEjemplos()->isVisible());
+            QTest::mouseClick(probar.globoEjemplos()->findChildren<BotonTavro*>().at(2), Qt::LeftButton);
+            QCOMPARE(probar.pregunta(), QStringLiteral("¿Está abierta el domingo?"));
+        } else if (cambio == u"pregunta") {
+            QTest::keyClick(probar.campoPregunta(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(probar.campoPregunta(), QStringLiteral("¿Es urgente?"));
+            QCOMPARE(probar.pregunta(), QStringLiteral("¿Es urgente?"));
+        } else if (cambio == u"tipo") {
+            const QRectF franja = probar.pestanas()->franja();
+            const QPoint tercera(int(franja.left() + probar.pestanas()->anchoPestana() * 2.5), int(franja.center().y()));
+            QTest::mouseClick(probar.pestanas(), Qt::LeftButton, {}, tercera);
+            QCOMPARE(probar.tipo(), Tipo::binary);
+        }
+        local.soltarCuerpos();
+        local.retenerCuerpos(std::nullopt);
+        QTRY_VERIFY(!probar.pensando());
+        QVERIFY(!probar.falla());
+        QCOMPARE(probar.respuesta().has_value(), mostrada);
+        QCOMPARE(nombresDeBarras(probar).isEmpty(), !mostrada);
+        if (mostrada)
+            QCOMPARE(probar.respuesta()->respuesta, QStringLiteral("facturación"));
+
+        // Asked again, the answer is for the question on screen.
+        QVERIFY(probar.botonProbar()->isEnabled());
+        QTest::keyClick(probar.campoPregunta(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!probar.pensando());
+        QVERIFY(probar.respuesta());
     }
 
     // The finished decision run with the test panel, for a person to look at: an answer of each kind,

@@ -4,6 +4,7 @@
 #include "design/BotonTavro.h"
 #include "design/FilaBarra.h"
 #include "design/Fuentes.h"
+#include "design/PestanasGota.h"
 #include "models/BotonIcono.h"
 #include "models/ColumnaModelos.h"
 #include "models/HojaModelo.h"
@@ -30,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -266,6 +268,68 @@ private slots:
         QTRY_VERIFY(!probar.cambio()->ocupado());
         QVERIFY(!probar.cambio()->falla());
         QCOMPARE(probar.respuesta()->texto, QStringLiteral("o7"));
+    }
+
+    // «Decidir», then the kind and the question change while it decides: the late answer is not shown
+    // under the new question; asked again, the answer is the new question's.
+    void respuestaDeOtraPregunta()
+    {
+        ProbarModelo probar(QStringLiteral("m"));
+        probar.resize(700, 700);
+        probar.show();
+        servicio->retenerCuerpos(0);
+        QTest::mouseClick(probar.botonDecidir(), Qt::LeftButton);
+        QVERIFY(probar.cambio()->ocupado());
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/api/models/m/decide")).size(), 1);
+
+        PestanasGota* pestanas = probar.pestanas();
+        const QPoint siONo(int(pestanas->franja().left() + pestanas->anchoPestana() * 2.5), int(pestanas->franja().center().y()));
+        QTest::mouseClick(pestanas, Qt::LeftButton, {}, siONo);
+        QCOMPARE(probar.tipo(), QStringLiteral("binary"));
+        QPlainTextEdit* pregunta = nullptr;
+        for (QPlainTextEdit* campo : probar.findChildren<QPlainTextEdit*>())
+            if (campo->toPlainText() == probar.pregunta())
+                pregunta = campo;
+        QVERIFY(pregunta);
+        QTest::keyClick(pregunta, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pregunta, QString::fromUtf8("¿Es urgente?"));
+        QCOMPARE(probar.pregunta(), QString::fromUtf8("¿Es urgente?"));
+
+        servicio->soltarCuerpos();
+        servicio->retenerCuerpos(std::nullopt);
+        QTRY_VERIFY(!probar.cambio()->ocupado());
+        QVERIFY(!probar.cambio()->falla());
+        QVERIFY(!probar.respuesta());
+        QVERIFY(probar.areaRespuesta()->isHidden());
+
+        servicio->ponerDecisionModelo(ServicioFalso::json(QJsonObject{
+            {"answers", QJsonObject{{"q", QJsonObject{{"type", "binary"}, {"answer", true}, {"probability", 0.8}}}}}}));
+        QTest::mouseClick(probar.botonDecidir(), Qt::LeftButton);
+        QTRY_VERIFY(!probar.cambio()->ocupado());
+        QVERIFY(probar.respuesta());
+        QCOMPARE(probar.respuesta()->texto, QString::fromUtf8("Sí"));
+        const QJsonObject enviado = servicio->ultima(QStringLiteral("POST"), QStringLiteral("/api/models/m/decide"))->json();
+        QCOMPARE(enviado["questions"]["q"]["ask"].toString(), QString::fromUtf8("¿Es urgente?"));
+    }
+
+    // A load held by the service ends after a later one (F5): the older library never replaces the newer.
+    void cargaTardia()
+    {
+        auto vista = abrirBiblioteca(QSize(1100, 800));
+        QVERIFY(vista);
+        QCOMPARE(vista->modelosMostrados().size(), 6);
+        servicio->retenerCuerpos(0);
+        QTest::keyClick(vista.get(), Qt::Key_F5);
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/api/models")).size(), 2);
+        servicio->retenerCuerpos(std::nullopt);
+        servicio->ponerModelosWeb(QJsonObject{{"admin", false}, {"models", QJsonArray{modelo("ventas-norte-3")}}});
+        QSignalSpy cargado(vista.get(), &VistaModelos::cargado);
+        QTest::keyClick(vista.get(), Qt::Key_F5);
+        QVERIFY(cargado.wait(5000));
+        QCOMPARE(nombres(vista->modelosMostrados()), QStringList{"ventas-norte-3"});
+        servicio->soltarCuerpos();
+        QVERIFY(cargado.wait(5000));
+        QCOMPARE(nombres(vista->modelosMostrados()), QStringList{"ventas-norte-3"});
     }
 
     // The library: search, no match, columns.

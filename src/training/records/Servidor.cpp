@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include <signal.h>
@@ -34,7 +35,9 @@ constexpr auto esperaRelevo = 3s;
 
 std::chrono::milliseconds pausaSondeo = 1s;
 
-const QString textoNoArranco = QStringLiteral("El servidor no arrancó (artefactos/servidor-consola.log)");
+// What a child without a log leaves for the error: its last lines, from the last bytes it wrote.
+constexpr qsizetype lineasGuardadas = 5;
+constexpr qsizetype salidaGuardada = 4096;
 
 QUrl urlDe(const QString& ruta)
 {
@@ -135,7 +138,10 @@ void Servidor::detener()
     QProcess* p = proceso_;
     if (!p)
         return;
+    servido_.reset();
     ponerProceso(nullptr);
+    // Its output and its end are no longer this controller's concern.
+    p->disconnect(this);
     soltarServidor(p);
 }
 
@@ -195,64 +201,103 @@ QCoro::Task<QJsonObject> Servidor::decidir(QJsonObject pedido)
 
 QCoro::Task<> Servidor::arrancar(QUrl carpeta, std::optional<QString> checkpoint)
 {
+    Destino destino{QDir::cleanPath(carpeta.toLocalFile()), std::move(checkpoint)};
     // One start at a time, from the very first probe: a start that overlapped another one's probe would
-    // launch a second child and leave the first one running for ever.
-    if (enCurso_ || estado_.caso() == Estado::Caso::arrancando)
+    // launch a second child and leave the first one running for ever. The later request is not lost.
+    if (enCurso_) {
+        pendiente_ = std::move(destino);
         co_return;
+    }
     enCurso_ = true;
     QPointer<Servidor> yo(this);
     const auto soltar = qScopeGuard([yo] {
         if (yo)
             yo->enCurso_ = false;
     });
-
-    if (const std::optional<QString> modelo = co_await sondear()) {
+    std::optional<Destino> siguiente = std::move(destino);
+    while (siguiente && yo) {
+        co_await arrancarUno(*std::exchange(siguiente, std::nullopt));
         if (yo)
-            yo->ponerEstado(Estado::listo(*modelo));
-        co_return;
+            siguiente = std::exchange(yo->pendiente_, std::nullopt);
     }
     if (!yo)
         co_return;
+    enCurso_ = false;
+    // A child that ended while the start looked elsewhere.
+    if (proceso_ && proceso_->state() == QProcess::NotRunning)
+        alTerminar(proceso_);
+}
 
-    const QString ruta = carpeta.toLocalFile();
-    const QDir dir(ruta);
+QCoro::Task<> Servidor::arrancarUno(Destino destino)
+{
+    QPointer<Servidor> yo(this);
+    // A child that already ended serves nothing: whoever answers now is someone else's server.
+    if (proceso_ && proceso_->state() == QProcess::NotRunning)
+        detener();
+    // Its own child serving another folder or checkpoint answers for the wrong model: it is replaced
+    // without asking it.
+    if (!proceso_ || servido_ == destino) {
+        if (const std::optional<QString> modelo = co_await sondear()) {
+            if (yo)
+                yo->ponerEstado(Estado::listo(*modelo));
+            co_return;
+        }
+        if (!yo)
+            co_return;
+    }
+
+    const QDir dir(destino.carpeta);
     const QString programa = dir.filePath(QStringLiteral(".venv/bin/uvicorn"));
     const QFileInfo info(programa);
     if (!info.isFile() || !info.isExecutable()) {
+        detener();
         ponerEstado(Estado::error(QStringLiteral("No encuentro ") + programa));
         co_return;
     }
 
     ponerEstado(Estado::arrancando());
 
-    // A server launched earlier that no longer answers is ended before its successor takes the port.
+    // A server launched earlier is ended, and gone, before its successor takes the port: until then a
+    // probe could be answered by the old model.
     if (QPointer<QProcess> anterior = proceso_.data()) {
         detener();
-        const auto hasta = std::chrono::steady_clock::now() + esperaRelevo;
-        while (anterior && anterior->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < hasta)
-            co_await QCoro::sleepFor(20ms);
-        if (!yo)
-            co_return;
+        for (const bool matar : {false, true}) {
+            if (matar && anterior)
+                anterior->kill();
+            const auto hasta = std::chrono::steady_clock::now() + esperaRelevo;
+            while (anterior && anterior->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < hasta)
+                co_await QCoro::sleepFor(20ms);
+            if (!yo)
+                co_return;
+            if (!anterior || anterior->state() == QProcess::NotRunning)
+                break;
+        }
     }
 
     auto* p = new QProcess(this);
     p->setProgram(programa);
     p->setArguments({QStringLiteral("tavro.servidor:app"), QStringLiteral("--port"), QString::number(puerto())});
-    p->setWorkingDirectory(ruta);
+    p->setWorkingDirectory(destino.carpeta);
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    if (checkpoint)
-        entorno.insert(QStringLiteral("TAVRO_CHECKPOINT"), *checkpoint);
+    if (destino.checkpoint)
+        entorno.insert(QStringLiteral("TAVRO_CHECKPOINT"), *destino.checkpoint);
     p->setProcessEnvironment(entorno);
     p->setStandardInputFile(QProcess::nullDevice());
+    p->setProcessChannelMode(QProcess::MergedChannels);
 
     const QString rutaLog = dir.filePath(QStringLiteral("artefactos/servidor-consola.log"));
+    salida_.clear();
     if (QFile log(rutaLog); log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         log.close();
-        p->setProcessChannelMode(QProcess::MergedChannels);
+        conLog_ = true;
         p->setStandardOutputFile(rutaLog, QIODevice::Truncate);
     } else {
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        // No log to point the user at: the output still reaches the app's own, and its last lines are kept
+        // to tell why the server failed.
+        conLog_ = false;
+        connect(p, &QProcess::readyReadStandardOutput, this, [this, p] { leerSalida(p); });
     }
+    connect(p, &QProcess::finished, this, [this, p] { alTerminar(p); });
 
     // The kernel ends the server with the app, even when the app dies without quitting.
     const pid_t padre = getpid();
@@ -272,11 +317,13 @@ QCoro::Task<> Servidor::arrancar(QUrl carpeta, std::optional<QString> checkpoint
     }
     // A child that started and already ended is the probe loop's to report; only a refused launch is an error here.
     if (p->state() == QProcess::NotRunning && p->error() == QProcess::FailedToStart) {
+        servido_.reset();
         ponerEstado(Estado::error(p->errorString()));
         p->deleteLater();
         co_return;
     }
 
+    servido_ = destino;
     ponerProceso(p);
     const QPointer<QProcess> lanzado(p);
     for (int intento = 0;; ++intento) {
@@ -286,14 +333,56 @@ QCoro::Task<> Servidor::arrancar(QUrl carpeta, std::optional<QString> checkpoint
         const std::optional<QString> modelo = co_await sondear();
         if (!yo)
             co_return;
-        if (modelo) {
+        const bool vivo = lanzado && lanzado == proceso_ && lanzado->state() != QProcess::NotRunning;
+        if (modelo && vivo) {
             ponerEstado(Estado::listo(*modelo));
             co_return;
         }
-        const bool vivo = lanzado && lanzado == proceso_ && lanzado->state() != QProcess::NotRunning;
         if (!vivo || intento == sondeosTrasLanzar - 1)
             break;
     }
-    ponerEstado(Estado::error(textoNoArranco));
+    if (lanzado)
+        leerSalida(lanzado);
+    ponerEstado(Estado::error(textoFalla(QStringLiteral("El servidor no arrancó"))));
     detener();
+}
+
+void Servidor::leerSalida(QProcess* p)
+{
+    if (conLog_)
+        return;
+    const QByteArray datos = p->readAllStandardOutput();
+    if (datos.isEmpty())
+        return;
+    // Still the app's output too, as when the child shares it.
+    std::fwrite(datos.constData(), 1, size_t(datos.size()), stdout);
+    std::fflush(stdout);
+    salida_ += datos;
+    if (salida_.size() > salidaGuardada)
+        salida_.remove(0, salida_.size() - salidaGuardada);
+}
+
+void Servidor::alTerminar(QProcess* p)
+{
+    // A start in progress watches its own child; a stopped one is no longer ours.
+    if (p != proceso_.data() || enCurso_)
+        return;
+    leerSalida(p);
+    servido_.reset();
+    ponerProceso(nullptr);
+    p->deleteLater();
+    ponerEstado(Estado::error(textoFalla(QStringLiteral("El servidor se cerró"))));
+}
+
+QString Servidor::textoFalla(const QString& base) const
+{
+    if (conLog_)
+        return base + QStringLiteral(" (artefactos/servidor-consola.log)");
+    QStringList lineas;
+    for (const QString& l : QString::fromUtf8(salida_).split(u'\n'))
+        if (!l.trimmed().isEmpty())
+            lineas << l.trimmed();
+    if (lineas.isEmpty())
+        return base + QStringLiteral(" y no escribió nada.");
+    return base + QStringLiteral(". Lo último que escribió:\n") + lineas.mid(std::max<qsizetype>(0, lineas.size() - lineasGuardadas)).join(u'\n');
 }

@@ -16,7 +16,7 @@
 #include <optional>
 
 // Controller of a training project's local decision server: starts the project's own server program, watches
-// it until it answers, and stops it when the app quits. The app owns one for its whole life. Main thread only,
+// it until it answers and while it runs, and stops it when the app quits. The app owns one for its whole life. Main thread only,
 // except the class-level calls `decidir` and `sondear`, which hold no state.
 class Servidor : public QObject {
     Q_OBJECT
@@ -69,8 +69,9 @@ public:
     QProcess* proceso() const { return proceso_; }
 
     // Adopts a server that already answers, or launches the folder's ".venv/bin/uvicorn" and waits until it
-    // answers. Raises nothing: the outcome is the new `estado`. A start made while another is still running,
-    // from its first probe on, returns at once.
+    // answers. Raises nothing: the outcome is the new `estado`. Its own child serving another folder or
+    // checkpoint is ended and replaced. A start asked while another runs returns at once and runs when that
+    // one ends (only the latest such request).
     QCoro::Task<> arrancar(QUrl carpeta, std::optional<QString> checkpoint = std::nullopt);
 
     // Sends one decision request and returns the reply object; throws `Falla`. Any thread with an event loop.
@@ -91,6 +92,19 @@ signals:
     void cambio();
 
 private:
+    // What a start asks for: the project folder and the checkpoint.
+    struct Destino {
+        QString carpeta;
+        std::optional<QString> checkpoint;
+        bool operator==(const Destino&) const = default;
+    };
+
+    QCoro::Task<> arrancarUno(Destino destino);
+    // The child's end while nobody waits for it: the server is gone.
+    void alTerminar(QProcess* proceso);
+    void leerSalida(QProcess* proceso);
+    // `base` and where the child's output can be read.
+    QString textoFalla(const QString& base) const;
     void ponerEstado(const Estado& estado);
     void ponerProceso(QProcess* proceso);
     // Terminates the launched process if it still runs, and forgets it. `estado` stays.
@@ -101,4 +115,11 @@ private:
     QMetaObject::Connection observador_;
     // Set from the first step of a start to its end, so overlapping starts never launch a second child.
     bool enCurso_ = false;
+    // The start asked for while another ran.
+    std::optional<Destino> pendiente_;
+    // What the launched child serves.
+    std::optional<Destino> servido_;
+    // The child writes to its log file; otherwise the end of its output is kept here.
+    bool conLog_ = false;
+    QByteArray salida_;
 };

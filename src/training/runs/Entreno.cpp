@@ -9,6 +9,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <cerrno>
+#include <utility>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,6 +73,19 @@ void Entreno::ponerProyecto(const Proyecto& p)
         return;
     proyecto_ = p;
     emit proyectoCambio();
+}
+
+void Entreno::cambiarProyecto(const Proyecto& p)
+{
+    if (p == proyecto_)
+        return;
+    // No listener sees the new project with the old run.
+    proyecto_ = p;
+    const bool otroPaso = std::exchange(ultimoPaso_, std::nullopt).has_value();
+    asignar(std::nullopt, std::nullopt, {}, false);
+    emit proyectoCambio();
+    if (otroPaso)
+        emit ultimoPasoCambio();
 }
 
 void Entreno::ponerProgreso(const std::optional<Progreso>& p)
@@ -139,11 +153,13 @@ void Entreno::sondear(quint64 ronda)
 
 QCoro::Task<> Entreno::refrescar()
 {
-    const QString rutaProgreso = proyecto_.resolverRuta(proyecto_.progreso).toLocalFile();
-    const QString rutaLog = proyecto_.resolverRuta(proyecto_.log).toLocalFile();
+    const Proyecto leido = proyecto_;
+    const QString rutaProgreso = leido.resolverRuta(leido.progreso).toLocalFile();
+    const QString rutaLog = leido.resolverRuta(leido.log).toLocalFile();
     QPointer<Entreno> yo(this);
     const Lectura l = co_await QtConcurrent::run(leerArchivos, rutaProgreso, rutaLog);
-    if (!yo)
+    // The files of a project the user has left say nothing about the one now watched.
+    if (!yo || yo->proyecto_ != leido)
         co_return;
     publicar(l.datos, l.lineas, false);
 }
@@ -162,15 +178,19 @@ void Entreno::publicar(const QByteArray& datos, const QStringList& lineas, bool 
     if (proyecto_.tipo == Proyecto::Tipo::lenguaje && !datos.isEmpty()
         && (resultadosSiempre || (nuevo && nuevo->fase == Fase::listo)))
         resultados = ResultadosLenguaje::initDesdeDatos(datos);
-    const bool vivo = procesoVivo(nuevo ? nuevo->pid : std::nullopt);
+    asignar(nuevo, resultados, lineas, procesoVivo(nuevo ? nuevo->pid : std::nullopt));
+}
 
+void Entreno::asignar(const std::optional<Progreso>& progreso, const std::optional<ResultadosLenguaje>& resultados,
+                      const QStringList& lineas, bool vivo)
+{
     // Everything is assigned before anyone is told, so no listener sees a new record with the
     // old liveness.
-    const bool otroProgreso = nuevo != progreso_;
+    const bool otroProgreso = progreso != progreso_;
     const bool otrosResultados = resultados != resultados_;
     const bool otroLog = lineas != log_;
     const bool otraVida = vivo != vivo_;
-    progreso_ = nuevo;
+    progreso_ = progreso;
     resultados_ = resultados;
     log_ = lineas;
     vivo_ = vivo;

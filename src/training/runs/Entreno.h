@@ -31,6 +31,8 @@ public:
     bool detenido() const;
 
     void ponerProyecto(const Proyecto& p);
+    // Another project: nothing is known of its run until the next read.
+    void cambiarProyecto(const Proyecto& p);
     void ponerProgreso(const std::optional<Progreso>& p);
     void ponerVivo(bool v);
     void ponerUltimoPaso(const std::optional<QDateTime>& t);
@@ -72,4 +74,6 @@ private:
 
     void sondear(quint64 ronda);
     void publicar(const QByteArray& datos, const QStringList& lineas, bool resultadosSiempre);
+    void asignar(const std::optional<Progreso>& progreso, const std::optional<ResultadosLenguaje>& resultados,
+                 const QStringList& lineas, bool vivo);
 };

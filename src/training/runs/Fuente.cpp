@@ -7,7 +7,7 @@
 
 Fuente::Nube Fuente::Nube::de(const Vigia& vigia)
 {
-    return {vigia.elegida(), vigia.detalle(), vigia.yo(), vigia.detectarSinSenal()};
+    return {vigia.elegida(), vigia.detalle(), vigia.yo(), vigia.detectarSinSenal(), vigia.corridaASeguir()};
 }
 
 Fuente Fuente::elegir(const Entreno& entreno, const Vigia& vigia)
@@ -21,11 +21,22 @@ Fuente Fuente::elegir(const Entreno& entreno, const Nube& nube)
     if (entreno.progreso())
         local = deEntreno(*entreno.progreso(), entreno, nube.yo);
     std::optional<Fuente> enNube;
-    if (nube.detalle && nube.detalle->progreso)
+    const std::optional<API::Eleccion>& seguida = nube.seguida ? nube.seguida : nube.elegida;
+    // An owner is compared only when both sides name one.
+    const std::optional<QString> duenoDetalle = nube.detalle && nube.detalle->dueno ? nube.detalle->dueno->username : std::nullopt;
+    const bool ajeno = nube.detalle && seguida
+        && (nube.detalle->nombre != seguida->nombre || (duenoDetalle && seguida->dueno && *duenoDetalle != *seguida->dueno));
+    if (ajeno) {
+        Fuente espera;
+        espera.nombre = seguida->nombre;
+        enNube = espera;
+    } else if (nube.detalle && nube.detalle->progreso) {
         enNube = deNube(*nube.detalle->progreso, *nube.detalle, nube.sinSenal);
+    }
 
     if (local && local->vivo
-        && (!nube.elegida || !enNube || std::optional(nube.elegida->nombre) == nombrarModelo(*entreno.progreso())))
+        && (!nube.elegida || !enNube || !enNube->progreso
+            || std::optional(nube.elegida->nombre) == nombrarModelo(*entreno.progreso())))
         return *local;
     if (enNube)
         return *enNube;

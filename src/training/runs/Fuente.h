@@ -42,12 +42,16 @@ struct Fuente {
         std::optional<API::Detalle> detalle;
         std::optional<API::Yo> yo;
         bool sinSenal = false;
+        // The run the session follows now (`elegida` when absent).
+        std::optional<API::Eleccion> seguida;
 
         static Nube de(const Vigia& vigia);
     };
 
     // A live local run stays on screen unless the user chose a cloud run of another name that
     // has progress; a local run that is not live gives way to any followed cloud run with progress.
+    // A detail of another run than the followed one (the stream of a newly chosen run has not
+    // spoken yet) shows nothing of that run: the followed run is waited for, by its name.
     static Fuente elegir(const Entreno& entreno, const Vigia& vigia);
     static Fuente elegir(const Entreno& entreno, const Nube& nube);
     static Fuente deEntreno(const Progreso& p, const Entreno& entreno, const std::optional<API::Yo>& yo);

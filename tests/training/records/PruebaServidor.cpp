@@ -245,7 +245,7 @@ private slots:
         QVERIFY(salida.contains(QStringLiteral("GET /health")));
 
         // Started again while it answers: adopted, nothing launched.
-        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta)));
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta), checkpoint));
         QCOMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("propio")));
         QCOMPARE(leer(carpeta + QStringLiteral("/arranques.txt")).count(QLatin1Char('\n')), 1);
         apagar(servidor);
@@ -262,24 +262,41 @@ private slots:
         apagar(servidor);
     }
 
+    // The error names the log only when there is one; without it, the child's last lines say why.
     void noArranca_data()
     {
         QTest::addColumn<QStringList>("opciones");
-        QTest::newRow("sale enseguida") << QStringList {"--salir", "3"};
-        QTest::newRow("no puede escuchar") << QStringList {"--port", "ocupado"};
+        QTest::addColumn<bool>("conArtefactos");
+        QTest::addColumn<QString>("texto");
+        const QString sinLog = QStringLiteral("El servidor no arrancó. Lo último que escribió:\ncwd=%1\n"
+                                              "TAVRO_CHECKPOINT=(ninguno)");
+        QTest::newRow("sale enseguida") << QStringList {"--salir", "3"} << true << textoNoArranco;
+        QTest::newRow("no puede escuchar") << QStringList {"--port", "ocupado"} << true << textoNoArranco;
+        QTest::newRow("sale enseguida, sin carpeta de artefactos") << QStringList {"--salir", "3"} << false << sinLog;
+        // Qt's own warning comes between, in words of its own.
+        QTest::newRow("no puede escuchar, sin carpeta de artefactos")
+            << QStringList {"--port", "ocupado"} << false << sinLog + QStringLiteral("\n…\nno puedo escuchar en ocupado");
     }
     void noArranca()
     {
         QFETCH(QStringList, opciones);
+        QFETCH(bool, conArtefactos);
+        QFETCH(QString, texto);
         // A port this test holds: the child cannot listen there, whoever runs the tests.
         QTcpServer ocupado;
         QVERIFY(ocupado.listen(QHostAddress::LocalHost, 0));
         opciones.replaceInStrings(QStringLiteral("ocupado"), QString::number(ocupado.serverPort()));
+        texto.replace(QStringLiteral("ocupado"), QString::number(ocupado.serverPort()));
         QTemporaryDir raiz;
-        const QString carpeta = crearProyecto(raiz, opciones);
+        const QString carpeta = crearProyecto(raiz, opciones, conArtefactos);
+        if (texto.contains(u"%1"))
+            texto = texto.arg(carpeta);
         Servidor servidor;
         QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(carpeta)));
-        QCOMPARE(servidor.estado(), Servidor::Estado::error(textoNoArranco));
+        QCOMPARE(servidor.estado().caso(), Caso::error);
+        const QStringList partes = texto.split(QStringLiteral("\n…\n"));
+        QVERIFY2(servidor.estado().texto().startsWith(partes.first()) && servidor.estado().texto().endsWith(partes.last()),
+                 qPrintable(servidor.estado().texto()));
         QVERIFY(!servidor.proceso());
         const qint64 pid = leer(carpeta + QStringLiteral("/arranques.txt")).trimmed().toLongLong();
         QVERIFY(pid);
@@ -367,6 +384,94 @@ private slots:
         QVERIFY(servidor->proceso());
         QVERIFY(servidor->proceso()->processId() != primero);
         QTRY_VERIFY(!vivo(primero));
+        apagar(servidor);
+    }
+
+    // Its own child serves one folder and one checkpoint: a start for another ends it and launches the
+    // right one, showing "arrancando" meanwhile; a start asked during another runs once that one ends.
+    void otroModeloLoRelanza_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::newRow("otra carpeta") << "carpeta";
+        QTest::newRow("otro checkpoint") << "checkpoint";
+        QTest::newRow("otra carpeta pedida mientras arranca") << "durante";
+    }
+    void otroModeloLoRelanza()
+    {
+        QFETCH(QString, cambio);
+        QTemporaryDir raizA;
+        QTemporaryDir raizB;
+        const QString a = crearProyecto(raizA, {QStringLiteral("--modelo"), QStringLiteral("modelo-a"),
+                                                QStringLiteral("--retraso-ms"), QStringLiteral("200")});
+        const QString b = cambio == u"checkpoint"
+            ? a
+            : crearProyecto(raizB, {QStringLiteral("--modelo"), QStringLiteral("modelo-b")});
+        const QString esperado = cambio == u"checkpoint" ? QStringLiteral("modelo-a") : QStringLiteral("modelo-b");
+        auto servidor = std::make_unique<Servidor>();
+        QCoro::Task<> primero = servidor->arrancar(QUrl::fromLocalFile(a), QStringLiteral("paso-1"));
+        if (cambio == u"durante") {
+            QTRY_COMPARE(servidor->estado(), Servidor::Estado::arrancando());
+        } else {
+            QCoro::waitFor(primero);
+            QCOMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("modelo-a")));
+        }
+        QTRY_VERIFY(!leer(a + QStringLiteral("/arranques.txt")).isEmpty());
+        const qint64 viejo = leer(a + QStringLiteral("/arranques.txt")).trimmed().toLongLong();
+        QVERIFY(viejo);
+
+        QCoro::Task<> segundo = servidor->arrancar(QUrl::fromLocalFile(b), QStringLiteral("paso-2"));
+        // The old model never counts as ready for the new request.
+        QCOMPARE(servidor->estado(), Servidor::Estado::arrancando());
+        QCoro::waitFor(segundo);
+        if (cambio == u"durante")
+            QCoro::waitFor(primero);
+        QCOMPARE(servidor->estado(), Servidor::Estado::listo(esperado));
+        QTRY_VERIFY(!vivo(viejo));
+        QVERIFY(servidor->proceso());
+        const QString salida = leer(b + QStringLiteral("/artefactos/servidor-consola.log"));
+        QVERIFY2(salida.contains(QStringLiteral("cwd=") + b + u'\n'), qPrintable(salida));
+        QVERIFY2(salida.contains(QStringLiteral("TAVRO_CHECKPOINT=paso-2\n")), qPrintable(salida));
+
+        // The same request again adopts the child that serves it.
+        const qint64 nuevo = servidor->proceso()->processId();
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(b + u'/'), QStringLiteral("paso-2")));
+        QCOMPARE(servidor->estado(), Servidor::Estado::listo(esperado));
+        QCOMPARE(servidor->proceso()->processId(), nuevo);
+        apagar(servidor);
+    }
+
+    // A child that dies after it answered leaves an error, with where to read why, and a new start
+    // launches it again.
+    void muereTrasResponder_data()
+    {
+        QTest::addColumn<bool>("conArtefactos");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("con log") << true << "El servidor se cerró (artefactos/servidor-consola.log)";
+        QTest::newRow("sin carpeta de artefactos") << false << "El servidor se cerró. Lo último que escribió:\n"
+                                                               "cwd=%1\nTAVRO_CHECKPOINT=(ninguno)\nescuchando en %2\n"
+                                                               "GET /health";
+    }
+    void muereTrasResponder()
+    {
+        QFETCH(bool, conArtefactos);
+        QFETCH(QString, texto);
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {}, conArtefactos);
+        auto servidor = std::make_unique<Servidor>();
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("decisor-prueba")));
+        const qint64 pid = servidor->proceso()->processId();
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_COMPARE(servidor->estado().caso(), Caso::error);
+        if (!conArtefactos)
+            texto = texto.arg(carpeta).arg(Servidor::puerto());
+        QCOMPARE(servidor->estado(), Servidor::Estado::error(texto));
+        QVERIFY(!servidor->proceso());
+
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("decisor-prueba")));
+        QVERIFY(servidor->proceso());
+        QVERIFY(servidor->proceso()->processId() != pid);
         apagar(servidor);
     }
 

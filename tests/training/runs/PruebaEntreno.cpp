@@ -303,6 +303,36 @@ private slots:
         QCOMPARE(leido.resultados().has_value(), enLectura);
     }
 
+    // A poll of the project the user left ends after the switch: nothing of that project's run is
+    // published under the new one; listeners of the switch already see the new project empty.
+    void sondeoDelProyectoAnterior()
+    {
+        QTemporaryDir a;
+        QTemporaryDir b;
+        escribir(a.filePath(QStringLiteral("progreso.json")), progresoCon(QStringLiteral("entrenando"), QCoreApplication::applicationPid()));
+        escribir(a.filePath(QStringLiteral("entrenamiento.log")), "de a\n");
+        Entreno e{Proyecto(carpeta(a))};
+        e.leerAhora();
+        QVERIFY(e.progreso());
+        QVERIFY(e.vivo());
+
+        QCoro::Task<> tardio = e.refrescar();
+        bool limpio = false;
+        QObject oyente;
+        connect(&e, &Entreno::proyectoCambio, &oyente, [&] { limpio = !e.progreso() && e.log().isEmpty() && !e.vivo(); });
+        e.cambiarProyecto(Proyecto(carpeta(b)));
+        QVERIFY(limpio);
+        esperar(std::move(tardio));
+        QCOMPARE(e.proyecto(), Proyecto(carpeta(b)));
+        QVERIFY(!e.progreso());
+        QVERIFY(e.log().isEmpty());
+        QVERIFY(!e.vivo());
+
+        escribir(b.filePath(QStringLiteral("progreso.json")), progresoCon(QStringLiteral("listo"), std::nullopt));
+        esperar(e.refrescar());
+        QCOMPARE(e.progreso()->fase, Fase::listo);
+    }
+
     // Polling starts at once and goes on after a second `vigilar`.
     void vigilarDosVeces()
     {

@@ -6,9 +6,11 @@
 #include "support/ServicioFalso.h"
 #include "training/runs/Entreno.h"
 #include "training/runs/Fuente.h"
+#include "training/runs/VistaEntrenamiento.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +58,14 @@ API::Detalle detalle(const QString& nombre, std::optional<QString> fase)
     return d;
 }
 
+// What the run screen shows while a chosen run has not spoken: nothing but its name.
+Fuente esperando(const QString& nombre)
+{
+    Fuente f;
+    f.nombre = nombre;
+    return f;
+}
+
 } // namespace
 
 class PruebaFuente : public QObject {
@@ -85,6 +95,10 @@ private slots:
         QTest::newRow("local terminado, nube sin progreso") << O("listo") << false << O("otro") << O("otro") << no << "local";
         QTest::newRow("sin local, nube") << no << false << O("otro") << O("otro") << O("entrenando") << "nube";
         QTest::newRow("sin local, nube sin progreso") << no << false << O("otro") << O("otro") << no << "vacia";
+        // The chosen run has not spoken yet; the detail is the previous run's.
+        QTest::newRow("sin local, elegida otra que aún no llega") << no << false << O("nueva") << O("otro") << O("entrenando") << "espera";
+        QTest::newRow("local terminado, elegida otra que aún no llega") << O("listo") << false << O("nueva") << O("otro") << O("listo") << "espera";
+        QTest::newRow("local vivo, elegida otra que aún no llega") << O("entrenando") << true << O("nueva") << O("otro") << O("entrenando") << "local";
     }
 
     void elegir()
@@ -105,6 +119,8 @@ private slots:
         const Fuente f = Fuente::elegir(*local.entreno, nube);
         if (gana == u"vacia")
             QCOMPARE(f, Fuente{});
+        else if (gana == u"espera")
+            QCOMPARE(f, esperando(*elegida));
         else if (gana == u"local")
             QCOMPARE(f, Fuente::deEntreno(*local.entreno->progreso(), *local.entreno, std::nullopt));
         else
@@ -201,6 +217,45 @@ private slots:
         QCOMPARE(f.vivo, vivo);
         QCOMPARE(f.detenido, sinSenal);
         QCOMPARE(f.sinSenal, sinSenal);
+    }
+
+    // Through the session and the run screen: after choosing another run, the previous run's name,
+    // progress and log are gone; the chosen run is waited for until its stream speaks.
+    void otraCorridaElegida()
+    {
+        ServicioFalso& servicio = *servicio_;
+        servicio.limpiar();
+        servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        Llavero::usar(std::make_unique<LlaveroMemoria>());
+        RelojVirtual reloj;
+        const QJsonObject dueno{{"username", "ana"}};
+        servicio.ponerCorridas(QJsonArray{QJsonObject{{"name", "a"}, {"updated", "2026-01-01T00:00:00Z"}, {"live", true}, {"owner", dueno}},
+                                          QJsonObject{{"name", "b"}, {"updated", "2026-01-01T00:00:00Z"}, {"live", false}, {"owner", dueno}}});
+        servicio.ponerEventos(QStringLiteral("a"), {QJsonObject{{"name", "a"}, {"owner", dueno}, {"log", "paso 40 de a"},
+                                                               {"progress", QJsonObject{{"fase", "training"}, {"paso", 40}}}}});
+        // b's stream stays silent until the test speaks through it.
+        servicio.transmitir(QStringLiteral("/v1/training/b/stream"), [](const auto&, auto) {});
+        Vigia vigia(nullptr, &reloj);
+        vigia.iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        Local local(std::nullopt, false);
+        VistaEntrenamiento vista(local.entreno.get());
+        vista.resize(1440, 900);
+        vista.seguir(local.entreno.get(), &vigia);
+        QTRY_COMPARE(vista.estado(), VistaEntrenamiento::Estado::enVivo);
+        QCOMPARE(vista.fuente().nombre, std::optional<QString>(QStringLiteral("a")));
+
+        vigia.elegir(API::Eleccion{QStringLiteral("b"), QStringLiteral("ana")});
+        QCOMPARE(vista.estado(), VistaEntrenamiento::Estado::esperando);
+        QCOMPARE(vista.fuente(), esperando(QStringLiteral("b")));
+        QVERIFY(vista.findChild<QWidget*>(QStringLiteral("esperando")));
+        QVERIFY(vista.lineas().isEmpty());
+
+        QTRY_COMPARE(servicio.emisiones().size(), 2);
+        servicio.emisiones().last()->evento(QJsonObject{{"name", "b"}, {"owner", dueno}, {"log", "paso 3 de b"},
+                                                        {"progress", QJsonObject{{"fase", "training"}, {"paso", 3}}}});
+        QTRY_COMPARE(vista.estado(), VistaEntrenamiento::Estado::enVivo);
+        QCOMPARE(vista.fuente().nombre, std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(vista.fuente().log, QStringList{QStringLiteral("paso 3 de b")});
     }
 
     void nombrarModelo_data()
