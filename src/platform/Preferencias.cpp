@@ -1,5 +1,7 @@
 #include "platform/Preferencias.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 Preferencias::Preferencias(QSettings* ajustes) : ajustes_(ajustes)
@@ -66,6 +68,7 @@ void Preferencias::poner(const QString& clave, const QVariant& valor)
         return;
     ajustes_->setValue(clave, valor);
     ajustes_->sync();
+    comprobar();
     emit cambio(clave);
 }
 
@@ -75,7 +78,21 @@ void Preferencias::quitar(const QString& clave)
         return;
     ajustes_->remove(clave);
     ajustes_->sync();
+    comprobar();
     emit cambio(clave);
+}
+
+void Preferencias::comprobar()
+{
+    if (fallo_ || ajustes_->status() == QSettings::NoError)
+        return;
+    const QString carpeta = QDir::toNativeSeparators(QFileInfo(ajustes_->fileName()).absolutePath());
+    fallo_ = ajustes_->status() == QSettings::AccessError
+                 ? QStringLiteral("No se pudieron guardar tus ajustes en %1 (no se puede escribir ahí): se perderán al "
+                                  "cerrar la consola.").arg(carpeta)
+                 : QStringLiteral("No se pudieron guardar tus ajustes en %1 (el archivo está dañado): se perderán al "
+                                  "cerrar la consola.").arg(carpeta);
+    emit noSeGuardaron(*fallo_);
 }
 
 void Preferencias::borrarTodo()
@@ -83,6 +100,7 @@ void Preferencias::borrarTodo()
     const QStringList claves = ajustes_->allKeys();
     ajustes_->clear();
     ajustes_->sync();
+    comprobar();
     for (const QString& c : claves)
         emit cambio(c);
 }
