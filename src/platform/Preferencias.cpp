@@ -86,12 +86,13 @@ void Preferencias::comprobar()
 {
     if (fallo_ || ajustes_->status() == QSettings::NoError)
         return;
-    const QString carpeta = QDir::toNativeSeparators(QFileInfo(ajustes_->fileName()).absolutePath());
+    QString carpeta = QFileInfo(ajustes_->fileName()).absolutePath();
+    if (const QString casa = QDir::homePath(); carpeta.startsWith(casa + u'/'))
+        carpeta = u'~' + carpeta.mid(casa.size());
     fallo_ = ajustes_->status() == QSettings::AccessError
-                 ? QStringLiteral("No se pudieron guardar tus ajustes en %1 (no se puede escribir ahí): se perderán al "
-                                  "cerrar la consola.").arg(carpeta)
-                 : QStringLiteral("No se pudieron guardar tus ajustes en %1 (el archivo está dañado): se perderán al "
-                                  "cerrar la consola.").arg(carpeta);
+                 ? QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.").arg(carpeta)
+                 : QStringLiteral("Tus ajustes en %1 están dañados y no se pueden guardar: se perderán al cerrar la "
+                                  "consola.").arg(carpeta);
     emit noSeGuardaron(*fallo_);
 }
 

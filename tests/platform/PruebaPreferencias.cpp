@@ -42,8 +42,7 @@ private slots:
         p.poner(QStringLiteral("proyectos"), QStringList{QStringLiteral("/a")});
         p.quitar(QStringLiteral("pestanaDelante"));
         QCOMPARE(dicho.count(), 1);
-        const QString texto = QStringLiteral("No se pudieron guardar tus ajustes en %1 (no se puede escribir ahí): se "
-                                             "perderán al cerrar la consola.")
+        const QString texto = QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.")
                                   .arg(config + QStringLiteral("/com.tavro.console.bloqueada"));
         QCOMPARE(dicho.first().first().toString(), texto);
         QCOMPARE(p.fallo(), std::optional(texto));
