@@ -76,7 +76,8 @@ void PildoraAviso::colocar()
 {
     if (!parentWidget())
         return;
-    const QSize s = sizeHint();
+    // A notice wider than the tab is cut short rather than cut off.
+    const QSize s = sizeHint().boundedTo(QSize(parentWidget()->width() - 4 * kArriba, qCeil(kAlto)));
     const qreal k = std::clamp(entrada_.valor(), 0.0, 1.0);
     const int y = int(kArriba - (1 - k) * (kAlto + kArriba));
     setGeometry((parentWidget()->width() - s.width()) / 2, y, s.width(), s.height());
@@ -97,6 +98,7 @@ void PildoraAviso::paintEvent(QPaintEvent*)
     pintarIon(p, kIconoEntrenar, QRectF(x, r.center().y() - kIcono / 2, kIcono, kIcono), azulMarca().actual());
     x += kIcono + kEspacio;
     const QFont f = fuente();
-    dibujarTexto(p, QPointF(x, r.center().y() + (QFontMetricsF(f).ascent() - QFontMetricsF(f).descent()) / 2), mostrado_, f,
+    const QString texto = QFontMetricsF(f).elidedText(mostrado_, Qt::ElideRight, width() - kRelleno - x);
+    dibujarTexto(p, QPointF(x, r.center().y() + (QFontMetricsF(f).ascent() - QFontMetricsF(f).descent()) / 2), texto, f,
                  tintaPrincipal().actual());
 }

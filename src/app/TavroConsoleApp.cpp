@@ -238,6 +238,18 @@ TavroConsoleApp::TavroConsoleApp()
     entorno_->avisoReciente = [] { return Avisos::compartido().reciente(); };
     connect(vigia_, &Vigia::cambio, entorno_, &EntornoApp::cambio);
     connect(&Avisos::compartido(), &Avisos::recienteCambio, entorno_, &EntornoApp::cambio);
+    // Settings that cannot reach the disk are said once, in the pill; a failure met before this
+    // point (the project remembered above) is said as the first window comes up.
+    QList<Preferencias*> almacenes{&ajustes};
+    if (&Pestanero::defaultsPestanas() != &ajustes)
+        almacenes.append(&Pestanero::defaultsPestanas());
+    for (Preferencias* almacen : almacenes) {
+        connect(almacen, &Preferencias::noSeGuardaron, this, [](const QString& texto) {
+            Avisos::compartido().alLlegarEnPrimerPlano(texto, {});
+        });
+        if (const std::optional<QString> fallo = almacen->fallo())
+            QTimer::singleShot(0, this, [texto = *fallo] { Avisos::compartido().alLlegarEnPrimerPlano(texto, {}); });
+    }
 
     // The project change, not run for the initial value.
     connect(&ajustes, &Preferencias::cambio, this, [this](const QString& clave) {
@@ -435,13 +447,19 @@ void TavroConsoleApp::actualizarBandeja()
 
 VentanaPestanas* TavroConsoleApp::nuevaVentanaPestanas(VentanaPestanas::Contenido contenido)
 {
-    const bool primera = conteoVentanas == 0;
+    // The first window, and the next one whenever the saving one has closed (the tray keeps the
+    // console running without windows), restores the saved tabs and saves them from then on.
+    static QPointer<VentanaPestanas> queGuarda;
+    const bool primera = !queGuarda;
     auto* modelo = new Pestanero(primera ? std::nullopt : std::optional(QStringLiteral("inicio")));
     if (primera && !qEnvironmentVariableIsSet("TAVRO_VISTA"))
         if (auto guardadas = Pestanero::cargarPestanasGuardadas())
             modelo->restaurar(guardadas->guardadas, guardadas->delante);
     ++conteoVentanas;
-    return new VentanaPestanas(modelo, std::move(contenido), primera);
+    auto* ventana = new VentanaPestanas(modelo, std::move(contenido), primera);
+    if (primera)
+        queGuarda = ventana;
+    return ventana;
 }
 
 QMainWindow* TavroConsoleApp::crearVentanaPrincipal()

@@ -41,8 +41,8 @@ public:
 
     // How many times the main-window factory has run in this process.
     static qint64 ventanasCreadas();
-    // The tab window of a new main window: the first run of the process restores the saved tabs
-    // (unless TAVRO_VISTA is present) and is the only one that saves them.
+    // The tab window of a new main window: while no window that saves is open, the new one
+    // restores the saved tabs (unless TAVRO_VISTA is present) and is the only one that saves them.
     static VentanaPestanas* nuevaVentanaPestanas(VentanaPestanas::Contenido contenido);
 
     // The update command: stays disabled, there is no updater on this desktop.

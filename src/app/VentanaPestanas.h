@@ -13,8 +13,8 @@ class PortalTavro;
 
 // The root of a main window: every tab's content stacked with only the front one shown, the
 // tab bar on top, the working overlay over everything and the rename panel under its tab.
-// It owns the window's `Pestanero`, names the window after the front tab and, in the first
-// window of the process only, saves the tabs whenever they change.
+// It owns the window's `Pestanero`, names the window after the front tab and, in the window that
+// restored the saved tabs only, saves the tabs whenever they change.
 class VentanaPestanas : public QWidget {
     Q_OBJECT
 public:

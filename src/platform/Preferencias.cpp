@@ -1,5 +1,7 @@
 #include "platform/Preferencias.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 Preferencias::Preferencias(QSettings* ajustes) : ajustes_(ajustes)
@@ -66,6 +68,7 @@ void Preferencias::poner(const QString& clave, const QVariant& valor)
         return;
     ajustes_->setValue(clave, valor);
     ajustes_->sync();
+    comprobar();
     emit cambio(clave);
 }
 
@@ -75,7 +78,22 @@ void Preferencias::quitar(const QString& clave)
         return;
     ajustes_->remove(clave);
     ajustes_->sync();
+    comprobar();
     emit cambio(clave);
+}
+
+void Preferencias::comprobar()
+{
+    if (fallo_ || ajustes_->status() == QSettings::NoError)
+        return;
+    QString carpeta = QFileInfo(ajustes_->fileName()).absolutePath();
+    if (const QString casa = QDir::homePath(); carpeta.startsWith(casa + u'/'))
+        carpeta = u'~' + carpeta.mid(casa.size());
+    fallo_ = ajustes_->status() == QSettings::AccessError
+                 ? QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.").arg(carpeta)
+                 : QStringLiteral("Tus ajustes en %1 están dañados y no se pueden guardar: se perderán al cerrar la "
+                                  "consola.").arg(carpeta);
+    emit noSeGuardaron(*fallo_);
 }
 
 void Preferencias::borrarTodo()
@@ -83,6 +101,7 @@ void Preferencias::borrarTodo()
     const QStringList claves = ajustes_->allKeys();
     ajustes_->clear();
     ajustes_->sync();
+    comprobar();
     for (const QString& c : claves)
         emit cambio(c);
 }

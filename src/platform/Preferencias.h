@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <optional>
+
 // The stored user settings, with one signal that tells which key changed.
 // Writers go through `poner`/`quitar` so every listener hears the change.
 class Preferencias : public QObject {
@@ -25,10 +27,18 @@ public:
     // Forgets every key; for tests.
     void borrarTodo();
 
+    // The sentence said when a write could not reach the disk, once known.
+    const std::optional<QString>& fallo() const { return fallo_; }
+
 signals:
     void cambio(const QString& clave);
+    // A write could not reach the disk: the settings hold for this run only. Said once.
+    void noSeGuardaron(const QString& texto);
 
 private:
     explicit Preferencias(QSettings* ajustes);
+    void comprobar();
+
     QSettings* ajustes_;
+    std::optional<QString> fallo_;
 };

@@ -3,7 +3,13 @@
 #include "platform/Modulo.h"
 #include "platform/ProximaSenal.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 QCoro::Task<> Transferencia::fin()
 {
@@ -54,11 +60,27 @@ public:
     explicit RedAusente(QString razon) : razon_(std::move(razon)) { }
     QNetworkAccessManager* nuevoCliente(Clase, QObject*) override { return nullptr; }
     Transferencia* enviar(QNetworkAccessManager*, const Peticion&) override { return new TransferenciaFallida(razon_); }
-    bool esDeEsteEquipo(const QString&) const override { return false; }
+    // Answered without the module, so that a local address is refused for what it is, not for
+    // the module's absence.
+    bool esDeEsteEquipo(const QString& host) const override
+    {
+        in_addr v4 {};
+        if (inet_pton(AF_INET, host.toLatin1().constData(), &v4) == 1)
+            return (ntohl(v4.s_addr) >> 24) == 127;
+        in6_addr v6 {};
+        return inet_pton(AF_INET6, host.toLatin1().constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    }
+    const QString& razon() const { return razon_; }
 
 private:
     QString razon_;
 };
+
+RedAusente*& ausente()
+{
+    static RedAusente* red = nullptr;
+    return red;
+}
 
 Red::Fabrica& fabricaInstalada()
 {
@@ -72,8 +94,12 @@ Red* cargar()
     if (!fabrica) {
         QString error;
         fabrica = reinterpret_cast<Red::Fabrica>(entradaDeModulo(QStringLiteral("libtavro_red.so"), Red::kEntrada, error));
-        if (!fabrica)
-            return new RedAusente(QStringLiteral("No se pudo cargar la red de la consola: %1").arg(error));
+        if (!fabrica) {
+            const bool falta = !QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtavro_red.so")));
+            const QString causa = falta ? QStringLiteral("falta libtavro_red.so junto al programa") : error;
+            ausente() = new RedAusente(QStringLiteral("No se pudo cargar la red de la consola (%1).").arg(causa));
+            return ausente();
+        }
     }
     return fabrica();
 }
@@ -83,6 +109,14 @@ Red* cargar()
 void Red::instalar(Fabrica fabrica)
 {
     fabricaInstalada() = fabrica;
+}
+
+std::optional<QString> Red::sinModulo()
+{
+    actual();
+    if (!ausente())
+        return std::nullopt;
+    return ausente()->razon();
 }
 
 Red& Red::actual()

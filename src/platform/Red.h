@@ -82,8 +82,10 @@ public:
     };
 
     // The one network, loading the module on the first call. When it cannot be loaded, every
-    // request ends at once with UnknownNetworkError and the reason.
+    // request ends at once with UnknownNetworkError and the reason, and no client is made.
     static Red& actual();
+    // Why the module could not be loaded, as a sentence for the user; nothing when it was.
+    static std::optional<QString> sinModulo();
     // A build that links the network in (the tests) installs its maker before the first `actual()`.
     using Fabrica = Red* (*)();
     static void instalar(Fabrica fabrica);

@@ -74,6 +74,10 @@ std::optional<QString>& llaveCompartidaGuardada()
 
 QString textoDeRed(QNetworkReply::NetworkError codigo, const QString& porDefecto)
 {
+    // Without the network module nothing was sent: the connection is not to blame.
+    if (codigo == QNetworkReply::UnknownNetworkError)
+        if (const std::optional<QString> razon = Red::sinModulo())
+            return *razon;
     switch (codigo) {
     case QNetworkReply::TimeoutError:
         return QStringLiteral("Tavro tardó demasiado en responder.");

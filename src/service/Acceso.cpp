@@ -41,17 +41,19 @@ QJsonObject cuerpoLlave() { return cuerpoDe({{QStringLiteral("nombre"), QStringL
 
 QCoro::Task<bool> buscarCuenta(QString identificador)
 {
-    // A fresh client whose cookies end with this call.
-    QNetworkAccessManager* cliente = clienteEfimero(nullptr);
+    // A fresh client whose cookies end with this call. It goes with an owner of its own: without
+    // the network module there is no client.
+    QObject* dueno = new QObject;
+    QNetworkAccessManager* cliente = clienteEfimero(dueno);
     QByteArray datos;
     try {
         datos = co_await pedirAPI(web(QString::fromUtf8("api/auth/lookup")), QString::fromUtf8("POST"), std::nullopt,
                                   cuerpoBusqueda(identificador), std::nullopt, cliente);
     } catch (...) {
-        cliente->deleteLater();
+        dueno->deleteLater();
         throw;
     }
-    cliente->deleteLater();
+    dueno->deleteLater();
     const QJsonValue existe = objetoDe(datos).value(QLatin1String("existe"));
     co_return existe.isBool() && existe.toBool();
 }

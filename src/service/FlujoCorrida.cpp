@@ -60,8 +60,10 @@ FlujoCorrida::FlujoCorrida(QString nombre, std::optional<QString> dueno, QString
             // Nothing but the idle time-out cancels a live stream; deleting it emits nothing.
             const auto codigo = respuesta_->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
                                                                                                 : respuesta_->error();
+            const std::optional<QString> sinModulo =
+                codigo == QNetworkReply::UnknownNetworkError ? Red::sinModulo() : std::nullopt;
             const QString mensaje = codigo == QNetworkReply::TimeoutError ? QStringLiteral("Tavro tardó demasiado en responder.")
-                                                                         : QStringLiteral("Se cortó la conexión con Tavro.");
+                                                                         : sinModulo.value_or(QStringLiteral("Se cortó la conexión con Tavro."));
             terminar(std::make_exception_ptr(ErrorRed(codigo, mensaje)));
             return;
         }

@@ -1,23 +1,33 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+// What a read found: the value, none when there is no such item, or that the store failed.
+struct LecturaLlavero {
+    std::optional<QString> valor;
+    bool fallo = false;
+};
+
 // Where the credentials live between launches: the desktop's secret store in the app, memory in
 // tests. Items are keyed by account name ("llave", "sesion", "llaveId"); nothing is ever written
-// to a file in clear, and no operation reports an error. The desktop's store answers over the
-// session bus, so every operation is awaited rather than waited for.
+// to a file in clear. The desktop's store answers over the session bus, so every operation is
+// awaited rather than waited for, and tells whether the store did it.
 class Llavero {
 public:
     virtual ~Llavero() = default;
-    virtual QCoro::Task<std::optional<QString>> leer(QString cuenta) = 0;
-    virtual QCoro::Task<> guardar(QString valor, QString cuenta) = 0; // replaces
-    virtual QCoro::Task<> borrar(QString cuenta) = 0;
+    virtual QCoro::Task<LecturaLlavero> leer(QString cuenta) = 0;
+    // False when the store refused or did not answer. A save replaces; deleting an absent item is done.
+    virtual QCoro::Task<bool> guardar(QString valor, QString cuenta) = 0;
+    virtual QCoro::Task<bool> borrar(QString cuenta) = 0;
 
     // The store in use (the desktop's secret store unless another was installed).
     static Llavero& actual();
@@ -25,28 +35,32 @@ public:
     static void usar(std::unique_ptr<Llavero> llavero);
 };
 
-// The desktop's Secret Service through QtKeychain, service "com.tavro.console". An answer that
-// takes over 30 s counts as absent.
+// The desktop's Secret Service through QtKeychain, service "com.tavro.console". An operation not
+// answered within 3 s fails; from then on every operation fails at once, until the store answers
+// one of those it left waiting (a stuck keyring would otherwise cost 3 s per item).
 class LlaveroSistema : public Llavero {
 public:
-    QCoro::Task<std::optional<QString>> leer(QString cuenta) override;
-    QCoro::Task<> guardar(QString valor, QString cuenta) override;
-    QCoro::Task<> borrar(QString cuenta) override;
+    QCoro::Task<LecturaLlavero> leer(QString cuenta) override;
+    QCoro::Task<bool> guardar(QString valor, QString cuenta) override;
+    QCoro::Task<bool> borrar(QString cuenta) override;
 };
 
 // Keeps the items in memory for the life of the process; answers at once.
 class LlaveroMemoria : public Llavero {
 public:
-    QCoro::Task<std::optional<QString>> leer(QString cuenta) override;
-    QCoro::Task<> guardar(QString valor, QString cuenta) override;
-    QCoro::Task<> borrar(QString cuenta) override;
+    QCoro::Task<LecturaLlavero> leer(QString cuenta) override;
+    QCoro::Task<bool> guardar(QString valor, QString cuenta) override;
+    QCoro::Task<bool> borrar(QString cuenta) override;
 
 private:
     QHash<QString, QString> items_;
 };
 
 // The store's operations, carried out one at a time in the order they were asked for, so a read
-// sees every write and delete asked before it. Writes and deletes return at once.
-QCoro::Task<std::optional<QString>> leerLlavero(QString cuenta);
-void guardarLlavero(const QString& valor, const QString& cuenta);
-void borrarLlavero(const QString& cuenta);
+// sees every write and delete asked before it. Writes and deletes return at once; `alTerminar`,
+// when given, hears whether the store did it.
+QCoro::Task<std::optional<QString>> leerLlavero(QString cuenta); // a failure reads as nothing
+// Reads the accounts side by side, in one turn of the queue.
+QCoro::Task<QList<LecturaLlavero>> leerLlaveros(QStringList cuentas);
+void guardarLlavero(const QString& valor, const QString& cuenta, std::function<void(bool)> alTerminar = {});
+void borrarLlavero(const QString& cuenta, std::function<void(bool)> alTerminar = {});

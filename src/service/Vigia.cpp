@@ -1,6 +1,7 @@
 #include "service/Vigia.h"
 
 #include "platform/Preferencias.h"
+#include "platform/Red.h"
 #include "service/API.h"
 #include "service/Avisos.h"
 #include "service/Dispositivo.h"
@@ -11,11 +12,36 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
 
 const QString claveToken = QStringLiteral("tokenPushRegistrado");
+
+// What the desktop's secret store failed to do, told where the user looks.
+void avisarLlavero(const QString& texto)
+{
+    Avisos::compartido().alLlegarEnPrimerPlano(texto, {});
+}
+
+// Every one of a sign-in's items must be kept for the sign-in to be; the notice comes once.
+struct GuardadoSesion {
+    int pendientes = 0;
+    bool fallo = false;
+};
+
+std::function<void(bool)> contarGuardado(const std::shared_ptr<GuardadoSesion>& guardado)
+{
+    ++guardado->pendientes;
+    return [guardado](bool hecho) {
+        guardado->fallo = guardado->fallo || !hecho;
+        if (--guardado->pendientes == 0 && guardado->fallo)
+            avisarLlavero(QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la próxima vez "
+                                         "tendrás que volver a entrar."));
+    };
+}
 
 std::optional<QString> tokenRegistrado()
 {
@@ -40,13 +66,15 @@ QCoro::Task<> Vigia::restaurar()
 {
     QPointer<Vigia> yo(this);
     const quint64 ronda = ronda_;
-    auto leerLlave = leerLlavero(QStringLiteral("llave"));
-    std::optional<QString> llave = co_await std::move(leerLlave);
-    auto leerSesion = leerLlavero(QStringLiteral("sesion"));
-    const std::optional<QString> sesion = co_await std::move(leerSesion);
+    auto lectura = leerLlaveros({QStringLiteral("llave"), QStringLiteral("sesion")});
+    const QList<LecturaLlavero> leidas = co_await std::move(lectura);
     if (!yo)
         co_return;
+    std::optional<QString> llave = leidas.at(0).valor;
+    const std::optional<QString> sesion = leidas.at(1).valor;
     restaurando_ = false;
+    if (ronda == ronda_ && (leidas.at(0).fallo || leidas.at(1).fallo))
+        avisarLlavero(QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a entrar."));
     // A sign-in or sign-out made meanwhile holds newer credentials than the stored ones.
     if (ronda == ronda_) {
         // A key without a session starts signed out; the stored key stays where it is.
@@ -97,12 +125,14 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
 {
     ++ronda_;
     restaurando_ = false;
-    guardarLlavero(c.llave, QStringLiteral("llave"));
-    guardarLlavero(c.sesion, QStringLiteral("sesion"));
+    // The session holds for this run whether or not the store keeps it.
+    const auto guardado = std::make_shared<GuardadoSesion>();
+    guardarLlavero(c.llave, QStringLiteral("llave"), contarGuardado(guardado));
+    guardarLlavero(c.sesion, QStringLiteral("sesion"), contarGuardado(guardado));
     if (c.llaveId)
-        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"));
+        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"), contarGuardado(guardado));
     else
-        borrarLlavero(QStringLiteral("llaveId"));
+        borrarLlavero(QStringLiteral("llaveId"), contarGuardado(guardado));
     API::ponerSesionWeb(c.sesion);
     ponerSesion(c.sesion);
     const bool otraLlave = llave_ != c.llave;
@@ -130,9 +160,16 @@ void Vigia::cerrarSesion()
     // sign-out runs keeps its own.
     const std::optional<QString> sesion = API::sesionWeb();
 
-    borrarLlavero(QStringLiteral("llave"));
-    borrarLlavero(QStringLiteral("sesion"));
-    borrarLlavero(QStringLiteral("llaveId"));
+    const auto borrado = std::make_shared<bool>(false);
+    const auto contarBorrado = [borrado](bool hecho) {
+        if (hecho || std::exchange(*borrado, true))
+            return;
+        avisarLlavero(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: puede que siga ahí la "
+                                     "próxima vez."));
+    };
+    borrarLlavero(QStringLiteral("llave"), contarBorrado);
+    borrarLlavero(QStringLiteral("sesion"), contarBorrado);
+    borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
     Preferencias::compartidas().quitar(claveToken);
 
     ponerLista(std::nullopt);
@@ -308,6 +345,12 @@ void Vigia::abrirFlujo(quint64 tarea, API::Eleccion eleccion, QString llave)
         if (flujo_ && flujo_->falla())
             ponerConexion(Conexion::sinConexion);
         soltarFlujo();
+        // Without the network module no reconnection can work: say why once and stop.
+        if (const std::optional<QString> razon = Red::sinModulo()) {
+            if (!std::exchange(sinRedDicho_, true))
+                Avisos::compartido().alLlegarEnPrimerPlano(*razon, {});
+            return;
+        }
         reloj_->programar(std::chrono::milliseconds(qRound64(espera_ * 1000)), this, [this, tarea, eleccion, llave] {
             if (vivo_ != tarea)
                 return;

@@ -124,5 +124,6 @@ private:
     // Bumped at every sign-in and sign-out: answers for an earlier session are dropped.
     quint64 ronda_ = 0;
     double espera_ = 1.0;
+    bool sinRedDicho_ = false;
     API::FlujoCorrida* flujo_ = nullptr;
 };

@@ -100,6 +100,29 @@ private slots:
         QVERIFY(Pestanero::defaultsPestanas().valor(QStringLiteral("pestanasGuardadas")) != antes);
     }
 
+    // With a tray item closing the last window leaves the console running; the window reopened
+    // then brings the saved tabs back and saves from then on.
+    void ventanaReabiertaRestauraYGuarda()
+    {
+        TavroConsoleApp app;
+        QWidget* primera = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(primera));
+        Comandos::nuevaPestana();
+        Comandos::nuevaPestana();
+        const int abiertas = modeloDe(primera)->pestanas().size();
+        QCOMPARE(Pestanero::cargarPestanasGuardadas()->guardadas.size(), abiertas);
+        primera->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QWidget* otra = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(otra));
+        Pestanero* m = modeloDe(otra);
+        QCOMPARE(m->pestanas().size(), abiertas);
+        Comandos::nuevaPestana();
+        QCOMPARE(m->pestanas().size(), abiertas + 1);
+        QCOMPARE(Pestanero::cargarPestanasGuardadas()->guardadas.size(), abiertas + 1);
+    }
+
     void proyectoAlEmpezar_data()
     {
         QTest::addColumn<QString>("proyecto");

@@ -2,6 +2,7 @@
 #include "app/Bienvenida.h"
 #include "app/EntornoApp.h"
 #include "app/MenuCuenta.h"
+#include "app/PildoraAviso.h"
 #include "app/Principal.h"
 #include "app/VentanaPestanas.h"
 #include "design/BotonTavro.h"
@@ -48,6 +49,30 @@ private slots:
         QCOMPARE(v.modelo->pestanas()[0]->icono(), std::optional(QStringLiteral("person")));
         QCOMPARE(v.modelo->pestanas()[0]->lugar(), QStringLiteral("corrida"));
         QVERIFY(v.modelo->pestanas()[0]->lugares().isEmpty());
+    }
+
+    // What the console has to tell about itself (here the keyring) shows in the tab's pill, whole
+    // when the tab is wide enough and cut short, never cut off, when it is not.
+    void avisoDeLaConsola()
+    {
+        Ventana v;
+        std::optional<QString> aviso;
+        v.entorno.avisoReciente = [&aviso] { return aviso; };
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        aviso = QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la próxima vez tendrás que "
+                               "volver a entrar.");
+        emit v.entorno.cambio();
+        auto* pildora = v.tab()->findChild<PildoraAviso*>();
+        QVERIFY(pildora);
+        QCOMPARE(pildora->texto(), aviso);
+        QTRY_COMPARE(pildora->y(), 8);
+        QVERIFY(v.tab()->rect().contains(pildora->geometry()));
+        QCOMPARE(pildora->width(), pildora->sizeHint().width());
+        capturarAmbos(v.vista.get(), QStringLiteral("principal-aviso-llavero"));
+        v.vista->resize(600, 600);
+        QTRY_VERIFY(v.tab()->rect().contains(pildora->geometry()));
+        QVERIFY(pildora->width() < pildora->sizeHint().width());
+        capturarAmbos(v.vista.get(), QStringLiteral("principal-aviso-llavero-estrecha"));
     }
 
     void entrarDesdeLaBarra()

@@ -1,7 +1,9 @@
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class PruebaPreferencias : public QObject {
@@ -22,6 +24,31 @@ private slots:
         QCOMPARE(espia.count(), 2);
         QVERIFY(!p.booleano(QStringLiteral("masContraste")));
         QVERIFY(p.booleano(QStringLiteral("ausente"), true));
+    }
+
+    // A settings folder that cannot be made (its parent is a file): the values hold for the run
+    // and the failure is said once, naming where, however many writes follow.
+    void carpetaQueNoSePuedeHacer()
+    {
+        QTemporaryDir dir;
+        QFile archivo(dir.filePath(QStringLiteral("archivo")));
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.close();
+        const QString config = dir.filePath(QStringLiteral("archivo/config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        auto& p = Preferencias::suite(QStringLiteral("com.tavro.console.bloqueada"));
+        QSignalSpy dicho(&p, &Preferencias::noSeGuardaron);
+        p.poner(QStringLiteral("pestanaDelante"), 2);
+        p.poner(QStringLiteral("proyectos"), QStringList{QStringLiteral("/a")});
+        p.quitar(QStringLiteral("pestanaDelante"));
+        QCOMPARE(dicho.count(), 1);
+        const QString texto = QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.")
+                                  .arg(config + QStringLiteral("/com.tavro.console.bloqueada"));
+        QCOMPARE(dicho.first().first().toString(), texto);
+        QCOMPARE(p.fallo(), std::optional(texto));
+        QCOMPARE(p.lista(QStringLiteral("proyectos")), QStringList{QStringLiteral("/a")});
+        // The app's own settings, written where they can be, say nothing.
+        QVERIFY(!Preferencias::compartidas().fallo());
     }
 
     void aspectoElige_data()

@@ -1,7 +1,10 @@
 #include "service/Acceso.h"
 #include "service/Dispositivo.h"
+#include "service/Avisos.h"
 #include "service/Llavero.h"
+#include "service/Vigia.h"
 #include "support/Esperar.h"
+#include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 
 #include <QtTest>
@@ -220,11 +223,33 @@ private slots:
 
     void llaveroDelSistemaSinServicio()
     {
-        // The tests run without a session bus: the secret store answers nothing and never fails.
+        // The tests run without a session bus: every operation of the secret store says it failed.
         LlaveroSistema sistema;
-        esperar(sistema.guardar(QStringLiteral("x"), QStringLiteral("prueba")));
-        QVERIFY(!esperar(sistema.leer(QStringLiteral("prueba"))));
-        esperar(sistema.borrar(QStringLiteral("prueba")));
+        QVERIFY(!esperar(sistema.guardar(QStringLiteral("x"), QStringLiteral("prueba"))));
+        const LecturaLlavero lectura = esperar(sistema.leer(QStringLiteral("prueba")));
+        QVERIFY(lectura.fallo && !lectura.valor);
+        QVERIFY(!esperar(sistema.borrar(QStringLiteral("prueba"))));
+
+        // A sign-in holds for this run and says it was not kept; the sign-out says its items may remain.
+        Llavero::usar(std::make_unique<LlaveroSistema>());
+        RelojVirtual reloj;
+        Avisos::compartido().usarReloj(&reloj);
+        Vigia vigia(nullptr, &reloj);
+        QTRY_VERIFY(!vigia.restaurando());
+        QCOMPARE(Avisos::compartido().reciente(),
+                 std::optional<QString>(QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a entrar.")));
+        vigia.iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        QVERIFY(vigia.dentro());
+        QTRY_COMPARE(Avisos::compartido().reciente(),
+                     std::optional<QString>(QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la "
+                                                           "próxima vez tendrás que volver a entrar.")));
+        QVERIFY(vigia.dentro());
+        vigia.cerrarSesion();
+        QTRY_COMPARE(Avisos::compartido().reciente(),
+                     std::optional<QString>(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: puede "
+                                                           "que siga ahí la próxima vez.")));
+        Avisos::compartido().usarReloj(nullptr);
+        Llavero::usar(std::make_unique<LlaveroMemoria>());
     }
 };
 

@@ -40,26 +40,27 @@ int flujosAbiertos(const ServicioFalso& s, const QString& nombre = QStringLitera
 class LlaveroLento : public QObject, public Llavero {
     Q_OBJECT
 public:
-    QCoro::Task<std::optional<QString>> leer(QString cuenta) override
+    QCoro::Task<LecturaLlavero> leer(QString cuenta) override
     {
         if (retenido) {
             auto paso = proximaSenal(this, &LlaveroLento::suelto);
             co_await paso;
         }
-        co_return items.contains(cuenta) ? std::optional(items.value(cuenta)) : std::nullopt;
+        co_return LecturaLlavero{items.contains(cuenta) ? std::optional(items.value(cuenta)) : std::nullopt};
     }
-    QCoro::Task<> guardar(QString valor, QString cuenta) override
+    QCoro::Task<bool> guardar(QString valor, QString cuenta) override
     {
         items.insert(cuenta, valor);
-        co_return;
+        co_return true;
     }
-    QCoro::Task<> borrar(QString cuenta) override
+    QCoro::Task<bool> borrar(QString cuenta) override
     {
         if (retenido) {
             auto paso = proximaSenal(this, &LlaveroLento::suelto);
             co_await paso;
         }
         items.remove(cuenta);
+        co_return true;
     }
     void soltar()
     {

@@ -6,23 +6,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <sys/stat.h>
-
-std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo)
-{
-    struct stat datos {};
-    if (::stat(QFile::encodeName(ruta).constData(), &datos) != 0 || !S_ISREG(datos.st_mode) || datos.st_size > maximo)
-        return std::nullopt;
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The file may have grown since the check.
-    QByteArray bytes = archivo.readAll();
-    if (bytes.size() > maximo || archivo.error() != QFile::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
 Paquete Paquete::cargar(const QString& ruta)
 {
     const QFileInfo dado(ruta);

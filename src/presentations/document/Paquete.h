@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ArchivoRegular.h"
 #include "presentations/document/Show.h"
 
 #include <QString>
@@ -22,7 +23,3 @@ struct Paquete {
 
     static constexpr qint64 maximoCSV = 4 * 1024 * 1024;
 };
-
-// The bytes of a regular file of at most `maximo` bytes; nothing for a folder, a device, a pipe,
-// or a larger or unreadable file. Opening a pipe blocks, so the kind is checked first.
-std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo);

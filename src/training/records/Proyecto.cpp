@@ -1,6 +1,7 @@
 #include "training/records/Proyecto.h"
 
 #include "app/base/CarpetaModelo.h"
+#include "platform/ArchivoRegular.h"
 #include "platform/Preferencias.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 namespace {
 
 const QString claveProyectos = QStringLiteral("proyectos");
+constexpr qint64 maximoConsola = 1024 * 1024;
 
 // Paths are compared as texts, with canonically equivalent spellings (composed or decomposed accents) equal.
 bool mismaRuta(const QString& a, const QString& b)
@@ -108,10 +110,11 @@ Proyecto::Proyecto(const QUrl& carpeta) : carpeta_(carpeta)
         log = QStringLiteral("entrenamiento.log");
     }
 
-    QFile archivo(dir.filePath(QStringLiteral("consola.json")));
-    if (!archivo.open(QIODevice::ReadOnly))
+    // A few names and paths: a pipe, a device or a file past the cap is not a project's settings.
+    const auto bytes = leerArchivoRegular(dir.filePath(QStringLiteral("consola.json")), maximoConsola);
+    if (!bytes)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(archivo.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject())
         return;
     const QJsonObject o = doc.object();

@@ -10,11 +10,14 @@
 #include "training/runs/Entreno.h"
 #include "training/runs/MenuEntreno.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThreadPool>
 
 namespace {
 
@@ -36,6 +39,14 @@ QString sinBarraFinal(QString ruta)
     while (ruta.size() > 1 && ruta.endsWith(u'/'))
         ruta.chop(1);
     return ruta;
+}
+
+// The project names of the listed folders, read off the main thread (a folder may sit on a slow
+// mount) and shared by every tab's menu.
+QHash<QString, QString>& nombresLeidos()
+{
+    static QHash<QString, QString> nombres;
+    return nombres;
 }
 
 } // namespace
@@ -62,11 +73,29 @@ SelectorProyecto::SelectorProyecto(Entreno* entreno, std::function<std::optional
 void SelectorProyecto::refrescarCarpetas()
 {
     carpetas_ = Proyecto::leerCarpetas();
+    QThreadPool::globalInstance()->start([yo = QPointer<SelectorProyecto>(this), carpetas = carpetas_] {
+        QHash<QString, QString> leidos;
+        for (const QString& ruta : carpetas)
+            leidos.insert(ruta, Proyecto(carpetaDe(ruta)).nombre);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [yo, leidos] {
+            bool nuevos = false;
+            for (auto it = leidos.cbegin(); it != leidos.cend(); ++it)
+                nuevos = nuevos || nombresLeidos().value(it.key(), QStringLiteral("\n")) != it.value();
+            if (!nuevos)
+                return;
+            nombresLeidos().insert(leidos);
+            // An open menu takes the names as they come.
+            if (yo && yo->menu_ && yo->menu_->isVisible())
+                yo->menu();
+        });
+    });
 }
 
 QString SelectorProyecto::tituloItem(const QString& ruta)
 {
-    return QStringLiteral("%1 — %2").arg(Proyecto(carpetaDe(ruta)).nombre, QFileInfo(sinBarraFinal(ruta)).fileName());
+    // Until its name is read, a folder goes by its own name, as a project without settings does.
+    const QString carpeta = QFileInfo(sinBarraFinal(ruta)).fileName();
+    return QStringLiteral("%1 — %2").arg(nombresLeidos().value(ruta, carpeta), carpeta);
 }
 
 QList<SelectorProyecto::Item> SelectorProyecto::items() const

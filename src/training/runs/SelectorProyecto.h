@@ -7,12 +7,14 @@
 // Public API:
 //   SelectorProyecto(entreno, elegirCarpeta, padre)   `elegirCarpeta` is the folder picker
 //                                                     (default: pedirCarpetaProyecto)
-//   carpetas(), refrescarCarpetas()                   the folders listed, read from "proyectos"
+//   carpetas(), refrescarCarpetas()                   the folders listed, read from "proyectos";
+//                                                     their project names are read on a worker
 //   items()                                           the menu's folder items: title, path, marked
 //   elegir(ruta)                                      what picking an item does
 //   agregar()                                         what "Agregar proyecto…" does
 //   menu()                                            the menu, rebuilt each time it opens
-//   SelectorProyecto::tituloItem(ruta)                "<project name> — <last folder name>"
+//   SelectorProyecto::tituloItem(ruta)                "<project name> — <last folder name>"; the
+//                                                     folder's name stands for the project's until read
 // Tooltip "Proyecto".
 
 #include "design/BotonBase.h"

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -128,6 +129,34 @@ private slots:
         QCOMPARE(p.nombre, QStringLiteral("modelo-viejo"));
         QCOMPARE(p.tipo, Proyecto::Tipo::generico);
         QVERIFY(!p.fases);
+    }
+
+    // Only a regular consola.json of at most 1 MiB is read: a pipe nobody writes to would hold
+    // the window for good, and a huge file for seconds.
+    void consolaQueNoEsUnArchivo_data()
+    {
+        QTest::addColumn<QString>("forma");
+        QTest::newRow("tubería") << "tubería";
+        QTest::newRow("carpeta") << "carpeta";
+        QTest::newRow("más de 1 MiB") << "grande";
+    }
+
+    void consolaQueNoEsUnArchivo()
+    {
+        QFETCH(QString, forma);
+        QTemporaryDir raiz;
+        const QString carpeta = raiz.filePath(QStringLiteral("mi-modelo"));
+        const QString consola = carpeta + QStringLiteral("/consola.json");
+        QVERIFY(QDir().mkpath(carpeta));
+        if (forma == u"tubería")
+            QCOMPARE(mkfifo(QFile::encodeName(consola).constData(), 0600), 0);
+        else if (forma == u"carpeta")
+            QVERIFY(QDir().mkpath(consola));
+        else
+            escribir(consola, R"({"nombre":"Grande","relleno":")" + QByteArray(1024 * 1024, 'x') + R"("})");
+        const Proyecto p(QUrl::fromLocalFile(carpeta));
+        QCOMPARE(p.nombre, QStringLiteral("mi-modelo"));
+        QCOMPARE(p.progreso, QStringLiteral("progreso.json"));
     }
 
     void igualdadMiraTodo()

@@ -180,7 +180,9 @@ private slots:
         Preferencias::compartidas().poner(QStringLiteral("proyectos"), QStringList{tavro, tickets, perdida});
         Entreno e{Proyecto(carpeta(tickets))};
         SelectorProyecto s(&e, [] { return std::optional<QString>(); });
-        QCOMPARE(s.items(), (QList<SelectorProyecto::Item>{{QStringLiteral("Tavro — model"), tavro, false},
+        // The names are read on a worker: the folders stand in for them until they come.
+        QCOMPARE(s.items().at(1).titulo, QStringLiteral("tickets — tickets"));
+        QTRY_COMPARE(s.items(), (QList<SelectorProyecto::Item>{{QStringLiteral("Tavro — model"), tavro, false},
                                                            {QStringLiteral("Clasificador — tickets"), tickets, true},
                                                            {QStringLiteral("ya-no-esta — ya-no-esta"), perdida, false}}));
         QStringList textos;

@@ -1,0 +1,28 @@
+#include "platform/ArchivoRegular.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo)
+{
+    // Opening without waiting: a pipe with no writer would otherwise hold the open itself.
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile archivo;
+    if (!archivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    struct stat datos {};
+    if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode) || datos.st_size > maximo)
+        return std::nullopt;
+    // The file may have grown since the check.
+    QByteArray bytes = archivo.readAll();
+    if (bytes.size() > maximo || archivo.error() != QFile::NoError)
+        return std::nullopt;
+    return bytes;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The bytes of a regular file of at most `maximo` bytes; nothing for a folder, a device, a pipe,
+// or a larger or unreadable file. A pipe would block the reader for good, so the kind is checked
+// on what was opened, without waiting.
+std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo);
