@@ -156,8 +156,12 @@ void Mazo::usarLlave(const std::optional<QString>& llave)
         return;
     llave_ = llave;
     pedir();
-    if (llave)
+    if (llave) {
         cargarAportesAparte(*llave);
+        // Votes held while signed out (or refused with the old key) go out with the new one.
+        if (!cola_.isEmpty())
+            enviar();
+    }
 }
 
 bool Mazo::responder(Veredicto veredicto, const std::optional<API::Respuesta>& respuesta)
@@ -337,6 +341,14 @@ QCoro::Task<> Mazo::tareaEnviar(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, 
         } catch (const API::Falla& falla) {
             if (falla.estado == 429) {
                 espera = falla.tipo == QStringLiteral("demasiados_votos") ? kEsperaDemasiadosVotos : kEsperaOtro429;
+            } else if (falla.estado == 401) {
+                // The key was revoked (a sign-out, another account): the vote is kept. It goes
+                // again at once with the deck's current key, or waits for the next key.
+                if (!mazo)
+                    break;
+                if (!mazo->llave_ || *mazo->llave_ == llave)
+                    break;
+                llave = *mazo->llave_;
             } else if (falla.estado >= 400 && falla.estado <= 499) {
                 // The service will never take this vote: it is dropped for good.
                 if (mazo) {
@@ -364,7 +376,8 @@ QCoro::Task<> Mazo::tareaEnviar(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, 
             mazo->enviando_ = nullptr;
             emit mazo->tareasCambiadas();
         }
-        mazo->hoySinEnviar_ = 0;
+        if (mazo->cola_.isEmpty())
+            mazo->hoySinEnviar_ = 0;
         if (mazo->llave_)
             mazo->cargarAportesAparte(*mazo->llave_);
     }

@@ -90,7 +90,7 @@ public:
 
     // A new language stores itself, empties the deck and asks again.
     void ponerIdioma(Idioma idioma);
-    // The current API key (none when signed out).
+    // The current API key (none when signed out); a key starts sending the votes still queued.
     void usarLlave(const std::optional<QString>& llave);
     // Takes the answer to the first card; false when refused (empty deck, or within the answer window).
     bool responder(Veredicto veredicto, const std::optional<API::Respuesta>& respuesta);

@@ -179,6 +179,8 @@ private slots:
     void votoDuranteLaEspera();
     void llaveDuranteElEnvio();
     void votosSinLlave();
+    void votosTrasRevocarLlave_data();
+    void votosTrasRevocarLlave();
     void envioSinMazo_data();
     void envioSinMazo();
     void usarLlave_data();
@@ -675,12 +677,53 @@ void PruebaMazo::votosSinLlave()
     QCOMPARE(m->cola().size(), 2);
     m->usarLlave(kOtra);
     quieto(*m, 2);
-    QVERIFY(!m->enviando());
+    QTRY_VERIFY(!m->enviando());
+    QCOMPARE(votados(), (Ids{1, 2}));
     QVERIFY(responder(*m));
     QTRY_VERIFY(!m->enviando());
     QCOMPARE(votados(), (Ids{1, 2, 3}));
     for (const auto& v : votos())
         QCOMPARE(v.llave, kOtra);
+}
+
+void PruebaMazo::votosTrasRevocarLlave_data()
+{
+    QTest::addColumn<bool>("sinLlaveEntreMedias"); // signed out, then in again; else straight to another key
+
+    QTest::newRow("cerrar sesión y volver a entrar") << true;
+    QTest::newRow("otra cuenta") << false;
+}
+
+// A vote refused because its key was revoked is kept and goes again with the deck's current key;
+// no answer is lost, and the votes held while signed out go as soon as a key comes.
+void PruebaMazo::votosTrasRevocarLlave()
+{
+    QFETCH(bool, sinLlaveEntreMedias);
+
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3, 4, 5, 6, 7}));
+    auto m = mazo();
+    servicio->ponerVotos({error(500)}, kLlave);
+    QVERIFY(responder(*m));
+    QTRY_VERIFY(reloj->hayPasoEn(2000)); // the flush waits with the old key in hand
+    servicio->revocarLlave(kLlave);
+    if (sinLlaveEntreMedias)
+        m->usarLlave(std::nullopt);
+    else
+        m->usarLlave(kOtra);
+    QVERIFY(responder(*m));
+    reloj->avanzar(2000ms);
+    QTRY_VERIFY(!m->enviando());
+    if (sinLlaveEntreMedias) {
+        QCOMPARE(m->cola().size(), 2); // refused, held until a key is set
+        m->usarLlave(kOtra);
+        QTRY_VERIFY(!m->enviando());
+    }
+    QVERIFY(m->cola().isEmpty());
+    Ids tomados;
+    for (const auto& v : votos())
+        if (v.llave == kOtra)
+            tomados << v.id;
+    QCOMPARE(tomados, (Ids{1, 2}));
 }
 
 void PruebaMazo::envioSinMazo_data()
