@@ -676,8 +676,8 @@ void PruebaMazo::votosSinLlave()
     QVERIFY(!m->enviando());
     QCOMPARE(m->cola().size(), 2);
     m->usarLlave(kOtra);
-    quieto(*m, 2);
     QTRY_VERIFY(!m->enviando());
+    quieto(*m, 3); // the key's counters load, then the one after the flush
     QCOMPARE(votados(), (Ids{1, 2}));
     QVERIFY(responder(*m));
     QTRY_VERIFY(!m->enviando());
