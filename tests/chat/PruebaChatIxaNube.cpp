@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -69,6 +70,21 @@ class PruebaChatIxaNube : public QObject {
         servicio->ponerMensajes(7, mensajes({"hola", "qué tal"}));
         esperar(chat->cargar());
         QCOMPARE(chat->abierta(), std::optional<qint64>(7));
+    }
+
+    // With the list loaded: asks "hola" in conversation 7, lets the reply begin ("a medias") and
+    // opens conversation 8 while Ixa still writes.
+    void preguntarYSalir(std::optional<QCoro::Task<>>& envio, std::shared_ptr<ServicioFalso::Emision>& emision)
+    {
+        servicio->ponerMensajes(8, mensajes({"ocho", "respuesta"}));
+        esperar(chat->cargar());
+        servicio->ponerIxaAMano(true);
+        envio.emplace(chat->enviar("hola"));
+        emision = esperarEmision(1);
+        QVERIFY(emision);
+        emision->enviar(ServicioFalso::piezaIxa("a medias"));
+        QVERIFY(QTest::qWaitFor([&] { return panel(*chat).endsWith("a medias"); }));
+        esperar(chat->abrir(8));
     }
 
 private slots:
@@ -488,18 +504,14 @@ private slots:
     void respuestaTrasCambiar()
     {
         servicio->ponerConversaciones(QJsonArray{conversacion(7), conversacion(8)});
-        servicio->ponerMensajes(8, mensajes({"ocho", "respuesta"}));
-        esperar(chat->cargar());
-        servicio->ponerIxaAMano(true);
-        auto envio = chat->enviar("hola");
-        auto emision = esperarEmision(1);
-        QVERIFY(emision);
-        emision->enviar(ServicioFalso::piezaIxa("a medias"));
-        QVERIFY(QTest::qWaitFor([&] { return panel(*chat).endsWith("a medias"); }));
-        esperar(chat->abrir(8));
+        std::optional<QCoro::Task<>> envio;
+        std::shared_ptr<ServicioFalso::Emision> emision;
+        preguntarYSalir(envio, emision);
+        if (QTest::currentTestFailed())
+            return;
         emision->enviar(ServicioFalso::piezaIxa(" y más"));
         emision->cortar();
-        esperar(std::move(envio));
+        esperar(std::move(*envio));
         QCOMPARE(panel(*chat), QStringLiteral("U:ocho|I:respuesta"));
         QCOMPARE(chat->falla(), std::nullopt);
         QVERIFY(!chat->escribiendo());
@@ -522,22 +534,18 @@ private slots:
         QFETCH(bool, terminaFuera);
         servicio->ponerConversaciones(QJsonArray{conversacion(7, "Viaje"), conversacion(8)});
         servicio->ponerMensajes(7, mensajes({"antes", "sí"}));
-        servicio->ponerMensajes(8, mensajes({"ocho", "respuesta"}));
-        esperar(chat->cargar());
-        servicio->ponerIxaAMano(true);
-        auto envio = chat->enviar("hola");
-        auto emision = esperarEmision(1);
-        QVERIFY(emision);
-        emision->enviar(ServicioFalso::piezaIxa("a medias"));
-        QVERIFY(QTest::qWaitFor([&] { return panel(*chat).endsWith("a medias"); }));
-        esperar(chat->abrir(8));
+        std::optional<QCoro::Task<>> envio;
+        std::shared_ptr<ServicioFalso::Emision> emision;
+        preguntarYSalir(envio, emision);
+        if (QTest::currentTestFailed())
+            return;
         emision->enviar(ServicioFalso::piezaIxa(" y"));
         if (terminaFuera) {
             // The service keeps the whole exchange once it is written.
             servicio->ponerMensajes(7, mensajes({"antes", "sí", "hola", "a medias y más"}));
             emision->enviar(ServicioFalso::piezaIxa(" más"));
             emision->terminar();
-            esperar(std::move(envio));
+            esperar(std::move(*envio));
             esperar(chat->abrir(7));
         } else {
             // The messages are asked for while the reply is still being written.
@@ -547,7 +555,7 @@ private slots:
             QVERIFY(chat->escribiendoAqui());
             emision->enviar(ServicioFalso::piezaIxa(" más"));
             emision->terminar();
-            esperar(std::move(envio));
+            esperar(std::move(*envio));
         }
         QCOMPARE(panel(*chat), QStringLiteral("U:antes|I:sí|U:hola|I:a medias y más"));
         QVERIFY(!chat->escribiendo());
