@@ -284,6 +284,7 @@ void Mazo::enviar()
 
 QCoro::Task<> Mazo::tareaPedir(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, QString llave)
 {
+    bool otraVez = false;
     if (mazo) {
         const Idioma idioma = mazo->idioma_;
         bool bien = true;
@@ -302,7 +303,10 @@ QCoro::Task<> Mazo::tareaPedir(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, Q
         } catch (...) {
             bien = false;
         }
-        if (mazo) {
+        // Cards of the language the deck had when asked are not for the deck it has now: ask again.
+        if (mazo && mazo->idioma_ != idioma) {
+            otraVez = true;
+        } else if (mazo) {
             if (bien) {
                 const bool habia = !mazo->tarjetas_.isEmpty();
                 mazo->agregar(nuevas);
@@ -318,6 +322,8 @@ QCoro::Task<> Mazo::tareaPedir(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, Q
         mazo->pidiendo_ = nullptr;
         emit mazo->tareasCambiadas();
     }
+    if (otraVez && mazo)
+        mazo->pedir();
     if (tarea) {
         emit tarea->terminada();
         tarea->deleteLater();

@@ -188,6 +188,7 @@ private slots:
     void recargar_data();
     void recargar();
     void cambioDeIdioma();
+    void idiomaDuranteElPedido();
     void contadoresRechazados();
 };
 
@@ -868,6 +869,25 @@ void PruebaMazo::cambioDeIdioma()
     QTRY_VERIFY(!m->pidiendo());
     QCOMPARE(idsDe(m->tarjetas()), (Ids{101, 3, 4, 5, 6}));
     QCOMPARE(m->estado(), Estado::listo);
+}
+
+// Cards asked for in the old language that arrive after a change are not taken; the new
+// language is asked for instead.
+void PruebaMazo::idiomaDuranteElPedido()
+{
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3}));
+    servicio->ponerTarjetas(QStringLiteral("en"), cartas({101, 102}, QStringLiteral("en")));
+    servicio->retenerTarjetas();
+    Mazo m(nullptr, reloj);
+    m.usarLlave(kLlave);
+    QTRY_COMPARE(retenidas(), 1);
+    m.ponerIdioma(Idioma::en);
+    servicio->soltarTarjetas();
+    QTRY_COMPARE(pedidos(), 2);
+    quieto(m, 1);
+    QCOMPARE(ultima(QStringLiteral("/v1/cards/next")).consulta.queryItemValue(QStringLiteral("lang")), QStringLiteral("en"));
+    QCOMPARE(idsDe(m.tarjetas()), (Ids{101, 102}));
+    QCOMPARE(m.estado(), Estado::listo);
 }
 
 // A counters reply without "contributed_to" is refused whole and changes nothing.
