@@ -402,7 +402,8 @@ QCoro::Task<> Mazo::cargarAportes(QString llave)
     } catch (...) {
         co_return;
     }
-    if (yo)
+    // Counters asked with a key the deck no longer holds are another account's.
+    if (yo && yo->llave_ == llave)
         aplicarAportes(*aportes);
 }
 

@@ -108,7 +108,7 @@ public:
     void pedir();
     // Starts the vote flush unless one runs or there is no key.
     void enviar();
-    // Loads the counters with `llave`; a failure changes nothing.
+    // Loads the counters with `llave`; a failure, or a reply after the key changed, changes nothing.
     QCoro::Task<> cargarAportes(QString llave);
     // Takes new cards in order, skipping those already taken.
     void agregar(const QList<API::Tarjeta>& nuevas);

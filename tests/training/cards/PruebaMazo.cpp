@@ -190,6 +190,7 @@ private slots:
     void cambioDeIdioma();
     void idiomaDuranteElPedido();
     void contadoresRechazados();
+    void contadoresDeOtraLlave();
 };
 
 void PruebaMazo::idiomaInicial_data()
@@ -905,6 +906,26 @@ void PruebaMazo::contadoresRechazados()
     esperar(m->cargarAportes(kLlave));
     QCOMPARE(m->aportes(), antes);
     QCOMPARE(m->hoy(), 3);
+}
+
+// Counters asked with the old key that answer after the new key's are not shown.
+void PruebaMazo::contadoresDeOtraLlave()
+{
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3}));
+    auto m = mazo();
+    servicio->ponerAportes(contadores(7, 3));
+    servicio->retenerCuerpos(0);
+    auto vieja = m->cargarAportes(kLlave);
+    QTRY_COMPARE(cargas(), 2);
+    servicio->retenerCuerpos(std::nullopt);
+    servicio->ponerAportes(contadores(2, 1));
+    m->usarLlave(kOtra);
+    quieto(*m, 3);
+    QTRY_COMPARE(m->hoy(), 2);
+    servicio->soltarCuerpos();
+    esperar(std::move(vieja));
+    QCOMPARE(m->hoy(), 2);
+    QCOMPARE(m->aportes()->streakDays, 1);
 }
 
 QTEST_GUILESS_MAIN(PruebaMazo)
