@@ -203,8 +203,32 @@ void ChatIxaNube::cancelarRenombrar()
     emit cambio();
 }
 
+void ChatIxaNube::pasarFallaA(std::optional<qint64> id)
+{
+    if (fallaDe_ && falla_)
+        fallasGuardadas_.insert(*fallaDe_, *falla_);
+    if (fallaDe_)
+        falla_.reset();
+    fallaDe_.reset();
+    if (id && fallasGuardadas_.contains(*id)) {
+        falla_ = fallasGuardadas_.take(*id);
+        fallaDe_ = id;
+    }
+}
+
+void ChatIxaNube::ponerFallaDe(qint64 id, const QString& texto)
+{
+    if (abierta_ == id) {
+        falla_ = texto;
+        fallaDe_ = id;
+    } else {
+        fallasGuardadas_.insert(id, texto);
+    }
+}
+
 void ChatIxaNube::nuevaConversacion()
 {
+    pasarFallaA(std::nullopt);
     abierta_.reset();
     mensajes_.clear();
     falla_.reset();
@@ -235,11 +259,13 @@ QCoro::Task<> ChatIxaNube::cargar()
         if (!yo || carga != carga_)
             co_return;
         falla_ = QStringLiteral("Sin conexión con Ixa ahora mismo.");
+        fallaDe_.reset();
         emit cambio();
         co_return;
     }
     conversaciones_ = lista;
     falla_.reset();
+    fallaDe_.reset();
     emit cambio();
     if (!abierta_ && mensajes_.isEmpty() && !conversaciones_.isEmpty()) {
         auto abrirPrimera = abrir(conversaciones_.first().id);
@@ -255,25 +281,48 @@ QCoro::Task<> ChatIxaNube::abrir(qint64 id)
         co_return;
     if (abierta_ == id && !mensajes_.isEmpty())
         co_return;
+    if (abierta_ != id)
+        pasarFallaA(id);
     abierta_ = id;
     mensajes_.clear();
     emit cambio();
-    QByteArray cuerpo;
-    try {
-        auto pedido = API::pedirAPI(urlDe(id), QStringLiteral("GET"), llave, std::nullopt, std::nullopt,
-                                    API::clienteCompartido());
-        cuerpo = co_await std::move(pedido);
-    } catch (...) {
+    for (;;) {
+        const bool conRespuesta = enCurso_ && enCurso_->conversacion == id;
+        QByteArray cuerpo;
+        try {
+            auto pedido = API::pedirAPI(urlDe(id), QStringLiteral("GET"), llave, std::nullopt, std::nullopt,
+                                        API::clienteCompartido());
+            cuerpo = co_await std::move(pedido);
+        } catch (...) {
+            co_return;
+        }
+        // A late reply for a conversation the user has left is dropped.
+        if (!yo || abierta_ != id)
+            co_return;
+        // Its reply ended while this was asked: what the service sent may lack it.
+        if (conRespuesta && !(enCurso_ && enCurso_->conversacion == id))
+            continue;
+        const QJsonDocument doc = QJsonDocument::fromJson(cuerpo);
+        if (!doc.isObject())
+            co_return;
+        mensajes_ = conRespuestaEnCurso(id, leerMensajes(doc.object()));
+        emit cambio();
         co_return;
     }
-    // A late reply for a conversation the user has left is dropped.
-    if (!yo || abierta_ != id)
-        co_return;
-    const QJsonDocument doc = QJsonDocument::fromJson(cuerpo);
-    if (!doc.isObject())
-        co_return;
-    mensajes_ = leerMensajes(doc.object());
-    emit cambio();
+}
+
+QList<ChatIxaNube::Mensaje> ChatIxaNube::conRespuestaEnCurso(qint64 id, QList<Mensaje> leidos) const
+{
+    if (!enCurso_ || enCurso_->conversacion != id)
+        return leidos;
+    // The service may already hold the question, and part of the reply.
+    const qsizetype n = leidos.size();
+    if (n >= 2 && leidos.at(n - 1).deIxa && !leidos.at(n - 2).deIxa && leidos.at(n - 2).texto == enCurso_->pregunta)
+        leidos.resize(n - 2);
+    else if (n >= 1 && !leidos.at(n - 1).deIxa && leidos.at(n - 1).texto == enCurso_->pregunta)
+        leidos.resize(n - 1);
+    leidos << Mensaje{QUuid::createUuid(), false, enCurso_->pregunta} << Mensaje{enCurso_->burbuja, true, enCurso_->texto};
+    return leidos;
 }
 
 QCoro::Task<> ChatIxaNube::renombrar(Conversacion c)
@@ -293,6 +342,13 @@ QCoro::Task<> ChatIxaNube::renombrar(Conversacion c)
                                     QJsonObject{{QStringLiteral("title"), nombre}}, std::nullopt, API::clienteCompartido());
         co_await std::move(pedido);
     } catch (...) {
+        // The row keeps the name the service still has.
+        if (yo) {
+            falla_ = QStringLiteral("No se pudo cambiar el nombre de la conversación. Inténtalo de nuevo.");
+            fallaDe_.reset();
+            emit cambio();
+        }
+        co_return;
     }
     if (!yo)
         co_return;
@@ -310,28 +366,44 @@ QCoro::Task<> ChatIxaNube::borrar(Conversacion c)
     const auto llave = this->llave();
     if (!llave)
         co_return;
+    bool borrada = true;
     try {
         auto pedido = API::pedirAPI(urlDe(c.id), QStringLiteral("DELETE"), llave, std::nullopt, std::nullopt,
                                     API::clienteCompartido());
         co_await std::move(pedido);
+    } catch (const API::Falla& f) {
+        // One the service no longer has is gone all the same.
+        borrada = f.estado == 404;
     } catch (...) {
+        borrada = false;
     }
     if (!yo)
         co_return;
+    if (!borrada) {
+        falla_ = QStringLiteral("No se pudo borrar la conversación. Inténtalo de nuevo.");
+        fallaDe_.reset();
+        emit cambio();
+        co_return;
+    }
     conversaciones_.removeIf([&](const Conversacion& e) { return e.id == c.id; });
+    fallasGuardadas_.remove(c.id);
     if (abierta_ == c.id) {
+        if (fallaDe_) {
+            falla_.reset();
+            fallaDe_.reset();
+        }
         abierta_.reset();
         mensajes_.clear();
     }
     emit cambio();
 }
 
-QCoro::Task<> ChatIxaNube::crearConversacion()
+QCoro::Task<std::optional<qint64>> ChatIxaNube::crearConversacion()
 {
     QPointer<ChatIxaNube> yo(this);
     const auto llave = this->llave();
     if (!llave)
-        co_return;
+        co_return std::nullopt;
     Conversacion c;
     try {
         auto pedido = API::pedirAPI(API::unirRuta(API::baseAPI(), kRuta), QStringLiteral("POST"), llave, std::nullopt,
@@ -339,20 +411,25 @@ QCoro::Task<> ChatIxaNube::crearConversacion()
         const QByteArray cuerpo = co_await std::move(pedido);
         c = leerConversacion(QJsonDocument::fromJson(cuerpo).object());
     } catch (...) {
-        co_return;
+        co_return std::nullopt;
     }
     if (!yo)
-        co_return;
+        co_return std::nullopt;
     conversaciones_.prepend(c);
-    abierta_ = c.id;
-    mensajes_.clear();
-    foco_ = true;
+    // It opens only on the empty pane it was asked from: a conversation the user opened meanwhile stays.
+    if (!abierta_) {
+        abierta_ = c.id;
+        mensajes_.clear();
+        foco_ = true;
+    }
     emit cambio();
+    co_return c.id;
 }
 
 QCoro::Task<> ChatIxaNube::recargarLista()
 {
     QPointer<ChatIxaNube> yo(this);
+    const quint64 carga = ++carga_;
     const auto llave = this->llave();
     QList<Conversacion> lista;
     try {
@@ -363,7 +440,7 @@ QCoro::Task<> ChatIxaNube::recargarLista()
     } catch (...) {
         co_return;
     }
-    if (!yo)
+    if (!yo || carga != carga_)
         co_return;
     conversaciones_ = lista;
     emit cambio();
@@ -378,27 +455,42 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
     const auto llave = this->llave();
     if (!llave)
         co_return;
-    if (!abierta_) {
+    std::optional<qint64> destino = abierta_;
+    if (!destino) {
         // A second send while this one creates the conversation is refused, as during a reply.
         creando_ = true;
         emit cambio();
         auto crear = crearConversacion();
-        co_await std::move(crear);
+        destino = co_await std::move(crear);
         if (!yo)
             co_return;
         creando_ = false;
-        if (!abierta_) {
-            falla_ = QStringLiteral("No pude empezar la conversación.");
+        if (!destino) {
+            // Said only where it was asked: the text stays in the field either way.
+            if (!abierta_) {
+                falla_ = QStringLiteral("No pude empezar la conversación.");
+                fallaDe_.reset();
+            }
             emit cambio();
             co_return;
         }
     }
-    const qint64 id = *abierta_;
-    escrito_.clear();
-    falla_.reset();
+    // The message goes to its own conversation, shown or not; the pane may be elsewhere by now.
+    const qint64 id = *destino;
+    const bool aqui = abierta_ == id;
+    const bool conPrevios = aqui && !mensajes_.isEmpty();
+    if (escrito_ == texto)
+        escrito_.clear();
+    if (aqui) {
+        falla_.reset();
+        fallaDe_.reset();
+    }
+    fallasGuardadas_.remove(id);
     escribiendo_ = true;
     const Mensaje respuestaIxa{QUuid::createUuid(), true, QString()};
-    mensajes_ << Mensaje{QUuid::createUuid(), false, limpio} << respuestaIxa;
+    enCurso_ = EnCurso{id, limpio, respuestaIxa.id, QString()};
+    if (aqui)
+        mensajes_ << Mensaje{QUuid::createUuid(), false, limpio} << respuestaIxa;
     emit cambio();
 
     try {
@@ -433,10 +525,11 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
                 const QByteArray linea = std::move(lector->lineas.front());
                 lector->lineas.pop_front();
                 for (const QString& pieza : leerLinea(linea)) {
-                    // Text goes only to this reply's own bubble, and only while it is shown.
+                    // Kept whole for when its conversation is opened again; shown while it is open.
+                    enCurso_->texto += pieza;
                     const qsizetype i = indiceDe(respuestaIxa.id);
                     if (i < 0)
-                        break;
+                        continue;
                     mensajes_[i].texto += pieza;
                     emit respuestaCrecio(i);
                 }
@@ -456,16 +549,19 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
         const qsizetype i = indiceDe(respuestaIxa.id);
         if (i >= 0 && mensajes_.at(i).texto.isEmpty())
             mensajes_.removeAt(i);
-        falla_ = API::describir(std::current_exception());
+        enCurso_.reset();
+        // The notice belongs to the conversation that asked, wherever the pane is now.
+        ponerFallaDe(id, API::describir(std::current_exception()));
         escribiendo_ = false;
         emit cambio();
         co_return;
     }
+    enCurso_.reset();
 
     bool recargar = true;
     for (const Conversacion& c : std::as_const(conversaciones_))
         if (c.id == id) {
-            recargar = !(c.title && !c.title->isEmpty() && mensajes_.size() > 2);
+            recargar = !(c.title && !c.title->isEmpty() && conPrevios);
             break;
         }
     if (recargar) {

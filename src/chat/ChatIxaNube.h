@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -23,10 +24,12 @@ class Vigia;
 //
 //   cargar()              lists the conversations; opens the first when nothing is open
 //   abrir(id)             shows one conversation's messages
-//   renombrar(c)          closes the rename sheet and renames `c` to `nombreNuevo`
-//   borrar(c)             deletes `c`; the pane empties when it was the open one
+//   renombrar(c)          closes the rename sheet and renames `c` to `nombreNuevo` once the
+//                         service took it
+//   borrar(c)             deletes `c` once the service took it; the pane empties when it was the
+//                         open one
 //   enviar(texto)         sends a message (creating a conversation first when none is open) and
-//                         shows the reply as it streams in
+//                         shows the reply as it streams in, whenever its conversation is open
 //   nuevaConversacion()   empties the pane; the next message creates the conversation
 //
 // None of them throws: problems show only through `falla`.
@@ -65,6 +68,8 @@ public:
     const QList<Mensaje>& mensajes() const { return mensajes_; }
     const QString& escrito() const { return escrito_; }
     bool escribiendo() const { return escribiendo_; }
+    // The reply being written belongs to the open conversation.
+    bool escribiendoAqui() const { return enCurso_ && abierta_ == enCurso_->conversacion; }
     // A conversation is being created for a send.
     bool creando() const { return creando_; }
     const std::optional<QString>& falla() const { return falla_; }
@@ -99,10 +104,23 @@ signals:
     void respuestaCrecio(qsizetype indice);
 
 private:
-    QCoro::Task<> crearConversacion();
+    // The reply being written and the conversation it belongs to.
+    struct EnCurso {
+        qint64 conversacion = 0;
+        QString pregunta;
+        QUuid burbuja;
+        QString texto;
+    };
+
+    QCoro::Task<std::optional<qint64>> crearConversacion();
     QCoro::Task<> recargarLista();
     std::optional<QString> llave() const;
     qsizetype indiceDe(const QUuid& id) const;
+    // Puts away the notice of the conversation being left, and shows the one of `id`.
+    void pasarFallaA(std::optional<qint64> id);
+    void ponerFallaDe(qint64 id, const QString& texto);
+    // `leidos` with the reply in progress of conversation `id` in place of what the service holds of it.
+    QList<Mensaje> conRespuestaEnCurso(qint64 id, QList<Mensaje> leidos) const;
 
     QPointer<Vigia> vigia_;
     QList<Conversacion> conversaciones_;
@@ -115,6 +133,11 @@ private:
     std::optional<Conversacion> renombrando_;
     QString nombreNuevo_;
     bool foco_ = false;
+    std::optional<EnCurso> enCurso_;
+    // The conversation `falla_` speaks of, when it is a reply's failure.
+    std::optional<qint64> fallaDe_;
+    // Reply failures of conversations that are not on screen, shown when they are opened.
+    QHash<qint64, QString> fallasGuardadas_;
     // Bumped by each list load: an older load that answers late is dropped.
     quint64 carga_ = 0;
 };

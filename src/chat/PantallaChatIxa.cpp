@@ -421,7 +421,7 @@ void PantallaChatIxa::sincronizar()
 
     const auto& mensajes = chat_->mensajes();
     saludo_->setVisible(mensajes.isEmpty());
-    pensando_->setVisible(chat_->escribiendo() && (mensajes.isEmpty() || mensajes.last().texto.isEmpty()));
+    pensando_->setVisible(chat_->escribiendoAqui() && (mensajes.isEmpty() || mensajes.last().texto.isEmpty()));
     aviso_->setVisible(chat_->falla().has_value());
     if (chat_->falla())
         aviso_->setTexto(*chat_->falla());
@@ -536,7 +536,7 @@ void PantallaChatIxa::crecio(qsizetype indice)
     burbujas_.at(indice)->ponerMensaje(chat_->mensajes().at(indice));
     const bool ultimo = indice == chat_->mensajes().size() - 1;
     if (ultimo) {
-        pensando_->setVisible(chat_->escribiendo() && chat_->mensajes().last().texto.isEmpty());
+        pensando_->setVisible(chat_->escribiendoAqui() && chat_->mensajes().last().texto.isEmpty());
         ultimoTexto_ = chat_->mensajes().last().texto;
         seguirFinal();
     }

@@ -2,6 +2,8 @@
 
 #include "design/AvatarTavro.h"
 #include "design/BotonTavro.h"
+#include "platform/ProximaSenal.h"
+#include "service/API.h"
 #include "service/Cambio.h"
 #include "service/WebTipada.h"
 #include "settings/DatosCuenta.h"
@@ -56,12 +58,59 @@ private:
     IcoTactil* marca_;
 };
 
-QCoro::Task<> enviarAvatar(QPointer<DatosCuenta> datos, QJsonObject cuerpo)
+// One tap's send; the next tap's send waits for its end, so the service takes the taps in order.
+class TurnoAvatar final : public QObject {
+    Q_OBJECT
+public:
+    bool enviado = false;
+    std::optional<QString> falla;
+signals:
+    void terminado();
+};
+
+} // namespace
+
+// What the sends of one screen share; it outlives the screen with the sends still on their way.
+struct AjusteAvatar::Fila {
+    quint64 toques = 0;
+    std::shared_ptr<TurnoAvatar> ultimo;
+};
+
+namespace {
+
+// Only the last tap counts: an earlier one still waiting is not sent, the reply of an earlier one
+// that was sent does not move the mark, and every tap ends with the last one's outcome, so
+// nothing says "changed" while the last shape is still on its way.
+QCoro::Task<> enviarAvatar(QPointer<DatosCuenta> datos, QJsonObject cuerpo, std::shared_ptr<AjusteAvatar::Fila> fila,
+                           quint64 toque, std::shared_ptr<TurnoAvatar> anterior, std::shared_ptr<TurnoAvatar> turno)
 {
-    const CuentaWeb cuenta =
-        co_await API::pedirWebDecodificado<CuentaWeb>(QStringLiteral("/api/account"), QStringLiteral("PATCH"), cuerpo);
-    if (datos)
-        datos->setCuenta(cuenta);
+    if (anterior && !anterior->enviado) {
+        auto espera = proximaSenal(anterior.get(), &TurnoAvatar::terminado);
+        co_await espera;
+    }
+    if (fila->toques == toque) {
+        try {
+            auto pedido =
+                API::pedirWebDecodificado<CuentaWeb>(QStringLiteral("/api/account"), QStringLiteral("PATCH"), cuerpo);
+            const CuentaWeb cuenta = co_await std::move(pedido);
+            if (datos && fila->toques == toque)
+                datos->setCuenta(cuenta);
+        } catch (...) {
+            turno->falla = API::describir(std::current_exception());
+        }
+    }
+    turno->enviado = true;
+    emit turno->terminado();
+    std::shared_ptr<TurnoAvatar> ultimo = turno;
+    while (fila->ultimo != ultimo || !ultimo->enviado) {
+        ultimo = fila->ultimo;
+        if (!ultimo->enviado) {
+            auto espera = proximaSenal(ultimo.get(), &TurnoAvatar::terminado);
+            co_await espera;
+        }
+    }
+    if (ultimo->falla)
+        throw API::Falla(*ultimo->falla);
 }
 
 } // namespace
@@ -69,7 +118,7 @@ QCoro::Task<> enviarAvatar(QPointer<DatosCuenta> datos, QJsonObject cuerpo)
 AjusteAvatar::AjusteAvatar(DatosCuenta* datos, std::function<void()> volver, QWidget* padre)
     : PantallaAjuste(QStringLiteral("Tu avatar"), QStringLiteral("Una de las formas de Tavro. Cámbiala cuando quieras."),
                      std::move(volver), padre),
-      datos_(datos), cambio_(new Cambio(this))
+      datos_(datos), cambio_(new Cambio(this)), fila_(std::make_shared<Fila>())
 {
     auto* rejilla = new QWidget(this);
     auto* grid = new QGridLayout(rejilla);
@@ -124,8 +173,14 @@ QCoro::Task<bool> AjusteAvatar::cambiarAvatar(QString id)
 {
     // The work holds only what outlives the screen: the sheet's account data and the shape.
     const QJsonObject cuerpo{{QStringLiteral("avatar"), id}};
-    return cambio_->realizar(QStringLiteral("Avatar cambiado."),
-                             [datos = datos_, cuerpo] { return enviarAvatar(datos, cuerpo); });
+    const quint64 toque = ++fila_->toques;
+    std::shared_ptr<TurnoAvatar> anterior = fila_->ultimo;
+    // Let go from the event loop: its last waiter may still be inside its signal.
+    std::shared_ptr<TurnoAvatar> turno(new TurnoAvatar, [](TurnoAvatar* t) { t->deleteLater(); });
+    fila_->ultimo = turno;
+    return cambio_->realizar(QStringLiteral("Avatar cambiado."), [datos = datos_, cuerpo, fila = fila_, toque, anterior, turno] {
+        return enviarAvatar(datos, cuerpo, fila, toque, anterior, turno);
+    });
 }
 
 void AjusteAvatar::seguirCuenta()
@@ -143,3 +198,5 @@ void AjusteAvatar::seguirCambio()
 {
     azar_->setEnabled(!cambio_->ocupado());
 }
+
+#include "AjusteAvatar.moc"

@@ -2,7 +2,8 @@
 
 // "Tu avatar": the six shapes in a grid of three columns, the account's one marked, and
 // "Al azar". A tap sends the shape at once (PATCH /api/account {"avatar"}); the reply replaces the
-// sheet's account, so the mark moves only when it has arrived. Public API:
+// sheet's account, so the mark moves only when it has arrived. Quick taps go one after another and
+// only the last one counts, on screen and on the service. Public API:
 //   AjusteAvatar(datos, volver, padre)
 //   cambiarAvatar(id)        the change through the screen's `Cambio`; whether it succeeded
 //   formaAlAzar(generador)   "forma-" and 1…6, uniformly, the current shape included
@@ -15,6 +16,8 @@
 
 #include <QList>
 #include <QPointer>
+
+#include <memory>
 
 class BotonTavro;
 class Cambio;
@@ -31,6 +34,7 @@ public:
     static QString formaAlAzar(QRandomGenerator& generador);
     static QString idForma(int numero) { return QStringLiteral("forma-%1").arg(numero); }
     static constexpr int numeroFormas = 6;
+    struct Fila;
 
     EstiloFila* celda(int numero) const { return celdas_.value(numero - 1); }
     bool marcada(int numero) const;
@@ -43,6 +47,7 @@ private:
 
     QPointer<DatosCuenta> datos_;
     Cambio* cambio_;
+    std::shared_ptr<Fila> fila_;
     QList<EstiloFila*> celdas_;
     QList<QWidget*> marcas_;
     BotonTavro* azar_;

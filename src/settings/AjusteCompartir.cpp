@@ -115,6 +115,8 @@ void AjusteCompartir::showEvent(QShowEvent* e)
 QCoro::Task<> AjusteCompartir::cargarGrupo()
 {
     QPointer<AjusteCompartir> yo(this);
+    // Only the last load asked is shown: one asked before a change may answer after it.
+    const quint64 carga = ++cargas_;
     std::optional<Grupo> leido;
     std::optional<QString> falla;
     try {
@@ -122,7 +124,7 @@ QCoro::Task<> AjusteCompartir::cargarGrupo()
     } catch (...) {
         falla = API::describir(std::current_exception());
     }
-    if (!yo)
+    if (!yo || carga != yo->cargas_)
         co_return;
     if (leido) {
         grupo_ = leido;

@@ -81,4 +81,5 @@ private:
     BotonTavro* salir_ = nullptr;
     QHash<QString, BotonTavro*> quitar_;
     QWidget* nadie_ = nullptr;
+    quint64 cargas_ = 0;
 };

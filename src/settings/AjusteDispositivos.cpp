@@ -185,17 +185,19 @@ void AjusteDispositivos::showEvent(QShowEvent* e)
 QCoro::Task<> AjusteDispositivos::cargarSesiones()
 {
     QPointer<AjusteDispositivos> yo(this);
+    // Only the last load asked is shown: one asked before a change may answer after it.
+    const quint64 carga = ++cargas_;
     QList<Sesion> lista;
     try {
         lista = co_await API::pedirWebDecodificado<QList<Sesion>>(QStringLiteral("/api/account/sessions"),
                                                                   QStringLiteral("GET"));
     } catch (...) {
         // The list on show stays; the failure shows under it, or in place of the spinner.
-        if (yo)
+        if (yo && carga == yo->cargas_)
             yo->cambio_->ponerFalla(API::describir(std::current_exception()));
         co_return;
     }
-    if (!yo)
+    if (!yo || carga != yo->cargas_)
         co_return;
     yo->ponerSesiones(lista);
     if (yo->datos_)

@@ -90,4 +90,5 @@ private:
     BotonTavro* otras_ = nullptr;
     QHash<qint64, QWidget*> filas_;
     QHash<qint64, BotonTavro*> botones_;
+    quint64 cargas_ = 0;
 };

@@ -120,6 +120,8 @@ void AjusteEquipo::showEvent(QShowEvent* e)
 QCoro::Task<> AjusteEquipo::cargarEquipo()
 {
     QPointer<AjusteEquipo> yo(this);
+    // Only the last load asked is shown: one asked before a change may answer after it.
+    const quint64 carga = ++cargas_;
     std::optional<Equipo> leido;
     std::optional<QString> falla;
     try {
@@ -127,7 +129,7 @@ QCoro::Task<> AjusteEquipo::cargarEquipo()
     } catch (...) {
         falla = API::describir(std::current_exception());
     }
-    if (!yo)
+    if (!yo || carga != yo->cargas_)
         co_return;
     if (leido) {
         yo->equipo_ = leido;

@@ -112,4 +112,5 @@ private:
     QPointer<ConfirmarEliminar> dialogo_;
     QList<QWidget*> filas_;
     QString textoInvitar_;
+    quint64 cargas_ = 0;
 };

@@ -136,6 +136,8 @@ void AjusteEquipos::showEvent(QShowEvent* e)
 QCoro::Task<> AjusteEquipos::cargarEquipos()
 {
     QPointer<AjusteEquipos> yo(this);
+    // Only the last load asked is shown: one asked before a change may answer after it.
+    const quint64 carga = ++cargas_;
     std::optional<QList<EquipoBreve>> leidos;
     std::optional<QString> falla;
     try {
@@ -143,7 +145,7 @@ QCoro::Task<> AjusteEquipos::cargarEquipos()
     } catch (...) {
         falla = API::describir(std::current_exception());
     }
-    if (!yo)
+    if (!yo || carga != yo->cargas_)
         co_return;
     if (leidos) {
         yo->equipos_ = leidos;

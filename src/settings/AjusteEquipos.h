@@ -92,4 +92,5 @@ private:
     QList<EstiloFila*> filasEquipos_;
     TextoAjuste* vacio_ = nullptr;
     BotonTavro* nuevo_ = nullptr;
+    quint64 cargas_ = 0;
 };

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -279,6 +280,11 @@ QCoro::Task<> AjusteNotificaciones::cargar()
 {
     QPointer<AjusteNotificaciones> yo(this);
     LeerEstado leerEstado = leerEstado_;
+    const quint64 inicio = toques_;
+    QSet<QString> enVuelo;
+    for (auto it = enVuelo_.cbegin(); it != enVuelo_.cend(); ++it)
+        if (it.value() > 0)
+            enVuelo.insert(it.key());
     // Each step runs whatever the outcome of the one before, and none reports a failure.
     std::optional<QHash<QString, bool>> prefs;
     try {
@@ -287,8 +293,17 @@ QCoro::Task<> AjusteNotificaciones::cargar()
     }
     if (!yo)
         co_return;
-    if (prefs)
+    if (prefs) {
+        // A switch the user moved since this load began shows what the user chose, not this reply.
+        for (auto it = yo->tocadoEn_.cbegin(); it != yo->tocadoEn_.cend(); ++it)
+            if (it.value() > inicio || enVuelo.contains(it.key()) || yo->enVuelo_.value(it.key()) > 0) {
+                if (yo->prefs_.contains(it.key()))
+                    prefs->insert(it.key(), yo->prefs_.value(it.key()));
+                else
+                    prefs->remove(it.key());
+            }
         yo->ponerPrefs(*prefs);
+    }
 
     QList<Aviso_> avisos;
     try {
@@ -326,14 +341,19 @@ QCoro::Task<> AjusteNotificaciones::cambiarTipo(const QString& id, bool valor)
     QHash<QString, bool> prefs = prefs_;
     prefs.insert(id, valor);
     ponerPrefs(prefs);
+    tocadoEn_.insert(id, ++toques_);
+    ++enVuelo_[id];
     // The work is made outside any coroutine (GCC 12 and captured coroutine parameters).
-    return guardarConCambio([id, valor] { return guardarTipos(id, valor); });
+    return guardarConCambio(id, [id, valor] { return guardarTipos(id, valor); });
 }
 
-QCoro::Task<> AjusteNotificaciones::guardarConCambio(std::function<QCoro::Task<>()> trabajo)
+QCoro::Task<> AjusteNotificaciones::guardarConCambio(QString id, std::function<QCoro::Task<>()> trabajo)
 {
+    QPointer<AjusteNotificaciones> yo(this);
     auto tarea = cambio_->realizar(QString(), std::move(trabajo));
     co_await std::move(tarea);
+    if (yo)
+        --yo->enVuelo_[id];
 }
 
 QCoro::Task<> AjusteNotificaciones::marcarTodo()

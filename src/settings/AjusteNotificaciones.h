@@ -94,7 +94,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QCoro::Task<> guardarConCambio(std::function<QCoro::Task<>()> trabajo);
+    QCoro::Task<> guardarConCambio(QString id, std::function<QCoro::Task<>()> trabajo);
     QCoro::Task<> marcarYRecargar(std::function<QCoro::Task<>()> trabajo);
     void ponerPrefs(const QHash<QString, bool>& prefs);
     void ponerAvisos(const QList<Aviso_>& avisos);
@@ -103,6 +103,11 @@ private:
 
     LeerEstado leerEstado_;
     QHash<QString, bool> prefs_;
+    // The user's switch changes, counted: a load keeps every switch touched after it began, or
+    // whose PATCH was still on its way then (the service may not have it yet).
+    quint64 toques_ = 0;
+    QHash<QString, quint64> tocadoEn_;
+    QHash<QString, int> enVuelo_;
     QList<Aviso_> avisos_;
     std::optional<QString> permiso_;
     Cambio* cambio_;

@@ -62,6 +62,8 @@ void AjusteRegion::showEvent(QShowEvent* e)
 QCoro::Task<> AjusteRegion::cargarRegiones()
 {
     QPointer<AjusteRegion> yo(this);
+    // Only the last load asked is shown: one asked before a change may answer after it.
+    const quint64 carga = ++cargas_;
     QList<Region> leidas;
     try {
         leidas = co_await API::pedirWebDecodificado<QList<Region>>(QStringLiteral("/api/regions"), QStringLiteral("GET"));
@@ -69,7 +71,7 @@ QCoro::Task<> AjusteRegion::cargarRegiones()
         // A failed load keeps the list as it was, without a word.
         co_return;
     }
-    if (yo)
+    if (yo && carga == yo->cargas_)
         yo->ponerRegiones(leidas);
 }
 

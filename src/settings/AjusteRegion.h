@@ -66,4 +66,5 @@ private:
     GrupoAjustes* grupo_;
     // One row per region, in the list's order.
     QList<EstiloFila*> filas_;
+    quint64 cargas_ = 0;
 };

@@ -256,6 +256,8 @@ QStringList AjusteTiempo::textosTiles() const
 QCoro::Task<> AjusteTiempo::cargar()
 {
     QPointer<AjusteTiempo> yo(this);
+    const quint64 envios = envios_;
+    const bool conEnvio = enVuelo_ > 0;
     std::optional<Tiempo> leido;
     std::optional<QString> falla;
     try {
@@ -264,6 +266,8 @@ QCoro::Task<> AjusteTiempo::cargar()
         falla = API::describir(std::current_exception());
     }
     if (!yo)
+        co_return;
+    if (leido && yo->datos_ && (conEnvio || yo->envios_ != envios))
         co_return;
     if (leido) {
         yo->ponerDatos(*leido);
@@ -277,11 +281,23 @@ QCoro::Task<> AjusteTiempo::cargar()
 QCoro::Task<> AjusteTiempo::guardarMedir(bool medir)
 {
     QPointer<AjusteTiempo> yo(this);
+    const quint64 envio = ++envios_;
+    ++enVuelo_;
     QJsonObject cuerpo;
     cuerpo.insert(QLatin1String("medir"), medir);
-    const Tiempo respuesta = co_await API::pedirWebDecodificado<Tiempo>(kRuta, QStringLiteral("PATCH"), cuerpo);
-    if (yo)
-        yo->ponerDatos(respuesta);
+    std::optional<Tiempo> respuesta;
+    try {
+        respuesta = co_await API::pedirWebDecodificado<Tiempo>(kRuta, QStringLiteral("PATCH"), cuerpo);
+    } catch (...) {
+        if (yo)
+            --yo->enVuelo_;
+        throw;
+    }
+    if (!yo)
+        co_return;
+    --enVuelo_;
+    if (envio == envios_)
+        ponerDatos(*respuesta);
 }
 
 QCoro::Task<> AjusteTiempo::cambiarMedir(bool medir)

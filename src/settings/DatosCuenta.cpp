@@ -31,6 +31,12 @@ DatosCuenta::DatosCuenta(QObject* padre) : QObject(padre) {}
 
 void DatosCuenta::setCuenta(const std::optional<CuentaWeb>& cuenta)
 {
+    ++escriturasCuenta_;
+    ponerCuenta(cuenta);
+}
+
+void DatosCuenta::ponerCuenta(const std::optional<CuentaWeb>& cuenta)
+{
     if (cuenta == cuenta_)
         return;
     cuenta_ = cuenta;
@@ -48,6 +54,12 @@ void DatosCuenta::setFalla(const std::optional<QString>& falla)
 }
 
 void DatosCuenta::setSesionesAbiertas(std::optional<int> sesiones)
+{
+    ++escriturasSesiones_;
+    ponerSesionesAbiertas(sesiones);
+}
+
+void DatosCuenta::ponerSesionesAbiertas(std::optional<int> sesiones)
 {
     if (sesiones == sesionesAbiertas_)
         return;
@@ -70,6 +82,10 @@ std::optional<int> DatosCuenta::contarSesiones(const QByteArray& cuerpo)
 QCoro::Task<> DatosCuenta::cargar()
 {
     QPointer<DatosCuenta> yo(this);
+    // A load answers what the service held when it was asked: a change a screen wrote back since
+    // then, or a later load already shown, is newer and stays.
+    const quint64 carga = ++cargas_;
+    const quint64 cuentaAntes = escriturasCuenta_;
     std::optional<CuentaWeb> leida;
     try {
         leida = co_await API::pedirWebDecodificado<CuentaWeb>(QStringLiteral("/api/account"), QStringLiteral("GET"));
@@ -80,9 +96,13 @@ QCoro::Task<> DatosCuenta::cargar()
     }
     if (!yo)
         co_return;
-    setCuenta(leida);
+    if (escriturasCuenta_ == cuentaAntes && carga > cuentaAplicada_) {
+        cuentaAplicada_ = carga;
+        ponerCuenta(leida);
+    }
     setFalla(std::nullopt);
 
+    const quint64 sesionesAntes = escriturasSesiones_;
     std::optional<int> sesiones;
     try {
         const QByteArray cuerpo = co_await API::pedirWeb(QStringLiteral("/api/account/sessions"), QStringLiteral("GET"));
@@ -90,6 +110,8 @@ QCoro::Task<> DatosCuenta::cargar()
     } catch (...) {
         sesiones = std::nullopt;
     }
-    if (yo)
-        yo->setSesionesAbiertas(sesiones);
+    if (yo && yo->escriturasSesiones_ == sesionesAntes && carga >= yo->sesionesAplicadas_) {
+        yo->sesionesAplicadas_ = carga;
+        yo->ponerSesionesAbiertas(sesiones);
+    }
 }

@@ -7,7 +7,8 @@
 //                            after the web client's snake-case conversion)
 //   DatosCuenta(padre), cuenta(), falla(), sesionesAbiertas()
 //   setCuenta / setFalla / setSesionesAbiertas   a screen writes back what its own change returned
-//   cargar()                 the account, then the sessions' count; never throws
+//   cargar()                 the account, then the sessions' count; never throws. What a screen
+//                            wrote back after a load began is kept over that load's reply
 //   signals cuentaCambio(), fallaCambio(), sesionesCambio(), cambio() (after any of the three)
 
 #include <QJsonValue>
@@ -62,6 +63,15 @@ signals:
     void cambio();
 
 private:
+    void ponerCuenta(const std::optional<CuentaWeb>& cuenta);
+    void ponerSesionesAbiertas(std::optional<int> sesiones);
+
+    // Loads, and writes back from screens, counted: a late load never covers newer data.
+    quint64 cargas_ = 0;
+    quint64 cuentaAplicada_ = 0;
+    quint64 sesionesAplicadas_ = 0;
+    quint64 escriturasCuenta_ = 0;
+    quint64 escriturasSesiones_ = 0;
     std::optional<CuentaWeb> cuenta_;
     std::optional<QString> falla_;
     std::optional<int> sesionesAbiertas_;

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -69,6 +70,21 @@ class PruebaChatIxaNube : public QObject {
         servicio->ponerMensajes(7, mensajes({"hola", "qué tal"}));
         esperar(chat->cargar());
         QCOMPARE(chat->abierta(), std::optional<qint64>(7));
+    }
+
+    // With the list loaded: asks "hola" in conversation 7, lets the reply begin ("a medias") and
+    // opens conversation 8 while Ixa still writes.
+    void preguntarYSalir(std::optional<QCoro::Task<>>& envio, std::shared_ptr<ServicioFalso::Emision>& emision)
+    {
+        servicio->ponerMensajes(8, mensajes({"ocho", "respuesta"}));
+        esperar(chat->cargar());
+        servicio->ponerIxaAMano(true);
+        envio.emplace(chat->enviar("hola"));
+        emision = esperarEmision(1);
+        QVERIFY(emision);
+        emision->enviar(ServicioFalso::piezaIxa("a medias"));
+        QVERIFY(QTest::qWaitFor([&] { return panel(*chat).endsWith("a medias"); }));
+        esperar(chat->abrir(8));
     }
 
 private slots:
@@ -181,11 +197,15 @@ private slots:
         QTest::addColumn<int>("estado");
         QTest::addColumn<bool>("pide");
         QTest::addColumn<QString>("titulo");
-        QTest::newRow("nombre") << QStringLiteral("Recetas") << 200 << true << QStringLiteral("Recetas");
-        QTest::newRow("con blancos") << QStringLiteral("  Recetas\t") << 200 << true << QStringLiteral("  Recetas\t");
-        QTest::newRow("en blanco") << QStringLiteral(" \t ") << 200 << false << QStringLiteral("Viaje");
-        QTest::newRow("el mismo") << QStringLiteral("Viaje") << 200 << true << QStringLiteral("Viaje");
-        QTest::newRow("servicio caído") << QStringLiteral("Otra") << 500 << true << QStringLiteral("Otra");
+        QTest::addColumn<QString>("falla");
+        const QString noSePudo = QStringLiteral("No se pudo cambiar el nombre de la conversación. Inténtalo de nuevo.");
+        QTest::newRow("nombre") << QStringLiteral("Recetas") << 200 << true << QStringLiteral("Recetas") << QString();
+        QTest::newRow("con blancos") << QStringLiteral("  Recetas\t") << 200 << true << QStringLiteral("  Recetas\t") << QString();
+        QTest::newRow("en blanco") << QStringLiteral(" \t ") << 200 << false << QStringLiteral("Viaje") << QString();
+        QTest::newRow("el mismo") << QStringLiteral("Viaje") << 200 << true << QStringLiteral("Viaje") << QString();
+        // A name the service refused is not shown as if it had taken it.
+        QTest::newRow("servicio caído") << QStringLiteral("Otra") << 500 << true << QStringLiteral("Viaje") << noSePudo;
+        QTest::newRow("sin permiso") << QStringLiteral("Otra") << 401 << true << QStringLiteral("Viaje") << noSePudo;
     }
     void renombrar()
     {
@@ -193,6 +213,7 @@ private slots:
         QFETCH(int, estado);
         QFETCH(bool, pide);
         QFETCH(QString, titulo);
+        QFETCH(QString, falla);
         abrirSiete();
         const QString antes = panel(*chat);
         if (estado != 200)
@@ -208,6 +229,7 @@ private slots:
         if (patch)
             QCOMPARE(patch->json(), QJsonObject({{"title", nombre}}));
         QCOMPARE(chat->conversaciones().first().title, std::optional<QString>(titulo));
+        QCOMPARE(chat->falla().value_or(QString()), falla);
         QCOMPARE(panel(*chat), antes);
         QCOMPARE(chat->abierta(), std::optional<qint64>(7));
     }
@@ -228,24 +250,36 @@ private slots:
         QTest::addColumn<qint64>("id");
         QTest::addColumn<int>("estado");
         QTest::addColumn<QString>("pane");
-        QTest::newRow("la abierta") << qint64(7) << 204 << QString();
-        QTest::newRow("otra") << qint64(8) << 204 << QStringLiteral("U:hola|I:qué tal");
-        QTest::newRow("otra sin servicio") << qint64(8) << 500 << QStringLiteral("U:hola|I:qué tal");
+        QTest::addColumn<QList<qint64>>("lista");
+        QTest::addColumn<QString>("falla");
+        const QString noSePudo = QStringLiteral("No se pudo borrar la conversación. Inténtalo de nuevo.");
+        const QString siete = QStringLiteral("U:hola|I:qué tal");
+        QTest::newRow("la abierta") << qint64(7) << 204 << QString() << QList<qint64>{8} << QString();
+        QTest::newRow("otra") << qint64(8) << 204 << siete << QList<qint64>{7} << QString();
+        // A conversation the service refused to delete stays, and the user is told.
+        QTest::newRow("otra sin servicio") << qint64(8) << 500 << siete << QList<qint64>{7, 8} << noSePudo;
+        QTest::newRow("la abierta sin servicio") << qint64(7) << 500 << siete << QList<qint64>{7, 8} << noSePudo;
+        QTest::newRow("sin permiso") << qint64(8) << 403 << siete << QList<qint64>{7, 8} << noSePudo;
+        // One the service no longer has is gone anyway.
+        QTest::newRow("ya no existe") << qint64(8) << 404 << siete << QList<qint64>{7} << QString();
     }
     void borrar()
     {
         QFETCH(qint64, id);
         QFETCH(int, estado);
         QFETCH(QString, pane);
+        QFETCH(QList<qint64>, lista);
+        QFETCH(QString, falla);
         servicio->ponerConversaciones(QJsonArray{conversacion(7), conversacion(8)});
         servicio->ponerMensajes(7, mensajes({"hola", "qué tal"}));
         esperar(chat->cargar());
         if (estado != 204)
             servicio->responder("DELETE", "/v1/ixa/conversations/*", ServicioFalso::vacia(estado));
         esperar(chat->borrar(ChatIxaNube::Conversacion{id, std::nullopt, QString()}));
-        QCOMPARE(ids(*chat), id == 7 ? QList<qint64>{8} : QList<qint64>{7});
+        QCOMPARE(ids(*chat), lista);
         QCOMPARE(panel(*chat), pane);
-        QCOMPARE(chat->abierta().has_value(), id != 7);
+        QCOMPARE(chat->abierta().has_value(), !pane.isEmpty());
+        QCOMPARE(chat->falla().value_or(QString()), falla);
         QVERIFY(servicio->ultima("DELETE", QStringLiteral("/v1/ixa/conversations/%1").arg(id)));
     }
 
@@ -466,25 +500,97 @@ private slots:
     }
 
     // A reply still arriving after the user moved to another conversation stays out of its pane,
-    // and the list reload still follows the end of the stream.
+    // and so does its failure: that notice shows in its own conversation.
     void respuestaTrasCambiar()
     {
         servicio->ponerConversaciones(QJsonArray{conversacion(7), conversacion(8)});
-        servicio->ponerMensajes(8, mensajes({"ocho", "respuesta"}));
-        esperar(chat->cargar());
-        servicio->ponerIxaAMano(true);
-        auto envio = chat->enviar("hola");
-        auto emision = esperarEmision(1);
-        QVERIFY(emision);
-        emision->enviar(ServicioFalso::piezaIxa("a medias"));
-        QVERIFY(QTest::qWaitFor([&] { return panel(*chat).endsWith("a medias"); }));
-        esperar(chat->abrir(8));
+        std::optional<QCoro::Task<>> envio;
+        std::shared_ptr<ServicioFalso::Emision> emision;
+        preguntarYSalir(envio, emision);
+        if (QTest::currentTestFailed())
+            return;
         emision->enviar(ServicioFalso::piezaIxa(" y más"));
         emision->cortar();
-        esperar(std::move(envio));
+        esperar(std::move(*envio));
         QCOMPARE(panel(*chat), QStringLiteral("U:ocho|I:respuesta"));
-        QVERIFY(chat->falla());
+        QCOMPARE(chat->falla(), std::nullopt);
         QVERIFY(!chat->escribiendo());
+        esperar(chat->abrir(7));
+        QVERIFY(chat->falla());
+        QVERIFY(panel(*chat).startsWith(QStringLiteral("U:hola")));
+        esperar(chat->abrir(8));
+        QCOMPARE(chat->falla(), std::nullopt);
+    }
+
+    // Back on the conversation that is being answered, the reply streams into view again.
+    void vuelveALaQueResponde_data()
+    {
+        QTest::addColumn<bool>("terminaFuera"); // the reply ends before the user is back
+        QTest::newRow("vuelve mientras escribe") << false;
+        QTest::newRow("vuelve cuando terminó") << true;
+    }
+    void vuelveALaQueResponde()
+    {
+        QFETCH(bool, terminaFuera);
+        servicio->ponerConversaciones(QJsonArray{conversacion(7, "Viaje"), conversacion(8)});
+        servicio->ponerMensajes(7, mensajes({"antes", "sí"}));
+        std::optional<QCoro::Task<>> envio;
+        std::shared_ptr<ServicioFalso::Emision> emision;
+        preguntarYSalir(envio, emision);
+        if (QTest::currentTestFailed())
+            return;
+        emision->enviar(ServicioFalso::piezaIxa(" y"));
+        if (terminaFuera) {
+            // The service keeps the whole exchange once it is written.
+            servicio->ponerMensajes(7, mensajes({"antes", "sí", "hola", "a medias y más"}));
+            emision->enviar(ServicioFalso::piezaIxa(" más"));
+            emision->terminar();
+            esperar(std::move(*envio));
+            esperar(chat->abrir(7));
+        } else {
+            // The messages are asked for while the reply is still being written.
+            QVERIFY(QTest::qWaitFor([&] { return servicio->mensajes(7).size() == 3; }));
+            esperar(chat->abrir(7));
+            QCOMPARE(panel(*chat), QStringLiteral("U:antes|I:sí|U:hola|I:a medias y"));
+            QVERIFY(chat->escribiendoAqui());
+            emision->enviar(ServicioFalso::piezaIxa(" más"));
+            emision->terminar();
+            esperar(std::move(*envio));
+        }
+        QCOMPARE(panel(*chat), QStringLiteral("U:antes|I:sí|U:hola|I:a medias y más"));
+        QVERIFY(!chat->escribiendo());
+        QCOMPARE(chat->falla(), std::nullopt);
+        chat->ponerEscrito("otra");
+        QVERIFY(chat->puedeEnviar());
+    }
+
+    // A slow creation puts the new conversation in the list; the pane stays where the user went,
+    // and the message and its reply go to the new conversation.
+    void creacionLentaNoMueveElPanel()
+    {
+        servicio->ponerConversaciones(QJsonArray{conversacion(7), conversacion(8)});
+        servicio->ponerMensajes(7, mensajes({"siete"}));
+        servicio->ponerMensajes(8, mensajes({"ocho", "respuesta"}));
+        esperar(chat->cargar());
+        chat->nuevaConversacion();
+        servicio->ponerRespuestaIxa({"ok"});
+        servicio->retenerCuerpos(0);
+        chat->ponerEscrito("uno");
+        auto envio = chat->enviar("uno");
+        QVERIFY(QTest::qWaitFor([&] { return servicio->peticiones("POST", "/v1/ixa/conversations").size() == 1; }));
+        servicio->retenerCuerpos(std::nullopt);
+        esperar(chat->abrir(8));
+        chat->ponerEscrito("para la ocho");
+        servicio->soltarCuerpos();
+        esperar(std::move(envio));
+        QCOMPARE(chat->abierta(), std::optional<qint64>(8));
+        QCOMPARE(panel(*chat), QStringLiteral("U:ocho|I:respuesta"));
+        QCOMPARE(chat->escrito(), QStringLiteral("para la ocho"));
+        QCOMPARE(ids(*chat).size(), 3);
+        const qint64 nueva = ids(*chat).first();
+        QVERIFY(nueva != 7 && nueva != 8);
+        esperar(chat->abrir(nueva));
+        QCOMPARE(panel(*chat), QStringLiteral("U:uno|I:ok"));
     }
 
     void respuestaTrasCambiarRecarga()

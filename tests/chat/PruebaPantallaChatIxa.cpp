@@ -389,6 +389,21 @@ private slots:
         revisar(pantalla.get(), QStringLiteral("ixa-falla"), {pantalla->aviso(), pantalla->burbujas().at(2)});
     }
 
+    // A delete the service refused leaves the row where it was and says so above the field.
+    void borradoRechazado()
+    {
+        conversaciones();
+        servicio->responder("DELETE", "/v1/ixa/conversations/*", ServicioFalso::json(QJsonObject{{"detail", "x"}}, 500));
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().size() == 2 && pantalla->filas().size() == 3; }));
+        pantalla->chat()->borrar(pantalla->chat()->conversaciones().first());
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
+        QCOMPARE(pantalla->aviso()->texto(), QStringLiteral("No se pudo borrar la conversación. Inténtalo de nuevo."));
+        QCOMPARE(pantalla->filas().size(), 3);
+        QCOMPARE(pantalla->burbujas().size(), 2);
+        revisar(pantalla.get(), QStringLiteral("ixa-borrado-rechazado"), {pantalla->aviso(), pantalla->filas().first()});
+    }
+
     void entradaYSalida_data()
     {
         QTest::addColumn<bool>("menosMovimiento");

@@ -240,6 +240,27 @@ private slots:
         QCOMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/api/account/notifications")).size(), 1);
     }
 
+    // A load that was on its way when the user flipped a switch does not flip it back.
+    void cargaTardiaNoPisaInterruptor()
+    {
+        servicio->ponerNotificacionesWeb(R"({"tipos": {"compartir": true, "equipos": true}})");
+        Notificaciones pantalla({}, autorizadas);
+        servicio->retenerCuerpos(0);
+        auto carga = pantalla.cargar();
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/api/account/notifications")).size(), 1);
+        servicio->retenerCuerpos(std::nullopt);
+        emit pantalla.interruptor(QStringLiteral("compartir"))->cambiado(false);
+        QTRY_VERIFY(!pantalla.cambio()->ocupado());
+        QCOMPARE(QJsonDocument::fromJson(servicio->notificacionesWeb()).object().value(QStringLiteral("tipos")).toObject(),
+                 (QJsonObject{{QStringLiteral("compartir"), false}, {QStringLiteral("equipos"), true}}));
+        servicio->soltarCuerpos();
+        esperar(std::move(carga));
+        QCOMPARE(interruptores(pantalla), QStringLiteral("1101"));
+        // A later load shows the service's view, which is the user's.
+        esperar(pantalla.cargar());
+        QCOMPARE(interruptores(pantalla), QStringLiteral("1101"));
+    }
+
     // "Marcar todo como leído": "Guardado." and a reload on success; the list stays on failure.
     void marcarTodo_data()
     {

@@ -460,6 +460,72 @@ private slots:
         QVERIFY(pantalla.marcada(5));
     }
 
+    // Quick taps: each waits for the one before, only the last is sent after a wait, and an
+    // earlier reply never moves the mark; the service ends with the last shape too.
+    void avatarToquesSeguidos_data()
+    {
+        QTest::addColumn<QList<int>>("toques");
+        QTest::addColumn<QList<int>>("enviadas");
+        QTest::newRow("dos") << QList<int>{3, 5} << QList<int>{3, 5};
+        QTest::newRow("tres") << QList<int>{3, 5, 1} << QList<int>{3, 1};
+    }
+    void avatarToquesSeguidos()
+    {
+        QFETCH(QList<int>, toques);
+        QFETCH(QList<int>, enviadas);
+        DatosCuenta datos;
+        esperar(datos.cargar());
+        AjusteAvatar pantalla(&datos, {});
+        mostrar(&pantalla);
+        servicio->retenerCuerpos(0);
+        pulsar(pantalla.celda(toques.first()));
+        QTRY_COMPARE(cuantas(servicio, QStringLiteral("PATCH"), QStringLiteral("/api/account")), 1);
+        servicio->retenerCuerpos(std::nullopt);
+        for (int n : toques.mid(1))
+            pulsar(pantalla.celda(n));
+        // A whole exchange with the service: a tap that did not wait would have been sent by now.
+        esperar(API::pedirWeb(QStringLiteral("/api/account/sessions"), QStringLiteral("GET")));
+        QCOMPARE(cuantas(servicio, QStringLiteral("PATCH"), QStringLiteral("/api/account")), 1);
+        QVERIFY(pantalla.marcada(2));
+        servicio->soltarCuerpos();
+        QTRY_VERIFY(!pantalla.cambio()->ocupado());
+        QList<int> enviadasDe;
+        for (const auto& p : servicio->peticiones(QStringLiteral("PATCH"), QStringLiteral("/api/account")))
+            enviadasDe << p.json().value(QStringLiteral("avatar")).toString().mid(6).toInt();
+        QCOMPARE(enviadasDe, enviadas);
+        const int ultimo = toques.last();
+        QCOMPARE(servicio->cuentaWeb().value(QStringLiteral("avatar")).toString(), AjusteAvatar::idForma(ultimo));
+        for (int n = 1; n <= AjusteAvatar::numeroFormas; ++n)
+            QCOMPARE(pantalla.marcada(n), n == ultimo);
+        QCOMPARE(datos.cuenta()->avatar, std::optional<QString>(AjusteAvatar::idForma(ultimo)));
+        QCOMPARE(pantalla.cambio()->hecho(), std::optional<QString>(QStringLiteral("Avatar cambiado.")));
+    }
+
+    // A reload of the account asked before a saved profile does not put the old data back.
+    void recargaTrasGuardarPerfil()
+    {
+        DatosCuenta datos;
+        esperar(datos.cargar());
+        AjustePersonal pantalla(&datos, {});
+        mostrar(&pantalla);
+        servicio->retenerCuerpos(0);
+        auto recarga = datos.cargar();
+        QTRY_COMPARE(cuantas(servicio, QStringLiteral("GET"), QStringLiteral("/api/account")), 2);
+        servicio->retenerCuerpos(std::nullopt);
+        pantalla.campoNombre()->setTexto(QStringLiteral("Ana María"));
+        pulsar(pantalla.botonGuardar());
+        QTRY_COMPARE(pantalla.cambio()->hecho(), std::optional<QString>(QStringLiteral("Guardado.")));
+        QCOMPARE(datos.cuenta()->nombre, QStringLiteral("Ana María"));
+        servicio->soltarCuerpos();
+        esperar(std::move(recarga));
+        QCOMPARE(datos.cuenta()->nombre, QStringLiteral("Ana María"));
+        QCOMPARE(pantalla.campoNombre()->texto(), QStringLiteral("Ana María"));
+        QVERIFY(datos.sesionesAbiertas().has_value());
+        // A load asked after the save shows the service's view again.
+        esperar(datos.cargar());
+        QCOMPARE(datos.cuenta()->nombre, QStringLiteral("Ana María"));
+    }
+
     // Without an account no shape is marked, and a tap fills the account from the reply.
     void avatarSinCuenta()
     {

@@ -646,6 +646,27 @@ private slots:
         QCOMPARE(pantalla.cambio()->falla(), std::optional<QString>());
     }
 
+    // A load asked before a change that answers after it does not put the old mark back.
+    void regionCargaTardia()
+    {
+        servicio->ponerCuentaWeb(cuentaWeb(QStringLiteral("pr")));
+        servicio->ponerRegionesWeb(QJsonArray{regionJson(QStringLiteral("pr"), true, false), regionJson(QStringLiteral("us-este"), true, false)});
+        DatosCuenta datos;
+        esperar(datos.cargar());
+        AjusteRegion pantalla(&datos, {});
+        esperar(pantalla.cargarRegiones());
+        servicio->retenerCuerpos(0);
+        auto tardia = pantalla.cargarRegiones();
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/api/regions")).size(), 2);
+        servicio->retenerCuerpos(std::nullopt);
+        esperar(pantalla.tocar(pantalla.regiones().at(1)));
+        QVERIFY(pantalla.fila(QStringLiteral("us-este"))->marcada());
+        servicio->soltarCuerpos();
+        esperar(std::move(tardia));
+        QVERIFY(pantalla.fila(QStringLiteral("us-este"))->marcada());
+        QVERIFY(!pantalla.fila(QStringLiteral("pr"))->marcada());
+    }
+
     // Nothing stored: the defaults of every device screen.
     void prefsPorDefecto()
     {

@@ -263,6 +263,24 @@ private slots:
         QCOMPARE(salida->texto(), falla ? QStringLiteral("No se pudo.") : QStringLiteral("Guardado."));
     }
 
+    // A reload asked before the switch was saved answers the old value: the saved one stays.
+    void medirTrasRecargaTardia()
+    {
+        servicio->ponerTiempoWeb(tiempoJson({}, {}, 120, 60, true));
+        AjusteTiempo pantalla({});
+        esperar(pantalla.cargar());
+        servicio->retenerCuerpos(0);
+        auto recarga = pantalla.cargar();
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/api/account/usage-time")).size(), 2);
+        servicio->retenerCuerpos(std::nullopt);
+        esperar(pantalla.cambiarMedir(false));
+        QVERIFY(!pantalla.interruptor()->activo());
+        servicio->soltarCuerpos();
+        esperar(std::move(recarga));
+        QCOMPARE(pantalla.datos()->medir, false);
+        QVERIFY(!pantalla.interruptor()->activo());
+    }
+
 
     // The password check against the moment of drawing, and the row's text.
     void clave_data()

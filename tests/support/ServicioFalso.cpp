@@ -230,6 +230,7 @@ void ServicioFalso::limpiar()
     llavePorId_.clear();
     sesiones_.clear();
     llaves_.clear();
+    revocadas_.clear();
     corridas_ = {};
     cuentaWeb_.reset();
     sesionesWeb_ = QJsonArray();
@@ -279,8 +280,15 @@ void ServicioFalso::soltarTarjetas()
             enviar(socket, respuestaTarjetas(peticion));
 }
 
+bool ServicioFalso::llaveDeTarjetas(const Peticion& p) const
+{
+    return !p.llave().isEmpty() && !revocadas_.contains(p.llave());
+}
+
 ServicioFalso::Respuesta ServicioFalso::respuestaTarjetas(const Peticion& p) const
 {
+    if (!llaveDeTarjetas(p))
+        return noAutorizado();
     const QString lang = p.consulta.queryItemValue(QStringLiteral("lang"));
     if (respuestasTarjetas_.contains(lang))
         return respuestasTarjetas_.value(lang);
@@ -383,7 +391,9 @@ void ServicioFalso::instalarPropios()
         const QString id = QUrl::fromPercentEncoding(p.rutaCodificada.split('/').last());
         if (!llavePorId_.contains(id))
             return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa key.")}}, 404);
-        llaves_.remove(llavePorId_.take(id));
+        const QString llave = llavePorId_.take(id);
+        llaves_.remove(llave);
+        revocadas_.insert(llave);
         return vacia();
     });
     responder(post, QStringLiteral("/api/auth/signout"), [this](const Peticion& p) {
@@ -414,12 +424,16 @@ void ServicioFalso::instalarPropios()
     });
     responder(QStringLiteral("GET"), QStringLiteral("/v1/cards/next"), [this](const Peticion& p) { return respuestaTarjetas(p); });
     responder(post, QStringLiteral("/v1/cards/*/vote"), [this](const Peticion& p) {
+        if (!llaveDeTarjetas(p))
+            return noAutorizado();
         for (qsizetype i = 0; i < votosGuion_.size(); ++i)
             if (votosGuion_.at(i).first.isEmpty() || votosGuion_.at(i).first == p.llave())
                 return votosGuion_.takeAt(i).second;
         return vacia();
     });
-    responder(QStringLiteral("GET"), QStringLiteral("/v1/cards/me"), [this](const Peticion&) { return json(aportes_); });
+    responder(QStringLiteral("GET"), QStringLiteral("/v1/cards/me"), [this](const Peticion& p) {
+        return llaveDeTarjetas(p) ? json(aportes_) : noAutorizado();
+    });
     responder(QStringLiteral("GET"), QStringLiteral("/api/account"), [this](const Peticion& p) {
         if (!sesiones_.contains(p.sesion()))
             return noAutorizado();

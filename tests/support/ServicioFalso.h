@@ -26,7 +26,8 @@
 // GET /v1/training/<run>/stream (sends ponerEventos' events and stays open), POST /v1/devices,
 // DELETE /v1/devices/<token>; the training cards: GET /v1/cards/next (see ponerTarjetas),
 // POST /v1/cards/<id>/vote (see ponerVotos), GET /v1/cards/me (see ponerAportes). The card
-// endpoints take any bearer key and record it. The web account (with a live web session, see
+// endpoints take any bearer key but a revoked one (see revocarLlave) and record it; without a key,
+// or with a revoked one, they answer 401. The web account (with a live web session, see
 // abrirSesionWeb): GET and PATCH /api/account (see ponerCuentaWeb; a PATCH merges its body into
 // the account, an empty "organizacion" becoming null, and answers the whole account), GET /api/account/sessions (see ponerSesionesWeb).
 // They keep what they are told: POST /api/account/email {"correo", "clave"} answers the account
@@ -167,6 +168,8 @@ public:
     };
     // Every vote received, in order, whatever it was answered.
     QList<Voto> votos() const;
+    // A key the service no longer takes, as after a sign-out; DELETE /api/keys/<id> revokes too.
+    void revocarLlave(const QString& llave) { revocadas_.insert(llave); }
     // The body of GET v1/cards/me (by default all counters 0 and no models).
     void ponerAportes(const QJsonObject& aportes) { aportes_ = aportes; }
     // A live web session, as sign-in would hand out, for tests that start signed in.
@@ -299,6 +302,8 @@ private:
     QSet<QString> sesiones_;
     QSet<QString> llaves_;
     Respuesta respuestaTarjetas(const Peticion& p) const;
+    bool llaveDeTarjetas(const Peticion& p) const;
+    QSet<QString> revocadas_;
     static QJsonObject aportesIniciales();
 
     QHash<QString, QJsonArray> tarjetas_;

@@ -156,8 +156,12 @@ void Mazo::usarLlave(const std::optional<QString>& llave)
         return;
     llave_ = llave;
     pedir();
-    if (llave)
+    if (llave) {
         cargarAportesAparte(*llave);
+        // Votes held while signed out (or refused with the old key) go out with the new one.
+        if (!cola_.isEmpty())
+            enviar();
+    }
 }
 
 bool Mazo::responder(Veredicto veredicto, const std::optional<API::Respuesta>& respuesta)
@@ -280,6 +284,7 @@ void Mazo::enviar()
 
 QCoro::Task<> Mazo::tareaPedir(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, QString llave)
 {
+    bool otraVez = false;
     if (mazo) {
         const Idioma idioma = mazo->idioma_;
         bool bien = true;
@@ -298,7 +303,10 @@ QCoro::Task<> Mazo::tareaPedir(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, Q
         } catch (...) {
             bien = false;
         }
-        if (mazo) {
+        // Cards of the language the deck had when asked are not for the deck it has now: ask again.
+        if (mazo && mazo->idioma_ != idioma) {
+            otraVez = true;
+        } else if (mazo) {
             if (bien) {
                 const bool habia = !mazo->tarjetas_.isEmpty();
                 mazo->agregar(nuevas);
@@ -314,6 +322,8 @@ QCoro::Task<> Mazo::tareaPedir(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, Q
         mazo->pidiendo_ = nullptr;
         emit mazo->tareasCambiadas();
     }
+    if (otraVez && mazo)
+        mazo->pedir();
     if (tarea) {
         emit tarea->terminada();
         tarea->deleteLater();
@@ -337,6 +347,14 @@ QCoro::Task<> Mazo::tareaEnviar(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, 
         } catch (const API::Falla& falla) {
             if (falla.estado == 429) {
                 espera = falla.tipo == QStringLiteral("demasiados_votos") ? kEsperaDemasiadosVotos : kEsperaOtro429;
+            } else if (falla.estado == 401) {
+                // The key was revoked (a sign-out, another account): the vote is kept. It goes
+                // again at once with the deck's current key, or waits for the next key.
+                if (!mazo)
+                    break;
+                if (!mazo->llave_ || *mazo->llave_ == llave)
+                    break;
+                llave = *mazo->llave_;
             } else if (falla.estado >= 400 && falla.estado <= 499) {
                 // The service will never take this vote: it is dropped for good.
                 if (mazo) {
@@ -364,7 +382,8 @@ QCoro::Task<> Mazo::tareaEnviar(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, 
             mazo->enviando_ = nullptr;
             emit mazo->tareasCambiadas();
         }
-        mazo->hoySinEnviar_ = 0;
+        if (mazo->cola_.isEmpty())
+            mazo->hoySinEnviar_ = 0;
         if (mazo->llave_)
             mazo->cargarAportesAparte(*mazo->llave_);
     }
@@ -383,7 +402,8 @@ QCoro::Task<> Mazo::cargarAportes(QString llave)
     } catch (...) {
         co_return;
     }
-    if (yo)
+    // Counters asked with a key the deck no longer holds are another account's.
+    if (yo && yo->llave_ == llave)
         aplicarAportes(*aportes);
 }
 

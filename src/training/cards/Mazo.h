@@ -90,7 +90,7 @@ public:
 
     // A new language stores itself, empties the deck and asks again.
     void ponerIdioma(Idioma idioma);
-    // The current API key (none when signed out).
+    // The current API key (none when signed out); a key starts sending the votes still queued.
     void usarLlave(const std::optional<QString>& llave);
     // Takes the answer to the first card; false when refused (empty deck, or within the answer window).
     bool responder(Veredicto veredicto, const std::optional<API::Respuesta>& respuesta);
@@ -108,7 +108,7 @@ public:
     void pedir();
     // Starts the vote flush unless one runs or there is no key.
     void enviar();
-    // Loads the counters with `llave`; a failure changes nothing.
+    // Loads the counters with `llave`; a failure, or a reply after the key changed, changes nothing.
     QCoro::Task<> cargarAportes(QString llave);
     // Takes new cards in order, skipping those already taken.
     void agregar(const QList<API::Tarjeta>& nuevas);

@@ -104,13 +104,15 @@ void TarjetaDudas::showEvent(QShowEvent* e)
 QCoro::Task<> TarjetaDudas::leer()
 {
     QPointer<TarjetaDudas> yo(this);
+    // Only the last read asked is shown: the first one may answer after a switch and its read.
+    const quint64 lectura = ++lecturas_;
     std::optional<DudasWeb> leido;
     try {
         leido = co_await DudasWeb::cargar();
     } catch (...) {
         leido.reset();
     }
-    if (!yo)
+    if (!yo || lectura != yo->lecturas_)
         co_return;
     dudas_ = leido;
     mostrar();

@@ -57,4 +57,5 @@ private:
     Chip* chip_;
     BotonTavro* responder_;
     FilaInterruptor* interruptor_;
+    quint64 lecturas_ = 0;
 };

@@ -179,6 +179,8 @@ private slots:
     void votoDuranteLaEspera();
     void llaveDuranteElEnvio();
     void votosSinLlave();
+    void votosTrasRevocarLlave_data();
+    void votosTrasRevocarLlave();
     void envioSinMazo_data();
     void envioSinMazo();
     void usarLlave_data();
@@ -186,7 +188,9 @@ private slots:
     void recargar_data();
     void recargar();
     void cambioDeIdioma();
+    void idiomaDuranteElPedido();
     void contadoresRechazados();
+    void contadoresDeOtraLlave();
 };
 
 void PruebaMazo::idiomaInicial_data()
@@ -674,13 +678,54 @@ void PruebaMazo::votosSinLlave()
     QVERIFY(!m->enviando());
     QCOMPARE(m->cola().size(), 2);
     m->usarLlave(kOtra);
-    quieto(*m, 2);
-    QVERIFY(!m->enviando());
+    QTRY_VERIFY(!m->enviando());
+    quieto(*m, 3); // the key's counters load, then the one after the flush
+    QCOMPARE(votados(), (Ids{1, 2}));
     QVERIFY(responder(*m));
     QTRY_VERIFY(!m->enviando());
     QCOMPARE(votados(), (Ids{1, 2, 3}));
     for (const auto& v : votos())
         QCOMPARE(v.llave, kOtra);
+}
+
+void PruebaMazo::votosTrasRevocarLlave_data()
+{
+    QTest::addColumn<bool>("sinLlaveEntreMedias"); // signed out, then in again; else straight to another key
+
+    QTest::newRow("cerrar sesión y volver a entrar") << true;
+    QTest::newRow("otra cuenta") << false;
+}
+
+// A vote refused because its key was revoked is kept and goes again with the deck's current key;
+// no answer is lost, and the votes held while signed out go as soon as a key comes.
+void PruebaMazo::votosTrasRevocarLlave()
+{
+    QFETCH(bool, sinLlaveEntreMedias);
+
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3, 4, 5, 6, 7}));
+    auto m = mazo();
+    servicio->ponerVotos({error(500)}, kLlave);
+    QVERIFY(responder(*m));
+    QTRY_VERIFY(reloj->hayPasoEn(2000)); // the flush waits with the old key in hand
+    servicio->revocarLlave(kLlave);
+    if (sinLlaveEntreMedias)
+        m->usarLlave(std::nullopt);
+    else
+        m->usarLlave(kOtra);
+    QVERIFY(responder(*m));
+    reloj->avanzar(2000ms);
+    QTRY_VERIFY(!m->enviando());
+    if (sinLlaveEntreMedias) {
+        QCOMPARE(m->cola().size(), 2); // refused, held until a key is set
+        m->usarLlave(kOtra);
+        QTRY_VERIFY(!m->enviando());
+    }
+    QVERIFY(m->cola().isEmpty());
+    Ids tomados;
+    for (const auto& v : votos())
+        if (v.llave == kOtra)
+            tomados << v.id;
+    QCOMPARE(tomados, (Ids{1, 2}));
 }
 
 void PruebaMazo::envioSinMazo_data()
@@ -827,6 +872,25 @@ void PruebaMazo::cambioDeIdioma()
     QCOMPARE(m->estado(), Estado::listo);
 }
 
+// Cards asked for in the old language that arrive after a change are not taken; the new
+// language is asked for instead.
+void PruebaMazo::idiomaDuranteElPedido()
+{
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3}));
+    servicio->ponerTarjetas(QStringLiteral("en"), cartas({101, 102}, QStringLiteral("en")));
+    servicio->retenerTarjetas();
+    Mazo m(nullptr, reloj);
+    m.usarLlave(kLlave);
+    QTRY_COMPARE(retenidas(), 1);
+    m.ponerIdioma(Idioma::en);
+    servicio->soltarTarjetas();
+    QTRY_COMPARE(pedidos(), 2);
+    quieto(m, 1);
+    QCOMPARE(ultima(QStringLiteral("/v1/cards/next")).consulta.queryItemValue(QStringLiteral("lang")), QStringLiteral("en"));
+    QCOMPARE(idsDe(m.tarjetas()), (Ids{101, 102}));
+    QCOMPARE(m.estado(), Estado::listo);
+}
+
 // A counters reply without "contributed_to" is refused whole and changes nothing.
 void PruebaMazo::contadoresRechazados()
 {
@@ -842,6 +906,26 @@ void PruebaMazo::contadoresRechazados()
     esperar(m->cargarAportes(kLlave));
     QCOMPARE(m->aportes(), antes);
     QCOMPARE(m->hoy(), 3);
+}
+
+// Counters asked with the old key that answer after the new key's are not shown.
+void PruebaMazo::contadoresDeOtraLlave()
+{
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3}));
+    auto m = mazo();
+    servicio->ponerAportes(contadores(7, 3));
+    servicio->retenerCuerpos(0);
+    auto vieja = m->cargarAportes(kLlave);
+    QTRY_COMPARE(cargas(), 2);
+    servicio->retenerCuerpos(std::nullopt);
+    servicio->ponerAportes(contadores(2, 1));
+    m->usarLlave(kOtra);
+    quieto(*m, 3);
+    QTRY_COMPARE(m->hoy(), 2);
+    servicio->soltarCuerpos();
+    esperar(std::move(vieja));
+    QCOMPARE(m->hoy(), 2);
+    QCOMPARE(m->aportes()->streakDays, 1);
 }
 
 QTEST_GUILESS_MAIN(PruebaMazo)
