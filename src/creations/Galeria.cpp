@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -140,16 +142,6 @@ QString conPunto(QString texto)
     return texto;
 }
 
-QCoro::Task<> borrarEnLaNube(qint64 id)
-{
-    try {
-        auto tarea = Nube::borrar(id);
-        co_await tarea;
-    } catch (...) {
-        // Nothing is retried; the item stays in the cloud.
-    }
-}
-
 } // namespace
 
 Galeria::Galeria(QString raiz, QObject* parent) : QObject(parent), raiz_(std::move(raiz))
@@ -231,26 +223,33 @@ void Galeria::ponerFallaNube(std::optional<QString> falla)
     emit fallaNubeCambio();
 }
 
+namespace {
+
+// Enters or removes the creation's reason; whether anything changed.
+bool ponerMotivo(QHash<QUuid, QString>& motivos, const QUuid& id, const std::optional<QString>& motivo)
+{
+    const auto it = motivos.constFind(id);
+    if (motivo ? it != motivos.constEnd() && *it == *motivo : it == motivos.constEnd())
+        return false;
+    if (motivo)
+        motivos.insert(id, *motivo);
+    else
+        motivos.remove(id);
+    return true;
+}
+
+} // namespace
+
 void Galeria::ponerSinGuardar(const QUuid& id, std::optional<QString> motivo)
 {
-    if (motivo ? sinGuardar_.value(id) == *motivo && sinGuardar_.contains(id) : !sinGuardar_.contains(id))
-        return;
-    if (motivo)
-        sinGuardar_.insert(id, *motivo);
-    else
-        sinGuardar_.remove(id);
-    emit sinGuardarCambio();
+    if (ponerMotivo(sinGuardar_, id, motivo))
+        emit sinGuardarCambio();
 }
 
 void Galeria::ponerFueraDeLaNube(const QUuid& id, std::optional<QString> motivo)
 {
-    if (motivo ? fueraDeLaNube_.value(id) == *motivo && fueraDeLaNube_.contains(id) : !fueraDeLaNube_.contains(id))
-        return;
-    if (motivo)
-        fueraDeLaNube_.insert(id, *motivo);
-    else
-        fueraDeLaNube_.remove(id);
-    emit fueraDeLaNubeCambio();
+    if (ponerMotivo(fueraDeLaNube_, id, motivo))
+        emit fueraDeLaNubeCambio();
 }
 
 QString Galeria::textoSinGuardar(const QString& nombre, const QString& motivo)
@@ -281,6 +280,7 @@ QList<Creacion> Galeria::conSinGuardar(QList<Creacion> leidas) const
 
 void Galeria::cargar()
 {
+    leerBorradas();
     ponerCreaciones(conSinGuardar(leerRaiz(raiz_)));
 }
 
@@ -399,9 +399,7 @@ void Galeria::borrar(QUuid id)
     ponerSinGuardar(id, std::nullopt);
     ponerFueraDeLaNube(id, std::nullopt);
     if (nube) {
-        // Kept out of every later cloud list of this run, even when the delete fails.
-        borradasEnLaNube_.insert(*nube);
-        borrarEnLaNube(*nube);
+        olvidarEnLaNube(*nube);
     }
 }
 
@@ -478,8 +476,7 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
                     co_return;
                 if (!sigue()) {
                     // Deleted while the item was being made: the item goes too.
-                    borradasEnLaNube_.insert(creado.id);
-                    borrarEnLaNube(creado.id);
+                    olvidarEnLaNube(creado.id);
                     co_return;
                 }
                 c.nube = creado.id;
@@ -601,6 +598,15 @@ QCoro::Task<> Galeria::sincronizar()
     if (!API::llaveCompartida())
         co_return;
 
+    // Deletes that did not go through go first, so the listing no longer holds their items.
+    leerBorradas();
+    for (const qint64 nube : QSet<qint64>(pendientesNube_)) {
+        auto borrado = borrarEnLaNube(nube);
+        co_await borrado;
+        if (!yo)
+            co_return;
+    }
+
     const QList<Creacion> alEmpezar = creaciones_;
     for (const Creacion& c : alEmpezar) {
         if (!c.nube && c.edicion && (c.tipo == Creacion::Tipo::video || Nube::guardarImagenes())) {
@@ -645,6 +651,65 @@ QCoro::Task<> Galeria::sincronizar()
             soloNube.append(creacionDeNube(r));
     }
     ponerPresentaciones(std::move(soloNube));
+}
+
+static QString rutaBorradas(const QString& raiz)
+{
+    return raiz + QStringLiteral("/.borradas-en-la-nube.json");
+}
+
+void Galeria::olvidarEnLaNube(qint64 nube)
+{
+    borradasEnLaNube_.insert(nube);
+    pendientesNube_.insert(nube);
+    escribirBorradas();
+    borrarEnLaNube(nube);
+}
+
+QCoro::Task<> Galeria::borrarEnLaNube(qint64 nube)
+{
+    QPointer<Galeria> yo(this);
+    bool hecho = false;
+    try {
+        auto tarea = Nube::borrar(nube);
+        co_await tarea;
+        hecho = true;
+    } catch (const API::Falla& falla) {
+        hecho = falla.estado == 404;  // already gone
+    } catch (...) {
+        // No connection: tried again at the next synchronisation.
+    }
+    if (yo && hecho && yo->pendientesNube_.remove(nube))
+        yo->escribirBorradas();
+}
+
+void Galeria::leerBorradas()
+{
+    const auto bytes = leerTodo(rutaBorradas(raiz_));
+    if (!bytes)
+        return;
+    for (const QJsonValue& v : QJsonDocument::fromJson(*bytes).array()) {
+        if (v.isDouble()) {
+            borradasEnLaNube_.insert(v.toInteger());
+            pendientesNube_.insert(v.toInteger());
+        }
+    }
+}
+
+void Galeria::escribirBorradas() const
+{
+    const QString ruta = rutaBorradas(raiz_);
+    if (pendientesNube_.isEmpty()) {
+        QFile::remove(ruta);
+        return;
+    }
+    QList<qint64> lista(pendientesNube_.begin(), pendientesNube_.end());
+    std::sort(lista.begin(), lista.end());
+    QJsonArray arreglo;
+    for (const qint64 nube : lista)
+        arreglo.append(nube);
+    // A root that cannot be written keeps them for this run only.
+    escribirAtomico(ruta, QJsonDocument(arreglo).toJson(QJsonDocument::Compact));
 }
 
 void Galeria::quitarDePresentaciones(qint64 nube)

@@ -128,6 +128,12 @@ private:
     QCoro::Task<std::optional<Creacion>> traerImagen(Creacion c, QJsonObject item, QJsonObject contenido);
     QCoro::Task<std::optional<Creacion>> traerVideo(Creacion c, QJsonObject item, QJsonObject contenido);
     void quitarDePresentaciones(qint64 nube);
+    // The cloud item of a deleted creation goes; until its delete goes through it is kept in a
+    // file of the root and tried again at each synchronisation.
+    void olvidarEnLaNube(qint64 nube);
+    QCoro::Task<> borrarEnLaNube(qint64 nube);
+    void leerBorradas();
+    void escribirBorradas() const;
 
     QString raiz_;
     QList<Creacion> creaciones_;
@@ -135,7 +141,8 @@ private:
     std::optional<QString> fallaNube_;
     QHash<QUuid, QString> sinGuardar_;
     QHash<QUuid, QString> fueraDeLaNube_;
-    QSet<qint64> borradasEnLaNube_;  // cloud items of creations deleted in this run
+    QSet<qint64> borradasEnLaNube_;  // cloud items of creations deleted here: never listed again
+    QSet<qint64> pendientesNube_;    // those whose cloud delete has not gone through, kept on disk
     QHash<QUuid, quint64> subidas_;  // the current scheduled upload of each creation
     QSet<QUuid> subiendo_;          // creations with an upload under way
     std::chrono::milliseconds demora_{4000};

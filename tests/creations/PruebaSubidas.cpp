@@ -383,8 +383,19 @@ private slots:
         galeria_->borrar(c.id);
         QTRY_COMPARE(servicio_->peticiones(DELETE, item).size(), 1);
         esperar(galeria_->sincronizar());
+        QCOMPARE(servicio_->peticiones(DELETE, item).size(), 2);
         QCOMPARE(estudio_->items().size(), 1);
         QVERIFY(galeria_->presentaciones().isEmpty());
+
+        // Nor does the first sync after a relaunch, which gets the delete through at last.
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        servicio_->limpiar();
+        estudio_->instalar();
+        esperar(galeria_->sincronizar());
+        QVERIFY(estudio_->items().isEmpty());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QVERIFY(!QFileInfo::exists(temporal_->path() + QStringLiteral("/Creaciones/.borradas-en-la-nube.json")));
     }
 
     void fallaTrasCrearNoDejaHuerfanos()
