@@ -174,13 +174,14 @@ int Pestanero::indice(const QUuid& id) const
     return -1;
 }
 
-void Pestanero::agregar(PestanaPtr p)
+void Pestanero::agregar(PestanaPtr p, bool alFrente)
 {
     if (!p || indice(p->id()) >= 0)
         return;
     pestanas_.append(std::move(p));
     emit pestanasCambio();
-    ponerDelante(pestanas_.last()->id());
+    if (alFrente)
+        ponerDelante(pestanas_.last()->id());
 }
 
 void Pestanero::cerrar(const QUuid& id)

@@ -75,8 +75,8 @@ public:
     PestanaPtr pestanaDelante() const;
     int indice(const QUuid& id) const;
 
-    // Appends the tab at the right end and brings it to the front.
-    void agregar(PestanaPtr p);
+    // Appends the tab at the right end and, unless told otherwise, brings it to the front.
+    void agregar(PestanaPtr p, bool alFrente = true);
     // Closes the tab; the only tab is kept and the key window is asked to close instead.
     void cerrar(const QUuid& id);
     // Brings the tab at (desde + paso) to the front, wrapping at both ends.

@@ -7,6 +7,8 @@
 #include "app/PildoraAviso.h"
 #include "app/VentanaPestanas.h"
 #include "app/base/FondoVentana.h"
+#include "creations/Galeria.h"
+#include "design/Aviso.h"
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
@@ -23,6 +25,8 @@ namespace {
 
 constexpr QSize kMinimo(1100, 700);
 constexpr int kAjustarMs = 400;
+constexpr int kAnchoSinGuardar = 720;
+constexpr int kMargenSinGuardar = 24;
 const QString kBienvenidaVista = QStringLiteral("bienvenidaVista");
 
 QHash<int, Principal::Fabrica>& fabricas()
@@ -97,6 +101,8 @@ Principal::Principal(EntornoApp* entorno, Pestanero* pestanero, Pestanero::Pesta
     barra_ = new BarraSuperior(this);
     pildora_ = new PildoraAviso(this);
     pildora_->ponerEntorno(entorno_);
+    sinGuardar_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("warning"), this);
+    sinGuardar_->hide();
 
     connect(entorno_, &EntornoApp::cambio, this, &Principal::evaluar);
     connect(entorno_, &EntornoApp::cambio, this, &Principal::alCambiarLlave);
@@ -105,6 +111,7 @@ Principal::Principal(EntornoApp* entorno, Pestanero* pestanero, Pestanero::Pesta
             evaluar();
     });
     connect(pestana_.get(), &Pestanero::Pestana::presentacionCambio, this, &Principal::evaluar);
+    connect(pestana_.get(), &Pestanero::Pestana::creacionCambio, this, &Principal::actualizarSinGuardar);
     if (pestanero_)
         connect(pestanero_, &Pestanero::delanteCambio, this, [this] {
             if (activa() != activaAntes_) {
@@ -290,6 +297,12 @@ void Principal::evaluar()
             pantalla_->setFocus();
     }
     barra_->mostrar(ruta_, *this);
+    if (ruta_.muestraEditor && !escuchaGaleria_) {
+        // The editor saves into the shared store: a save it could not write is told over the editor.
+        escuchaGaleria_ = true;
+        connect(&Galeria::compartida(), &Galeria::sinGuardarCambio, this, &Principal::actualizarSinGuardar);
+    }
+    actualizarSinGuardar();
     // The background glows red while the run shows an error or stopped, except over the screens
     // that are not about the run.
     fondo_->setError(!(ruta_.muestraTarjetas || ruta_.muestraUso || ruta_.muestraEditor || ruta_.muestraGaleria) &&
@@ -309,6 +322,23 @@ void Principal::alCambiarLlave()
     const auto llave = entorno_->llave();
     if (llave != API::llaveCompartida())
         API::ponerLlaveCompartida(llave);
+}
+
+void Principal::actualizarSinGuardar()
+{
+    std::optional<QString> texto;
+    const auto creacion = pestana_->creacion();
+    if (escuchaGaleria_ && ruta_.muestraEditor && creacion) {
+        const Galeria& g = Galeria::compartida();
+        if (const auto motivo = g.sinGuardar().constFind(*creacion); motivo != g.sinGuardar().constEnd()) {
+            const auto c = g.buscarCreacion(*creacion);
+            texto = Galeria::textoSinGuardar(c ? c->nombre : videoAbierto_.value_or(QString()), *motivo);
+        }
+    }
+    if (texto)
+        sinGuardar_->setTexto(*texto);
+    sinGuardar_->setVisible(texto.has_value());
+    colocar();
 }
 
 void Principal::sincronizarPestana()
@@ -341,6 +371,12 @@ void Principal::colocar()
     barra_->raise();
     pildora_->colocar();
     pildora_->raise();
+    if (!sinGuardar_->isHidden()) {
+        const int arriba = ruta_.rellenoSuperior + rellenoDe(ruta_.pantalla);
+        const int ancho = qMax(0, qMin(width() - 2 * kMargenSinGuardar, kAnchoSinGuardar));
+        sinGuardar_->setGeometry((width() - ancho) / 2, arriba, ancho, sinGuardar_->heightForWidth(ancho));
+        sinGuardar_->raise();
+    }
 }
 
 void Principal::resizeEvent(QResizeEvent*)

@@ -12,6 +12,7 @@
 class EntornoApp;
 class BarraSuperior;
 class FondoVentana;
+class Aviso;
 class PildoraAviso;
 
 // The content of one tab: shows the screen of the tab's place behind sign-in, with the top bar
@@ -32,6 +33,8 @@ public:
 
     EntornoApp* entorno() const { return entorno_; }
     Pestanero* pestanero() const { return pestanero_; }
+    // The warning over the editor when its creation could not be saved.
+    Aviso* avisoSinGuardar() const { return sinGuardar_; }
     const Pestanero::PestanaPtr& pestana() const { return pestana_; }
     const RutaPestana& ruta() const { return ruta_; }
     QString vista() const { return vista_; }
@@ -84,6 +87,7 @@ private:
     QWidget* crearPantalla(Pantalla p);
     QString identidad(const RutaPestana& r) const;
     void alCambiarLlave();
+    void actualizarSinGuardar();
 
     EntornoApp* entorno_;
     QPointer<Pestanero> pestanero_;
@@ -98,6 +102,9 @@ private:
     FondoVentana* fondo_ = nullptr;
     BarraSuperior* barra_ = nullptr;
     PildoraAviso* pildora_ = nullptr;
+    // Over the editor: its creation could not be saved, and why.
+    Aviso* sinGuardar_ = nullptr;
+    bool escuchaGaleria_ = false;
     bool mostrada_ = false;
     bool activaAntes_ = false;
     std::optional<QString> llaveVista_;

@@ -321,7 +321,25 @@ TavroConsoleApp::TavroConsoleApp()
             if (p)
                 p->ponerPortal(std::nullopt);
         };
+        e.esperando = [p] { return p && p->portal() == Pestanero::Portal::trabajando; };
+        // A late result gets a tab of its own, behind the one the user is on.
+        e.abrirAparte = [p](const Creacion& c) {
+            if (!p)
+                return;
+            auto nueva = Pestanero::Pestana::crear(c.tipo == Creacion::Tipo::imagen ? QStringLiteral("imagen") : QStringLiteral("video"));
+            nueva->ponerCreacion(c.id);
+            p->agregar(nueva, false);
+        };
+        e.abrirPresentacionAparte = [p](qint64 id, const QString&) {
+            if (!p)
+                return;
+            auto nueva = Pestanero::Pestana::crear(QStringLiteral("presentacion"));
+            nueva->ponerPresentacion(id);
+            p->agregar(nueva, false);
+        };
         auto* galeria = new GaleriaInicio(Galeria::compartida(), std::move(e));
+        if (p)
+            QObject::connect(p.data(), &Pestanero::portalCambio, galeria, &GaleriaInicio::alCambiarPortal);
         // The key must be there before the first show: the load reads it.
         if (EntornoApp* entorno = tab.entorno()) {
             galeria->ponerLlave(entorno->llave());

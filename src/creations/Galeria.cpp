@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QSysInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -114,14 +117,29 @@ QString tipoNube(Creacion::Tipo tipo)
     return tipo == Creacion::Tipo::imagen ? QStringLiteral("imagen") : QStringLiteral("video");
 }
 
-QCoro::Task<> borrarEnLaNube(qint64 id)
+// Why a file could not be written into `carpeta`, in words for the user.
+QString motivoEscritura(const QString& carpeta, qint64 bytes)
 {
-    try {
-        auto tarea = Nube::borrar(id);
-        co_await tarea;
-    } catch (...) {
-        // Nothing is retried; the item stays in the cloud.
-    }
+    const QFileInfo info(carpeta);
+    // The creations folder names the place; the creation's own folder is only a long id.
+    const QString donde = QDir::toNativeSeparators(info.path());
+    if (!info.isDir())
+        return QStringLiteral("no se pudo crear su carpeta en «%1».").arg(donde);
+    if (!info.isWritable())
+        return QStringLiteral("no hay permiso para escribir en su carpeta de «%1».").arg(donde);
+    const QStorageInfo disco(carpeta);
+    if (disco.isValid() && disco.bytesAvailable() <= bytes)
+        return QStringLiteral("el disco está lleno.");
+    return QStringLiteral("el sistema no dejó escribir en «%1».").arg(donde);
+}
+
+// The text with a full stop at its end.
+QString conPunto(QString texto)
+{
+    texto = texto.trimmed();
+    if (!texto.isEmpty() && !QStringLiteral(".!?…").contains(texto.back()))
+        texto += QLatin1Char('.');
+    return texto;
 }
 
 } // namespace
@@ -205,17 +223,65 @@ void Galeria::ponerFallaNube(std::optional<QString> falla)
     emit fallaNubeCambio();
 }
 
-void Galeria::ponerSinMedios(bool valor)
+namespace {
+
+// Enters or removes the creation's reason; whether anything changed.
+bool ponerMotivo(QHash<QUuid, QString>& motivos, const QUuid& id, const std::optional<QString>& motivo)
 {
-    if (valor == sinMedios_)
-        return;
-    sinMedios_ = valor;
-    emit sinMediosCambio();
+    const auto it = motivos.constFind(id);
+    if (motivo ? it != motivos.constEnd() && *it == *motivo : it == motivos.constEnd())
+        return false;
+    if (motivo)
+        motivos.insert(id, *motivo);
+    else
+        motivos.remove(id);
+    return true;
+}
+
+} // namespace
+
+void Galeria::ponerSinGuardar(const QUuid& id, std::optional<QString> motivo)
+{
+    if (ponerMotivo(sinGuardar_, id, motivo))
+        emit sinGuardarCambio();
+}
+
+void Galeria::ponerFueraDeLaNube(const QUuid& id, std::optional<QString> motivo)
+{
+    if (ponerMotivo(fueraDeLaNube_, id, motivo))
+        emit fueraDeLaNubeCambio();
+}
+
+QString Galeria::textoSinGuardar(const QString& nombre, const QString& motivo)
+{
+    return QStringLiteral("No pude guardar «%1» en este equipo: %2 Sigue abierta; lo intento de nuevo en el próximo guardado.")
+        .arg(nombre, conPunto(motivo));
+}
+
+QString Galeria::textoFueraDeLaNube(const QString& nombre, const QString& motivo)
+{
+    return QStringLiteral("La nube de Tavro no aceptó «%1» (%2): queda solo en este equipo.").arg(nombre, motivo.trimmed());
+}
+
+QList<Creacion> Galeria::conSinGuardar(QList<Creacion> leidas) const
+{
+    if (sinGuardar_.isEmpty())
+        return leidas;
+    // What the disk holds of an unsaved creation is older than the work in memory.
+    for (const Creacion& c : creaciones_) {
+        if (!sinGuardar_.contains(c.id))
+            continue;
+        leidas.removeIf([&](const Creacion& l) { return l.id == c.id; });
+        leidas.append(c);
+    }
+    ordenar(leidas);
+    return leidas;
 }
 
 void Galeria::cargar()
 {
-    ponerCreaciones(leerRaiz(raiz_));
+    leerBorradas();
+    ponerCreaciones(conSinGuardar(leerRaiz(raiz_)));
 }
 
 QCoro::Task<> Galeria::recargar()
@@ -231,7 +297,7 @@ QCoro::Task<> Galeria::recargar()
     // A save or delete landed while reading: read again here so none of it is lost.
     if (creaciones_ != creacionesAntes)
         leidas = leerRaiz(raiz_);
-    ponerCreaciones(std::move(leidas));
+    ponerCreaciones(conSinGuardar(std::move(leidas)));
 }
 
 std::optional<Creacion> Galeria::buscarCreacion(const QUuid& id) const
@@ -243,22 +309,27 @@ std::optional<Creacion> Galeria::buscarCreacion(const QUuid& id) const
     return std::nullopt;
 }
 
-bool Galeria::escribirRegistro(const Creacion& creacion) const
+std::optional<QString> Galeria::escribirRegistro(const Creacion& creacion) const
 {
     QByteArray bytes;
     try {
         bytes = creacion.codificar();
     } catch (const ErrorJson&) {
-        return false;
+        return QStringLiteral("su edición tiene un número que no se puede guardar.");
     }
-    return escribirAtomico(carpeta(creacion.id) + QStringLiteral("/creacion.json"), bytes);
+    const QString dir = carpeta(creacion.id);
+    if (!escribirAtomico(dir + QStringLiteral("/creacion.json"), bytes))
+        return motivoEscritura(dir, bytes.size());
+    return std::nullopt;
 }
 
 void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
 {
     creacion.cambiada = reloj_ ? reloj_() : Instante::ahora();
     QDir().mkpath(carpeta(creacion.id));
-    escribirRegistro(creacion);
+    const std::optional<QString> falla = escribirRegistro(creacion);
+    const QUuid id = creacion.id;
+    const QString nombre = creacion.nombre;
 
     if (miniatura && !miniatura->isNull()) {
         const QString ruta = rutaMiniatura(creacion.id);
@@ -278,6 +349,10 @@ void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
     lista.prepend(std::move(creacion));
     ordenar(lista);
     ponerCreaciones(std::move(lista));
+    // Not written: it stays listed from memory, marked, and the next save tries again.
+    ponerSinGuardar(id, falla);
+    if (falla)
+        emit guardadoFallido(id, textoSinGuardar(nombre, *falla));
 }
 
 QCoro::Task<std::optional<QString>> Galeria::importarOriginal(QString fuente, QUuid id)
@@ -321,8 +396,11 @@ void Galeria::borrar(QUuid id)
     };
     ponerCreaciones(sinEste(creaciones_));
     ponerPresentaciones(sinEste(presentaciones_));
-    if (nube)
-        borrarEnLaNube(*nube);
+    ponerSinGuardar(id, std::nullopt);
+    ponerFueraDeLaNube(id, std::nullopt);
+    if (nube) {
+        olvidarEnLaNube(*nube);
+    }
 }
 
 void Galeria::renombrar(const QUuid& id, const QString& nombre)
@@ -373,92 +451,125 @@ QCoro::Task<> Galeria::subir(QUuid id)
 QCoro::Task<> Galeria::subirAhora(QUuid id)
 {
     QPointer<Galeria> yo(this);
-    if (!API::llaveCompartida() || sinMedios_)
+    if (!API::llaveCompartida())
         co_return;
-    auto encontrada = buscarCreacion(id);
-    if (!encontrada || encontrada->tipo == Creacion::Tipo::presentacion || !encontrada->edicion)
-        co_return;
-    Creacion c = *encontrada;
-    if (c.tipo == Creacion::Tipo::imagen && !Nube::guardarImagenes())
-        co_return;
-
-    std::optional<int> rechazo;
-    try {
-        if (!c.nube) {
-            const QJsonObject inicial{{QStringLiteral("edicion"), QJsonObject{}}, {QStringLiteral("titulo"), c.nombre}};
-            auto crear = Nube::crear(tipoNube(c.tipo), c.nombre, inicial);
-            const Nube::Creado creado = co_await crear;
-            if (!yo)
-                co_return;
-            c.nube = creado.id;
-            c.versionNube = creado.version;
-            // Remembered at once, so a later failure does not leave an orphan item in the cloud.
-            anotarNube(c);
-        }
-
-        if (!c.miniaturaNube) {
-            const QString ruta = rutaMiniatura(id);
-            auto lectura = QtConcurrent::run(&archivos_, [ruta] { return leerTodo(ruta); });
-            const auto bytes = co_await lectura;
-            if (!yo)
-                co_return;
-            if (bytes) {
-                auto envio = Nube::subirRecurso(*c.nube, *bytes, QStringLiteral("image/jpeg"),
-                                                QStringLiteral("miniatura.jpg"));
-                const Nube::Recurso r = co_await envio;
-                if (!yo)
-                    co_return;
-                c.miniaturaNube = r.ruta;
-            }
-        }
-
-        if (c.tipo == Creacion::Tipo::imagen && !c.originalNube && !c.archivos.isEmpty()) {
-            const QString ruta = c.archivos.first().ruta;
-            auto lectura = QtConcurrent::run(&archivos_, [ruta] { return leerTodo(ruta, mayorImagenSubida); });
-            const auto bytes = co_await lectura;
-            if (!yo)
-                co_return;
-            if (bytes) {
-                auto envio = Nube::subirRecurso(*c.nube, *bytes, tipoDeImagen(ruta), QFileInfo(ruta).fileName());
-                const Nube::Recurso r = co_await envio;
-                if (!yo)
-                    co_return;
-                c.originalNube = r.ruta;
-            }
-        }
-
-        QJsonObject edicion;
-        try {
-            edicion = Json::leer(Json::escribir(c.edicion->toJson())).toObject();
-        } catch (const ErrorJson&) {
-            // A number that is not finite: the edit travels empty.
-        }
-        QJsonObject contenido{{QStringLiteral("titulo"), c.nombre}, {QStringLiteral("edicion"), edicion}};
-        if (c.miniaturaNube)
-            contenido.insert(QStringLiteral("miniatura"), *c.miniaturaNube);
-        if (c.originalNube)
-            contenido.insert(QStringLiteral("original"), *c.originalNube);
-        if (c.tipo == Creacion::Tipo::video) {
-            QJsonArray archivos;
-            for (const Creacion::Archivo& a : c.archivos)
-                archivos.append(archivoParaNube(a));
-            contenido.insert(QStringLiteral("archivos"), archivos);
-            contenido.insert(QStringLiteral("mac"), QSysInfo::machineHostName());
-        }
-
-        auto actualizar = Nube::actualizar(*c.nube, contenido, c.versionNube.value_or(1));
-        const qint64 version = co_await actualizar;
-        if (!yo)
+    // Whether the creation is still here: one deleted during its upload is left alone.
+    const auto sigue = [&yo, id] { return yo && yo->buscarCreacion(id).has_value(); };
+    // A second round only when the cloud item was found gone: it is made again.
+    for (int ronda = 0; ronda < 2; ++ronda) {
+        auto encontrada = buscarCreacion(id);
+        if (!encontrada || encontrada->tipo == Creacion::Tipo::presentacion || !encontrada->edicion)
             co_return;
-        c.versionNube = version;
-        anotarNube(c);
-    } catch (const API::Falla& falla) {
-        rechazo = falla.estado;
-    } catch (...) {
-        // No connection, an unreadable reply: the next upload tries again.
+        Creacion c = *encontrada;
+        if (c.tipo == Creacion::Tipo::imagen && !Nube::guardarImagenes())
+            co_return;
+
+        std::optional<API::Falla> rechazo;
+        bool otraFalla = false;
+        bool subida = false;
+        try {
+            if (!c.nube) {
+                const QJsonObject inicial{{QStringLiteral("edicion"), QJsonObject{}}, {QStringLiteral("titulo"), c.nombre}};
+                auto crear = Nube::crear(tipoNube(c.tipo), c.nombre, inicial);
+                const Nube::Creado creado = co_await crear;
+                if (!yo)
+                    co_return;
+                if (!sigue()) {
+                    // Deleted while the item was being made: the item goes too.
+                    olvidarEnLaNube(creado.id);
+                    co_return;
+                }
+                c.nube = creado.id;
+                c.versionNube = creado.version;
+                // Remembered at once, so a later failure does not leave an orphan item in the cloud.
+                anotarNube(c);
+            }
+
+            if (!c.miniaturaNube) {
+                const QString ruta = rutaMiniatura(id);
+                auto lectura = QtConcurrent::run(&archivos_, [ruta] { return leerTodo(ruta); });
+                const auto bytes = co_await lectura;
+                if (!sigue())
+                    co_return;
+                if (bytes) {
+                    auto envio = Nube::subirRecurso(*c.nube, *bytes, QStringLiteral("image/jpeg"),
+                                                    QStringLiteral("miniatura.jpg"));
+                    const Nube::Recurso r = co_await envio;
+                    if (!sigue())
+                        co_return;
+                    c.miniaturaNube = r.ruta;
+                }
+            }
+
+            if (c.tipo == Creacion::Tipo::imagen && !c.originalNube && !c.archivos.isEmpty()) {
+                const QString ruta = c.archivos.first().ruta;
+                auto lectura = QtConcurrent::run(&archivos_, [ruta] { return leerTodo(ruta, mayorImagenSubida); });
+                const auto bytes = co_await lectura;
+                if (!sigue())
+                    co_return;
+                if (bytes) {
+                    auto envio = Nube::subirRecurso(*c.nube, *bytes, tipoDeImagen(ruta), QFileInfo(ruta).fileName());
+                    const Nube::Recurso r = co_await envio;
+                    if (!sigue())
+                        co_return;
+                    c.originalNube = r.ruta;
+                }
+            }
+
+            QJsonObject edicion;
+            try {
+                edicion = Json::leer(Json::escribir(c.edicion->toJson())).toObject();
+            } catch (const ErrorJson&) {
+                // A number that is not finite: the edit travels empty.
+            }
+            QJsonObject contenido{{QStringLiteral("titulo"), c.nombre}, {QStringLiteral("edicion"), edicion}};
+            if (c.miniaturaNube)
+                contenido.insert(QStringLiteral("miniatura"), *c.miniaturaNube);
+            if (c.originalNube)
+                contenido.insert(QStringLiteral("original"), *c.originalNube);
+            if (c.tipo == Creacion::Tipo::video) {
+                QJsonArray archivos;
+                for (const Creacion::Archivo& a : c.archivos)
+                    archivos.append(archivoParaNube(a));
+                contenido.insert(QStringLiteral("archivos"), archivos);
+                contenido.insert(QStringLiteral("mac"), QSysInfo::machineHostName());
+            }
+
+            auto actualizar = Nube::actualizar(*c.nube, contenido, c.versionNube.value_or(1));
+            const qint64 version = co_await actualizar;
+            if (!sigue())
+                co_return;
+            c.versionNube = version;
+            anotarNube(c);
+            subida = true;
+        } catch (const API::Falla& falla) {
+            rechazo = falla;
+        } catch (...) {
+            // No connection, an unreadable reply: the next upload tries again.
+            otraFalla = true;
+        }
+        if (!sigue())
+            co_return;
+        if (subida) {
+            ponerFueraDeLaNube(id, std::nullopt);
+            co_return;
+        }
+        if (otraFalla || !rechazo)
+            co_return;
+        if (rechazo->estado == 404 && c.nube && ronda == 0) {
+            // Its cloud item is gone (deleted elsewhere): forget it, and make it again.
+            c.nube.reset();
+            c.versionNube.reset();
+            c.miniaturaNube.reset();
+            c.originalNube.reset();
+            anotarNube(c);
+            continue;
+        }
+        // A refusal of this creation's content concerns this creation alone.
+        if (rechazo->estado == 400 || rechazo->estado == 404 || rechazo->estado == 422)
+            ponerFueraDeLaNube(id, textoFueraDeLaNube(c.nombre, rechazo->mensaje));
+        co_return;
     }
-    if (yo && rechazo && (*rechazo == 400 || *rechazo == 404 || *rechazo == 422))
-        ponerSinMedios(true);
 }
 
 void Galeria::anotarNube(const Creacion& creacion)
@@ -471,12 +582,14 @@ void Galeria::anotarNube(const Creacion& creacion)
     registro.versionNube = creacion.versionNube;
     registro.miniaturaNube = creacion.miniaturaNube;
     registro.originalNube = creacion.originalNube;
-    if (QFileInfo(carpeta(registro.id)).isDir())
-        escribirRegistro(registro);
+    const bool escrito = QFileInfo(carpeta(registro.id)).isDir() && !escribirRegistro(registro);
     if (it != creaciones_.end() && !(*it == registro)) {
         *it = registro;
         emit creacionesCambio();
     }
+    // The whole record went to disk with it.
+    if (escrito && it != creaciones_.end())
+        ponerSinGuardar(registro.id, std::nullopt);
 }
 
 QCoro::Task<> Galeria::sincronizar()
@@ -484,6 +597,15 @@ QCoro::Task<> Galeria::sincronizar()
     QPointer<Galeria> yo(this);
     if (!API::llaveCompartida())
         co_return;
+
+    // Deletes that did not go through go first, so the listing no longer holds their items.
+    leerBorradas();
+    for (const qint64 nube : QSet<qint64>(pendientesNube_)) {
+        auto borrado = borrarEnLaNube(nube);
+        co_await borrado;
+        if (!yo)
+            co_return;
+    }
 
     const QList<Creacion> alEmpezar = creaciones_;
     for (const Creacion& c : alEmpezar) {
@@ -522,10 +644,72 @@ QCoro::Task<> Galeria::sincronizar()
     }
     QList<Creacion> soloNube;
     for (const Nube::Resumen& r : lista) {
+        // A creation deleted here whose cloud delete has not gone through yet stays deleted.
+        if (borradasEnLaNube_.contains(r.id))
+            continue;
         if (r.tipo == QLatin1String("presentacion") || !conocidos.contains(r.id))
             soloNube.append(creacionDeNube(r));
     }
     ponerPresentaciones(std::move(soloNube));
+}
+
+static QString rutaBorradas(const QString& raiz)
+{
+    return raiz + QStringLiteral("/.borradas-en-la-nube.json");
+}
+
+void Galeria::olvidarEnLaNube(qint64 nube)
+{
+    borradasEnLaNube_.insert(nube);
+    pendientesNube_.insert(nube);
+    escribirBorradas();
+    borrarEnLaNube(nube);
+}
+
+QCoro::Task<> Galeria::borrarEnLaNube(qint64 nube)
+{
+    QPointer<Galeria> yo(this);
+    bool hecho = false;
+    try {
+        auto tarea = Nube::borrar(nube);
+        co_await tarea;
+        hecho = true;
+    } catch (const API::Falla& falla) {
+        hecho = falla.estado == 404;  // already gone
+    } catch (...) {
+        // No connection: tried again at the next synchronisation.
+    }
+    if (yo && hecho && yo->pendientesNube_.remove(nube))
+        yo->escribirBorradas();
+}
+
+void Galeria::leerBorradas()
+{
+    const auto bytes = leerTodo(rutaBorradas(raiz_));
+    if (!bytes)
+        return;
+    for (const QJsonValue& v : QJsonDocument::fromJson(*bytes).array()) {
+        if (v.isDouble()) {
+            borradasEnLaNube_.insert(v.toInteger());
+            pendientesNube_.insert(v.toInteger());
+        }
+    }
+}
+
+void Galeria::escribirBorradas() const
+{
+    const QString ruta = rutaBorradas(raiz_);
+    if (pendientesNube_.isEmpty()) {
+        QFile::remove(ruta);
+        return;
+    }
+    QList<qint64> lista(pendientesNube_.begin(), pendientesNube_.end());
+    std::sort(lista.begin(), lista.end());
+    QJsonArray arreglo;
+    for (const qint64 nube : lista)
+        arreglo.append(nube);
+    // A root that cannot be written keeps them for this run only.
+    escribirAtomico(ruta, QJsonDocument(arreglo).toJson(QJsonDocument::Compact));
 }
 
 void Galeria::quitarDePresentaciones(qint64 nube)
@@ -547,7 +731,8 @@ QCoro::Task<std::optional<Creacion>> Galeria::traerDeLaNube(Creacion c)
     } catch (...) {
         co_return std::nullopt;
     }
-    if (!yo || !item.value(QStringLiteral("contenido")).isObject())
+    // Deleted here while it was being fetched: it does not come back.
+    if (!yo || borradasEnLaNube_.contains(*c.nube) || !item.value(QStringLiteral("contenido")).isObject())
         co_return std::nullopt;
     const QJsonObject contenido = item.value(QStringLiteral("contenido")).toObject();
     auto paso = c.tipo == Creacion::Tipo::imagen ? traerImagen(c, item, contenido) : traerVideo(c, item, contenido);
@@ -606,7 +791,7 @@ QCoro::Task<std::optional<Creacion>> Galeria::traerImagen(Creacion c, QJsonObjec
     } catch (...) {
         co_return std::nullopt;
     }
-    if (!yo)
+    if (!yo || borradasEnLaNube_.contains(*c.nube))
         co_return std::nullopt;
 
     Creacion nueva = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::imagen, c.nombre);
@@ -619,16 +804,21 @@ QCoro::Task<std::optional<Creacion>> Galeria::traerImagen(Creacion c, QJsonObjec
     nueva.archivos = {Creacion::Archivo{ruta, 0, 4}};
     nueva.edicion = edicionSuelta(contenido.value(QStringLiteral("edicion")));
 
-    auto escritura = QtConcurrent::run(&archivos_, [dir, ruta, bytes] {
+    auto escritura = QtConcurrent::run(&archivos_, [dir, ruta, bytes]() -> std::optional<QImage> {
         QDir().mkpath(dir);
-        QFile archivo(ruta);
-        if (archivo.open(QIODevice::WriteOnly))
-            archivo.write(bytes);
+        if (!escribirAtomico(ruta, bytes))
+            return std::nullopt;
         return QImage::fromData(bytes);
     });
-    const QImage imagen = co_await escritura;
+    const std::optional<QImage> escrita = co_await escritura;
     if (!yo)
         co_return std::nullopt;
+    // The image could not be written here, or the creation was deleted meanwhile: nothing is made.
+    if (!escrita || borradasEnLaNube_.contains(*c.nube)) {
+        QDir(dir).removeRecursively();
+        co_return std::nullopt;
+    }
+    const QImage imagen = *escrita;
     guardar(nueva, imagen.isNull() ? std::nullopt : std::optional<QImage>(imagen));
     quitarDePresentaciones(*c.nube);
     co_return buscarCreacion(nueva.id);

@@ -45,8 +45,12 @@ public:
     const QList<Creacion>& presentaciones() const { return presentaciones_; }
     // The failure of the last synchronisation whose cloud listing failed.
     const std::optional<QString>& fallaNube() const { return fallaNube_; }
-    // On after the cloud refused an upload with 400, 404 or 422; stays on for the run.
-    bool sinMedios() const { return sinMedios_; }
+    // Creations whose last save could not be written, with the reason in Spanish. They stay
+    // listed from memory, through reloads, until a save writes them.
+    const QHash<QUuid, QString>& sinGuardar() const { return sinGuardar_; }
+    // Creations the cloud refused, with its reason; the others keep uploading. A later upload
+    // of the creation that goes through clears its entry.
+    const QHash<QUuid, QString>& fueraDeLaNube() const { return fueraDeLaNube_; }
 
     // Reads every record under the root, skipping what cannot be read.
     void cargar();
@@ -54,6 +58,7 @@ public:
     QCoro::Task<> recargar();
     std::optional<Creacion> buscarCreacion(const QUuid& id) const;
     // Stamps `cambiada`, writes creacion.json (and the thumbnail, on the worker) and lists it.
+    // A record that cannot be written is listed all the same and entered in `sinGuardar`.
     void guardar(Creacion creacion, std::optional<QImage> miniatura = std::nullopt);
     // Copies an image creation's source into its folder as original.<ext>; the copy's path, or
     // nothing when the copy failed. An existing copy is kept.
@@ -76,6 +81,10 @@ public:
     // cannot (a presentation, a failed download, a video whose files are not here). Never throws.
     QCoro::Task<std::optional<Creacion>> traerDeLaNube(Creacion creacion);
 
+    // What the user reads when a save could not be written, and when the cloud refused a creation.
+    static QString textoSinGuardar(const QString& nombre, const QString& motivo);
+    static QString textoFueraDeLaNube(const QString& nombre, const QString& motivo);
+
     static Creacion creacionDeNube(const Nube::Resumen& resumen);
     // 00000000-0000-0000-0000-<id padded to 12 digits>, or a fresh UUID when that is no UUID.
     static QUuid idDeNube(qint64 id);
@@ -95,7 +104,10 @@ signals:
     void creacionesCambio();
     void presentacionesCambio();
     void fallaNubeCambio();
-    void sinMediosCambio();
+    void sinGuardarCambio();
+    void fueraDeLaNubeCambio();
+    // A save could not be written: the sentence for the user.
+    void guardadoFallido(const QUuid& id, const QString& texto);
     // A thumbnail file was written.
     void miniaturaCambio(const QUuid& id);
     // An upload of the creation ended, however it ended.
@@ -105,19 +117,32 @@ private:
     void ponerCreaciones(QList<Creacion> lista);
     void ponerPresentaciones(QList<Creacion> lista);
     void ponerFallaNube(std::optional<QString> falla);
-    void ponerSinMedios(bool valor);
-    bool escribirRegistro(const Creacion& creacion) const;
+    void ponerSinGuardar(const QUuid& id, std::optional<QString> motivo);
+    void ponerFueraDeLaNube(const QUuid& id, std::optional<QString> motivo);
+    // Nothing when written, else the reason in Spanish.
+    std::optional<QString> escribirRegistro(const Creacion& creacion) const;
+    // The records read from disk, with the unsaved ones of memory in place of what the disk holds.
+    QList<Creacion> conSinGuardar(QList<Creacion> leidas) const;
     QCoro::Task<> esperarYSubir(QUuid id, quint64 generacion);
     QCoro::Task<> subirAhora(QUuid id);
     QCoro::Task<std::optional<Creacion>> traerImagen(Creacion c, QJsonObject item, QJsonObject contenido);
     QCoro::Task<std::optional<Creacion>> traerVideo(Creacion c, QJsonObject item, QJsonObject contenido);
     void quitarDePresentaciones(qint64 nube);
+    // The cloud item of a deleted creation goes; until its delete goes through it is kept in a
+    // file of the root and tried again at each synchronisation.
+    void olvidarEnLaNube(qint64 nube);
+    QCoro::Task<> borrarEnLaNube(qint64 nube);
+    void leerBorradas();
+    void escribirBorradas() const;
 
     QString raiz_;
     QList<Creacion> creaciones_;
     QList<Creacion> presentaciones_;
     std::optional<QString> fallaNube_;
-    bool sinMedios_ = false;
+    QHash<QUuid, QString> sinGuardar_;
+    QHash<QUuid, QString> fueraDeLaNube_;
+    QSet<qint64> borradasEnLaNube_;  // cloud items of creations deleted here: never listed again
+    QSet<qint64> pendientesNube_;    // those whose cloud delete has not gone through, kept on disk
     QHash<QUuid, quint64> subidas_;  // the current scheduled upload of each creation
     QSet<QUuid> subiendo_;          // creations with an upload under way
     std::chrono::milliseconds demora_{4000};

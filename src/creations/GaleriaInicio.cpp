@@ -124,6 +124,11 @@ GaleriaInicio::GaleriaInicio(Galeria& galeria, Enlaces enlaces, QWidget* padre)
     connect(&galeria, &Galeria::creacionesCambio, this, &GaleriaInicio::actualizar);
     connect(&galeria, &Galeria::presentacionesCambio, this, &GaleriaInicio::actualizar);
     connect(&galeria, &Galeria::fallaNubeCambio, this, &GaleriaInicio::actualizarAvisos);
+    connect(&galeria, &Galeria::sinGuardarCambio, this, [this] {
+        actualizarAvisos();
+        actualizar();
+    });
+    connect(&galeria, &Galeria::fueraDeLaNubeCambio, this, &GaleriaInicio::actualizarAvisos);
     connect(&galeria, &Galeria::miniaturaCambio, this, [this](const QUuid& id) { rejilla_->olvidarMiniatura(id); });
     actualizar();
     actualizarAvisos();
@@ -173,6 +178,10 @@ void GaleriaInicio::construir()
     avisoNube_ = new Aviso(QStringLiteral("Sin conexión con la nube de Tavro: tus creaciones siguen guardadas en este equipo."),
                            Aviso::Tipo::nota, QStringLiteral("cloud-offline"));
     avisoNube_->hide();
+    avisoCreaciones_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("warning"));
+    avisoCreaciones_->hide();
+    avisoTrabajo_ = new Aviso(QString(), Aviso::Tipo::nota, QStringLiteral("time"));
+    avisoTrabajo_->hide();
 
     // Grid, or the empty state.
     rejilla_ = new RejillaCreaciones([g = galeria_](const QUuid& id) { return g ? g->rutaMiniatura(id) : QString(); });
@@ -194,6 +203,8 @@ void GaleriaInicio::construir()
     disposicion->addWidget(caja_);
     disposicion->addWidget(avisoNota_);
     disposicion->addWidget(avisoNube_);
+    disposicion->addWidget(avisoCreaciones_);
+    disposicion->addWidget(avisoTrabajo_);
     disposicion->addWidget(rejilla_);
     disposicion->addWidget(vacio_);
     disposicion->addStretch(1);
@@ -223,8 +234,9 @@ void GaleriaInicio::construir()
 
     // Behaviour.
     connect(botonBuscar_, &BotonTavro::pulsado, this, [this] { buscando_ ? cerrarBusqueda() : abrirBusqueda(); });
+    // Wherever the focus is in the window: only the front tab's gallery is visible, so only it answers.
     auto* atajo = new QShortcut(QKeySequence::Find, this);
-    atajo->setContext(Qt::WidgetWithChildrenShortcut);
+    atajo->setContext(Qt::WindowShortcut);
     connect(atajo, &QShortcut::activated, this, [this] { buscando_ ? cerrarBusqueda() : abrirBusqueda(); });
     connect(lineaBusqueda_, &QLineEdit::textChanged, this, &GaleriaInicio::actualizar);
     connect(botonFiltro_, &BotonTavro::pulsado, this, &GaleriaInicio::mostrarFiltro);
@@ -268,6 +280,10 @@ void GaleriaInicio::actualizar()
     if (menuFiltro_)
         menuFiltro_->ponerConteos(conteos());
     rejilla_->ponerCreaciones(vistas);
+    if (galeria_) {
+        const QList<QUuid> ids = galeria_->sinGuardar().keys();
+        rejilla_->ponerSinGuardar(QSet<QUuid>(ids.begin(), ids.end()));
+    }
     rejilla_->setVisible(!vistas.isEmpty());
     vacio_->setVisible(vistas.isEmpty());
     if (vistas.isEmpty()) {
@@ -285,6 +301,58 @@ void GaleriaInicio::actualizarAvisos()
     if (aviso_)
         avisoNota_->setTexto(*aviso_);
     avisoNube_->setVisible(muestraAvisoNube());
+    const auto creaciones = avisoCreaciones();
+    avisoCreaciones_->setVisible(creaciones.has_value());
+    if (creaciones)
+        avisoCreaciones_->setTexto(*creaciones);
+    const auto trabajo = avisoTrabajo();
+    avisoTrabajo_->setVisible(trabajo.has_value());
+    if (trabajo)
+        avisoTrabajo_->setTexto(*trabajo);
+}
+
+std::optional<QString> GaleriaInicio::avisoCreaciones() const
+{
+    if (!galeria_)
+        return std::nullopt;
+    // Newest first, as the grid lists them.
+    QStringList lineas;
+    for (const Creacion& c : galeria_->creaciones()) {
+        if (const auto motivo = galeria_->sinGuardar().find(c.id); motivo != galeria_->sinGuardar().end())
+            lineas << Galeria::textoSinGuardar(c.nombre, *motivo);
+        if (const auto motivo = galeria_->fueraDeLaNube().find(c.id); motivo != galeria_->fueraDeLaNube().end())
+            lineas << *motivo;
+    }
+    if (lineas.isEmpty())
+        return std::nullopt;
+    return lineas.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> GaleriaInicio::avisoTrabajo() const
+{
+    // While the overlay shows, it says the job runs.
+    if (trabajos_.isEmpty() || !enlaces_.esperando || enlaces_.esperando())
+        return std::nullopt;
+    return trabajos_.last();
+}
+
+quint64 GaleriaInicio::empezarTrabajoPropio(const QString& enCurso)
+{
+    trabajos_.insert(++ultimoTrabajo_, enCurso);
+    actualizarAvisos();
+    return ultimoTrabajo_;
+}
+
+void GaleriaInicio::terminarTrabajoPropio(quint64 trabajo)
+{
+    trabajos_.remove(trabajo);
+    actualizarAvisos();
+}
+
+bool GaleriaInicio::aTiempo(const Enlaces& e, const QPointer<GaleriaInicio>& vista)
+{
+    const bool esperando = !e.esperando || e.esperando();
+    return vista && esperando;
 }
 
 bool GaleriaInicio::muestraAvisoNube() const
@@ -505,16 +573,20 @@ void GaleriaInicio::cerrarPortal(const Enlaces& e)
 QCoro::Task<> GaleriaInicio::crearPresentacion(std::optional<QString> tema, Enlaces enlaces, QPointer<Galeria> galeria,
                                                QPointer<GaleriaInicio> vista)
 {
+    const quint64 trabajo = vista ? vista->empezarTrabajoPropio(QStringLiteral(
+                                        "Tu presentación sigue preparándose: se abrirá en una pestaña nueva cuando esté lista."))
+                                  : 0;
     qint64 id = 0;
     QString respaldo;
     std::exception_ptr error;
     try {
         if (tema) {
             auto acumulado = std::make_shared<QString>();
-            std::function<void(const QString&)> avance = [acumulado, enlaces](const QString& pieza) {
+            std::function<void(const QString&)> avance = [acumulado, enlaces, vista](const QString& pieza) {
                 *acumulado += pieza;
                 const auto encabezado = ultimoEncabezado(*acumulado);
-                if (!encabezado || !enlaces.ponerPortalTexto)
+                // Headings belong to this job's overlay, not to whatever the tab shows now.
+                if (!encabezado || !enlaces.ponerPortalTexto || !aTiempo(enlaces, vista))
                     return;
                 if (enlaces.portalTexto && enlaces.portalTexto() == encabezado)
                     return;
@@ -533,9 +605,12 @@ QCoro::Task<> GaleriaInicio::crearPresentacion(std::optional<QString> tema, Enla
         error = std::current_exception();
     }
     if (error) {
-        cerrarPortal(enlaces);
-        if (vista)
+        if (aTiempo(enlaces, vista))
+            cerrarPortal(enlaces);
+        if (vista) {
+            vista->terminarTrabajoPropio(trabajo);
             vista->ponerAviso(QStringLiteral("No pude crear la presentación: ") + API::describir(error));
+        }
         co_return;
     }
 
@@ -549,8 +624,18 @@ QCoro::Task<> GaleriaInicio::crearPresentacion(std::optional<QString> tema, Enla
     } catch (...) {
         // The presentation opens under its fallback title.
     }
-    if (enlaces.abrirPresentacion)
-        enlaces.abrirPresentacion(id, titulo);
+    if (aTiempo(enlaces, vista)) {
+        if (enlaces.abrirPresentacion)
+            enlaces.abrirPresentacion(id, titulo);
+    } else {
+        // The user moved on: the screen they are on stays theirs.
+        if (enlaces.abrirPresentacionAparte)
+            enlaces.abrirPresentacionAparte(id, titulo);
+        if (vista)
+            vista->ponerAviso(QStringLiteral("Tu presentación «%1» está lista: la abrí en una pestaña nueva.").arg(titulo));
+    }
+    if (vista)
+        vista->terminarTrabajoPropio(trabajo);
     if (galeria) {
         auto sincronia = galeria->sincronizar();
         co_await sincronia;
@@ -560,17 +645,32 @@ QCoro::Task<> GaleriaInicio::crearPresentacion(std::optional<QString> tema, Enla
 QCoro::Task<> GaleriaInicio::abrirDeLaNube(Creacion c, Enlaces enlaces, QPointer<Galeria> galeria,
                                            QPointer<GaleriaInicio> vista)
 {
+    const quint64 trabajo =
+        vista ? vista->empezarTrabajoPropio(
+                    QStringLiteral("«%1» sigue bajando de la nube: se abrirá en una pestaña nueva cuando esté lista.").arg(c.nombre))
+              : 0;
     std::optional<Creacion> local;
     if (galeria) {
         auto traida = galeria->traerDeLaNube(c);
         local = co_await traida;
     }
+    const bool aTiempoAhora = aTiempo(enlaces, vista);
+    if (vista)
+        vista->terminarTrabajoPropio(trabajo);
     if (local) {
-        if (enlaces.abrir)
-            enlaces.abrir(*local);
+        if (aTiempoAhora) {
+            if (enlaces.abrir)
+                enlaces.abrir(*local);
+        } else {
+            if (enlaces.abrirAparte)
+                enlaces.abrirAparte(*local);
+            if (vista)
+                vista->ponerAviso(QStringLiteral("«%1» ya bajó de la nube: la abrí en una pestaña nueva.").arg(local->nombre));
+        }
         co_return;
     }
-    if (enlaces.quitarPortal)
+    // An overlay that is no longer this job's is left alone.
+    if (aTiempoAhora && enlaces.quitarPortal)
         enlaces.quitarPortal();
     if (!vista)
         co_return;

@@ -6,6 +6,7 @@
 #include "creations/LeerIdea.h"
 #include "creations/MenuFiltro.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -48,6 +49,12 @@ public:
         std::function<std::optional<QString>()> portalTexto;
         std::function<void(std::optional<QString>)> ponerPortalTexto;
         std::function<void()> quitarPortal;
+        // Whether the tab's working overlay still shows: the user still waits on the job.
+        std::function<bool()> esperando;
+        // Open a result in a new tab and leave the front tab as it is: for a job that ends after
+        // the user moved on.
+        std::function<void(const Creacion&)> abrirAparte;
+        std::function<void(qint64, const QString&)> abrirPresentacionAparte;
         // Asks for one file (images or movies); nothing when cancelled. A modal file dialog when unset.
         std::function<std::optional<QUrl>(bool imagen, QWidget* padre)> pedirArchivo;
         // Rewrites a request into Spanish before it is read; unchanged when unset.
@@ -103,6 +110,12 @@ public:
     void confirmarBorrado();
 
     std::optional<QString> aviso() const { return aviso_; }
+    // The warning about creations not saved, or refused by the cloud; nothing when all is well.
+    std::optional<QString> avisoCreaciones() const;
+    // The note about a job that outlived its overlay; nothing otherwise.
+    std::optional<QString> avisoTrabajo() const;
+    // The window's overlay came or went: the note about a job under way follows it.
+    void alCambiarPortal() { actualizarAvisos(); }
     std::optional<Creacion> renombrando() const { return renombrando_; }
     std::optional<Creacion> borrando() const { return borrando_; }
     HojaRenombrar* hojaRenombrar() const { return hoja_; }
@@ -143,11 +156,15 @@ private:
     void actualizar();
     void actualizarAvisos();
     void ponerAviso(const QString& texto);
+    quint64 empezarTrabajoPropio(const QString& enCurso);
+    void terminarTrabajoPropio(quint64 trabajo);
 
     static QCoro::Task<> crearPresentacion(std::optional<QString> tema, Enlaces enlaces, QPointer<Galeria> galeria,
                                            QPointer<GaleriaInicio> vista);
     static QCoro::Task<> abrirDeLaNube(Creacion c, Enlaces enlaces, QPointer<Galeria> galeria, QPointer<GaleriaInicio> vista);
     static void cerrarPortal(const Enlaces& e);
+    // The result may take the tab: the gallery is still its screen and the overlay still shows.
+    static bool aTiempo(const Enlaces& e, const QPointer<GaleriaInicio>& vista);
 
     QPointer<Galeria> galeria_;
     Enlaces enlaces_;
@@ -161,6 +178,8 @@ private:
     std::optional<QString> aviso_;
     std::optional<Creacion> renombrando_;
     std::optional<Creacion> borrando_;
+    QMap<quint64, QString> trabajos_;  // this gallery's jobs under way, with their note
+    quint64 ultimoTrabajo_ = 0;
 
     QScrollArea* desplazable_ = nullptr;
     Rotulo* titulo_ = nullptr;
@@ -174,6 +193,8 @@ private:
     CajaCrear* caja_ = nullptr;
     Aviso* avisoNota_ = nullptr;
     Aviso* avisoNube_ = nullptr;
+    Aviso* avisoCreaciones_ = nullptr;
+    Aviso* avisoTrabajo_ = nullptr;
     RejillaCreaciones* rejilla_ = nullptr;
     QWidget* vacio_ = nullptr;
     Ion* iconoVacio_ = nullptr;

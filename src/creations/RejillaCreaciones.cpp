@@ -186,9 +186,17 @@ void RejillaCreaciones::paintEvent(QPaintEvent* e)
                 opacidad = entrada;
                 escala *= escalaEntrada + (1 - escalaEntrada) * entrada;
             }
-            TarjetaCreacion::pintar(p, r, c, estado, imagen, ahora, escala, opacidad);
+            TarjetaCreacion::pintar(p, r, c, estado, imagen, ahora, escala, opacidad, sinGuardar_.contains(c.id));
         }
     }
+}
+
+void RejillaCreaciones::ponerSinGuardar(const QSet<QUuid>& ids)
+{
+    if (ids == sinGuardar_)
+        return;
+    sinGuardar_ = ids;
+    update();
 }
 
 void RejillaCreaciones::ponerEncima(int indice)

@@ -35,6 +35,9 @@ public:
     // The records shown, in order. Cards whose id is new come in with a fade and a scale.
     void ponerCreaciones(const QList<Creacion>& lista);
     const QList<Creacion>& creaciones() const { return creaciones_; }
+    // The creations whose cards say they are not saved.
+    void ponerSinGuardar(const QSet<QUuid>& ids);
+    const QSet<QUuid>& sinGuardar() const { return sinGuardar_; }
     // The card rectangle of the i-th record at the current width.
     QRectF cuadro(int indice) const;
     int indiceEn(const QPointF& punto) const;
@@ -75,6 +78,7 @@ private:
     std::function<QString(const QUuid&)> rutaMiniatura_;
     std::unique_ptr<Miniaturas> miniaturas_;
     QList<Creacion> creaciones_;
+    QSet<QUuid> sinGuardar_;
     QHash<QUuid, int> indices_;
     QSet<QUuid> nuevas_;  // ids that are coming in
     ValorSuave entrada_{1};

@@ -58,7 +58,7 @@ QRectF TarjetaCreacion::cuadroImagen(const QRectF& tarjeta)
 }
 
 void TarjetaCreacion::pintar(QPainter& p, const QRectF& tarjeta, const Creacion& c, Imagen estado, const QImage* imagen,
-                             const QDateTime& ahora, qreal escala, qreal opacidad)
+                             const QDateTime& ahora, qreal escala, qreal opacidad, bool sinGuardar)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -130,9 +130,10 @@ void TarjetaCreacion::pintar(QPainter& p, const QRectF& tarjeta, const Creacion&
     const QFont linea = fuenteLinea();
     const QFontMetricsF mLinea(linea);
     const qreal reservado = c.nube ? iconoNube + entreIconoNube : 0;
-    const QString texto = mLinea.elidedText(TextosTarjeta::segundaLinea(c, ahora), Qt::ElideRight, ancho - reservado);
+    const QString texto = mLinea.elidedText(TextosTarjeta::segundaLinea(c, ahora, sinGuardar), Qt::ElideRight,
+                                               ancho - reservado);
     p.setFont(linea);
-    p.setPen(tintaTerciaria().actual());
+    p.setPen(sinGuardar ? rojoFalla().actual() : tintaTerciaria().actual());
     p.drawText(QRectF(x, y, ancho, mLinea.height()), Qt::AlignLeft | Qt::AlignVCenter, texto);
     if (c.nube) {
         const qreal xi = x + mLinea.horizontalAdvance(texto) + entreIconoNube;

@@ -38,7 +38,7 @@ struct TarjetaCreacion {
     static QRectF cuadroImagen(const QRectF& tarjeta);
 
     // Paints the card in `tarjeta` at `escala` about its centre, with `opacidad`. `imagen` is the
-    // decoded thumbnail when `estado` is `lista`.
+    // decoded thumbnail when `estado` is `lista`. A creation not on disk says so in red.
     static void pintar(QPainter& p, const QRectF& tarjeta, const Creacion& c, Imagen estado, const QImage* imagen,
-                       const QDateTime& ahora, qreal escala = 1, qreal opacidad = 1);
+                       const QDateTime& ahora, qreal escala = 1, qreal opacidad = 1, bool sinGuardar = false);
 };

@@ -89,9 +89,10 @@ QString haceCuanto(const QDateTime& fecha, const QDateTime& ahora)
     return QStringLiteral("ahora");
 }
 
-QString segundaLinea(const Creacion& c, const QDateTime& ahora)
+QString segundaLinea(const Creacion& c, const QDateTime& ahora, bool sinGuardar)
 {
-    return palabra(c.tipo) + QStringLiteral(" \u00B7 ") + haceCuanto(c.cambiada.fecha(), ahora);
+    return palabra(c.tipo) + QStringLiteral(" \u00B7 ")
+         + (sinGuardar ? QStringLiteral("Sin guardar") : haceCuanto(c.cambiada.fecha(), ahora));
 }
 
 std::optional<QUrl> urlMiniaturaRemota(const Creacion& c)

@@ -19,8 +19,9 @@ QString icono(Creacion::Tipo tipo);
 // "hace 1 hora", "ayer", "anteayer", "hace 3 días", "la semana pasada", "el mes pasado",
 // "hace 2 años"; a future date reads "dentro de …", "mañana".
 QString haceCuanto(const QDateTime& fecha, const QDateTime& ahora);
-// The card's second line: the kind's word, " · ", and how long ago it changed.
-QString segundaLinea(const Creacion& c, const QDateTime& ahora);
+// The card's second line: the kind's word, " · ", and how long ago it changed; "Sin guardar" in
+// its place while the creation is not on disk.
+QString segundaLinea(const Creacion& c, const QDateTime& ahora, bool sinGuardar = false);
 // Where a record known only from the cloud keeps its thumbnail: the API base with the reference
 // appended as a path after dropping one leading "/"; nothing without a reference.
 std::optional<QUrl> urlMiniaturaRemota(const Creacion& c);

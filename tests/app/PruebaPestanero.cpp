@@ -51,6 +51,20 @@ private slots:
         QCOMPARE(m.delante(), nueva->id());
     }
 
+    void agregarDetrasDejaElFrente()
+    {
+        // A late result opens behind the tab the user is on.
+        Pestanero m(QStringLiteral("inicio"));
+        const QUuid antes = m.delante();
+        QSignalSpy delante(&m, &Pestanero::delanteCambio);
+        auto nueva = Pestanero::Pestana::crear(QStringLiteral("presentacion"));
+        nueva->ponerPresentacion(31);
+        m.agregar(nueva, false);
+        QCOMPARE(m.pestanas().last(), nueva);
+        QCOMPARE(m.delante(), antes);
+        QCOMPARE(delante.count(), 0);
+    }
+
     void cerrar_data()
     {
         QTest::addColumn<int>("delante");

@@ -5,6 +5,8 @@
 #include "app/PildoraAviso.h"
 #include "app/Principal.h"
 #include "app/VentanaPestanas.h"
+#include "creations/Galeria.h"
+#include "design/Aviso.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
 #include "platform/Preferencias.h"
@@ -13,6 +15,7 @@
 
 #include "VentanaConSesion.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -26,10 +29,14 @@ struct Ventana : VentanaConSesion {
 
 class PruebaPrincipal : public QObject {
     Q_OBJECT
+    QTemporaryDir raiz_;
 private slots:
     void initTestCase()
     {
         registrarFuentes();
+        // The shared creations store of this process lives in a folder of its own.
+        QVERIFY(raiz_.isValid());
+        qputenv("TAVRO_CREACIONES", raiz_.path().toUtf8());
     }
 
     void init()
@@ -170,6 +177,35 @@ private slots:
         QCOMPARE(v.modelo->pestanas()[0]->titulo(), QStringLiteral("Presentación · Ventas"));
         QCOMPARE(v.modelo->pestanas()[0]->presentacion(), std::optional<qint64>(42));
         Principal::registrarPantalla(RutaPestana::Pantalla::galeria, nullptr);
+    }
+
+    void editorDiceQueNoSeGuardo()
+    {
+        Ventana v(QStringLiteral("inicio"));
+        v.entrar();
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        Principal* t = v.tab();
+        const QUuid id = QUuid::createUuid();
+        Galeria& galeria = Galeria::compartida();
+        // A plain file where the creation's folder goes: nothing can be written there.
+        QFile bloqueo(galeria.carpeta(id));
+        QVERIFY(bloqueo.open(QIODevice::WriteOnly));
+        bloqueo.close();
+        t->abrirCreacion(id, QStringLiteral("Boda"), false);
+        QVERIFY(t->avisoSinGuardar()->isHidden());
+
+        const Creacion c = Creacion::nueva(id, Creacion::Tipo::video, QStringLiteral("Boda"));
+        galeria.guardar(c);
+        QVERIFY(t->avisoSinGuardar()->isVisible());
+        QVERIFY(t->avisoSinGuardar()->texto().startsWith(QStringLiteral("No pude guardar «Boda» en este equipo: no se pudo crear su carpeta en «")));
+        QVERIFY(t->avisoSinGuardar()->geometry().top() >= t->barraSuperior()->geometry().bottom());
+        capturarAmbos(v.vista.get(), QStringLiteral("editor-sin-guardar"));
+
+        // The next save that can be written takes the warning away.
+        QVERIFY(bloqueo.remove());
+        galeria.guardar(c);
+        QVERIFY(t->avisoSinGuardar()->isHidden());
+        galeria.borrar(id);
     }
 
     void irA()

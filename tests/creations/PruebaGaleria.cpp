@@ -178,20 +178,60 @@ private slots:
         QCOMPARE(miniatura.size(), QSize(4000, 3000));
     }
 
-    void registroNoFinitoSoloEnMemoria()
+    void sinGuardarSigueListada_data()
     {
-        Galeria g(raiz_);
+        QTest::addColumn<bool>("bajoUnArchivo");
+        QTest::addColumn<QString>("motivo");
+        // Not even root can make a folder under a regular file.
+        QTest::newRow("carpeta bajo un archivo") << true << QStringLiteral("no se pudo crear su carpeta en «%1».");
+        QTest::newRow("número no finito") << false << QStringLiteral("su edición tiene un número que no se puede guardar.");
+    }
+
+    void sinGuardarSigueListada()
+    {
+        QFETCH(bool, bajoUnArchivo);
+        QFETCH(QString, motivo);
+        const QString archivo = temporal_->path() + QStringLiteral("/archivo");
+        const QString raiz = bajoUnArchivo ? archivo + QStringLiteral("/Creaciones") : raiz_;
+        if (bajoUnArchivo) {
+            QFile f(archivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        Galeria g(raiz);
         g.cargar();
-        Creacion c = registro(QStringLiteral("Roto"), 10);
+        QSignalSpy fallos(&g, &Galeria::guardadoFallido);
+        Creacion c = registro(QStringLiteral("Boda"), 10);
         c.edicion = Creacion::Edicion{};
         EdicionVideoTipos::Pieza p;
-        p.fin = INFINITY;
+        p.fin = bajoUnArchivo ? 3 : INFINITY;
         c.edicion->piezas.append(p);
         g.guardar(c);
-        QVERIFY(g.buscarCreacion(c.id));
+
+        // Told, with the reason; listed from memory, marked, through every reload.
+        if (bajoUnArchivo)
+            motivo = motivo.arg(QDir::toNativeSeparators(raiz));
+        QCOMPARE(g.sinGuardar().value(c.id), motivo);
+        QCOMPARE(fallos.count(), 1);
+        QCOMPARE(fallos.first().at(1).toString(),
+                 QStringLiteral("No pude guardar «Boda» en este equipo: ") + motivo +
+                     QStringLiteral(" Sigue abierta; lo intento de nuevo en el próximo guardado."));
         QVERIFY(!QFileInfo::exists(g.carpeta(c.id) + QStringLiteral("/creacion.json")));
         g.cargar();
-        QVERIFY(!g.buscarCreacion(c.id));
+        QVERIFY(g.buscarCreacion(c.id));
+        QCoro::waitFor(g.recargar());
+        QCOMPARE(g.buscarCreacion(c.id)->edicion, c.edicion);
+        QVERIFY(g.sinGuardar().contains(c.id));
+
+        // Once the folder can be written, the next save writes it and the mark goes.
+        if (bajoUnArchivo)
+            QVERIFY(QFile::remove(archivo));
+        c.edicion->piezas.first().fin = 4;
+        g.guardar(c);
+        QVERIFY(g.sinGuardar().isEmpty());
+        QCOMPARE(fallos.count(), 1);
+        Galeria otraVez(raiz);
+        otraVez.cargar();
+        QCOMPARE(otraVez.buscarCreacion(c.id)->edicion, c.edicion);
     }
 
     void miniatura()

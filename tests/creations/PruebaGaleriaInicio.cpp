@@ -15,7 +15,9 @@
 #include "support/EstudioFalso.h"
 #include "support/PresentacionFalsa.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
@@ -39,6 +41,10 @@ struct Registro {
     QList<std::optional<QString>> textos;
     QList<bool> pedidos;  // pickers asked for (true: image)
     std::optional<QUrl> eleccion;
+    bool esperando = true;  // the window's overlay still shows
+    int consultas = 0;      // times a job asked whether it still shows
+    QList<Creacion> abiertasAparte;
+    QList<QPair<qint64, QString>> presentacionesAparte;
 };
 
 GaleriaInicio::Enlaces enlaces(std::shared_ptr<Registro> r)
@@ -54,6 +60,12 @@ GaleriaInicio::Enlaces enlaces(std::shared_ptr<Registro> r)
         r->textos << t;
     };
     e.quitarPortal = [r] { ++r->quitados; };
+    e.esperando = [r] {
+        ++r->consultas;
+        return r->esperando;
+    };
+    e.abrirAparte = [r](const Creacion& c) { r->abiertasAparte << c; };
+    e.abrirPresentacionAparte = [r](qint64 id, const QString& t) { r->presentacionesAparte.append({id, t}); };
     e.pedirArchivo = [r](bool imagen, QWidget*) {
         r->pedidos << imagen;
         return r->eleccion;
@@ -501,22 +513,151 @@ private slots:
         QVERIFY(!g.aviso());
     }
 
+    void trabajoSobreviveALaGaleria_data()
+    {
+        QTest::addColumn<bool>("presentacion");  // else a cloud-only image still downloading
+        QTest::addColumn<bool>("galeriaIda");    // else the overlay ended while the gallery stays
+        QTest::newRow("presentación, la pestaña se fue") << true << true;
+        QTest::newRow("presentación, sin velo") << true << false;
+        QTest::newRow("de la nube, la pestaña se fue") << false << true;
+        QTest::newRow("de la nube, sin velo") << false << false;
+    }
+
     void trabajoSobreviveALaGaleria()
     {
-        // The gallery goes away while the assistant writes: the job still opens the result and
-        // touches nothing of the gone gallery.
-        ixa_->ponerPiezas({QStringLiteral("# Uno\n")});
-        auto* g = new GaleriaInicio(*galeria_, enlaces(r_));
-        g->pedirPresentacion(QStringLiteral("Viajes"));
-        delete g;
-        QTRY_COMPARE(r_->presentaciones.size(), 1);
-        QCOMPARE(r_->presentaciones.first().second, QStringLiteral("Viajes"));
+        // The user moves on while the job waits on the studio: its result never takes the tab.
+        QFETCH(bool, presentacion);
+        QFETCH(bool, galeriaIda);
+        Creacion nube = hacer(Creacion::Tipo::imagen, QStringLiteral("Atardecer"));
+        nube.soloEnLaNube = true;
+        if (!presentacion) {
+            EstudioFalso::Item item;
+            item.tipo = QStringLiteral("imagen");
+            item.titulo = nube.nombre;
+            const qint64 id = estudio_->agregar(item);
+            const QJsonObject recurso = estudio_->agregarRecurso(id, QStringLiteral("foto.png"), "png");
+            EstudioFalso::Item lleno = *estudio_->item(id);
+            lleno.contenido = QJsonObject{{QStringLiteral("original"), recurso.value(QStringLiteral("ruta"))}};
+            estudio_->agregar(lleno);
+            nube.nube = id;
+        }
+        servicio_->retenerCuerpos(0);
+        QPointer<GaleriaInicio> g = new GaleriaInicio(*galeria_, enlaces(r_));
+        if (presentacion)
+            g->pedirPresentacion(std::nullopt);
+        else
+            g->abrirCreacion(nube);
+        QTRY_VERIFY(!servicio_->peticiones().isEmpty());
+        QVERIFY(!g->avisoTrabajo());
+        r_->esperando = false;
+        if (galeriaIda) {
+            delete g;
+        } else {
+            // The overlay went (its watchdog, or Ctrl+Tab and back): the gallery says the job runs.
+            g->alCambiarPortal();
+            QCOMPARE(g->avisoTrabajo(),
+                     presentacion ? QStringLiteral("Tu presentación sigue preparándose: se abrirá en una pestaña nueva cuando esté lista.")
+                                  : QStringLiteral("«Atardecer» sigue bajando de la nube: se abrirá en una pestaña nueva cuando esté lista."));
+        }
+        servicio_->retenerCuerpos(std::nullopt);
+        servicio_->soltarCuerpos();
 
+        if (presentacion) {
+            QTRY_COMPARE(r_->presentacionesAparte.size(), 1);
+            QCOMPARE(r_->presentacionesAparte.first().second, QStringLiteral("Presentación sin título"));
+        } else {
+            QTRY_COMPARE(r_->abiertasAparte.size(), 1);
+            QCOMPARE(r_->abiertasAparte.first().nombre, QStringLiteral("Atardecer"));
+        }
+        QVERIFY(r_->presentaciones.isEmpty());
+        QVERIFY(r_->abiertas.isEmpty());
+        QCOMPARE(r_->quitados, 0);
+        if (!galeriaIda) {
+            QVERIFY(!g->avisoTrabajo());
+            QCOMPARE(g->aviso(), presentacion ? QStringLiteral("Tu presentación «Presentación sin título» está lista: la abrí en una pestaña nueva.")
+                                              : QStringLiteral("«Atardecer» ya bajó de la nube: la abrí en una pestaña nueva."));
+            delete g;
+        }
+
+        // A job that fails after the gallery went leaves alone the overlay it no longer owns.
         ixa_->ponerEstado(429);
         g = new GaleriaInicio(*galeria_, enlaces(r_));
         g->pedirPresentacion(QStringLiteral("Otra"));
         delete g;
-        QTRY_COMPARE(r_->quitados, 1);
+        const int consultas = r_->consultas;
+        QTRY_VERIFY(r_->consultas > consultas);
+        QCOMPARE(r_->quitados, 0);
+        QCOMPARE(r_->presentacionesAparte.size(), presentacion ? 1 : 0);
+    }
+
+    void avisoDeTrabajoSeVe()
+    {
+        Pantalla p = mostrar();
+        servicio_->retenerCuerpos(0);
+        p.galeria->pedirPresentacion(std::nullopt);
+        r_->esperando = false;
+        p.galeria->alCambiarPortal();
+        QVERIFY(p.galeria->avisoTrabajo());
+        QTest::qWait(100);
+        capturarAmbos(p.fondo.get(), QStringLiteral("galeria-trabajo-en-curso"));
+        servicio_->retenerCuerpos(std::nullopt);
+        servicio_->soltarCuerpos();
+        QTRY_COMPARE(r_->presentacionesAparte.size(), 1);
+        QVERIFY(!p.galeria->avisoTrabajo());
+    }
+
+    void sinGuardarSeListaMarcada()
+    {
+        // A creations root that cannot be written, even by root: a folder under a regular file.
+        const QString archivo = raiz_->path() + QStringLiteral("/archivo");
+        {
+            QFile f(archivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        galeria_ = std::make_unique<Galeria>(archivo + QStringLiteral("/Creaciones"));
+        galeria_->guardar(hacer(Creacion::Tipo::video, QStringLiteral("Otra")));
+        const Creacion c = hacer(Creacion::Tipo::video, QStringLiteral("Boda"));
+        galeria_->guardar(c, cuadro(QColor(0x2b, 0x6c, 0xb0), QColor(0xf2, 0xc1, 0x4e)));
+        // Showing the gallery reloads from disk: the work in memory stays listed and marked.
+        Pantalla p = mostrar();
+        QCOMPARE(p.galeria->rejilla()->creaciones().first().nombre, QStringLiteral("Boda"));
+        QVERIFY(p.galeria->rejilla()->sinGuardar().contains(c.id));
+        QVERIFY(p.galeria->avisoCreaciones()->startsWith(QStringLiteral("No pude guardar «Boda» en este equipo: no se pudo crear su carpeta en «")));
+        QTest::qWait(300);
+        capturarAmbos(p.fondo.get(), QStringLiteral("galeria-sin-guardar"));
+
+        QVERIFY(QFile::remove(archivo));
+        galeria_->guardar(*galeria_->buscarCreacion(c.id));
+        QVERIFY(!p.galeria->rejilla()->sinGuardar().contains(c.id));
+        QVERIFY(p.galeria->avisoCreaciones()->startsWith(QStringLiteral("No pude guardar «Otra»")));
+    }
+
+    void ctrlFConLaGaleriaDelante()
+    {
+        // A window with something else focused, this tab's gallery in front and another tab's
+        // gallery hidden behind it.
+        QWidget ventana;
+        auto* capa = new QVBoxLayout(&ventana);
+        auto* otro = new QPushButton(QStringLiteral("Pestaña"));
+        capa->addWidget(otro);
+        auto* detras = new GaleriaInicio(*galeria_, enlaces(r_));
+        capa->addWidget(detras);
+        detras->hide();
+        auto* delante = new GaleriaInicio(*galeria_, enlaces(r_));
+        capa->addWidget(delante);
+        ventana.resize(1240, 860);
+        ventana.show();
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        otro->setFocus();
+        QVERIFY(!delante->isAncestorOf(QApplication::focusWidget()));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(delante->buscando());
+        QVERIFY(!detras->buscando());
+        QTRY_COMPARE(QApplication::focusWidget(), delante->campoBusqueda());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!delante->buscando());
     }
 
     void encabezado_data()

@@ -254,33 +254,148 @@ private slots:
         QVERIFY(servicio_->peticiones().isEmpty());
     }
 
-    void rechazoApagaLasSubidas_data()
+    void rechazoSoloTocaASuCreacion_data()
     {
         QTest::addColumn<int>("estado");
-        QTest::addColumn<bool>("apaga");
-        QTest::newRow("422") << 422 << true;
-        QTest::newRow("404") << 404 << true;
-        QTest::newRow("400") << 400 << true;
-        QTest::newRow("500") << 500 << false;
-        QTest::newRow("409") << 409 << false;
+        QTest::addColumn<bool>("seRehace");  // its cloud item is made again
+        QTest::addColumn<bool>("seAvisa");   // it is marked as not in the cloud
+        QTest::newRow("404: borrado en otro equipo") << 404 << true << false;
+        QTest::newRow("422") << 422 << false << true;
+        QTest::newRow("400") << 400 << false << true;
+        QTest::newRow("500") << 500 << false << false;
+        QTest::newRow("409") << 409 << false << false;
     }
 
-    void rechazoApagaLasSubidas()
+    void rechazoSoloTocaASuCreacion()
     {
         QFETCH(int, estado);
-        QFETCH(bool, apaga);
+        QFETCH(bool, seRehace);
+        QFETCH(bool, seAvisa);
         const Creacion a = conEdicion(QStringLiteral("A"));
         const Creacion b = conEdicion(QStringLiteral("B"));
-        galeria_->guardar(a);
+        galeria_->guardar(a, miniatura());
         galeria_->guardar(b);
-        servicio_->responder(PUT, item, error(estado));
-        QSignalSpy cambio(galeria_.get(), &Galeria::sinMediosCambio);
+        galeria_->esperarArchivos();
         esperar(galeria_->subir(a.id));
-        QCOMPARE(galeria_->sinMedios(), apaga);
-        QCOMPARE(cambio.count(), apaga ? 1 : 0);
-        const qsizetype antes = servicio_->peticiones().size();
         esperar(galeria_->subir(b.id));
-        QCOMPARE(servicio_->peticiones().size() == antes, apaga);
+        const qint64 nubeA = *galeria_->buscarCreacion(a.id)->nube;
+        const qint64 nubeB = *galeria_->buscarCreacion(b.id)->nube;
+
+        // The studio refuses A's item alone; a 404 is A's item deleted on another computer.
+        if (estado == 404)
+            estudio_->quitar(nubeA);
+        else
+            servicio_->responder(PUT, QStringLiteral("/v1/estudio/%1").arg(nubeA), error(estado));
+        galeria_->renombrar(a.id, QStringLiteral("A2"));
+        esperar(galeria_->subir(a.id));
+
+        const Creacion ahoraA = *galeria_->buscarCreacion(a.id);
+        if (seRehace) {
+            QVERIFY(ahoraA.nube && *ahoraA.nube != nubeA);
+            const auto nueva = estudio_->item(*ahoraA.nube);
+            QVERIFY(nueva);
+            QCOMPARE(nueva->titulo, QStringLiteral("A2"));
+            // The thumbnail travels again to the new item.
+            QVERIFY(nueva->contenido.contains(QStringLiteral("miniatura")));
+            QCOMPARE(ahoraA.versionNube, nueva->version);
+        } else {
+            QCOMPARE(ahoraA.nube, nubeA);
+        }
+        QCOMPARE(galeria_->fueraDeLaNube().contains(a.id), seAvisa);
+        if (seAvisa)
+            QCOMPARE(galeria_->fueraDeLaNube().value(a.id),
+                     QStringLiteral("La nube de Tavro no aceptó «A2» (No): queda solo en este equipo."));
+
+        // Every other creation keeps uploading, in this run…
+        galeria_->renombrar(b.id, QStringLiteral("B2"));
+        esperar(galeria_->subir(b.id));
+        QCOMPARE(estudio_->item(nubeB)->titulo, QStringLiteral("B2"));
+
+        // …and after a relaunch, which reads back what the upload stored.
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        QCOMPARE(galeria_->buscarCreacion(a.id)->nube, ahoraA.nube);
+        QCOMPARE(galeria_->buscarCreacion(a.id)->versionNube, ahoraA.versionNube);
+        galeria_->renombrar(b.id, QStringLiteral("B3"));
+        esperar(galeria_->subir(b.id));
+        QCOMPARE(estudio_->item(nubeB)->titulo, QStringLiteral("B3"));
+    }
+
+    void borradaDuranteSuSubida_data()
+    {
+        QTest::addColumn<QString>("durante");
+        QTest::newRow("al crear su item") << estudio;
+        QTest::newRow("al subir su miniatura") << recursos;
+    }
+
+    void borradaDuranteSuSubida()
+    {
+        QFETCH(QString, durante);
+        const Creacion otra = conEdicion(QStringLiteral("Otra"));
+        galeria_->guardar(otra);
+        esperar(galeria_->subir(otra.id));
+        const Creacion c = conEdicion(QStringLiteral("Se va"));
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+
+        // The user deletes it while the studio works on the call.
+        servicio_->responder(POST, durante, [this, durante, id = c.id](const Peticion& p) {
+            galeria_->borrar(id);
+            if (durante == estudio) {
+                EstudioFalso::Item hecho;
+                hecho.tipo = QStringLiteral("video");
+                hecho.titulo = QStringLiteral("Se va");
+                return ServicioFalso::json(QJsonObject{{QStringLiteral("id"), estudio_->agregar(hecho)}, {QStringLiteral("version"), 1}}, 201);
+            }
+            // Its cloud delete lands before the upload's next call.
+            const qint64 nube = p.ruta.section(QLatin1Char('/'), 3, 3).toLongLong();
+            estudio_->quitar(nube);
+            return ServicioFalso::json(QJsonObject{{QStringLiteral("ruta"), QStringLiteral("estudio/%1/miniatura.jpg").arg(nube)},
+                                                   {QStringLiteral("url"), QStringLiteral("/media/%1/1").arg(nube)}}, 201);
+        });
+        esperar(galeria_->subir(c.id));
+
+        // Nothing of it is left in the cloud, and the others still upload.
+        QTRY_COMPARE(estudio_->items().size(), 1);
+        QCOMPARE(estudio_->items().first().titulo, QStringLiteral("Otra"));
+        QVERIFY(galeria_->fueraDeLaNube().isEmpty());
+        galeria_->renombrar(otra.id, QStringLiteral("Otra más"));
+        esperar(galeria_->subir(otra.id));
+        QCOMPARE(estudio_->items().first().titulo, QStringLiteral("Otra más"));
+
+        // The next sync does not bring it back, nor does one after a relaunch.
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        esperar(galeria_->sincronizar());
+        QVERIFY(!galeria_->buscarCreacion(c.id));
+        QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
+    void borradaConBorradoFallidoNoVuelve()
+    {
+        const Creacion c = conEdicion(QStringLiteral("Se va"));
+        galeria_->guardar(c);
+        esperar(galeria_->subir(c.id));
+        // The cloud delete fails: the item is still listed, yet this run does not show it again.
+        servicio_->responder(DELETE, item, error(500));
+        galeria_->borrar(c.id);
+        QTRY_COMPARE(servicio_->peticiones(DELETE, item).size(), 1);
+        esperar(galeria_->sincronizar());
+        QCOMPARE(servicio_->peticiones(DELETE, item).size(), 2);
+        QCOMPARE(estudio_->items().size(), 1);
+        QVERIFY(galeria_->presentaciones().isEmpty());
+
+        // Nor does the first sync after a relaunch, which gets the delete through at last.
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        servicio_->limpiar();
+        estudio_->instalar();
+        esperar(galeria_->sincronizar());
+        QVERIFY(estudio_->items().isEmpty());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QVERIFY(!QFileInfo::exists(temporal_->path() + QStringLiteral("/Creaciones/.borradas-en-la-nube.json")));
     }
 
     void fallaTrasCrearNoDejaHuerfanos()

@@ -53,6 +53,8 @@ public:
     bool guardarSinVersion = false;    // PUT answers 200 with no "version"
     bool leerSinVersion = false;       // GET v1/estudio/<id> answers with no "version"
     std::optional<Item> item(qint64 id) const;
+    // Removes an item as if another device had deleted it.
+    void quitar(qint64 id) { items_.remove(id); }
     QList<Item> items() const { return items_.values(); }
     // The bytes stored under a resource's url path ("/media/3/1").
     QByteArray bytes(const QString& ruta) const { return bytes_.value(ruta); }
