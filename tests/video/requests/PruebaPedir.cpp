@@ -167,11 +167,10 @@ private slots:
         QTest::newRow("en inglés")
             << "remove from 0:02 to 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "Quité 0:02–0:05." << nada << "0-2 5-30"
             << QStringList{"lectura Idioma: …", "lectura Rango leído: 0:02–0:05"};
-        QTest::newRow("silencios sin niveles medidos")
+        QTest::newRow("silencios de un vídeo sin sonido")
             << "quita los silencios" << nada << 0 << QByteArray() << Tipo::nada
-            << "No hay silencios: en todo el vídeo se oye algo. Si quieres quitar donde nadie habla, pide «quita donde "
-               "nadie habla»."
-            << nada << entero << QStringList{"lectura Silencio medido (bajo −42 dB): ninguno"};
+            << "Este vídeo no tiene sonido, así que no hay silencios que quitar."
+            << nada << entero << QStringList{"lectura Silencio medido: el vídeo no tiene sonido"};
         QTest::newRow("divide en tres partes")
             << "divide en 3 partes" << nada << 0 << QByteArray() << Tipo::hecho
             << "Dividí el vídeo en 0:10, 0:20: ahora son 3 partes. Al exportar, cada una sale en su archivo." << nada << "0-10 10-20* 20-30*"
