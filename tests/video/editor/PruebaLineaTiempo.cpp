@@ -15,6 +15,7 @@
 #include "video/editor/LineaTiempo.h"
 #include "video/editor/PanelTavro.h"
 #include "design/Aviso.h"
+#include "design/CajaPedido.h"
 #include "video/editor/PistasLinea.h"
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/ReproductorFalso.h"
@@ -1195,6 +1196,15 @@ void PruebaLineaTiempo::soltarIlegible()
     QTRY_COMPARE_WITH_TIMEOUT(e.sesion->avisoAgregar(), std::optional<QString>(aviso), 20000);
     QVERIFY(panel.avisoAgregar()->isVisibleTo(&panel));
     QCOMPARE(panel.avisoAgregar()->texto(), aviso);
+    if (nombre == u"roto.mp4") {
+        panel.resize(360, 640);
+        panel.show();
+        // The notice sits whole above the request box, over the panel's width.
+        const QRect lugar = panel.avisoAgregar()->geometry();
+        QVERIFY(panel.rect().contains(lugar) && lugar.height() >= panel.avisoAgregar()->heightForWidth(lugar.width()));
+        QVERIFY(lugar.bottom() <= panel.caja()->mapTo(&panel, QPoint(0, 0)).y());
+        capturarAmbos(&panel, QStringLiteral("panel-tavro-archivo-ilegible"));
+    }
     QCOMPARE(escribirPiezas(e.sesion->piezas()), QStringLiteral("0-20"));
     QVERIFY(e.sesion->musica().isEmpty());
     // What is added next clears it.

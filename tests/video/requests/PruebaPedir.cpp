@@ -121,7 +121,8 @@ private slots:
             << "" << QStringList{"tema.mp3"} << 0 << QByteArray() << Tipo::nada << "No pude leer esa canción." << nada << entero
             << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Música"};
         QTest::newRow("otro archivo es una imagen")
-            << "" << QStringList{"logo.png"} << 0 << QByteArray() << Tipo::hecho << "Puse la imagen de 0:00 a 0:03." << nada << entero
+            << "" << QStringList{"logo.png"} << 0 << QByteArray() << Tipo::nada << "No pude leer «logo.png»: no parece una imagen."
+            << nada << entero
             << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Imagen"};
         QTest::newRow("recorta con un rango más allá del final")
             << "recorta del 0:10 al 0:40" << nada << 0 << QByteArray() << Tipo::hecho << "Recorté el vídeo a 0:10–0:30." << nada << "10-30"
