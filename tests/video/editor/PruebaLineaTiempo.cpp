@@ -1190,15 +1190,17 @@ void PruebaLineaTiempo::soltarIlegible()
     QFETCH(QString, nombre);
     QFETCH(QString, aviso);
     Escena e({20}, QStringLiteral("0-20"));
-    PanelTavro panel(*e.sesion, PanelTavro::Enlaces{});
+    QWidget anfitrion;
+    PanelTavro& panel = *new PanelTavro(*e.sesion, PanelTavro::Enlaces{}, &anfitrion);
     QVERIFY(!panel.avisoAgregar()->isVisibleTo(&panel));
     QVERIFY(e.linea->soltar({QUrl::fromLocalFile(archivo(nombre))}));
     QTRY_COMPARE_WITH_TIMEOUT(e.sesion->avisoAgregar(), std::optional<QString>(aviso), 20000);
     QVERIFY(panel.avisoAgregar()->isVisibleTo(&panel));
     QCOMPARE(panel.avisoAgregar()->texto(), aviso);
     if (nombre == u"roto.mp4") {
-        panel.resize(360, 640);
-        panel.show();
+        panel.setGeometry(0, 0, 360, 640);
+        anfitrion.resize(360, 640);
+        anfitrion.show();
         // The notice sits whole above the request box, over the panel's width.
         const QRect lugar = panel.avisoAgregar()->geometry();
         QVERIFY(panel.rect().contains(lugar) && lugar.height() >= panel.avisoAgregar()->heightForWidth(lugar.width()));
