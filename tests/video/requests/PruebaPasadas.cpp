@@ -77,23 +77,6 @@ public:
     Observaciones observar(const QImage&) override { return {}; }
 };
 
-QString escribirPartes(const QList<EdicionVideo::Parte>& partes)
-{
-    QStringList texto;
-    for (const EdicionVideo::Parte& p : partes)
-        texto.append(QStringLiteral("%1 %2-%3").arg(p.id).arg(p.inicio).arg(p.fin));
-    return texto.join(QStringLiteral(", "));
-}
-
-template <class T>
-QString escribirTiemposDe(const QList<T>& lista)
-{
-    QStringList texto;
-    for (const T& x : lista)
-        texto.append(QString::number(x.t, 'g', 12));
-    return texto.join(u' ');
-}
-
 // A session with the engines of the tests: a speech engine that hears nothing unless told, and
 // the vision engine given.
 struct Sesion {
