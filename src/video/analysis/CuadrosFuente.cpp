@@ -55,7 +55,7 @@ void leerCuadrosDerechos(const MedioVideo& medio, const QList<double>& tiempos, 
     }
 }
 
-QList<std::pair<double, QImage>> leerMiniaturas(const QString& ruta, double duracion)
+QList<std::pair<double, QImage>> leerMiniaturas(const QString& ruta, double duracion, const std::atomic<bool>* cancelar)
 {
     QList<std::pair<double, QImage>> miniaturas;
     MedioVideo medio;
@@ -74,7 +74,7 @@ QList<std::pair<double, QImage>> leerMiniaturas(const QString& ruta, double dura
     for (qint64 s = 0; s < fin; s += cada)
         tiempos.append(double(s));
     leerCuadrosDerechos(medio, tiempos, QSize(160, 160), 0.4,
-                        [&](int i, QImage imagen) { miniaturas.append({tiempos.at(i), std::move(imagen)}); });
+                        [&](int i, QImage imagen) { miniaturas.append({tiempos.at(i), std::move(imagen)}); }, cancelar);
     std::stable_sort(miniaturas.begin(), miniaturas.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     return miniaturas;

@@ -29,5 +29,6 @@ inline constexpr int maximoMiniaturas = 3600;
 // `duracion` says more: the frame nearest each second within
 // 0.4 s, upright, fitted in 160 × 160, as (second, image) pairs sorted by time. A source longer
 // than `maximoMiniaturas` seconds gets one every ⌈duracion / maximoMiniaturas⌉ seconds. Empty when
-// the file cannot be read.
-QList<std::pair<double, QImage>> leerMiniaturas(const QString& ruta, double duracion);
+// the file cannot be read. `cancelar` is read between frames.
+QList<std::pair<double, QImage>> leerMiniaturas(const QString& ruta, double duracion,
+                                                const std::atomic<bool>* cancelar = nullptr);

@@ -114,14 +114,15 @@ QList<Mirada> analizarVideo(const QString& ruta, double duracion, double paso, M
     return confirmarPersonas(miradas, paso);
 }
 
-QCoro::Task<QList<Mirada>> mirarVideo(QString ruta, double duracion, double paso, std::shared_ptr<MotorVision> motor)
+QCoro::Task<QList<Mirada>> mirarVideo(QString ruta, double duracion, double paso, std::shared_ptr<MotorVision> motor,
+                                      std::shared_ptr<const std::atomic<bool>> cancelar)
 {
     if (!motor)
         co_return {};
     // Each reader keeps its own decoder and frames: a few of them use the cores without using up memory.
     const int hilos = std::clamp(QThread::idealThreadCount(), 1, 4);
-    auto futuro = QtConcurrent::run([ruta, duracion, paso, motor, hilos] {
-        return analizarVideo(ruta, duracion, paso, *motor, hilos);
+    auto futuro = QtConcurrent::run([ruta, duracion, paso, motor, hilos, cancelar] {
+        return analizarVideo(ruta, duracion, paso, *motor, hilos, cancelar.get());
     });
     co_return co_await futuro;
 }

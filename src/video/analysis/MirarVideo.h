@@ -36,7 +36,9 @@ QList<Mirada> confirmarPersonas(const QList<Muestra>& muestras, double paso);
 // is the one shown at its time (within half a step), upright and fitted in 1024 × 1024; the frames
 // are decoded and handed to `motor` on several workers at once, off the calling thread; the
 // engine's doubtful people count as `confirmarPersonas` says. Never fails: a frame that cannot be read is left out, a frame the engine fails on has empty fields.
-QCoro::Task<QList<Mirada>> mirarVideo(QString ruta, double duracion, double paso, std::shared_ptr<MotorVision> motor);
+// Once `cancelar` is set every reader stops at its next frame.
+QCoro::Task<QList<Mirada>> mirarVideo(QString ruta, double duracion, double paso, std::shared_ptr<MotorVision> motor,
+                                      std::shared_ptr<const std::atomic<bool>> cancelar = {});
 
 // The same on the calling thread, over `hilos` readers working in parallel (at least 1).
 QList<Mirada> analizarVideo(const QString& ruta, double duracion, double paso, MotorVision& motor, int hilos,

@@ -53,7 +53,7 @@ void AcumuladorNiveles::agregar(const float* muestras, qsizetype cuantas)
     }
 }
 
-QList<float> calcularNiveles(const QString& ruta)
+QList<float> calcularNiveles(const QString& ruta, const std::atomic<bool>* cancelar)
 {
     AcumuladorNiveles acumulador;
     try {
@@ -124,6 +124,8 @@ QList<float> calcularNiveles(const QString& ruta)
         };
         bool seguir = true;
         while (seguir) {
+            if (cancelar && cancelar->load())
+                return acumulador.tomar();
             const int leido = av_read_frame(formato, paquete.get());
             if (leido < 0)
                 break;
@@ -145,9 +147,9 @@ QList<float> calcularNiveles(const QString& ruta)
     return acumulador.tomar();
 }
 
-QCoro::Task<QList<float>> medirNiveles(QString ruta)
+QCoro::Task<QList<float>> medirNiveles(QString ruta, std::shared_ptr<const std::atomic<bool>> cancelar)
 {
-    auto futuro = QtConcurrent::run([ruta] { return calcularNiveles(ruta); });
+    auto futuro = QtConcurrent::run([ruta, cancelar] { return calcularNiveles(ruta, cancelar.get()); });
     co_return co_await futuro;
 }
 

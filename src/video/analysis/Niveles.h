@@ -5,14 +5,17 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 
 // The loudness curve of a file's sound: one value per 0.1 s (a block of 1600 samples of its first
 // audio track resampled to 16 kHz mono), in dB of full scale, never below −100. Never fails: a file
 // without sound or that cannot be read gives an empty curve, a read that breaks off the values
 // measured before it. `medirNiveles` decodes on a worker; `calcularNiveles` on the calling thread.
-QCoro::Task<QList<float>> medirNiveles(QString ruta);
-QList<float> calcularNiveles(const QString& ruta);
+// `cancelar`, read between packets, ends the reading with what was measured.
+QCoro::Task<QList<float>> medirNiveles(QString ruta, std::shared_ptr<const std::atomic<bool>> cancelar = {});
+QList<float> calcularNiveles(const QString& ruta, const std::atomic<bool>* cancelar = nullptr);
 
 // Sums the squares of 16 kHz mono samples in blocks of 1600, in single precision; a block may
 // begin in one buffer and end in the next. A last block shorter than 1600 gives no value.

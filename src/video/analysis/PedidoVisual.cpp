@@ -200,8 +200,12 @@ bool puedeVerPedido(const MotorVision& motor, const PedidoVisual& pedido)
                        [&motor](const QString& tipo) { return motor.puedeVer(tipo); });
 }
 
-QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaMirada& prueba,
-                                                      const QList<Mirada>& miradas, double duracion, double paso)
+namespace {
+
+// The stretches of one source's frames: none starts before `comienzo`, and one that reaches the
+// last frame ends at `fin`.
+QList<std::pair<double, double>> buscarEnFuente(bool negado, const PruebaMirada& prueba, const QList<Mirada>& miradas,
+                                                double comienzo, double fin, double paso)
 {
     const qsizetype n = miradas.size();
     QList<bool> marcas;
@@ -223,11 +227,34 @@ QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaM
         qsizetype e = i;
         while (e + 1 < n && marcas[e + 1])
             ++e;
-        const double inicio = std::max(0.0, miradas[i].t - h);
-        const double fin = e == n - 1 ? duracion : std::max(0.0, miradas[e + 1].t - h);
-        if (fin - inicio + holgura >= tramoMinimo)
-            tramos.append({inicio, fin});
+        const double inicio = std::max(comienzo, miradas[i].t - h);
+        const double hasta = e == n - 1 ? fin : std::max(comienzo, miradas[e + 1].t - h);
+        if (hasta - inicio + holgura >= tramoMinimo)
+            tramos.append({inicio, hasta});
         i = e + 1;
+    }
+    return tramos;
+}
+
+} // namespace
+
+QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaMirada& prueba,
+                                                      const QList<Mirada>& miradas, double duracion, double paso)
+{
+    return buscarEnFuente(negado, prueba, miradas, 0, duracion, paso);
+}
+
+QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaMirada& prueba,
+                                                      const QList<Mirada>& miradas,
+                                                      const QList<std::pair<double, double>>& fuentes, double paso)
+{
+    QList<std::pair<double, double>> tramos;
+    for (const auto& [comienzo, fin] : fuentes) {
+        QList<Mirada> suyas;
+        for (const Mirada& m : miradas)
+            if (m.t >= comienzo - holgura && m.t < fin - holgura)
+                suyas.append(m);
+        tramos.append(buscarEnFuente(negado, prueba, suyas, comienzo, fin, paso));
     }
     return tramos;
 }

@@ -39,6 +39,12 @@ std::optional<PedidoVisual> interpretarPedidoVisual(const QString& pedido);
 // fails): one-frame gaps are bridged and each frame stands for `paso` around its time.
 QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaMirada& prueba,
                                                       const QList<Mirada>& miradas, double duracion, double paso);
+// The same over sources laid one after another, each (start, end) on the common clock: each
+// source's frames are judged on their own, a stretch that reaches a source's last frame ends where
+// that source ends, and a source whose frames are not in yet gives none.
+QList<std::pair<double, double>> buscarTramosVisuales(bool negado, const PruebaMirada& prueba,
+                                                      const QList<Mirada>& miradas,
+                                                      const QList<std::pair<double, double>>& fuentes, double paso);
 
 // The tests the reader hands out. Animal ids are the recogniser's ("Cat", "Dog"), scene ids the
 // classifier's ("grass").

@@ -96,10 +96,10 @@ QCoro::Task<> agregarEnOrden(QPointer<EdicionVideo> edicion, QList<QUrl> clips, 
         if (!edicion)
             co_return;
         try {
-            auto tarea = edicion->agregarClip(url, EdicionVideo::LugarClip::final);
+            // The session tells what it could not read; the rest still goes in.
+            auto tarea = edicion->agregarArchivo(url, false);
             co_await tarea;
         } catch (const std::exception&) {
-            // The session reports what it could not read; the rest still goes in.
         }
     }
     for (const QUrl& url : canciones) {
@@ -111,7 +111,7 @@ QCoro::Task<> agregarEnOrden(QPointer<EdicionVideo> edicion, QList<QUrl> clips, 
         else if (ReproductorVideo* r = edicion->reproductor())
             ahora = std::isfinite(r->tiempoActual()) ? std::max(0.0, r->tiempoActual()) : 0;
         try {
-            auto tarea = edicion->agregarMusica(url, ahora, std::nullopt);
+            auto tarea = edicion->agregarArchivo(url, true, ahora);
             co_await tarea;
         } catch (const std::exception&) {
         }
@@ -603,9 +603,11 @@ void LineaTiempo::elegirImagenes()
     const QStringList rutas = elegirArchivos(PedidoArchivos{QString(), {TipoArchivo::imagen}, true}, window());
     if (rutas.isEmpty() || !edicion_)
         return;
+    bool alguna = false;
     for (const QString& ruta : rutas)
-        edicion_->agregarSuperpuesto(Superpuesto::Tipo::deImagen(QUrl::fromLocalFile(ruta)), std::nullopt, largoAgregado);
-    edicion_->ponerHerramienta(Herramienta::imagenes);
+        alguna = edicion_->agregarImagenLeida(QUrl::fromLocalFile(ruta), std::nullopt, largoAgregado).has_value() || alguna;
+    if (alguna)
+        edicion_->ponerHerramienta(Herramienta::imagenes);
 }
 
 void LineaTiempo::elegirClips()

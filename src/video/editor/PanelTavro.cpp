@@ -284,6 +284,8 @@ PanelTavro::PanelTavro(EdicionVideo& edicion, Enlaces enlaces, QWidget* padre)
     connect(&edicion, &EdicionVideo::pasosCambio, this, &PanelTavro::seguirPasos);
     connect(&edicion, &EdicionVideo::fuentesCambio, this, &PanelTavro::revisarAvisoArchivo);
     revisarAvisoArchivo();
+    connect(&edicion, &EdicionVideo::avisoAgregarCambio, this, &PanelTavro::revisarAvisoAgregar);
+    revisarAvisoAgregar();
     connect(&edicion, &EdicionVideo::esImagenCambio, this, &PanelTavro::armarIntroduccion);
 }
 
@@ -347,6 +349,10 @@ void PanelTavro::armar()
     avisoArchivo_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), this);
     avisoArchivo_->hide();
     columna->addWidget(avisoArchivo_);
+
+    avisoAgregar_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), this);
+    avisoAgregar_->hide();
+    columna->addWidget(avisoAgregar_);
 
     avisoVoz_ = new AvisoVoz(*edicion_, this);
     columna->addWidget(avisoVoz_);
@@ -594,6 +600,14 @@ void PanelTavro::revisarAvisoArchivo()
     if (aviso)
         avisoArchivo_->setTexto(*aviso);
     avisoArchivo_->setVisible(aviso.has_value());
+}
+
+void PanelTavro::revisarAvisoAgregar()
+{
+    const std::optional<QString> aviso = edicion_ ? edicion_->avisoAgregar() : std::nullopt;
+    if (aviso)
+        avisoAgregar_->setTexto(*aviso);
+    avisoAgregar_->setVisible(aviso.has_value());
 }
 
 void PanelTavro::revisarEnviar()

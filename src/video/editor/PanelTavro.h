@@ -84,6 +84,8 @@ public:
     // Shown while a source is cut short (`EdicionVideo::obtenerAvisoArchivo`).
     Aviso* avisoArchivo() const { return avisoArchivo_; }
     AvisoVoz* avisoVoz() const { return avisoVoz_; }
+    // Shown while a file added from the editor could not be read (`EdicionVideo::avisoAgregar`).
+    Aviso* avisoAgregar() const { return avisoAgregar_; }
     CajaPedido* caja() const { return caja_; }
     Campo* campo() const { return campo_; }
     BotonTavro* botonAdjuntar() const { return adjuntar_; }
@@ -112,6 +114,7 @@ private:
     void seguirPasos();
     void revisarEnviar();
     void revisarAvisoArchivo();
+    void revisarAvisoAgregar();
     void ponerSoltando(bool v);
     void agregar(const QList<QUrl>& urls);
     void enfocar();
@@ -132,6 +135,7 @@ private:
     QList<QWidget*> listaChips_;
     Aviso* avisoArchivo_ = nullptr;
     AvisoVoz* avisoVoz_ = nullptr;
+    Aviso* avisoAgregar_ = nullptr;
     CajaPedido* caja_ = nullptr;
     Campo* campo_ = nullptr;
     BotonTavro* adjuntar_ = nullptr;

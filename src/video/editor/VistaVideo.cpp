@@ -611,13 +611,8 @@ QCoro::Task<> agregarSoltado(QPointer<EdicionVideo> edicion, QUrl url, bool musi
 {
     if (!edicion)
         co_return;
-    if (musica) {
-        auto tarea = edicion->agregarMusica(url, 0, std::nullopt);
-        co_await tarea;
-    } else {
-        auto tarea = edicion->agregarClip(url, EdicionVideo::LugarClip::final);
-        co_await tarea;
-    }
+    auto tarea = edicion->agregarArchivo(url, musica);
+    co_await tarea;
 }
 
 } // namespace
@@ -630,7 +625,8 @@ bool VistaVideo::soltar(const QList<QUrl>& urls)
     switch (decision->accion) {
     case Accion::abrir: edicion_->abrir(decision->url); break;
     case Accion::agregarImagen:
-        edicion_->agregarSuperpuesto(Superpuesto::Tipo::deImagen(decision->url), std::nullopt, kLargoImagen);
+        if (!edicion_->agregarImagenLeida(decision->url, std::nullopt, kLargoImagen))
+            break;
         if (edicion_->herramienta() != Herramienta::imagenes)
             edicion_->ponerHerramienta(Herramienta::imagenes);
         break;

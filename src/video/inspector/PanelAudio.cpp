@@ -96,7 +96,7 @@ QCoro::Task<> anadirCancion(QPointer<EdicionVideo> edicion, QUrl url)
 {
     if (!edicion)
         co_return;
-    auto tarea = edicion->agregarMusica(url, 0, std::nullopt);
+    auto tarea = edicion->agregarArchivo(url, true);
     co_await tarea;
 }
 

@@ -52,6 +52,6 @@ void PanelImagenes::agregar()
     for (const QString& ruta : rutas) {
         if (!edicion_)
             return;
-        edicion_->agregarSuperpuesto(Superpuesto::Tipo::deImagen(QUrl::fromLocalFile(ruta)), std::nullopt, 3);
+        edicion_->agregarImagenLeida(QUrl::fromLocalFile(ruta), std::nullopt, 3);
     }
 }

@@ -32,6 +32,9 @@ const QString fotoSinTiempo = QStringLiteral(
 const QString sinRespuesta = QStringLiteral("No pude preguntarle a Tavro: ");
 const QString iconoFalla = QStringLiteral("alert-circle");
 const QString preguntaParte = QStringLiteral("¿De qué parte del vídeo habla?");
+const QString todaviaEscuchando =
+    QStringLiteral("Todavía estoy escuchando el vídeo: en cuanto termine sabré lo que se dice. Pídemelo otra vez en un "
+                   "momento.");
 // Measured silence: below this level for at least this long.
 constexpr float umbralSilencio = -42;
 constexpr double silencioMinimo = 0.7;
@@ -134,7 +137,12 @@ QCoro::Task<std::optional<EdicionVideo::Decision>> EdicionVideo::consultarOCerra
 
 QList<EdicionVideo::Tramo> EdicionVideo::leerTramosVisuales(const PedidoVisual& visual, int paso)
 {
-    const QList<Tramo> tramos = buscarTramosVisuales(visual.negado, visual.prueba, miradas_, duracion_, pasoMiradas);
+    QList<Tramo> fuentes;
+    for (const ComposicionVideo::Fuente& f : fuentes_)
+        fuentes.append({f.desde, f.desde + f.duracion});
+    if (fuentes.isEmpty())
+        fuentes.append({0.0, duracion_});
+    const QList<Tramo> tramos = buscarTramosVisuales(visual.negado, visual.prueba, miradas_, fuentes, pasoMiradas);
     anotarTraza(paso, Traza::lectura,
                 QStringLiteral("Lo que se ve: ") + (visual.negado ? QStringLiteral("sin") : QStringLiteral("con"))
                     + QStringLiteral(" «") + visual.palabra + QStringLiteral("» → ")
@@ -314,6 +322,10 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
         if (tramos.isEmpty()) {
             const QString dondeLoHago =
                 QStringLiteral("Si me dices dónde (por ejemplo «quita del 0:14 al 0:17»), lo hago.");
+            if (voz_.isEmpty() && reescuchando_) {
+                cerrarPaso(paso, Tipo::nada, todaviaEscuchando, icono);
+                co_return;
+            }
             if (voz_.isEmpty()) {
                 // Nothing was heard because nothing could be: say so, not that nobody spoke.
                 const auto cerrar = prepararCierre(paso);
@@ -402,8 +414,16 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
         double desde = 0, hasta = 0;
         QString descripcion;
         if (hablada) {
-            desde = alFinal ? hablada->inicio : 0;
-            hasta = alFinal ? duracion_ : hablada->fin;
+            // The end (or start) of the source the part belongs to: a clip after it is no part of it.
+            double comienzo = 0, fin = duracion_;
+            for (const ComposicionVideo::Fuente& f : fuentes_)
+                if (hablada->inicio >= f.desde - 0.01 && hablada->inicio < f.desde + f.duracion) {
+                    comienzo = f.desde;
+                    fin = f.desde + f.duracion;
+                    break;
+                }
+            desde = alFinal ? hablada->inicio : comienzo;
+            hasta = alFinal ? fin : hablada->fin;
             descripcion = describirTramoHablado(*hablada, alFinal);
         } else {
             const Parte& p = alFinal ? partes_.back() : partes_.front();
@@ -590,22 +610,49 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
 
     QList<Tramo> tramos;
     if (silencio) {
-        tramos = buscarSilencios(niveles_, umbralSilencio, silencioMinimo);
+        // A source without sound has no silences: it has nothing to hear at all.
+        QList<Tramo> conSonido;
+        for (const ComposicionVideo::Fuente& f : std::as_const(fuentes_))
+            if (f.medio.tieneAudio)
+                conSonido.append({f.desde, f.desde + f.duracion});
+        if (conSonido.isEmpty()) {
+            anotarTraza(paso, Traza::lectura, QStringLiteral("Silencio medido: el vídeo no tiene sonido"));
+            cerrarPaso(paso, Tipo::nada,
+                       QStringLiteral("Este vídeo no tiene sonido, así que no hay silencios que quitar."),
+                       icono);
+            co_return;
+        }
+        for (const Tramo& s : buscarSilencios(niveles_, umbralSilencio, silencioMinimo))
+            for (const Tramo& f : std::as_const(conSonido)) {
+                const double a = std::max(s.first, f.first), b = std::min(s.second, f.second);
+                if (b - a >= silencioMinimo)
+                    tramos.append({a, b});
+            }
         anotarTraza(paso, Traza::lectura,
                     QStringLiteral("Silencio medido (bajo −42 dB): ")
                         + (tramos.isEmpty() ? QStringLiteral("ninguno") : tramosEscritos(tramos)));
         if (tramos.isEmpty()) {
             QString respuesta = QStringLiteral("No hay silencios: en todo el vídeo se oye algo");
-            if (!niveles_.isEmpty()) {
-                const float menor = *std::min_element(niveles_.cbegin(), niveles_.cend());
-                respuesta += QStringLiteral(" (el sonido nunca baja de ") + QString::number(int(std::trunc(menor)))
-                           + QStringLiteral(" dB)");
+            // The quietest of what has sound; the curve's filler before a later source is none of it.
+            std::optional<float> menor;
+            for (qsizetype i = 0; i < niveles_.size(); ++i) {
+                const double t = i / 10.0;
+                if (std::any_of(conSonido.cbegin(), conSonido.cend(),
+                                [t](const Tramo& f) { return t >= f.first - 0.01 && t < f.second; }))
+                    menor = std::min(menor.value_or(niveles_.at(i)), niveles_.at(i));
             }
+            if (menor)
+                respuesta += QStringLiteral(" (el sonido nunca baja de ") + QString::number(int(std::trunc(*menor)))
+                           + QStringLiteral(" dB)");
             respuesta += QStringLiteral(". Si quieres quitar donde nadie habla, pide «quita donde nadie habla».");
             cerrarPaso(paso, Tipo::nada, respuesta, icono);
             co_return;
         }
     } else {
+        if (voz_.isEmpty() && reescuchando_) {
+            cerrarPaso(paso, Tipo::nada, todaviaEscuchando, icono);
+            co_return;
+        }
         for (const Parte& p : filtrarPausas())
             tramos.append({p.inicio, p.fin});
     }

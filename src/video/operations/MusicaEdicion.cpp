@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <coroutine>
+#include <functional>
+#include <memory>
 #include <initializer_list>
 
 namespace {
@@ -95,6 +97,41 @@ struct EsperarFicha {
     void await_resume() const noexcept {}
 };
 
+// Resumes at the session's next change of state, or once it is gone.
+struct EsperarEstado {
+    QPointer<EdicionVideo> sesion;
+
+    bool await_ready() const noexcept { return sesion.isNull(); }
+    void await_suspend(std::coroutine_handle<> continuar)
+    {
+        auto hecho = std::make_shared<bool>(false);
+        auto conexiones = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+        auto seguir = [continuar, hecho, conexiones] {
+            if (*hecho)
+                return;
+            *hecho = true;
+            QObject::disconnect(conexiones->first);
+            QObject::disconnect(conexiones->second);
+            continuar.resume();
+        };
+        conexiones->first = QObject::connect(sesion.data(), &EdicionVideo::estadoCambio, sesion.data(), seguir);
+        conexiones->second = QObject::connect(sesion.data(), &QObject::destroyed, sesion.data(), seguir);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Shows a pass's label while it runs and gives it up on every way out.
+struct Trabajo {
+    QPointer<EdicionVideo> sesion;
+    QString texto;
+    std::function<void(EdicionVideo&, const QString&)> soltar;
+    ~Trabajo()
+    {
+        if (sesion && soltar)
+            soltar(*sesion, texto);
+    }
+};
+
 // Gives up the turn on every way out of an addition.
 struct SoltarTurno {
     QPointer<QObject> ficha;
@@ -132,7 +169,7 @@ QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double i
     musica.duracion = std::min({resto, medio.duracion, largo.value_or(resto)});
     musica.desde = 0;
     musica.largoCancion = medio.duracion;
-    auto medicion = medirNiveles(ruta);
+    auto medicion = medirNiveles(ruta, cancelarApertura_.bandera);
     musica.niveles = co_await std::move(medicion);
     if (!vigente())
         co_return std::nullopt;
@@ -163,6 +200,12 @@ QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
     turnoClip_ = turno.ficha;
     EsperarFicha espera{anterior};
     co_await espera;
+    // The opening writes its analysis over the whole session when it ends: a clip waits for it, so
+    // that its own analysis is merged after and kept.
+    while (vigente() && estado_.caso == Estado::Caso::cargando) {
+        EsperarEstado cambioDeEstado{yo};
+        co_await cambioDeEstado;
+    }
     if (!vigente())
         co_return false;
 
@@ -209,7 +252,11 @@ QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
     if (!vigente())
         co_return false;
     marcarTramosFuente({{l, l + c}});
-    ponerTrabajando(QStringLiteral("Escuchando y mirando «") + sinExtension(url) + QStringLiteral("»…"));
+    const QString etiqueta = QStringLiteral("Escuchando y mirando «") + sinExtension(url) + QStringLiteral("»…");
+    tomarTrabajo(etiqueta);
+    const Trabajo trabajo{yo, etiqueta, [](EdicionVideo& s, const QString& t) { s.soltarTrabajo(t); }};
+    // The readers stop at their next frame once another opening replaces this edit or it closes.
+    const std::shared_ptr<const std::atomic<bool>> cancelar = cancelarApertura_.bandera;
 
     QList<Parte> habladas;
     try {
@@ -241,9 +288,9 @@ QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
     ponerPartes(partes);
 
     // The three read the file on workers at once; their results are merged in this order.
-    QCoro::Task<QList<float>> tareaNiveles = medirNiveles(ruta);
-    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(ruta, c);
-    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(ruta, c, pasoMiradas, motorVision());
+    QCoro::Task<QList<float>> tareaNiveles = medirNiveles(ruta, cancelar);
+    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(ruta, c, cancelar);
+    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(ruta, c, pasoMiradas, motorVision(), cancelar);
 
     const QList<float> medidos = co_await std::move(tareaNiveles);
     if (!vigente())
@@ -275,9 +322,35 @@ QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
         miradas.append(m);
     }
     ponerMiradas(miradas);
-
-    ponerTrabajando(std::nullopt);
     co_return true;
+}
+
+QCoro::Task<bool> EdicionVideo::agregarArchivo(QUrl url, bool cancion, double inicio)
+{
+    const QPointer<EdicionVideo> yo(this);
+    const quint64 apertura = generacionApertura_;
+    ponerAvisoAgregar(std::nullopt);
+    bool hecho = false;
+    if (cancion) {
+        auto tarea = agregarMusica(url, inicio);
+        hecho = (co_await std::move(tarea)).has_value();
+    } else {
+        auto tarea = agregarClip(url, LugarClip::final);
+        hecho = co_await std::move(tarea);
+    }
+    // A file meant for an edit another opening replaced is no file that failed.
+    if (!hecho && yo && yo->generacionApertura_ == apertura)
+        yo->ponerAvisoAgregar(describirNoLeido(url, cancion ? TipoArchivo::audio : TipoArchivo::video));
+    co_return hecho;
+}
+
+QString EdicionVideo::describirNoLeido(const QUrl& url, TipoArchivo tipo)
+{
+    const QString que = tipo == TipoArchivo::imagen ? QStringLiteral("una imagen")
+                      : tipo == TipoArchivo::audio  ? QStringLiteral("una canción")
+                                                    : QStringLiteral("un vídeo");
+    return QStringLiteral("No pude leer «") + QFileInfo(rutaDe(url)).fileName() + QStringLiteral("»: no parece ") + que
+         + u'.';
 }
 
 QCoro::Task<> EdicionVideo::ejecutarMusicaOClip(Operacion operacion, QString texto, int paso)

@@ -4,6 +4,7 @@
 #include "design/ElegirArchivos.h"
 #include "video/model/Casos.h"
 #include "video/model/Plegado.h"
+#include "video/render/CargarImagen.h"
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/LectorTextos.h"
 #include "video/requests/LectoresPiezas.h"
@@ -334,6 +335,20 @@ void EdicionVideo::ejecutarImagen(const QString& texto, int paso)
         return;
     }
 
+    // A file that is no picture would be an overlay of no size that nothing can show.
+    QStringList noLeidas;
+    imagenes.removeIf([&noLeidas](const QUrl& imagen) {
+        if (medirImagen(imagen.isLocalFile() ? imagen.toLocalFile() : imagen.path()))
+            return false;
+        noLeidas.append(describirNoLeido(imagen, TipoArchivo::imagen));
+        return true;
+    });
+    if (imagenes.isEmpty()) {
+        anotarTraza(paso, Traza::lectura, QStringLiteral("Imagen: ") + noLeidas.join(u' '));
+        cerrarPaso(paso, Tipo::nada, noLeidas.join(u' '), icono);
+        return;
+    }
+
     const auto [inicio, largo] = situarPedido(texto);
     QStringList nombres;
     for (const QUrl& imagen : std::as_const(imagenes)) {
@@ -350,8 +365,18 @@ void EdicionVideo::ejecutarImagen(const QString& texto, int paso)
     cerrarPaso(paso, Tipo::hecho,
                QStringLiteral("Puse ")
                    + (n == 1 ? QStringLiteral("la imagen") : QString::number(n) + QStringLiteral(" imágenes"))
-                   + describirTramo(inicio, largo) + u'.',
+                   + describirTramo(inicio, largo) + u'.' + (noLeidas.isEmpty() ? QString() : u' ' + noLeidas.join(u' ')),
                icono);
+}
+
+std::optional<QUuid> EdicionVideo::agregarImagenLeida(const QUrl& url, std::optional<double> inicio, double largo)
+{
+    if (!medirImagen(url.isLocalFile() ? url.toLocalFile() : url.path())) {
+        ponerAvisoAgregar(describirNoLeido(url, TipoArchivo::imagen));
+        return std::nullopt;
+    }
+    ponerAvisoAgregar(std::nullopt);
+    return agregarSuperpuesto(Superpuesto::Tipo::deImagen(url), inicio, largo);
 }
 
 void EdicionVideo::ejecutarDibujar(const QString& texto, int paso)

@@ -117,9 +117,10 @@ QList<EdicionVideo::Parte> EdicionVideo::crearPartesFijas(double duracion)
     return partes;
 }
 
-QCoro::Task<QList<EdicionVideo::Miniatura>> EdicionVideo::generarMiniaturas(QString ruta, double duracion)
+QCoro::Task<QList<EdicionVideo::Miniatura>> EdicionVideo::generarMiniaturas(QString ruta, double duracion,
+                                                                            std::shared_ptr<const std::atomic<bool>> cancelar)
 {
-    auto futuro = QtConcurrent::run([ruta, duracion] { return leerMiniaturas(ruta, duracion); });
+    auto futuro = QtConcurrent::run([ruta, duracion, cancelar] { return leerMiniaturas(ruta, duracion, cancelar.get()); });
     const QList<std::pair<double, QImage>> pares = co_await futuro;
     QList<Miniatura> miniaturas;
     miniaturas.reserve(pares.size());
@@ -182,6 +183,7 @@ void EdicionVideo::vaciarParaAbrir()
     ponerUltimo(std::nullopt);
     ponerSeleccion(std::nullopt);
     ponerVisible(false);
+    ponerAvisoAgregar(std::nullopt);
     // The previous photo's clip is no longer needed; the player holds its own open readers.
     clipFoto_.reset();
     // The loading of the previous file stops at its next wait.
@@ -263,9 +265,11 @@ QCoro::Task<> EdicionVideo::cargarVideo(QString ruta, quint64 generacion)
     ponerPartes(partes);
 
     // The three analyses read the file on workers at once; their results land in the usual order.
-    QCoro::Task<QList<float>> tareaNiveles = medirNiveles(ruta);
-    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(ruta, d);
-    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(ruta, d, 0.5, motorVision());
+    // The readers stop at their next frame once another opening replaces this one or the tab closes.
+    const std::shared_ptr<const std::atomic<bool>> cancelar = cancelarApertura_.bandera;
+    QCoro::Task<QList<float>> tareaNiveles = medirNiveles(ruta, cancelar);
+    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(ruta, d, cancelar);
+    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(ruta, d, 0.5, motorVision(), cancelar);
 
     QList<float> niveles = co_await std::move(tareaNiveles);
     if (!vigente())
@@ -353,8 +357,9 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
         co_return;
     ponerVisible(true);
 
-    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(rutaClip, s);
-    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(rutaClip, s, s * 0.5, motorVision());
+    const std::shared_ptr<const std::atomic<bool>> cancelar = cancelarApertura_.bandera;
+    QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(rutaClip, s, cancelar);
+    QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(rutaClip, s, s * 0.5, motorVision(), cancelar);
     QCoro::Task<> fin = terminarApertura(std::move(tareaMiniaturas), std::move(tareaMiradas), generacion);
     co_await std::move(fin);
 }
@@ -405,9 +410,21 @@ size_t EdicionVideo::calcularHuella() const
     return h;
 }
 
-void EdicionVideo::abrirCreacion(const Creacion& creacion)
+void EdicionVideo::abrirCreacion(const Creacion& guardada)
 {
     vaciarParaAbrir();
+    // A file no piece plays (a clip added and undone, its piece deleted) is not needed: when it is
+    // gone, the creation opens without it rather than not at all.
+    Creacion creacion = guardada;
+    if (creacion.tipo == Creacion::Tipo::video && creacion.edicion && !creacion.edicion->piezas.isEmpty()) {
+        const QList<Pieza>& piezas = creacion.edicion->piezas;
+        creacion.archivos.removeIf([&piezas](const Creacion::Archivo& archivo) {
+            const bool usado = std::any_of(piezas.cbegin(), piezas.cend(), [&archivo](const Pieza& p) {
+                return p.fin > archivo.desde + 0.01 && p.inicio < archivo.desde + archivo.duracion - 0.01;
+            });
+            return !usado && !QFileInfo::exists(archivo.ruta);
+        });
+    }
     const quint64 generacion = generacionApertura_;
     ponerCreacionID(creacion.id);
     ponerNombre(creacion.nombre);
@@ -528,11 +545,12 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
         ponerPartes(todas);
 
         // The analyses of this source read it on workers at once; results land in the usual order.
+        const std::shared_ptr<const std::atomic<bool>> cancelar = cancelarApertura_.bandera;
         std::optional<QCoro::Task<QList<float>>> tareaNiveles;
         if (!foto)
-            tareaNiveles.emplace(medirNiveles(u));
-        QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(u, d);
-        QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(u, d, foto ? d * 0.5 : 0.5, motorVision());
+            tareaNiveles.emplace(medirNiveles(u, cancelar));
+        QCoro::Task<QList<Miniatura>> tareaMiniaturas = generarMiniaturas(u, d, cancelar);
+        QCoro::Task<QList<Mirada>> tareaMiradas = mirarVideo(u, d, foto ? d * 0.5 : 0.5, motorVision(), cancelar);
 
         if (tareaNiveles) {
             const QList<float> medidos = co_await std::move(*tareaNiveles);

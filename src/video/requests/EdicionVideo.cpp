@@ -113,7 +113,13 @@ void EdicionVideo::ponerSeleccion(const std::optional<Seleccion>& v)
 {
     poner(seleccion_, v, &EdicionVideo::seleccionCambio);
 }
-void EdicionVideo::ponerHerramienta(Herramienta v) { poner(herramienta_, v, &EdicionVideo::herramientaCambio); }
+void EdicionVideo::ponerHerramienta(Herramienta v)
+{
+    poner(herramienta_, v, &EdicionVideo::herramientaCambio);
+    // Crop mode belongs to the geometry tool: leaving it drops the pending crop, as «Cancelar» does.
+    if (recortando_ && herramienta_ != Herramienta::geometria)
+        terminarRecorte(false);
+}
 void EdicionVideo::ponerTamanoVideo(QSizeF v) { poner(tamanoVideo_, v, &EdicionVideo::tamanoVideoCambio); }
 // A step holds its choice handler, which has no equality.
 void EdicionVideo::ponerPasos(const QList<Paso>& v) { ponerSiempre(pasos_, v, &EdicionVideo::pasosCambio); }
@@ -169,6 +175,22 @@ void EdicionVideo::ponerMarcadoEn(const std::optional<QDateTime>& v)
 void EdicionVideo::ponerProgresoExportar(double v)
 {
     poner(progresoExportar_, v, &EdicionVideo::progresoExportarCambio);
+}
+void EdicionVideo::ponerAvisoAgregar(const std::optional<QString>& v)
+{
+    poner(avisoAgregar_, v, &EdicionVideo::avisoAgregarCambio);
+}
+
+void EdicionVideo::tomarTrabajo(const QString& texto)
+{
+    trabajos_.append(texto);
+    ponerTrabajando(texto);
+}
+
+void EdicionVideo::soltarTrabajo(const QString& texto)
+{
+    trabajos_.removeOne(texto);
+    ponerTrabajando(trabajos_.isEmpty() ? std::nullopt : std::optional<QString>(trabajos_.last()));
 }
 
 // Undo and redo.

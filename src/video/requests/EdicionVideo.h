@@ -597,6 +597,16 @@ public:
     enum class LugarClip { final, principio, aqui };
     QCoro::Task<std::optional<QUuid>> agregarMusica(QUrl url, double inicio, std::optional<double> largo = std::nullopt);
     QCoro::Task<bool> agregarClip(QUrl url, LugarClip lugar);
+    // A song or clip the user brings in from the editor itself (the Audio panel, the timeline, a
+    // drop): a song from `inicio` (edited seconds), a clip at the end. One that cannot be read is
+    // told in `avisoAgregar`; a file another opening overtook is not. True when it went in.
+    QCoro::Task<bool> agregarArchivo(QUrl url, bool cancion, double inicio = 0);
+    // A picture overlay, once the file reads as a picture; none, told in `avisoAgregar`, otherwise.
+    std::optional<QUuid> agregarImagenLeida(const QUrl& url, std::optional<double> inicio, double largo);
+    // What the last file added from the editor could not be; shown in the request panel until the
+    // next addition or opening.
+    const std::optional<QString>& avisoAgregar() const { return avisoAgregar_; }
+    void ponerAvisoAgregar(const std::optional<QString>& v);
 
     // The eraser at a point (fractions of a frame of `ancho` × `alto` points) removes the strokes
     // visible at the playhead that it touches.
@@ -629,6 +639,8 @@ public:
     static QList<Superpuesto> filtrarSuperpuestosDeTipo(const QList<Superpuesto>& superpuestos, Operacion operacion);
     enum class TipoArchivo { imagen, audio, video };
     static QList<QUrl> filtrarAdjuntosDeTipo(const QList<QUrl>& adjuntos, TipoArchivo tipo);
+    // «No pude leer «logo.png»: no parece una imagen.», and the same for a song or a video.
+    static QString describirNoLeido(const QUrl& url, TipoArchivo tipo);
     // The first palette colour, in palette order, named in the folded request as a whole word, or
     // (`palabraEntera` false, as the overlay rule reads it) as a word's beginning: "rojizo" is red.
     static std::optional<ColorTexto> buscarColorNombrado(const QString& textoPlegado, bool palabraEntera = true);
@@ -644,7 +656,8 @@ public:
     //   abrir(url)             a dropped or picked file: a photo (its type is an image type) is
     //                          copied into its creation and becomes a 4-second still clip; ends
     //                          by saving a new creation of the gallery
-    //   abrirCreacion(c)       a saved creation: its files must still be there; the saved edit is
+    //   abrirCreacion(c)       a saved creation: the files its pieces play must still be there
+    //                          (one no piece plays is left out when gone); the saved edit is
     //                          restored and the analyses run again, source by source; no save
     //   guardar()              the files, the edit and the first thumbnail into the creation, then
     //                          its upload is scheduled; nothing without a creation or sources
@@ -661,8 +674,10 @@ public:
     // Five-second parts "p1", "p2", … over `duracion`, the last one ending at it; none for 0 or less.
     // A source of over 10000 s gets parts longer by whole fives, never more than 2000 of them.
     static QList<Parte> crearPartesFijas(double duracion);
-    // One thumbnail per whole second of the file, upright, within 160 × 160; read on a worker.
-    static QCoro::Task<QList<Miniatura>> generarMiniaturas(QString ruta, double duracion);
+    // One thumbnail per whole second of the file, upright, within 160 × 160; read on a worker that
+    // stops at its next frame once `cancelar` is set.
+    static QCoro::Task<QList<Miniatura>> generarMiniaturas(QString ruta, double duracion,
+                                                           std::shared_ptr<const std::atomic<bool>> cancelar = {});
     // The store the session saves into; the shared gallery when none is given.
     void ponerGaleria(Galeria* galeria);
     // The engine that looks at the frames; OpenCV's when none is given.
@@ -671,7 +686,7 @@ public:
     QString rutaClipFoto() const;
 
     // Typed requests. `pedir` makes the request's step and log record (a request made while the
-    // media shows but is still analysed waits for the loading to end), reads it through the
+    // media shows but is still analysed, or while an added clip is, waits for its results), reads it through the
     // lexicon, and answers it with the overlay rule, a spoken trim shortcut, or the keyword
     // decision, which runs the operation, asks the decision service, or asks the user.
     void pedir(const QString& texto, const QList<QUrl>& adjuntos);
@@ -805,6 +820,7 @@ signals:
     void marcasCambio();
     void marcadoEnCambio();
     void progresoExportarCambio();
+    void avisoAgregarCambio();
     void cambio();
 
 private:
@@ -941,6 +957,17 @@ private:
     QCoro::Task<> ejecutarMusicaOClip(Operacion operacion, QString texto, int paso);
     // Held by the clip addition running now; the next one waits until it is gone.
     QPointer<QObject> turnoClip_;
+    std::optional<QString> avisoAgregar_;
+    // The labels of the background passes running now, oldest first: `trabajando` shows the
+    // newest, and a pass that ends leaves the label of one still running.
+    QStringList trabajos_;
+    void tomarTrabajo(const QString& texto);
+    void soltarTrabajo(const QString& texto);
+    // A speech model's re-listening is running: requests for the words wait for it.
+    bool reescuchando_ = false;
+    // A request needs results a background pass has not landed yet (the opening's, a clip's, the
+    // re-listening's): it waits for them.
+    bool hayPasadaPendiente() const;
 
     std::shared_ptr<MotorVoz> motorVoz_;
     std::shared_ptr<ServicioReconocimiento> reconocimiento_;

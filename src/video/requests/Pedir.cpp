@@ -51,9 +51,14 @@ QStringList palabrasDe(Operacion operacion)
 
 } // namespace
 
+bool EdicionVideo::hayPasadaPendiente() const
+{
+    return (estado_.caso == Estado::Caso::cargando && visible_) || !turnoClip_.isNull();
+}
+
 void EdicionVideo::pedir(const QString& texto, const QList<QUrl>& adjuntos)
 {
-    if (estado_.caso == Estado::Caso::cargando && visible_) {
+    if (hayPasadaPendiente()) {
         esperarCargaYPedir(texto, adjuntos, generacionApertura_);
         return;
     }
@@ -140,7 +145,7 @@ void EdicionVideo::esperarCargaYPedir(QString texto, QList<QUrl> adjuntos, quint
         // A request made for a source that another opening replaced is dropped: it would edit the wrong video.
         if (yo->generacionApertura_ != generacion)
             return;
-        if (yo->estado_.caso == Estado::Caso::cargando) {
+        if (yo->estado_.caso == Estado::Caso::cargando || yo->hayPasadaPendiente()) {
             yo->esperarCargaYPedir(texto, adjuntos, generacion);
             return;
         }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -284,8 +285,9 @@ void EdicionVideo::volverAEscuchar()
 {
     const quint64 apertura = generacionApertura_;
     const QPointer<EdicionVideo> yo(this);
-    // An opening under way is heard once it ends (it may have heard with the new model itself).
-    if (estado_.caso == Estado::Caso::cargando) {
+    // An opening or a clip addition under way is heard once it ends (it may have heard with the new
+    // model itself, and its parts land after this pass would have copied the sources).
+    if (estado_.caso == Estado::Caso::cargando || !turnoClip_.isNull()) {
         reloj_->programar(std::chrono::milliseconds(200), this, [yo, apertura] {
             if (yo && yo->generacionApertura_ == apertura)
                 yo->volverAEscuchar();
@@ -304,9 +306,21 @@ QCoro::Task<> EdicionVideo::escucharDeNuevo(quint64 apertura)
     if (esImagen_ || !voz_.isEmpty() || !conSonido || estado_.caso != Estado::Caso::listo)
         co_return;
     const QString escuchando = QStringLiteral("Escuchando lo que se dice…");
-    const bool marca = !trabajando_;
-    if (marca)
-        ponerTrabajando(escuchando);
+    tomarTrabajo(escuchando);
+    reescuchando_ = true;
+    // Ends the pass's label and its hold on requests for words on every way out.
+    struct AlTerminar {
+        QPointer<EdicionVideo> sesion;
+        std::function<void(EdicionVideo&)> terminar;
+        ~AlTerminar()
+        {
+            if (sesion)
+                terminar(*sesion);
+        }
+    } alTerminar{yo, [escuchando](EdicionVideo& s) {
+                     s.reescuchando_ = false;
+                     s.soltarTrabajo(escuchando);
+                 }};
     // Parts keep the names the opening gave them: "p1"… for one file opened alone, "c0p1"… per
     // file otherwise.
     const bool conPrefijo = fuentes.size() > 1
@@ -335,9 +349,17 @@ QCoro::Task<> EdicionVideo::escucharDeNuevo(quint64 apertura)
             todas.append(parte);
         }
     }
-    // Only words change the parts; sound where nobody was heard gives the same ones again.
-    if (!voz_.isEmpty())
+    // Only words change the parts; sound where nobody was heard gives the same ones again. The
+    // parts of a clip added meanwhile were not heard here and stay.
+    if (!voz_.isEmpty()) {
+        for (const Parte& p : std::as_const(partes_)) {
+            const bool oida = std::any_of(fuentes.cbegin(), fuentes.cend(), [&p](const ComposicionVideo::Fuente& f) {
+                return p.inicio >= f.desde - 0.01 && p.inicio < f.desde + f.duracion;
+            });
+            if (!oida)
+                todas.append(p);
+        }
+        std::stable_sort(todas.begin(), todas.end(), [](const Parte& a, const Parte& b) { return a.inicio < b.inicio; });
         ponerPartes(todas);
-    if (marca && trabajando_ == escuchando)
-        ponerTrabajando(std::nullopt);
+    }
 }

@@ -2,6 +2,7 @@
 #include "support/CortesEscritos.h"
 #include "design/BotonTavro.h"
 #include "video/editor/BarraHerramientas.h"
+#include "video/editor/CapaEncima.h"
 #include "video/requests/EdicionVideo.h"
 
 #include <QTest>
@@ -152,6 +153,32 @@ private slots:
         QCOMPARE(barra.botonExportar()->etiqueta().texto.value_or(QString()), QStringLiteral("Exportando…"));
         barra.accionExportar()->trigger();
         QCOMPARE(exportados, 1);
+    }
+
+    // «Recortar a mano», then another tool on the bar: crop mode ends as «Cancelar» ends it, so the
+    // new tool draws and the pending crop is dropped.
+    void recorteTerminaAlCambiarDeHerramienta()
+    {
+        EdicionVideo sesion;
+        sesion.ponerFuentes(crearFuentes({10}));
+        sesion.ponerDuracion(10);
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("0-10")));
+        sesion.ponerHerramienta(Herramienta::geometria);
+        sesion.empezarRecorte();
+        sesion.ponerBorradorRecorte(Geometria::Rect{0.1, 0.1, 0.5, 0.5});
+        CapaEncima capa(&sesion);
+        QCOMPARE(capa.modo(), CapaEncima::Modo::recorte);
+        BarraHerramientas barra(&sesion, {});
+        barra.resize(1300, barra.sizeHint().height());
+        barra.show();
+        const qsizetype i = BarraHerramientas::herramientasPara(false).indexOf(Herramienta::dibujo);
+        BotonTavro* dibujo = barra.botonesHerramienta().at(i);
+        QTest::mouseClick(dibujo, Qt::LeftButton, {}, dibujo->rect().center());
+        QCOMPARE(sesion.herramienta(), Herramienta::dibujo);
+        QVERIFY(!sesion.recortando());
+        QCOMPARE(capa.modo(), CapaEncima::Modo::dibujo);
+        QVERIFY(sesion.historial().isEmpty());
+        QVERIFY(!sesion.piezas().first().geometria.recorte);
     }
 };
 

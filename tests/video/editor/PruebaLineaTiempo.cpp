@@ -13,6 +13,9 @@
 #include "video/editor/BotonPista.h"
 #include "video/editor/ClipVideo.h"
 #include "video/editor/LineaTiempo.h"
+#include "video/editor/PanelTavro.h"
+#include "design/Aviso.h"
+#include "design/CajaPedido.h"
 #include "video/editor/PistasLinea.h"
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/ReproductorFalso.h"
@@ -212,6 +215,8 @@ private slots:
     void agregados_data();
     void agregados();
     void soltarEnOrden();
+    void soltarIlegible_data();
+    void soltarIlegible();
     void soltarRechazado_data();
     void soltarRechazado();
     void soltandoCambiaLaCaja();
@@ -230,6 +235,16 @@ void PruebaLineaTiempo::initTestCase()
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::dosSegundos), archivo(QStringLiteral("dos.mp4"))));
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::sencillo), archivo(QStringLiteral("ocho.mp4"))));
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::soloSonido), archivo(QStringLiteral("sonido.m4a"))));
+    QImage foto(40, 30, QImage::Format_RGB32);
+    foto.fill(Qt::darkCyan);
+    for (const char* nombre : {"a.png", "b.png", "c.png"})
+        QVERIFY(foto.save(archivo(QString::fromLatin1(nombre))));
+    // Names that promise media and hold text.
+    for (const char* nombre : {"logo.png", "roto.mp4", "rota.mp3"}) {
+        QFile falso(archivo(QString::fromLatin1(nombre)));
+        QVERIFY(falso.open(QIODevice::WriteOnly));
+        falso.write("esto no es lo que dice su nombre\n");
+    }
 }
 
 void PruebaLineaTiempo::cleanup()
@@ -1107,11 +1122,14 @@ void PruebaLineaTiempo::agregados_data()
     QTest::addColumn<int>("pasos");
     QTest::addColumn<Herramienta>("herramienta");
 
-    const QStringList fotos{"/tmp/a.png", "/tmp/b.png", "/tmp/c.png"};
+    const QStringList fotos{archivo(QStringLiteral("a.png")), archivo(QStringLiteral("b.png")), archivo(QStringLiteral("c.png"))};
     QTest::newRow("texto dos veces") << "Texto" << 2 << QStringList{} << "Título@5-8 Título@5-8" << 2 << Herramienta::texto;
     QTest::newRow("estampa") << "Estampa" << 1 << QStringList{} << "" << 0 << Herramienta::estampas;
     QTest::newRow("tres imagenes") << "Imagen" << 1 << fotos << "a@5-8 b@5-8 c@5-8" << 3 << Herramienta::imagenes;
     QTest::newRow("imagen cancelada") << "Imagen" << 1 << QStringList{} << "" << 0 << Herramienta::tavro;
+    // A file that is not a picture adds nothing and says so.
+    QTest::newRow("imagen que no es imagen") << "Imagen" << 1 << QStringList{archivo(QStringLiteral("logo.png"))} << "" << 0
+                                             << Herramienta::tavro;
     QTest::newRow("clip cancelado") << "Clip" << 1 << QStringList{} << "" << 0 << Herramienta::tavro;
     QTest::newRow("musica cancelada") << "Música" << 1 << QStringList{} << "" << 0 << Herramienta::tavro;
     QTest::newRow("dividir") << "Dividir" << 1 << QStringList{} << "" << 1 << Herramienta::tavro;
@@ -1153,6 +1171,48 @@ void PruebaLineaTiempo::agregados()
         QCOMPARE(pedidos.first().mensaje, QStringLiteral("Elige los vídeos para añadir al final"));
     if (boton == u"Dividir")
         QCOMPARE(e.sesion->piezas().size(), 2);
+    const bool noEsImagen = elegidos.size() == 1 && elegidos.first().endsWith(u"logo.png");
+    QCOMPARE(e.sesion->avisoAgregar(),
+             noEsImagen ? std::optional<QString>(QStringLiteral("No pude leer «logo.png»: no parece una imagen.")) : std::nullopt);
+}
+
+// A clip or a song that cannot be read, dropped on the timeline, is told in the request panel.
+void PruebaLineaTiempo::soltarIlegible_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("clip") << "roto.mp4" << "No pude leer «roto.mp4»: no parece un vídeo.";
+    QTest::newRow("canción") << "rota.mp3" << "No pude leer «rota.mp3»: no parece una canción.";
+}
+
+void PruebaLineaTiempo::soltarIlegible()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, aviso);
+    Escena e({20}, QStringLiteral("0-20"));
+    QWidget anfitrion;
+    PanelTavro& panel = *new PanelTavro(*e.sesion, PanelTavro::Enlaces{}, &anfitrion);
+    QVERIFY(!panel.avisoAgregar()->isVisibleTo(&panel));
+    QVERIFY(e.linea->soltar({QUrl::fromLocalFile(archivo(nombre))}));
+    QTRY_COMPARE_WITH_TIMEOUT(e.sesion->avisoAgregar(), std::optional<QString>(aviso), 20000);
+    QVERIFY(panel.avisoAgregar()->isVisibleTo(&panel));
+    QCOMPARE(panel.avisoAgregar()->texto(), aviso);
+    if (nombre == u"roto.mp4") {
+        panel.setGeometry(0, 0, 360, 640);
+        anfitrion.resize(360, 640);
+        anfitrion.show();
+        // The notice sits whole above the request box, over the panel's width.
+        const QRect lugar = panel.avisoAgregar()->geometry();
+        QVERIFY(panel.rect().contains(lugar) && lugar.height() >= panel.avisoAgregar()->heightForWidth(lugar.width()));
+        QVERIFY(lugar.bottom() <= panel.caja()->mapTo(&panel, QPoint(0, 0)).y());
+        capturarAmbos(&panel, QStringLiteral("panel-tavro-archivo-ilegible"));
+    }
+    QCOMPARE(escribirPiezas(e.sesion->piezas()), QStringLiteral("0-20"));
+    QVERIFY(e.sesion->musica().isEmpty());
+    // What is added next clears it.
+    QVERIFY(e.linea->soltar({QUrl::fromLocalFile(archivo(QStringLiteral("sonido.m4a")))}));
+    QTRY_COMPARE_WITH_TIMEOUT(e.sesion->musica().size(), qsizetype(1), 20000);
+    QVERIFY(!panel.avisoAgregar()->isVisibleTo(&panel));
 }
 
 void PruebaLineaTiempo::soltarEnOrden()

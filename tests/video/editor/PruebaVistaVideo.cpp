@@ -7,6 +7,7 @@
 #include "design/Tokens.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
+#include "support/FotoPrueba.h"
 #include "support/RelojVirtual.h"
 #include "design/CajaPedido.h"
 #include "design/MarcaGrabada.h"
@@ -170,6 +171,9 @@ private slots:
     void initTestCase()
     {
         registrarFuentes();
+        // Dropped pictures are read before they go in.
+        for (const char* nombre : {"a.png", "b.png"})
+            QVERIFY(escribirFotoPrueba(archivo(QString::fromLatin1(nombre)).toLocalFile()));
         // Animations run on a clock the captures move by hand.
         Reloj::compartido().fijarFuente([this] { return reloj_; });
     }

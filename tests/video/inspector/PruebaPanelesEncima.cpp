@@ -9,6 +9,9 @@
 #include "video/inspector/PanelImagenes.h"
 #include "video/inspector/PropiedadesEncima.h"
 
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Tipo = Superpuesto::Tipo;
@@ -24,6 +27,23 @@ QString tramo(const Superpuesto& s)
 {
     return QString::number(s.inicio) + u'-' + QString::number(s.fin) + u' ' + valorCrudo(s.entrada) + u'/'
          + valorCrudo(s.salida);
+}
+
+} // namespace
+
+namespace {
+
+// A picture on disk: a file that is no picture is not added.
+QString foto(const char* nombre)
+{
+    static QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QString::fromLatin1(nombre));
+    if (!QFileInfo::exists(ruta)) {
+        QImage imagen(20, 10, QImage::Format_RGB32);
+        imagen.fill(Qt::darkCyan);
+        imagen.save(ruta);
+    }
+    return ruta;
 }
 
 } // namespace
@@ -102,10 +122,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("rutas");
         QTest::addColumn<QStringList>("nombres");
-        QTest::newRow("tres") << QStringList{"/tmp/a.png", "/tmp/b.jpg", "/tmp/c.heic"}
+        QTest::newRow("tres") << QStringList{foto("a.png"), foto("b.jpg"), foto("c.bmp")}
                               << QStringList{"Añadir a", "Añadir b", "Añadir c"};
         QTest::newRow("cancelado") << QStringList{} << QStringList{};
-        QTest::newRow("la misma dos veces") << QStringList{"/tmp/a.png", "/tmp/a.png"}
+        QTest::newRow("la misma dos veces") << QStringList{foto("a.png"), foto("a.png")}
                                             << QStringList{"Añadir a", "Añadir a"};
     }
     void imagenes()

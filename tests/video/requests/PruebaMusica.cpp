@@ -71,23 +71,6 @@ QString escribirMusica(const QList<Musica>& canciones)
     return texto.join(QStringLiteral(", "));
 }
 
-QString escribirPartes(const QList<EdicionVideo::Parte>& partes)
-{
-    QStringList texto;
-    for (const EdicionVideo::Parte& p : partes)
-        texto.append(QStringLiteral("%1 %2-%3").arg(p.id).arg(p.inicio).arg(p.fin));
-    return texto.join(QStringLiteral(", "));
-}
-
-template <class T>
-QString escribirTiemposDe(const QList<T>& lista)
-{
-    QStringList texto;
-    for (const T& x : lista)
-        texto.append(QString::number(x.t, 'g', 12));
-    return texto.join(u' ');
-}
-
 QStringList trazasDe(const QUuid& registro)
 {
     QStringList lineas;

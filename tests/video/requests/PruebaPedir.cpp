@@ -121,7 +121,8 @@ private slots:
             << "" << QStringList{"tema.mp3"} << 0 << QByteArray() << Tipo::nada << "No pude leer esa canción." << nada << entero
             << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Música"};
         QTest::newRow("otro archivo es una imagen")
-            << "" << QStringList{"logo.png"} << 0 << QByteArray() << Tipo::hecho << "Puse la imagen de 0:00 a 0:03." << nada << entero
+            << "" << QStringList{"logo.png"} << 0 << QByteArray() << Tipo::nada << "No pude leer «logo.png»: no parece una imagen."
+            << nada << entero
             << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Imagen"};
         QTest::newRow("recorta con un rango más allá del final")
             << "recorta del 0:10 al 0:40" << nada << 0 << QByteArray() << Tipo::hecho << "Recorté el vídeo a 0:10–0:30." << nada << "10-30"
@@ -167,11 +168,10 @@ private slots:
         QTest::newRow("en inglés")
             << "remove from 0:02 to 0:05" << nada << 0 << QByteArray() << Tipo::hecho << "Quité 0:02–0:05." << nada << "0-2 5-30"
             << QStringList{"lectura Idioma: …", "lectura Rango leído: 0:02–0:05"};
-        QTest::newRow("silencios sin niveles medidos")
+        QTest::newRow("silencios de un vídeo sin sonido")
             << "quita los silencios" << nada << 0 << QByteArray() << Tipo::nada
-            << "No hay silencios: en todo el vídeo se oye algo. Si quieres quitar donde nadie habla, pide «quita donde "
-               "nadie habla»."
-            << nada << entero << QStringList{"lectura Silencio medido (bajo −42 dB): ninguno"};
+            << "Este vídeo no tiene sonido, así que no hay silencios que quitar."
+            << nada << entero << QStringList{"lectura Silencio medido: el vídeo no tiene sonido"};
         QTest::newRow("divide en tres partes")
             << "divide en 3 partes" << nada << 0 << QByteArray() << Tipo::hecho
             << "Dividí el vídeo en 0:10, 0:20: ahora son 3 partes. Al exportar, cada una sale en su archivo." << nada << "0-10 10-20* 20-30*"

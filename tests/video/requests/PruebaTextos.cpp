@@ -1,6 +1,7 @@
 #include "SesionDePrueba.h"
 #include "design/ElegirArchivos.h"
 #include "support/Esperar.h"
+#include "support/FotoPrueba.h"
 #include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "video/model/Casos.h"
@@ -153,6 +154,9 @@ private slots:
     {
         servicio_ = std::make_unique<ServicioFalso>();
         nombrarPasosConReglas();
+        // Pictures are read before they go in: the rows' files are real ones.
+        for (const char* nombre : {"a.png", "b.jpg", "logo.png"})
+            QVERIFY(escribirFotoPrueba(QStringLiteral("/tmp/tavro-prueba-fotos/") + QLatin1String(nombre)));
     }
     void cleanupTestCase()
     {
@@ -375,19 +379,19 @@ void PruebaTextos::pedidos_data()
     // Images.
     QTest::newRow("dos imágenes adjuntas")
         << Operacion::imagen << "pon estas imágenes en la esquina" << video << false << 7.0 << "" << ""
-        << QStringList{"/fotos/a.png", "/fotos/b.jpg"} << nada << Tipo::hecho << "Puse 2 imágenes de 0:07 a 0:10."
-        << "imagen /fotos/a.png 7-10 @0.82,0.15 ×0.2 blanco crecer/aparecer | imagen /fotos/b.jpg 7-10 @0.82,0.15 ×0.2 "
+        << QStringList{"/tmp/tavro-prueba-fotos/a.png", "/tmp/tavro-prueba-fotos/b.jpg"} << nada << Tipo::hecho << "Puse 2 imágenes de 0:07 a 0:10."
+        << "imagen /tmp/tavro-prueba-fotos/a.png 7-10 @0.82,0.15 ×0.2 blanco crecer/aparecer | imagen /tmp/tavro-prueba-fotos/b.jpg 7-10 @0.82,0.15 ×0.2 "
            "blanco crecer/aparecer"
         << "imagenes" << "7-10" << QStringList{"Imagen: a.png, b.jpg · 0:07–0:10"} << "Añadir b";
     QTest::newRow("imagen elegida")
         << Operacion::imagen << "pon una imagen grande al principio" << video << false << 7.0 << "" << ""
-        << QStringList{"/musica/tema.mp3"} << QStringList{"/fotos/logo.png"} << Tipo::hecho
-        << "Puse la imagen de 0:00 a 0:03." << "imagen /fotos/logo.png 0-3 @0.5,0.5 ×0.9 blanco crecer/aparecer"
+        << QStringList{"/musica/tema.mp3"} << QStringList{"/tmp/tavro-prueba-fotos/logo.png"} << Tipo::hecho
+        << "Puse la imagen de 0:00 a 0:03." << "imagen /tmp/tavro-prueba-fotos/logo.png 0-3 @0.5,0.5 ×0.9 blanco crecer/aparecer"
         << "imagenes" << "0-3" << QStringList{"Imagen: logo.png · 0:00–0:03"} << "Añadir logo";
     QTest::newRow("imagen en una foto")
         << Operacion::imagen << "pon esta imagen arriba" << "0-4" << true << 0.0 << "" << ""
-        << QStringList{"/fotos/logo.png"} << nada << Tipo::hecho << "Puse la imagen."
-        << "imagen /fotos/logo.png 0-4 @0.5,0.2 ×0.35 blanco ninguna" << "imagenes" << "0-3"
+        << QStringList{"/tmp/tavro-prueba-fotos/logo.png"} << nada << Tipo::hecho << "Puse la imagen."
+        << "imagen /tmp/tavro-prueba-fotos/logo.png 0-4 @0.5,0.2 ×0.35 blanco ninguna" << "imagenes" << "0-3"
         << QStringList{"Imagen: logo.png"} << "Añadir logo";
     QTest::newRow("selector cerrado")
         << Operacion::imagen << "pon una imagen" << video << false << 7.0 << "" << "" << nada << QStringList{""}
@@ -550,12 +554,12 @@ void PruebaTextos::porPedir_data()
         << "texto «adiós» 19.7-20 @0.5,0.86 ×0.05 blanco aparecer" << 6
         << QStringList{"regla Cambio: Texto, sin preguntarle a Tavro", "lectura Subtítulos: 4 frases escuchadas"};
     QTest::newRow("imagen adjunta")
-        << "pon esta imagen" << QStringList{"/fotos/logo.png"} << "Puse la imagen de 0:07 a 0:10." << "image"
-        << "imagen /fotos/logo.png 7-10 @0.5,0.5 ×0.35 blanco crecer/aparecer" << 3
+        << "pon esta imagen" << QStringList{"/tmp/tavro-prueba-fotos/logo.png"} << "Puse la imagen de 0:07 a 0:10." << "image"
+        << "imagen /tmp/tavro-prueba-fotos/logo.png 7-10 @0.5,0.5 ×0.35 blanco crecer/aparecer" << 3
         << QStringList{"regla Cambio: Imagen, sin preguntarle a Tavro", "lectura Imagen: logo.png · 0:07–0:10"};
     QTest::newRow("solo una imagen")
-        << "" << QStringList{"/fotos/logo.png"} << "Puse la imagen de 0:07 a 0:10." << "image"
-        << "imagen /fotos/logo.png 7-10 @0.5,0.5 ×0.35 blanco crecer/aparecer" << 3
+        << "" << QStringList{"/tmp/tavro-prueba-fotos/logo.png"} << "Puse la imagen de 0:07 a 0:10." << "image"
+        << "imagen /tmp/tavro-prueba-fotos/logo.png 7-10 @0.5,0.5 ×0.35 blanco crecer/aparecer" << 3
         << QStringList{"regla Vino con un archivo adjunto y sin otro cambio → Imagen",
                        "lectura Imagen: logo.png · 0:07–0:10"};
     QTest::newRow("círculo")
@@ -645,7 +649,7 @@ void PruebaTextos::imagenTrasElSelector()
             e.sesion->ponerPasos({nuevo, nuevo});
             e.sesion->ponerRegistros({});
         }
-        return QStringList{QStringLiteral("/fotos/logo.png")};
+        return QStringList{QStringLiteral("/tmp/tavro-prueba-fotos/logo.png")};
     });
     QPointer<EdicionVideo> sesion(e.sesion.get());
     auto tarea = e.sesion->ejecutar(Operacion::imagen, QStringLiteral("pon una imagen"), 1);

@@ -46,6 +46,25 @@ inline QString escribirTiempos(const QList<std::optional<double>>& tiempos)
     return partes.join(u' ');
 }
 
+// Spoken parts as "id start-end", comma separated.
+inline QString escribirPartes(const QList<EdicionVideo::Parte>& partes)
+{
+    QStringList texto;
+    for (const EdicionVideo::Parte& p : partes)
+        texto.append(QStringLiteral("%1 %2-%3").arg(p.id).arg(p.inicio).arg(p.fin));
+    return texto.join(QStringLiteral(", "));
+}
+
+// The times of thumbnails or looks, space separated.
+template <class T>
+QString escribirTiemposDe(const QList<T>& lista)
+{
+    QStringList texto;
+    for (const T& x : lista)
+        texto.append(QString::number(x.t, 'g', 12));
+    return texto.join(u' ');
+}
+
 // Runs the queued turns: the tasks of the choice handlers and the rebuilds of undo and redo.
 inline void vaciarCola()
 {

@@ -1,0 +1,446 @@
+// The editor's background passes (the opening, a clip's analysis, the re-listening once a speech
+// model lands, the frame analysis) while the user does not wait for them: the engines are held at
+// a gate so the pass is still running when the user acts.
+
+#include "SesionDePrueba.h"
+#include "ReproductorFalso.h"
+#include "creations/Creacion.h"
+#include "creations/Galeria.h"
+#include "design/ElegirArchivos.h"
+#include "support/Esperar.h"
+#include "support/MediosPrueba.h"
+#include "support/ReglasPrueba.h"
+#include "support/ServicioFalso.h"
+#include "support/VozFalsa.h"
+#include "video/analysis/Medio.h"
+#include "video/analysis/MotorVision.h"
+#include "video/editor/BotonPista.h"
+#include "video/editor/LineaTiempo.h"
+#include "video/requests/ReglasVideo.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+using Tipo = EdicionVideo::Paso::Tipo;
+using LugarClip = EdicionVideo::LugarClip;
+
+namespace {
+
+// Where an engine's worker waits until the test lets it through; the test sees it arrive.
+struct Puerta {
+    QSemaphore llegadas;
+    QSemaphore pases;
+    std::atomic<bool> cerrada{true};
+
+    void cruzar()
+    {
+        if (!cerrada)
+            return;
+        llegadas.release();
+        pases.tryAcquire(1, 60000);
+    }
+    bool esperarLlegada()
+    {
+        return QTest::qWaitFor([this] { return llegadas.tryAcquire(); }, 60000);
+    }
+    void abrir()
+    {
+        cerrada = false;
+        pases.release(1000);
+    }
+};
+
+// Sees nobody; every frame waits at the gate while it is closed.
+class VisionConPuerta : public MotorVision {
+public:
+    Puerta puerta;
+    std::atomic<int> vistos{0};
+
+    Observaciones observar(const QImage&) override
+    {
+        ++vistos;
+        puerta.cruzar();
+        return {};
+    }
+};
+
+class MotorCiego : public MotorVision {
+public:
+    Observaciones observar(const QImage&) override { return {}; }
+};
+
+// A session with the engines of the tests: a speech engine that hears nothing unless told, and
+// the vision engine given.
+struct Sesion {
+    RelojVirtual reloj;
+    ReproductorFalso reproductor;
+    std::shared_ptr<MotorVozFalso> voz = std::make_shared<MotorVozFalso>();
+    std::unique_ptr<EdicionVideo> sesion = std::make_unique<EdicionVideo>(nullptr, &reloj);
+
+    explicit Sesion(std::shared_ptr<MotorVision> vision = std::make_shared<MotorCiego>())
+    {
+        voz->instalados = {QStringLiteral("es-US")};
+        sesion->ponerMotorVoz(voz);
+        sesion->ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
+        sesion->ponerMotorVision(std::move(vision));
+        sesion->ponerReproductor(&reproductor);
+        sesion->ponerLlave(QStringLiteral("tv_llave"));
+    }
+
+    bool esperarCarga() const
+    {
+        return QTest::qWaitFor([this] { return sesion->estado().caso != EdicionVideo::Estado::Caso::cargando; }, 120000);
+    }
+
+    // A typed request; held ones run on the session's clock once what they wait for has landed.
+    const EdicionVideo::Paso* pedir(const QString& texto, const QList<QUrl>& adjuntos = {})
+    {
+        const qsizetype antes = sesion->pasos().size();
+        sesion->pedir(texto, adjuntos);
+        const bool respondido = QTest::qWaitFor(
+            [&] {
+                reloj.avanzar(std::chrono::milliseconds(200));
+                return sesion->pasos().size() > antes && sesion->pasos().last().tipo != Tipo::pensando;
+            },
+            60000);
+        return respondido ? &sesion->pasos().last() : nullptr;
+    }
+};
+
+} // namespace
+
+class PruebaPasadas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void clipDuranteLaApertura();
+    void reabrirSinElClipDeshecho();
+    void pedidoMientrasSeAnalizaElClip_data();
+    void pedidoMientrasSeAnalizaElClip();
+    void reescuchaConClipNuevo();
+    void analisisSeDetiene_data();
+    void analisisSeDetiene();
+    void silenciosSinSonido_data();
+    void silenciosSinSonido();
+    void imagenQueNoEsImagen();
+
+private:
+    QString archivo(const QString& nombre) const { return tmp_.filePath(nombre); }
+
+    QTemporaryDir tmp_;
+    std::unique_ptr<ServicioFalso> servicio_;
+};
+
+void PruebaPasadas::initTestCase()
+{
+    QVERIFY(tmp_.isValid());
+    servicio_ = std::make_unique<ServicioFalso>();
+    nombrarPasosConReglas();
+    QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::sencillo), archivo(QStringLiteral("ocho.mp4"))));
+    QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::dosSegundos), archivo(QStringLiteral("dos.mp4"))));
+    QFile texto(archivo(QStringLiteral("logo.png")));
+    QVERIFY(texto.open(QIODevice::WriteOnly));
+    texto.write("esto no es una imagen\n");
+}
+
+void PruebaPasadas::init()
+{
+    servicio_->limpiar();
+    ReglasVideo::compartida().ponerDatos(ReglasVideo::Datos::fabrica());
+}
+
+void PruebaPasadas::cleanup()
+{
+    ponerElector({});
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// «+ Clip» pressed while the video is still being heard: the clip goes in once the opening has
+// landed its own analysis, and keeps its spoken parts, loudness, thumbnails and looks.
+void PruebaPasadas::clipDuranteLaApertura()
+{
+    Galeria galeria(archivo(QStringLiteral("creaciones-clip")));
+    galeria.ponerDemoraSubida(std::chrono::hours(1));
+    Sesion s;
+    s.sesion->ponerGaleria(&galeria);
+    Puerta puerta;
+    s.voz->alTranscribir = [&puerta] { puerta.cruzar(); };
+    QWidget ventana;
+    auto* linea = new LineaTiempo(s.sesion.get(), 200, &ventana, &s.reloj);
+    linea->setGeometry(0, 0, 1020, 330);
+    ventana.resize(1020, 330);
+    ventana.show();
+
+    s.sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+    QVERIFY(puerta.esperarLlegada());
+    QCOMPARE(s.sesion->estado().mensaje, QStringLiteral("Escuchando lo que se dice…"));
+    ponerElector([this](const PedidoArchivos&) { return QStringList{archivo(QStringLiteral("dos.mp4"))}; });
+    BotonPista* clip = nullptr;
+    for (BotonPista* b : linea->botones())
+        if (b->nombre() == u"Clip")
+            clip = b;
+    QVERIFY(clip);
+    QTest::mouseClick(clip, Qt::LeftButton, {}, clip->rect().center());
+    puerta.abrir();
+
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return s.sesion->estado().caso == EdicionVideo::Estado::Caso::listo && s.sesion->fuentes().size() == 2
+                && !s.sesion->trabajando();
+        },
+        120000));
+    galeria.esperarArchivos();
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), QStringLiteral("0-8 8-10"));
+    QCOMPARE(escribirPartes(s.sesion->partes()), QStringLiteral("p1 0-8, c1p1 8-10"));
+    // The clip has no sound: silence after the first video's 80 values.
+    QCOMPARE(s.sesion->niveles().size(), 80);
+    QCOMPARE(escribirTiemposDe(s.sesion->miniaturas()), QStringLiteral("0 1 2 3 4 5 6 7 8 9"));
+    QCOMPARE(s.sesion->miradas().size(), 20);
+    QCOMPARE(s.sesion->miradas().last().t, 9.5);
+    QCOMPARE(s.sesion->nombres(), QStringList{QStringLiteral("Añadir clip")});
+}
+
+// A clip added, then undone, then its file deleted: the creation still opens with every edit.
+void PruebaPasadas::reabrirSinElClipDeshecho()
+{
+    Galeria galeria(archivo(QStringLiteral("creaciones-reabrir")));
+    galeria.ponerDemoraSubida(std::chrono::hours(1));
+    const QString equivocado = archivo(QStringLiteral("equivocado.mp4"));
+    QVERIFY(QFile::copy(archivo(QStringLiteral("dos.mp4")), equivocado));
+    QUuid id;
+    {
+        Sesion s;
+        s.sesion->ponerGaleria(&galeria);
+        s.sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+        QVERIFY(s.esperarCarga());
+        QVERIFY(esperar(s.sesion->agregarClip(QUrl::fromLocalFile(equivocado), LugarClip::final)));
+        QVERIFY(s.sesion->deshacer());
+        vaciarCola();
+        s.sesion->quitarRango(6, 8);
+        s.sesion->guardar();
+        galeria.esperarArchivos();
+        id = *s.sesion->creacionID();
+    }
+    QVERIFY(QFile::remove(equivocado));
+
+    Sesion s;
+    s.sesion->ponerGaleria(&galeria);
+    const std::optional<Creacion> guardada = galeria.buscarCreacion(id);
+    QVERIFY(guardada);
+    s.sesion->abrirCreacion(*guardada);
+    QVERIFY(s.esperarCarga());
+    QCOMPARE(s.sesion->estado().caso, EdicionVideo::Estado::Caso::listo);
+    QCOMPARE(s.sesion->fuentes().size(), 1);
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), QStringLiteral("0-6"));
+}
+
+void PruebaPasadas::pedidoMientrasSeAnalizaElClip_data()
+{
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<QString>("piezas");
+
+    // A person in the first video's last two seconds, nobody in the clip: the stretch ends where
+    // the first video does, not half a step before it nor at the clip's end.
+    QTest::newRow("donde sale una persona") << "quita donde sale una persona" << "0-5.75 8-16";
+    QTest::newRow("el final") << "quita el final" << "0-4 8-16";
+}
+
+// A request typed while an added clip is still being looked at waits for the clip's results and
+// touches only what they say.
+void PruebaPasadas::pedidoMientrasSeAnalizaElClip()
+{
+    QFETCH(QString, pedido);
+    QFETCH(QString, piezas);
+
+    auto vision = std::make_shared<VisionConPuerta>();
+    Sesion s(vision);
+    const MedioVideo medio = MedioVideo::sondear(archivo(QStringLiteral("ocho.mp4")));
+    s.sesion->ponerFuentes({{medio, 0, 8}});
+    s.sesion->ponerDuracion(8);
+    s.sesion->ponerPiezas(leerPiezas(QStringLiteral("0-8")));
+    s.sesion->ponerUrl(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+    s.sesion->ponerNiveles(QList<float>(80, -30.0f));
+    s.sesion->ponerPartes({{"p1", 0, 4, "hola a todos", false}, {"p2", 4, 8, "adiós", false}});
+    QList<Mirada> miradas;
+    for (int i = 0; i < 16; ++i) {
+        Mirada m;
+        m.t = i * 0.5;
+        m.personas = m.t >= 6 ? 1 : 0;
+        miradas.append(m);
+    }
+    s.sesion->ponerMiradas(miradas);
+    s.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    s.sesion->ponerVisible(true);
+
+    QCoro::Task<bool> clip = s.sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))), LugarClip::final);
+    QVERIFY(vision->puerta.esperarLlegada());
+    s.sesion->pedir(pedido, {});
+    // Nothing is cut while the clip's frames are still being looked at.
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), QStringLiteral("0-8 8-16"));
+    vision->puerta.abrir();
+    QVERIFY(esperar(std::move(clip)));
+    const bool respondido = QTest::qWaitFor(
+        [&] {
+            s.reloj.avanzar(std::chrono::milliseconds(200));
+            return !s.sesion->pasos().isEmpty() && s.sesion->pasos().last().tipo != Tipo::pensando;
+        },
+        60000);
+    QVERIFY(respondido);
+    QCOMPARE(s.sesion->pasos().last().tipo, Tipo::hecho);
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), piezas);
+}
+
+// The speech model lands and the video is heard again; meanwhile a clip goes in and the user asks
+// for the stumbles. The clip's parts stay, «Escuchando…» stays while the pass runs, and the request
+// is told the words are still coming.
+void PruebaPasadas::reescuchaConClipNuevo()
+{
+    Sesion s;
+    Puerta puerta;
+    std::atomic<int> llamadas{0};
+    s.voz->alTranscribir = [&] {
+        if (llamadas++ == 0)
+            puerta.cruzar();
+    };
+    s.voz->respuestas.insert(QStringLiteral("es-US"),
+                             {{{QStringLiteral("hola"), 1.0, 1.4}, {QStringLiteral("mundo"), 1.5, 2.0}}, 0.9});
+    const MedioVideo medio = MedioVideo::sondear(archivo(QStringLiteral("ocho.mp4")));
+    s.sesion->ponerFuentes({{medio, 0, 8}});
+    s.sesion->ponerDuracion(8);
+    s.sesion->ponerPiezas(leerPiezas(QStringLiteral("0-8")));
+    s.sesion->ponerUrl(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+    s.sesion->ponerPartes({{"p1", 0, 8, {}, true}});
+    s.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    s.sesion->ponerVisible(true);
+
+    s.sesion->volverAEscuchar();
+    QVERIFY(puerta.esperarLlegada());
+    QCOMPARE(s.sesion->trabajando(), std::optional<QString>(QStringLiteral("Escuchando lo que se dice…")));
+
+    const EdicionVideo::Paso* paso = s.pedir(QStringLiteral("quita donde me equivoqué"));
+    QVERIFY(paso);
+    QVERIFY2(paso->texto.startsWith(QStringLiteral("Todavía estoy escuchando el vídeo")), qPrintable(paso->texto));
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), QStringLiteral("0-8"));
+
+    QVERIFY(esperar(s.sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))), LugarClip::final)));
+    QCOMPARE(s.sesion->trabajando(), std::optional<QString>(QStringLiteral("Escuchando lo que se dice…")));
+    const QList<EdicionVideo::Parte> delClip = s.sesion->partes().mid(1);
+    QVERIFY(!delClip.isEmpty());
+    for (const EdicionVideo::Parte& p : delClip)
+        QVERIFY(p.id.startsWith(u"c1p") && p.inicio >= 8);
+
+    puerta.abrir();
+    QTRY_COMPARE_WITH_TIMEOUT(s.sesion->trabajando(), std::nullopt, 60000);
+    const QList<EdicionVideo::Parte> partes = s.sesion->partes();
+    // The first video's parts come from its words now; the clip's are the ones it landed.
+    QVERIFY(escribirPartes(partes) != escribirPartes({{"p1", 0, 8, {}, true}}));
+    QVERIFY(partes.first().inicio == 0 && !partes.first().id.startsWith(u'c'));
+    QCOMPARE(escribirPartes(partes.mid(partes.size() - delClip.size())), escribirPartes(delClip));
+    for (const EdicionVideo::Parte& p : partes.mid(0, partes.size() - delClip.size()))
+        QVERIFY(p.fin <= 8.001);
+}
+
+void PruebaPasadas::analisisSeDetiene_data()
+{
+    QTest::addColumn<bool>("cerrar");
+    QTest::newRow("se cierra la pestaña") << true;
+    QTest::newRow("se abre otro vídeo en la pestaña") << false;
+}
+
+// The frame analysis of an edit that is gone stops at the next frame of each reader instead of
+// running on the shared workers to its end.
+void PruebaPasadas::analisisSeDetiene()
+{
+    QFETCH(bool, cerrar);
+    auto vision = std::make_shared<VisionConPuerta>();
+    auto s = std::make_unique<Sesion>(vision);
+    s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+    QVERIFY(vision->puerta.esperarLlegada());
+    if (cerrar) {
+        s->sesion.reset();
+    } else {
+        s->sesion->ponerMotorVision(std::make_shared<MotorCiego>());
+        s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
+    }
+    vision->puerta.abrir();
+    if (!cerrar)
+        QVERIFY(s->esperarCarga());
+    QThreadPool::globalInstance()->waitForDone();
+    // Each reader finishes the frame it holds; none reads another of the 16.
+    QVERIFY2(vision->vistos <= std::clamp(QThread::idealThreadCount(), 1, 4), qPrintable(QString::number(vision->vistos)));
+    if (!cerrar)
+        QCOMPARE(s->sesion->miradas().size(), 4);
+}
+
+void PruebaPasadas::silenciosSinSonido_data()
+{
+    QTest::addColumn<bool>("clipConSonido");
+    QTest::addColumn<QString>("respuesta");
+    QTest::newRow("sin sonido") << false << "Este vídeo no tiene sonido, así que no hay silencios que quitar.";
+    QTest::newRow("y un clip con sonido") << true
+                                          << "No hay silencios: en todo el vídeo se oye algo (el sonido nunca baja de -30 "
+                                             "dB). Si quieres quitar donde nadie habla, pide «quita donde nadie habla».";
+}
+
+// A video without sound has no silences; a clip with sound after it does not make it silent.
+void PruebaPasadas::silenciosSinSonido()
+{
+    QFETCH(bool, clipConSonido);
+    QFETCH(QString, respuesta);
+    Sesion s;
+    QList<ComposicionVideo::Fuente> fuentes = crearFuentes({20});
+    QList<float> niveles;
+    QString piezas = QStringLiteral("0-20");
+    if (clipConSonido) {
+        fuentes = crearFuentes({20, 8});
+        fuentes[1].medio.tieneAudio = true;
+        niveles = QList<float>(200, -100.0f) + QList<float>(80, -30.0f);
+        piezas = QStringLiteral("0-20 20-28");
+    }
+    s.sesion->ponerFuentes(fuentes);
+    s.sesion->ponerDuracion(fuentes.last().desde + fuentes.last().duracion);
+    s.sesion->ponerPiezas(leerPiezas(piezas));
+    s.sesion->ponerNiveles(niveles);
+    s.sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/mudo.mp4")));
+    s.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    s.sesion->ponerVisible(true);
+    const EdicionVideo::Paso* paso = s.pedir(QStringLiteral("quita los silencios"));
+    QVERIFY(paso);
+    QCOMPARE(paso->tipo, Tipo::nada);
+    QCOMPARE(paso->texto, respuesta);
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), piezas);
+}
+
+// A file that is no picture, attached to «pon esta imagen», is said to be so and adds nothing.
+void PruebaPasadas::imagenQueNoEsImagen()
+{
+    Sesion s;
+    s.sesion->ponerFuentes(crearFuentes({20}));
+    s.sesion->ponerDuracion(20);
+    s.sesion->ponerPiezas(leerPiezas(QStringLiteral("0-20")));
+    s.sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
+    s.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    s.sesion->ponerVisible(true);
+    const EdicionVideo::Paso* paso =
+        s.pedir(QStringLiteral("pon esta imagen"), {QUrl::fromLocalFile(archivo(QStringLiteral("logo.png")))});
+    QVERIFY(paso);
+    QCOMPARE(paso->tipo, Tipo::nada);
+    QCOMPARE(paso->texto, QStringLiteral("No pude leer «logo.png»: no parece una imagen."));
+    QVERIFY(s.sesion->superpuestos().isEmpty());
+    QVERIFY(s.sesion->historial().isEmpty());
+}
+
+QTEST_MAIN(PruebaPasadas)
+#include "PruebaPasadas.moc"
