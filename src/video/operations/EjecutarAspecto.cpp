@@ -25,6 +25,17 @@ using Pieza = EdicionVideo::Pieza;
 using Formato = AjustesVideo::Formato;
 using Palabras = QList<const char16_t*>;
 
+// «Las partes con gente», «los momentos en que sale un perro»: like «donde», these say where, not how.
+bool nombraMomentos(const QString& plegado)
+{
+    static const QRegularExpression momentos(
+        QStringLiteral("(?<!\\p{L})(?:partes?|momentos?|tramos?|trozos?|ratos?|escenas?|pedazos?)\\s+"
+                       "(?:con|en\\s+(?:que|los\\s+que|las\\s+que|el\\s+que|la\\s+que)|que\\s+(?:sale|salen|aparece|aparecen|hay|tiene|tienen))"
+                       "(?!\\p{L})"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return momentos.match(plegado).hasMatch();
+}
+
 bool contiene(const QString& t, const Palabras& palabras)
 {
     return std::any_of(palabras.begin(), palabras.end(), [&t](const char16_t* p) { return t.contains(QStringView(p)); });
@@ -426,7 +437,7 @@ void EdicionVideo::ejecutarEfecto(const QString& texto, int paso)
     // azul» says how the look should be, not where.
     if (!soloEste && !esImagen_ && !confirmado_.contains(paso))
         if (const auto visual = interpretarPedidoVisual(texto);
-            visual && (visual->negado || t.contains(QStringLiteral("donde")))) {
+            visual && (visual->negado || t.contains(QStringLiteral("donde")) || nombraMomentos(t))) {
             const QString donde = visual->palabra.startsWith(QStringLiteral("toca"))
                                     ? QStringLiteral("donde ") + (visual->negado ? QStringLiteral("no ") : QString())
                                           + visual->palabra
