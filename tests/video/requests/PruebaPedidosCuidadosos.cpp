@@ -291,6 +291,49 @@ private slots:
         QCOMPARE(e.piezas(), cortado);
     }
 
+    void eleccionTardia_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("respuesta");
+        QTest::newRow("deshacer") << "deshacer" << "El último cambio ya es otro: no deshice nada.";
+        QTest::newRow("ajustar") << "ajustar" << "Ese corte ya cambió: no ajusté nada.";
+    }
+
+    // «¿Qué quieres hacer?» answered with «Deshacer» or «Ajustar» after a newer cut would act on
+    // that cut instead of the last change the request was about: refused, the newer cut kept.
+    void eleccionTardia()
+    {
+        QFETCH(QString, clave);
+        QFETCH(QString, respuesta);
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [clave](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(decision({{clave, 0.5}, {QStringLiteral("quitar"), 0.3}}, 0.3), 200,
+                                        "application/json");
+        });
+        Escena e;
+        e.pedir(QStringLiteral("quita del 0:10 al 0:20"));
+        e.pedir(QStringLiteral("arréglalo"));
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué quieres hacer?"));
+        QCOMPARE(e.ultimo().opciones.first().valor, clave);
+
+        e.pedir(QStringLiteral("quita del 0:25 al 0:28"));
+        const QString cortado = QStringLiteral("0-10 20-25 28-30");
+        QCOMPARE(e.piezas(), cortado);
+        e.sesion->pasos().at(pregunto).alElegir(clave);
+        vaciarCola();
+        QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(pregunto).tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::nada);
+        QCOMPARE(e.sesion->pasos().at(pregunto).texto, respuesta);
+        QCOMPARE(e.piezas(), cortado);
+        QCOMPARE(e.sesion->nombres(), (QStringList{QStringLiteral("Quitar"), QStringLiteral("Quitar")}));
+        QVERIFY(e.sesion->deshacer());
+        vaciarCola();
+        QCOMPARE(e.piezas(), QStringLiteral("0-10 20-30"));
+        e.sesion->rehacer();
+        vaciarCola();
+        QCOMPARE(e.piezas(), cortado);
+    }
+
     void siTardioVuelveAPreguntar_data()
     {
         QTest::addColumn<bool>("pausas");
