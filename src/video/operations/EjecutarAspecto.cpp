@@ -431,7 +431,8 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
 void EdicionVideo::ejecutarEfecto(const QString& texto, int paso)
 {
     const QString t = plegarTexto(texto);
-    const bool soloEste = hayPiezaElegida();
+    // A step whose «Sí, a todo el vídeo» came after a piece was chosen still goes to the whole video.
+    const bool soloEste = hayPiezaElegida() && !confirmado_.contains(paso);
     // A look goes to whole pieces, never to the moments the frames point to: one asked for where
     // something is seen would change the whole video, so that is asked first. «Con el cielo más
     // azul» says how the look should be, not where.

@@ -8,6 +8,7 @@
 #include "video/analysis/MirarVideo.h"
 #include "video/analysis/MotorVision.h"
 #include "video/model/Casos.h"
+#include "video/model/Seleccion.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/ReglasVideo.h"
@@ -353,6 +354,8 @@ void PruebaVerEnVideo::aspectoPregunta()
         QCOMPARE(e.ultimo().texto, pregunta);
         QVERIFY(e.sesion->historial().isEmpty());
 
+        // A piece chosen before the answer does not narrow what «Sí, a todo el vídeo» said.
+        e.sesion->ponerSeleccion(Seleccion{Seleccion::Caso::pieza, e.sesion->piezas().first().id});
         e.ultimo().alElegir(si ? QStringLiteral("si") : QStringLiteral("no"));
         vaciarCola();
         QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pregunta && e.ultimo().tipo != Tipo::pensando, 20000);
