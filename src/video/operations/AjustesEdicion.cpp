@@ -230,7 +230,12 @@ bool EdicionVideo::esCorteVigente(const Ultimo& corte, qsizetype largo) const
     return ultimoVigente() == corte && historial_.size() == largo;
 }
 
-void EdicionVideo::rechazarCorteCambiado(int paso) { cerrarPaso(paso, Tipo::nada, corteCambiado, darIcono(Operacion::ajustar)); }
+void EdicionVideo::rechazarCorteCambiado(int paso)
+{
+    // With no cut left to adjust (undone, or another kind of change since), that is what is said.
+    cerrarPaso(paso, Tipo::nada, ultimoVigente() ? corteCambiado : QStringLiteral("Todavía no hay un corte que ajustar."),
+               darIcono(Operacion::ajustar));
+}
 
 std::function<void(const QString&)> EdicionVideo::elegirAjuste(Operacion operacion, int paso, double inicio, double fin)
 {

@@ -846,7 +846,8 @@ private:
                       std::function<void(EdicionVideo&)> repetir, const QList<Pieza>* sobre = nullptr);
     // `corte` is still the last cut and nothing was recorded or undone since the history was `largo` long.
     bool esCorteVigente(const Ultimo& corte, qsizetype largo) const;
-    // Closes an answer about a cut that a newer edit replaced: "Ese corte ya cambió: no ajusté nada."
+    // Closes an answer about a cut that a newer edit replaced: "Ese corte ya cambió: no ajusté nada.",
+    // or "Todavía no hay un corte que ajustar." when no cut is left to adjust.
     void rechazarCorteCambiado(int paso);
     QCoro::Task<> preguntarParte(Operacion operacion, QString texto, int paso);
     QCoro::Task<> ejecutarDividir(QString texto, int paso);
