@@ -233,7 +233,8 @@ bool EdicionVideo::esCorteVigente(const Ultimo& corte, qsizetype largo) const
 void EdicionVideo::rechazarCorteCambiado(int paso)
 {
     // With no cut left to adjust (undone, or another kind of change since), that is what is said.
-    cerrarPaso(paso, Tipo::nada, ultimoVigente() ? corteCambiado : QStringLiteral("Todavía no hay un corte que ajustar."),
+    cerrarPaso(paso, Tipo::nada,
+               ultimoVigente() ? corteCambiado : QStringLiteral("Todavía no hay un corte que ajustar."),
                darIcono(Operacion::ajustar));
 }
 

@@ -211,7 +211,8 @@ std::function<void(const QString&)> EdicionVideo::responderFiltro(bool soloElegi
                               if (!filtro)
                                   return;
                               const auto& ahora = sesion.seleccion();
-                              if (soloElegida && !(ahora && ahora->caso == Seleccion::Caso::pieza && ahora->id == elegida)) {
+                              const bool mismo = ahora && ahora->caso == Seleccion::Caso::pieza && ahora->id == elegida;
+                              if (soloElegida && !mismo) {
                                   sesion.cerrarPaso(paso, Paso::Tipo::nada,
                                                     QStringLiteral("Ese tramo ya no es el elegido: no puse ningún filtro."),
                                                     darIcono(operacion));

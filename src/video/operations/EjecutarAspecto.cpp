@@ -30,7 +30,8 @@ bool nombraMomentos(const QString& plegado)
 {
     static const QRegularExpression momentos(
         QStringLiteral("(?<!\\p{L})(?:partes?|momentos?|tramos?|trozos?|ratos?|escenas?|pedazos?)\\s+"
-                       "(?:con|en\\s+(?:que|los\\s+que|las\\s+que|el\\s+que|la\\s+que)|que\\s+(?:sale|salen|aparece|aparecen|hay|tiene|tienen))"
+                       "(?:con|en\\s+(?:que|los\\s+que|las\\s+que|el\\s+que|la\\s+que)"
+                       "|que\\s+(?:sale|salen|aparece|aparecen|hay|tiene|tienen))"
                        "(?!\\p{L})"),
         QRegularExpression::UseUnicodePropertiesOption);
     return momentos.match(plegado).hasMatch();

@@ -199,16 +199,15 @@ bool EdicionVideo::preguntarSiEsCasiTodo(Operacion operacion, const QList<Tramo>
         return false;
     const bool silenciar = operacion == Operacion::silenciar;
     const bool entero = conservado >= duracion_ - margenConservado;
-    const QString cuanto = !todo  ? (entero ? QStringLiteral("casi todo el vídeo") : QStringLiteral("casi todo lo que queda del vídeo"))
-                         : entero ? QStringLiteral("todo el vídeo")
-                                  : QStringLiteral("todo lo que queda del vídeo");
+    const QString cuanto = (todo ? QStringLiteral("todo ") : QStringLiteral("casi todo "))
+                         + (entero ? QStringLiteral("el vídeo") : QStringLiteral("lo que queda del vídeo"));
     anotarTraza(paso, Traza::regla,
                 (silenciar ? QStringLiteral("Silenciaría ") : QStringLiteral("Aceleraría ")) + cuanto
                     + QStringLiteral(" → confirmar antes"));
     const QString verbo = silenciar ? QStringLiteral("Eso silencia ") : QStringLiteral("Eso acelera ");
     const QString pregunta = todo ? verbo + cuanto + QStringLiteral(" (") + formatearDuracion(dentro) + QStringLiteral(").")
-                                  : verbo + formatearParteDe(dentro, conservado) + QStringLiteral(" de ") + formatearDuracion(conservado)
-                                        + QStringLiteral(": ") + cuanto + u'.';
+                                  : verbo + formatearParteDe(dentro, conservado) + QStringLiteral(" de ")
+                                        + formatearDuracion(conservado) + QStringLiteral(": ") + cuanto + u'.';
     preguntarEnPaso(paso, pregunta + QStringLiteral(" ¿Lo hago igual?"),
                     {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
                     crearManejador(this, paso, idDePaso(paso),
