@@ -30,6 +30,18 @@ constexpr double margenPieza = 0.02;
 // The piece that starts this close to a division point begins the new division.
 constexpr double margenInicio = 0.03;
 
+const QString corteCambiado = QStringLiteral("Ese corte ya cambió: no ajusté nada.");
+
+// What an adjustment that the ends of the source keep from moving says.
+QString nadaQueMover(Ajuste ajuste)
+{
+    switch (ajuste) {
+    case Ajuste::antes: return QStringLiteral("Ese corte ya empieza al principio: no cambié nada.");
+    case Ajuste::mas: return QStringLiteral("Ese corte ya va del principio al final: no cambié nada.");
+    default: return QStringLiteral("Ese corte ya está así: no cambié nada.");
+    }
+}
+
 QString contarPartes(qsizetype n)
 {
     return n == 1 ? QStringLiteral("es 1 parte") : QStringLiteral("son ") + QString::number(n) + QStringLiteral(" partes");
@@ -82,15 +94,20 @@ QCoro::Task<> EdicionVideo::ajustarUltimo(Operacion operacion, int paso, Ajuste 
         cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), darIcono(operacion));
         co_return;
     }
+    const Ultimo ajustado = *ultimoVigente();
+    // Clipped to the source, the new range may be the old one: redoing it would claim a change.
+    if (desde == ajustado.inicio && hasta == ajustado.fin) {
+        cerrar(Tipo::nada, nadaQueMover(ajuste), darIcono(Operacion::ajustar));
+        co_return;
+    }
     // Judged on the edit as it stood before the cut being adjusted, and before that cut is taken
     // back: a refusal, or a question left unanswered, keeps the cut and its undo step as they are.
-    const Ultimo ajustado = *ultimoVigente();
     const QList<Pieza> sinElCorte = historial_.isEmpty() ? piezas_ : historial_.last().piezas;
-    const auto repetir = [operacion, paso, ajuste, desde, hasta, ajustado](EdicionVideo& sesion) {
+    const qsizetype largo = historial_.size();
+    const auto repetir = [operacion, paso, ajuste, desde, hasta, ajustado, largo](EdicionVideo& sesion) {
         // Another edit made while the question waited is not the cut the answer was about.
-        if (sesion.ultimoVigente() != ajustado) {
-            sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("Ese corte ya cambió: no ajusté nada."),
-                              darIcono(operacion));
+        if (!sesion.esCorteVigente(ajustado, largo)) {
+            sesion.rechazarCorteCambiado(paso);
             return;
         }
         sesion.ajustarUltimo(operacion, paso, ajuste, desde, hasta);
@@ -208,13 +225,32 @@ QCoro::Task<> EdicionVideo::dividirEnMomento(double t, int paso)
     co_await std::move(tarea);
 }
 
+bool EdicionVideo::esCorteVigente(const Ultimo& corte, qsizetype largo) const
+{
+    return ultimoVigente() == corte && historial_.size() == largo;
+}
+
+void EdicionVideo::rechazarCorteCambiado(int paso)
+{
+    // With no cut left to adjust (undone, or another kind of change since), that is what is said.
+    cerrarPaso(paso, Tipo::nada,
+               ultimoVigente() ? corteCambiado : QStringLiteral("Todavía no hay un corte que ajustar."),
+               darIcono(Operacion::ajustar));
+}
+
 std::function<void(const QString&)> EdicionVideo::elegirAjuste(Operacion operacion, int paso, double inicio, double fin)
 {
+    // Bound to the cut as it stands now: an answer given after a newer edit must not take that one back.
+    const qsizetype largo = historial_.size();
     return crearManejador(this, paso, idDePaso(paso),
-                          [operacion, paso, inicio, fin](EdicionVideo& sesion, const QString& clave) {
+                          [operacion, paso, inicio, fin, largo](EdicionVideo& sesion, const QString& clave) {
                               const std::optional<Ajuste> ajuste = desdeValorCrudo<Ajuste>(clave);
                               if (!ajuste)
                                   return;
+                              if (!sesion.esCorteVigente(Ultimo{operacion, inicio, fin}, largo)) {
+                                  sesion.rechazarCorteCambiado(paso);
+                                  return;
+                              }
                               const auto [desde, hasta] = calcularAjuste(*ajuste, inicio, fin);
                               sesion.ajustarUltimo(operacion, paso, *ajuste, desde, hasta);
                           });

@@ -202,11 +202,22 @@ void EdicionVideo::ponerFondoBlanco(const QString& nombre, bool soloElegida)
 
 std::function<void(const QString&)> EdicionVideo::responderFiltro(bool soloElegida, int paso, Operacion operacion)
 {
+    // The piece chosen when asked: a filter for it never goes to another one chosen since.
+    const std::optional<QUuid> elegida =
+        soloElegida && hayPiezaElegida() ? std::optional(seleccion_->id) : std::nullopt;
     return crearManejador(this, paso, idDePaso(paso),
-                          [soloElegida, paso, operacion](EdicionVideo& sesion, const QString& clave) {
+                          [soloElegida, paso, operacion, elegida](EdicionVideo& sesion, const QString& clave) {
                               const auto filtro = desdeValorCrudo<ColorTramo::Filtro>(clave);
                               if (!filtro)
                                   return;
+                              const auto& ahora = sesion.seleccion();
+                              const bool mismo = ahora && ahora->caso == Seleccion::Caso::pieza && ahora->id == elegida;
+                              if (soloElegida && !mismo) {
+                                  sesion.cerrarPaso(paso, Paso::Tipo::nada,
+                                                    QStringLiteral("Ese tramo ya no es el elegido: no puse ningún filtro."),
+                                                    darIcono(operacion));
+                                  return;
+                              }
                               sesion.ponerFiltroElegido(QStringLiteral("Filtro"), soloElegida, *filtro);
                               sesion.ponerHerramienta(Herramienta::filtros);
                               sesion.cerrarPaso(paso, Paso::Tipo::hecho,

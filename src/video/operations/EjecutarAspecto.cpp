@@ -25,6 +25,18 @@ using Pieza = EdicionVideo::Pieza;
 using Formato = AjustesVideo::Formato;
 using Palabras = QList<const char16_t*>;
 
+// «Las partes con gente», «los momentos en que sale un perro»: like «donde», these say where, not how.
+bool nombraMomentos(const QString& plegado)
+{
+    static const QRegularExpression momentos(
+        QStringLiteral("(?<!\\p{L})(?:partes?|momentos?|tramos?|trozos?|ratos?|escenas?|pedazos?)\\s+"
+                       "(?:con|en\\s+(?:que|los\\s+que|las\\s+que|el\\s+que|la\\s+que)"
+                       "|que\\s+(?:sale|salen|aparece|aparecen|hay|tiene|tienen))"
+                       "(?!\\p{L})"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return momentos.match(plegado).hasMatch();
+}
+
 bool contiene(const QString& t, const Palabras& palabras)
 {
     return std::any_of(palabras.begin(), palabras.end(), [&t](const char16_t* p) { return t.contains(QStringView(p)); });
@@ -420,13 +432,14 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
 void EdicionVideo::ejecutarEfecto(const QString& texto, int paso)
 {
     const QString t = plegarTexto(texto);
-    const bool soloEste = hayPiezaElegida();
+    // A step whose «Sí, a todo el vídeo» came after a piece was chosen still goes to the whole video.
+    const bool soloEste = hayPiezaElegida() && !confirmado_.contains(paso);
     // A look goes to whole pieces, never to the moments the frames point to: one asked for where
     // something is seen would change the whole video, so that is asked first. «Con el cielo más
     // azul» says how the look should be, not where.
     if (!soloEste && !esImagen_ && !confirmado_.contains(paso))
         if (const auto visual = interpretarPedidoVisual(texto);
-            visual && (visual->negado || t.contains(QStringLiteral("donde")))) {
+            visual && (visual->negado || t.contains(QStringLiteral("donde")) || nombraMomentos(t))) {
             const QString donde = visual->palabra.startsWith(QStringLiteral("toca"))
                                     ? QStringLiteral("donde ") + (visual->negado ? QStringLiteral("no ") : QString())
                                           + visual->palabra

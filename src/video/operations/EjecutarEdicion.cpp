@@ -202,29 +202,34 @@ bool EdicionVideo::preguntarSiEsCasiTodo(Operacion operacion, const QList<Tramo>
     const double dentro = metrajeEn(tramos);
     const double conservado = metrajeConservado();
     const bool todo = dentro >= conservado - margenConservado;
-    if (!todo && dentro <= limiteCasiTodo * duracion_)
+    // Against the footage still kept: after a trim, most of what is left is most of the video.
+    if (!todo && dentro <= limiteCasiTodo * conservado)
         return false;
     const bool silenciar = operacion == Operacion::silenciar;
     const bool entero = conservado >= duracion_ - margenConservado;
-    const QString cuanto = !todo ? QStringLiteral("casi todo el vídeo")
-                         : entero ? QStringLiteral("todo el vídeo")
-                                  : QStringLiteral("todo lo que queda del vídeo");
+    const QString cuanto = (todo ? QStringLiteral("todo ") : QStringLiteral("casi todo "))
+                         + (entero ? QStringLiteral("el vídeo") : QStringLiteral("lo que queda del vídeo"));
     anotarTraza(paso, Traza::regla,
                 (silenciar ? QStringLiteral("Silenciaría ") : QStringLiteral("Aceleraría ")) + cuanto
                     + QStringLiteral(" → confirmar antes"));
     const QString verbo = silenciar ? QStringLiteral("Eso silencia ") : QStringLiteral("Eso acelera ");
     const QString pregunta = todo ? verbo + cuanto + QStringLiteral(" (") + formatearDuracion(dentro) + QStringLiteral(").")
-                                  : verbo + formatearDuracion(dentro) + QStringLiteral(" de ") + formatearDuracion(duracion_)
-                                        + QStringLiteral(": ") + cuanto + u'.';
+                                  : verbo + formatearParteDe(dentro, conservado) + QStringLiteral(" de ")
+                                        + formatearDuracion(conservado) + QStringLiteral(": ") + cuanto + u'.';
     preguntarEnPaso(paso, pregunta + QStringLiteral(" ¿Lo hago igual?"),
                     {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
                     crearManejador(this, paso, idDePaso(paso),
-                                   [operacion, tramos, paso, etiqueta](EdicionVideo& sesion, const QString& clave) {
+                                   [operacion, tramos, paso, etiqueta, todo](EdicionVideo& sesion, const QString& clave) {
                                        if (clave != u"si") {
                                            sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No cambié nada."),
                                                              darIcono(operacion));
                                            return;
                                        }
+                                       // «Casi todo» said yes to does not cover all that an edit made
+                                       // since has left: that is asked again.
+                                       if (!todo && sesion.metrajeEn(tramos) >= sesion.metrajeConservado() - margenConservado
+                                           && sesion.preguntarSiEsCasiTodo(operacion, tramos, paso, etiqueta))
+                                           return;
                                        sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
                                    }));
     return true;
@@ -679,8 +684,9 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
     const bool mucho = total > limiteConfirmar * duracion_;
     // Counted on the whole edit: these stretches may be all that earlier requests left.
     const bool vaciaria = metrajeConservado() - total <= margenConservado;
+    // A «Sí» covers what it was asked about: an edit made since that leaves nothing is asked again.
     if ((mucho || vaciaria) && actual.opciones.isEmpty() && actual.tipo != Tipo::pregunta
-        && !confirmado_.contains(paso)) {
+        && !cubreConfirmacion(paso, {total, vaciaria})) {
         // Leaving nothing is said as such, even when it is also most of the source.
         anotarTraza(paso, Traza::regla,
                     vaciaria ? QStringLiteral("No quedaría nada del vídeo → confirmar antes")
@@ -696,7 +702,7 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
                                + QStringLiteral(" quito igual?");
         preguntarEnPaso(paso, pregunta,
                         {{QStringLiteral("si"), QStringLiteral("Sí, quíta") + pronombre}, {QStringLiteral("no"), QStringLiteral("No")}},
-                        confirmarSilencios(paso, texto));
+                        confirmarSilencios(paso, texto, {total, vaciaria}));
         co_return;
     }
 
@@ -716,16 +722,14 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
         marcarTramosFuente(tramos);
 }
 
-std::function<void(const QString&)> EdicionVideo::confirmarSilencios(int paso, QString texto)
+std::function<void(const QString&)> EdicionVideo::confirmarSilencios(int paso, QString texto, Confirmacion alcance)
 {
-    return crearManejador(this, paso, idDePaso(paso), [paso, texto](EdicionVideo& sesion, const QString& clave) {
+    return crearManejador(this, paso, idDePaso(paso), [paso, texto, alcance](EdicionVideo& sesion, const QString& clave) {
         if (clave != u"si") {
             sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No quité nada."), darIcono(Operacion::silencios));
             return;
         }
-        QSet<int> confirmados = sesion.confirmado();
-        confirmados.insert(paso);
-        sesion.ponerConfirmado(confirmados);
+        sesion.confirmarPaso(paso, alcance);
         sesion.ejecutar(Operacion::silencios, texto, paso);
     });
 }
@@ -758,10 +762,16 @@ QCoro::Task<> EdicionVideo::ejecutarAjustar(QString texto, int paso)
         {QStringLiteral("antes"), QStringLiteral("Que empiece antes")},
         {QStringLiteral("despues"), QStringLiteral("Que empiece después")},
     };
+    const qsizetype largo = historial_.size();
     auto consulta = consultarOCerrar(paso, texto, QStringLiteral("¿Cómo quiere corregir el último corte?"), paraTavro);
     const std::optional<Decision> respuesta = co_await consulta;
     if (!respuesta)
         co_return;
+    // The reply is about the cut asked of: one made while it came is not taken back for it.
+    if (!esCorteVigente(*u, largo)) {
+        rechazarCorteCambiado(paso);
+        co_return;
+    }
     const Decision& decision = *respuesta;
     const auto manejar = elegirAjuste(u->operacion, paso, u->inicio, u->fin);
     if (decision.actuar && !decision.claves.isEmpty()) {

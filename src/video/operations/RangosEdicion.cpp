@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSet>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -93,20 +95,19 @@ double conservadoDe(const QList<Pieza>& piezas)
     return total;
 }
 
-// The answer to the question before removing most of the video: "si" confirms the step and runs
-// the edit again; anything else leaves the video as it was.
+// The answer to the question before removing most of the video: "si" confirms the step for as
+// much as the question said and runs the edit again; anything else leaves the video as it was.
 std::function<void(const QString&)> confirmarAntes(EdicionVideo* sesion, std::optional<QUuid> id, Operacion operacion,
-                                                   int paso, std::function<void(EdicionVideo&)> repetir)
+                                                   int paso, EdicionVideo::Confirmacion alcance,
+                                                   std::function<void(EdicionVideo&)> repetir)
 {
     return crearManejador(sesion, paso, id,
-                          [operacion, paso, repetir = std::move(repetir)](EdicionVideo& s, const QString& clave) {
+                          [operacion, paso, alcance, repetir = std::move(repetir)](EdicionVideo& s, const QString& clave) {
                               if (clave != u"si") {
                                   s.cerrarPaso(paso, Tipo::nada, QStringLiteral("No quité nada."), darIcono(operacion));
                                   return;
                               }
-                              QSet<int> confirmado = s.confirmado();
-                              confirmado.insert(paso);
-                              s.ponerConfirmado(confirmado);
+                              s.confirmarPaso(paso, alcance);
                               repetir(s);
                           });
 }
@@ -343,7 +344,12 @@ std::function<void(const QString&)> EdicionVideo::elegirParte(Operacion operacio
 std::function<void(const QString&)> EdicionVideo::confirmarQuitar(Operacion operacion, int paso, QList<Tramo> tramos,
                                                                   QString etiqueta)
 {
-    return confirmarAntes(this, idDePaso(paso), operacion, paso, [operacion, paso, tramos = std::move(tramos),
+    // Covers what the edit would remove as it stands now.
+    const double dentro = metrajeEn(tramos);
+    const double conservado = metrajeConservado();
+    const double seVa = operacion == Operacion::quitar ? dentro : operacion == Operacion::dejar ? conservado - dentro : 0;
+    return confirmarAntes(this, idDePaso(paso), operacion, paso, {seVa, conservado - seVa <= margen},
+                          [operacion, paso, tramos = std::move(tramos),
                                                   etiqueta = std::move(etiqueta)](EdicionVideo& sesion) {
         sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
     });
@@ -359,8 +365,6 @@ bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo
         cerrarPaso(paso, Tipo::nada, yaNoEsta(tramos), darIcono(operacion));
         return true;
     }
-    if (confirmado_.contains(paso))
-        return false;
     const double conservado = conservadoDe(piezas);
     const double seVa = operacion == Operacion::quitar  ? dentro
                         : operacion == Operacion::dejar ? conservado - dentro
@@ -372,22 +376,52 @@ bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo
     const bool vaciaria = conservado - seVa <= margen;
     if (!vaciaria && seVa <= limiteQuitar * duracion_)
         return false;
+    // A «Sí» given earlier covers what it was asked about; an edit made since that leaves more to
+    // go, or nothing at all, is asked about again.
+    if (cubreConfirmacion(paso, {seVa, vaciaria}))
+        return false;
     // Leaving nothing is said as such, even when it is also most of the source.
     anotarTraza(paso, Bitacora::Traza::Tipo::regla,
                 vaciaria ? QStringLiteral("No quedaría nada del vídeo → confirmar antes")
                          : QStringLiteral("Quitaría más del 60 % del vídeo → confirmar antes"));
     QString pregunta;
-    if (!vaciaria)
-        pregunta = QStringLiteral("Eso quita ") + formatearDuracion(seVa) + QStringLiteral(" de ")
-                 + formatearDuracion(duracion_) + QStringLiteral(": casi todo el vídeo.");
-    else if (conservado >= duracion_ - margen)
+    if (!vaciaria) {
+        pregunta = QStringLiteral("Eso quita ") + formatearParteDe(seVa, duracion_) + QStringLiteral(" de ") + formatearDuracion(duracion_)
+                 + QStringLiteral(": casi todo el vídeo.");
+    } else if (conservado >= duracion_ - margen) {
         pregunta = QStringLiteral("Eso quita todo el vídeo (") + formatearDuracion(seVa) + QStringLiteral(").");
-    else
+    } else {
         pregunta = QStringLiteral("Eso quita todo lo que queda del vídeo (") + formatearDuracion(seVa) + QStringLiteral(").");
+    }
     preguntarEnPaso(paso, pregunta + QStringLiteral(" ¿Lo hago igual?"),
                     {{QStringLiteral("si"), QStringLiteral("Sí, hazlo")}, {QStringLiteral("no"), QStringLiteral("No")}},
-                    confirmarAntes(this, idDePaso(paso), operacion, paso, std::move(repetir)));
+                    confirmarAntes(this, idDePaso(paso), operacion, paso, {seVa, vaciaria}, std::move(repetir)));
     return true;
+}
+
+bool EdicionVideo::cubreConfirmacion(int paso, Confirmacion ahora) const
+{
+    if (!confirmado_.contains(paso))
+        return false;
+    // A step confirmed without saying how much covers most of the video, never all that is left.
+    const Confirmacion dicha = confirmaciones_.value(paso, {std::numeric_limits<double>::infinity(), false});
+    return (dicha.vaciaria || !ahora.vaciaria) && ahora.seVa <= dicha.seVa + margen;
+}
+
+void EdicionVideo::confirmarPaso(int paso, Confirmacion alcance)
+{
+    confirmaciones_.insert(paso, alcance);
+    QSet<int> confirmado = confirmado_;
+    confirmado.insert(paso);
+    ponerConfirmado(confirmado);
+}
+
+QString EdicionVideo::formatearParteDe(double parte, double total)
+{
+    // In tenths when whole seconds would read as all of it («30 s de 30 s»).
+    if (parte < total && formatearDuracion(parte) == formatearDuracion(total))
+        return QLocale(QStringLiteral("es_PR")).toString(parte, 'f', 1) + QStringLiteral(" s");
+    return formatearDuracion(parte);
 }
 
 double EdicionVideo::metrajeEn(const QList<Tramo>& tramos) const { return metrajeDe(piezas_, tramos); }

@@ -134,7 +134,12 @@ void EdicionVideo::ponerTrabajando(const std::optional<QString>& v)
 {
     poner(trabajando_, v, &EdicionVideo::trabajandoCambio);
 }
-void EdicionVideo::ponerConfirmado(const QSet<int>& v) { poner(confirmado_, v, &EdicionVideo::confirmadoCambio); }
+void EdicionVideo::ponerConfirmado(const QSet<int>& v)
+{
+    // What a step's «Sí» covered goes with the step.
+    confirmaciones_.removeIf([&v](const auto& c) { return !v.contains(c.key()); });
+    poner(confirmado_, v, &EdicionVideo::confirmadoCambio);
+}
 void EdicionVideo::ponerRegistros(const QHash<int, QUuid>& v) { poner(registros_, v, &EdicionVideo::registrosCambio); }
 void EdicionVideo::ponerOperacionDe(const QHash<int, QString>& v)
 {

@@ -399,11 +399,22 @@ public:
     // must not change the stretch an option showed. Without them, the parts as they are now.
     std::function<void(const QString& clave)> elegirParte(Operacion operacion, int paso);
     std::function<void(const QString& clave)> elegirParte(Operacion operacion, int paso, QList<Parte> ofrecidas);
+    // What a «Sí» to removing most of the video covered: the seconds it would remove and whether
+    // that was all that was left. A later run of the step that would remove more, or leave nothing
+    // where the question did not say so, asks again.
+    struct Confirmacion {
+        double seVa = 0;
+        bool vaciaria = false;
+    };
+    bool cubreConfirmacion(int paso, Confirmacion ahora) const;
+    void confirmarPaso(int paso, Confirmacion alcance);
     std::function<void(const QString& clave)> confirmarQuitar(Operacion operacion, int paso, QList<Tramo> tramos,
                                                               QString etiqueta);
     // Source seconds of kept footage inside the ranges (overlapping ranges count once), and in the
     // whole edit.
     double metrajeEn(const QList<Tramo>& tramos) const;
+    // The duration text of `parte` of `total`, in tenths when whole seconds would read as all of it.
+    static QString formatearParteDe(double parte, double total);
     double metrajeConservado() const;
     // Spoken parts as targets.
     std::optional<Parte> buscarParte(const QString& id) const;
@@ -701,11 +712,15 @@ public:
     static bool hayAdjuntoDeTipo(TipoArchivo tipo, const QList<QUrl>& adjuntos);
     // The operation a key names cannot run now (nothing to undo, no cut to adjust, one piece).
     bool noSePuedeAhora(const QString& clave) const;
-    std::function<void(const QString& clave)> ejecutarEleccion(std::shared_ptr<QString> caja, int paso);
+    // The chosen operation on the request's text. `corte` and `largo` are the last cut and the length
+    // of the history when the request came; an adjustment or undo chosen after a newer change is refused.
+    std::function<void(const QString& clave)> ejecutarEleccion(std::shared_ptr<QString> caja, int paso,
+                                                               std::optional<Ultimo> corte, qsizetype largo);
+    bool rechazarEleccionTardia(Operacion operacion, int paso, std::optional<Ultimo> corte, qsizetype largo);
     // Carries out an operation for the request's step and ends the step with a reply or a question.
     QCoro::Task<> ejecutar(Operacion operacion, QString texto, int paso);
     // The answer to removing pauses or silences that are most of the video: "si" removes them.
-    std::function<void(const QString& clave)> confirmarSilencios(int paso, QString texto);
+    std::function<void(const QString& clave)> confirmarSilencios(int paso, QString texto, Confirmacion alcance);
     // "No pude preguntarle a Tavro: " and what went wrong.
     static QString describirFallaServicio(std::exception_ptr falla);
 
@@ -845,6 +860,11 @@ private:
     // an adjustment starts from), else on the current cut list.
     bool frenarTramos(Operacion operacion, int paso, const QList<Tramo>& tramos,
                       std::function<void(EdicionVideo&)> repetir, const QList<Pieza>* sobre = nullptr);
+    // `corte` is still the last cut and nothing was recorded or undone since the history was `largo` long.
+    bool esCorteVigente(const Ultimo& corte, qsizetype largo) const;
+    // Closes an answer about a cut that a newer edit replaced: "Ese corte ya cambió: no ajusté nada.",
+    // or "Todavía no hay un corte que ajustar." when no cut is left to adjust.
+    void rechazarCorteCambiado(int paso);
     QCoro::Task<> preguntarParte(Operacion operacion, QString texto, int paso);
     QCoro::Task<> ejecutarDividir(QString texto, int paso);
     QCoro::Task<> ejecutarSilencios(QString texto, int paso);
@@ -912,6 +932,7 @@ private:
     QStringList nombres_;
     QList<std::pair<Instantanea, QString>> rehechos_;
     QSet<int> confirmado_;
+    QHash<int, Confirmacion> confirmaciones_;
     QHash<int, QUuid> registros_;
     QHash<int, QString> operacionDe_;
     QHash<int, QList<QUrl>> adjuntosDe_;

@@ -111,7 +111,8 @@ const QStringList& entradasDeTexto()
     static const QStringList entradas{
         QStringLiteral("que diga"), QStringLiteral("que dice"), QStringLiteral("diciendo"), QStringLiteral("diga"),
         QStringLiteral("escribe"), QStringLiteral("escribir"), QStringLiteral("título:"), QStringLiteral("titulo:"),
-        QStringLiteral("texto:"), QStringLiteral("con el texto"),
+        QStringLiteral("texto:"), QStringLiteral("letrero:"), QStringLiteral("rótulo:"), QStringLiteral("rotulo:"),
+        QStringLiteral("con el texto"),
     };
     return entradas;
 }

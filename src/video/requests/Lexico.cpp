@@ -123,6 +123,25 @@ QString sinMostrados(const QString& texto, const QMap<QString, Traductor>& tradu
     return resto;
 }
 
+// Where the words to show that begin at `inicio` end: before the first of the language's words
+// that end them («at the end»), else at the end of the text.
+qsizetype buscarFinDeTexto(const QString& texto, const Traductor& traductor, qsizetype inicio)
+{
+    QStringList palabras;
+    for (const QString& palabra : traductor.finTexto)
+        if (!normalizar(palabra).isEmpty())  // an empty word would stop at the first space
+            palabras.append(patronDeFrase(palabra));
+    if (palabras.isEmpty())
+        return texto.size();
+    const QRegularExpression fin(
+        QStringLiteral("\\s+(?:") + palabras.join(QLatin1Char('|')) + QStringLiteral(")(?![\\p{L}\\p{N}])"),
+        sinMayusculas);
+    if (fin.isValid())
+        if (const QRegularExpressionMatch m = fin.match(texto, inicio); m.hasMatch())
+            return m.capturedStart();
+    return texto.size();
+}
+
 // Quoted text and the words after «que diga» (in the language's words or in Spanish) or a
 // Spanish «el texto» are shown as typed, so they are never rewritten.
 QList<Tramo> buscarProtegidos(const QString& texto, const Traductor& traductor)
@@ -143,40 +162,95 @@ QList<Tramo> buscarProtegidos(const QString& texto, const Traductor& traductor)
     if (!inicio)
         return protegidos;
 
-    qsizetype parada = texto.size();
-    QStringList palabras;
-    for (const QString& palabra : traductor.finTexto)
-        if (!normalizar(palabra).isEmpty())  // an empty word would stop at the first space
-            palabras.append(patronDeFrase(palabra));
-    if (!palabras.isEmpty()) {
-        const QRegularExpression fin(
-            QStringLiteral("\\s+(?:") + palabras.join(QLatin1Char('|')) + QStringLiteral(")(?![\\p{L}\\p{N}])"),
-            sinMayusculas);
-        if (fin.isValid())
-            if (const QRegularExpressionMatch m = fin.match(texto, *inicio); m.hasMatch())
-                parada = m.capturedStart();
-    }
+    const qsizetype parada = buscarFinDeTexto(texto, traductor, *inicio);
     if (*inicio < parada)
         protegidos.append({*inicio, parada});
     return protegidos;
 }
 
-QString reescribir(const QString& texto, const Traductor& traductor)
+// One stretch of a rewrite: the source range it came from and the range it became; `copiado` when
+// it was copied as typed.
+struct Trecho {
+    Tramo origen;
+    Tramo destino;
+    bool copiado;
+};
+
+QString reescribirProtegiendo(const QString& texto, const Traductor& traductor, const QList<Tramo>& protegidos,
+                              QList<Trecho>* tramos = nullptr)
 {
-    const QList<Tramo> protegidos = buscarProtegidos(texto, traductor);
+    // «de» or «a» right before a rewritten «el» joins it as Spanish does («de el vídeo» → «del vídeo»),
+    // never reaching back into the words shown as typed.
+    static const QRegularExpression antesDeEl(QStringLiteral("(?<![\\p{L}\\p{N}])(de|a)\\s+$"), sinMayusculas);
+    static const QRegularExpression el(QStringLiteral("^el(?![\\p{L}\\p{N}])"));
     QString resultado;
     qsizetype cursor = 0;
+    qsizetype tocable = 0;  // where the text that may still be joined starts in `resultado`
+    const auto copiar = [&](qsizetype hasta) {
+        if (tramos && hasta > cursor)
+            tramos->append({{cursor, hasta}, {resultado.size(), resultado.size() + hasta - cursor}, true});
+        resultado += QStringView(texto).mid(cursor, hasta - cursor);
+        if (tocaAlguno(cursor, hasta, protegidos))
+            tocable = resultado.size();
+    };
     for (auto it = traductor.patron.globalMatch(texto); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedLength() == 0 || tocaAlguno(m.capturedStart(), m.capturedEnd(), protegidos))
             continue;
-        resultado += QStringView(texto).mid(cursor, m.capturedStart() - cursor);
+        copiar(m.capturedStart());
         const QString hallado = m.captured();
-        resultado += traductor.mapa.value(normalizar(hallado), hallado);
+        QString puesto = traductor.mapa.value(normalizar(hallado), hallado);
+        if (el.match(puesto).hasMatch()) {
+            const QRegularExpressionMatch previa = antesDeEl.match(resultado, tocable);
+            if (previa.hasMatch() && !tramos) {
+                resultado.truncate(previa.capturedStart());
+                puesto = previa.captured(1) + QStringLiteral("l") + puesto.mid(2);
+            }
+        }
+        if (tramos)
+            tramos->append({{m.capturedStart(), m.capturedEnd()}, {resultado.size(), resultado.size() + puesto.size()}, false});
+        resultado += puesto;
         cursor = m.capturedEnd();
     }
-    resultado += QStringView(texto).mid(cursor);
+    copiar(texto.size());
     return resultado;
+}
+
+// Where the words the text reader takes from the rewrite («pon un título Welcome…») begin in the
+// text as typed, when they were copied as typed: none when they begin in a rewritten phrase.
+std::optional<qsizetype> inicioDeLoMostrado(const QString& reescrito, const QList<Trecho>& tramos)
+{
+    const std::optional<TramoTextoPedido> palabras = buscarTextoPedido(reescrito);
+    if (!palabras || palabras->fin <= palabras->inicio)
+        return std::nullopt;
+    // Only a request to put words on screen: in «make the title bigger» what follows says how.
+    static const QRegularExpression poner(
+        QStringLiteral("(?<![\\p{L}\\p{N}])(?:pon|ponle|ponme|agrega|agregale|añade|añadele|escribe|mete|coloca)"
+                       "(?![\\p{L}\\p{N}])"),
+        sinMayusculas);
+    if (!poner.match(reescrito.left(palabras->inicio)).hasMatch())
+        return std::nullopt;
+    for (const Trecho& t : tramos)
+        if (t.copiado && palabras->inicio >= t.destino.first && palabras->inicio < t.destino.second)
+            return t.origen.first + (palabras->inicio - t.destino.first);
+    return std::nullopt;
+}
+
+QString reescribir(const QString& texto, const Traductor& traductor)
+{
+    QList<Tramo> protegidos = buscarProtegidos(texto, traductor);
+    // A first pass, without joining «de el», says where the words to show begin.
+    QList<Trecho> tramos;
+    const QString primero = reescribirProtegiendo(texto, traductor, protegidos, &tramos);
+    // The words to show after a lead-in of the language («add a title Welcome to the show») are
+    // shown as typed, as they are after its «que diga».
+    const std::optional<qsizetype> inicio = inicioDeLoMostrado(primero, tramos);
+    if (inicio && !tocaAlguno(*inicio, *inicio + 1, protegidos)) {
+        const qsizetype parada = buscarFinDeTexto(texto, traductor, *inicio);
+        if (*inicio < parada)
+            protegidos.append({*inicio, parada});
+    }
+    return reescribirProtegiendo(texto, traductor, protegidos);
 }
 
 // «donde el perro sale» -> «donde sale el perro», the order the visual reader expects. «sale»
@@ -480,7 +554,9 @@ bool pareceEspanol(const QStringList& palabras, const QMap<QString, Traductor>& 
               "minuto", "minutos", "clip", "audio", "logo", "emoji", "sticker", "zoom", "imagen", "esta",
               "este", "antes", "ultimo", "ultima", "ultimos", "ultimas", "tramo", "inicio", "pausas",
               "transicion", "so", "dos", "y", "ate", "lento", "rapido", "poco", "igual", "nada", "otro",
-              "otra", "mundo", "playa", "ruido", "sale", "salen"})
+              "otra", "mundo", "playa", "ruido", "sale", "salen", "gente", "aqui", "voz", "azul", "algo",
+              "negro", "circulo", "flecha", "esquina", "estampa", "titulo", "subtitulo", "subtitulos", "rotulo",
+              "pequeno", "silencios", "principio", "dice"})
             c.insert(QString::fromLatin1(p));
         return c;
     }();

@@ -184,10 +184,28 @@ bool EdicionVideo::noSePuedeAhora(const QString& clave) const
     }
 }
 
-std::function<void(const QString&)> EdicionVideo::ejecutarEleccion(std::shared_ptr<QString> texto, int paso)
+bool EdicionVideo::rechazarEleccionTardia(Operacion operacion, int paso, std::optional<Ultimo> corte, qsizetype largo)
 {
-    return crearManejador(this, paso, idDePaso(paso), [texto, paso](EdicionVideo& sesion, const QString& clave) {
-        if (const auto operacion = desdeValorCrudo<Operacion>(clave))
+    // «Ajustar» and «deshacer» name the last change as it was when the request came: after a newer
+    // one they would act on that instead.
+    if (operacion == Operacion::ajustar && !(corte && esCorteVigente(*corte, largo))) {
+        rechazarCorteCambiado(paso);
+        return true;
+    }
+    if (operacion == Operacion::deshacer && historial_.size() != largo) {
+        cerrarPaso(paso, Tipo::nada, QStringLiteral("El último cambio ya es otro: no deshice nada."),
+                   QStringLiteral("arrow-undo"));
+        return true;
+    }
+    return false;
+}
+
+std::function<void(const QString&)> EdicionVideo::ejecutarEleccion(std::shared_ptr<QString> texto, int paso,
+                                                                   std::optional<Ultimo> corte, qsizetype largo)
+{
+    return crearManejador(this, paso, idDePaso(paso), [texto, paso, corte, largo](EdicionVideo& sesion, const QString& clave) {
+        const auto operacion = desdeValorCrudo<Operacion>(clave);
+        if (operacion && !sesion.rechazarEleccionTardia(*operacion, paso, corte, largo))
             sesion.ejecutar(*operacion, *texto, paso);
     });
 }
@@ -293,6 +311,8 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
         const auto regla = reglaDe(o);
         opciones.append({valorCrudo(o), regla ? regla->paraTavro : valorCrudo(o)});
     }
+    const std::optional<Ultimo> corte = ultimoVigente();
+    const qsizetype largo = historial_.size();
     auto consulta = consultarOCerrar(paso, *caja, QStringLiteral("¿Qué cambio quiere hacer en el vídeo?"), opciones);
     const std::optional<Decision> respuesta = co_await consulta;
     if (!respuesta)
@@ -312,6 +332,8 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
     }
     if (decision.actuar && primeraP == primeraR && primeraP) {
         if (const auto o = desdeValorCrudo<Operacion>(*primeraP)) {
+            if (rechazarEleccionTardia(*o, paso, corte, largo))
+                co_return;
             auto tarea = ejecutar(*o, *caja, paso);
             co_await std::move(tarea);
             co_return;
@@ -321,7 +343,7 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
     for (const QString& clave : posibles.mid(0, 3))
         if (const auto o = desdeValorCrudo<Operacion>(clave))
             elegibles.append({clave, obtenerNombre(*o)});
-    preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué quieres hacer?"), elegibles, ejecutarEleccion(caja, paso),
+    preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué quieres hacer?"), elegibles, ejecutarEleccion(caja, paso, corte, largo),
                                QStringLiteral("alert-circle"));
 }
 

@@ -258,9 +258,11 @@ void PruebaEfectos::sinPalabras_data()
 {
     QTest::addColumn<QString>("pedido");
     QTest::addColumn<bool>("elegida");
+    QTest::addColumn<bool>("otra");  // another piece chosen before the answer
 
-    QTest::newRow("calidez sin dirección") << "la calidez" << false;
-    QTest::newRow("nada que se entienda, con un tramo elegido") << "hazlo bonito" << true;
+    QTest::newRow("calidez sin dirección") << "la calidez" << false << false;
+    QTest::newRow("nada que se entienda, con un tramo elegido") << "hazlo bonito" << true << false;
+    QTest::newRow("otro tramo elegido antes de responder") << "hazlo bonito" << true << true;
 }
 
 // Nothing recognised asks for a filter; the answer puts it where the request would have.
@@ -268,6 +270,7 @@ void PruebaEfectos::sinPalabras()
 {
     QFETCH(QString, pedido);
     QFETCH(bool, elegida);
+    QFETCH(bool, otra);
 
     Escena e;
     if (elegida)
@@ -287,6 +290,17 @@ void PruebaEfectos::sinPalabras()
     QVERIFY(!e.sesion->reconstruccionPendiente());
     QVERIFY(e.lecturas().isEmpty());
 
+    if (otra) {
+        // The answer was about the piece chosen when asked: the filter never goes to another.
+        e.sesion->ponerSeleccion(Seleccion{Seleccion::Caso::pieza, e.sesion->piezas().at(2).id});
+        e.paso().alElegir(QStringLiteral("retro"));
+        vaciarCola();
+        QCOMPARE(e.paso().tipo, Tipo::nada);
+        QCOMPARE(e.paso().texto, QStringLiteral("Ese tramo ya no es el elegido: no puse ningún filtro."));
+        QCOMPARE(e.aspectos(), (QStringList{"·", "·", "·"}));
+        QVERIFY(e.sesion->nombres().isEmpty());
+        return;
+    }
     e.paso().alElegir(QStringLiteral("retro"));
     vaciarCola();
     QCOMPARE(e.paso().tipo, Tipo::hecho);

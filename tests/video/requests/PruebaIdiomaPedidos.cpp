@@ -166,6 +166,13 @@ void PruebaIdiomaPedidos::espanolSinTocar_data()
         "deja solo los primeros 90 segundos del vídeo y quita el resto",
         "pon un texto que diga Mi viaje a la playa arriba durante diez segundos",
         "quita las partes donde no sale el gato y pon música de fondo al final",
+        // Words Portuguese spells the same way («gente», «aquí», «voz») leave these Spanish.
+        "silencia las partes sin gente",
+        "acelera la parte con gente",
+        "pon en blanco y negro las partes con gente",
+        "corta aquí",
+        "sube la voz al final",
+        "pon un letrero: Feliz cumple Ana, te queremos",
     };
     for (const char* t : pedidos)
         QTest::newRow(t) << QString::fromUtf8(t);
@@ -195,46 +202,100 @@ void PruebaIdiomaPedidos::otrosIdiomas_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("espanol");
 
-    // "code|request"
-    const char* const pedidos[] = {
-        "en|Remove the pauses", "en|Remove the beginning", "en|Cut the end of the video",
-        "en|Remove the parts where the dog does not appear",
-        "en|Add a title that says Hello World at the top for 5 seconds",
-        "en|Put some background music at the end of the video", "en|Please remove the first ten seconds of this video",
-        "en|Keep only the first half of the video", "en|Mute the video from 0:05 to 0:12", "en|Speed up the last half",
-        "en|Split the video in two", "en|Add a star sticker at the top", "en|Put a heart at the bottom left",
-        "en|Remove where the cat appears", "en|Make it black and white", "en|Undo the last cut",
-        "en|Remove the silences please", "en|Add a song in the background",
-        "en|Put the title Summer at the top of the video", "en|Cut a little more",
-        "pt|Remova os primeiros dez segundos do vídeo, por favor", "pt|Acelere do 0:10 até 0:20",
-        "pt|Silencie a primeira metade", "pt|Coloque um texto dizendo Olá no início do vídeo",
-        "pt|Tire as pausas onde ninguém fala", "pt|Remova os últimos 5 segundos", "pt|Corte o vídeo ao meio",
-        "pt|Tire o som do início", "pt|Coloque uma estrela no canto superior direito",
-        "pt|Divida o vídeo em duas partes", "pt|Tire as partes onde o gato não aparece",
-        "pt|Coloque uma música de fundo no vídeo inteiro", "pt|Deixe em preto e branco",
-        "pt|Desfaça o último corte", "pt|Remova a parte onde o cachorro aparece",
-        "pt|Adicione um título dizendo Olá no começo", "pt|Silencie do 0:05 até 0:10",
-        "pt|Corte um pouco mais do final",
-        "fr|Enlève les dix premières secondes de la vidéo, s'il te plaît", "fr|Coupe le son de 5 à 10",
-        "fr|Enlève le début", "fr|Coupe la fin de la vidéo", "fr|Accélère pendant 3 secondes au début",
-        "fr|Ajoute un texte qui dit Bonjour en haut", "fr|Mets la vidéo en noir et blanc",
-        "fr|Supprime les pauses de la vidéo", "fr|Divise la vidéo en deux parties", "fr|Annule la dernière coupe",
-        "fr|Enlève les parties où le chat n'apparaît pas", "fr|Mets une étoile en haut à droite",
+    // Each request with the Spanish its readers are to see: the words shown as typed, the rest
+    // as a Spanish speaker would have written it.
+    struct Fila {
+        const char* codigo;
+        const char* texto;
+        const char* espanol;
     };
-    for (const char* p : pedidos) {
-        const QString linea = QString::fromUtf8(p);
-        QTest::newRow(p) << linea.mid(3) << linea.left(2);
-    }
+    const Fila filas[] = {
+        {"en", "Remove the pauses", "quita las pausas"},
+        {"en", "Remove the beginning", "quita el principio"},
+        {"en", "Cut the end of the video", "quita el final del vídeo"},
+        {"en", "Remove the parts where the dog does not appear", "quita las partes donde no sale el perro"},
+        {"en", "Add a title that says Hello World at the top for 5 seconds",
+         "pon un título que diga Hello World arriba durante 5 segundos"},
+        {"en", "Put some background music at the end of the video", "pon música de fondo al final del video"},
+        {"en", "Please remove the first ten seconds of this video",
+         "por favor quita los primeros diez segundos de este vídeo"},
+        {"en", "Keep only the first half of the video", "deja solo la primera mitad del video"},
+        {"en", "Mute the video from 0:05 to 0:12", "silencia el vídeo desde 0:05 a 0:12"},
+        {"en", "Speed up the last half", "acelera la última mitad"},
+        {"en", "Split the video in two", "divide el vídeo en dos"},
+        {"en", "Add a star sticker at the top", "pon una estampa de estrella arriba"},
+        {"en", "Put a heart at the bottom left", "pon un corazón abajo a la izquierda"},
+        {"en", "Remove where the cat appears", "quita donde sale el gato"},
+        {"en", "Make it black and white", "ponlo en blanco y negro"},
+        {"en", "Undo the last cut", "deshaz el último corte"},
+        {"en", "Remove the silences please", "quita los silencios por favor"},
+        {"en", "Add a song in the background", "pon una canción de fondo"},
+        {"en", "Put the title Summer at the top of the video", "pon el título Summer arriba del video"},
+        {"en", "Cut a little more", "quita un poco más"},
+        {"pt", "Remova os primeiros dez segundos do vídeo, por favor",
+         "quita los primeros diez segundos del vídeo, por favor"},
+        {"pt", "Acelere do 0:10 até 0:20", "acelera del 0:10 hasta 0:20"},
+        {"pt", "Silencie a primeira metade", "silencia la primera mitad"},
+        {"pt", "Coloque um texto dizendo Olá no início do vídeo", "pon un texto que diga Olá al principio del vídeo"},
+        {"pt", "Tire as pausas onde ninguém fala", "quita las pausas donde nadie habla"},
+        {"pt", "Remova os últimos 5 segundos", "quita los últimos 5 segundos"},
+        {"pt", "Corte o vídeo ao meio", "corta el vídeo a la mitad"},
+        {"pt", "Tire o som do início", "silencia el sonido del principio"},
+        {"pt", "Coloque uma estrela no canto superior direito", "pon una estrella arriba a la derecha"},
+        {"pt", "Divida o vídeo em duas partes", "divide el vídeo en dos partes"},
+        {"pt", "Tire as partes onde o gato não aparece", "quita las partes donde no sale el gato"},
+        {"pt", "Coloque uma música de fundo no vídeo inteiro", "pon una canción de fondo en todo el vídeo"},
+        {"pt", "Deixe em preto e branco", "ponlo en blanco y negro"},
+        {"pt", "Desfaça o último corte", "deshaz el último corte"},
+        {"pt", "Remova a parte onde o cachorro aparece", "quita la parte donde sale el perro"},
+        {"pt", "Adicione um título dizendo Olá no começo", "pon un título que diga Olá al principio"},
+        {"pt", "Silencie do 0:05 até 0:10", "silencia del 0:05 hasta 0:10"},
+        {"pt", "Corte um pouco mais do final", "corta un poco más del final"},
+        {"fr", "Enlève les dix premières secondes de la vidéo, s'il te plaît",
+         "quita los diez primeros segundos del vídeo, por favor"},
+        {"fr", "Coupe le son de 5 à 10", "silencia de 5 a 10"},
+        {"fr", "Enlève le début", "quita el principio"},
+        {"fr", "Coupe la fin de la vidéo", "quita el final del vídeo"},
+        {"fr", "Accélère pendant 3 secondes au début", "acelera durante 3 segundos al principio"},
+        {"fr", "Ajoute un texte qui dit Bonjour en haut", "pon un texto que diga Bonjour arriba"},
+        {"fr", "Mets la vidéo en noir et blanc", "pon el vídeo en blanco y negro"},
+        {"fr", "Supprime les pauses de la vidéo", "borra las pausas del vídeo"},
+        {"fr", "Divise la vidéo en deux parties", "divide el vídeo en dos partes"},
+        {"fr", "Annule la dernière coupe", "deshaz el último corte"},
+        {"fr", "Enlève les parties où le chat n'apparaît pas", "quita las partes donde no sale el gato"},
+        {"fr", "Mets une étoile en haut à droite", "pon una estrella arriba a la derecha"},
+        {"en", "Undo the last change", "deshaz el último cambio"},
+        {"en", "Remove the parts where nobody appears", "quita las partes donde no sale nadie"},
+        {"en", "add a title Welcome to the show", "pon un título Welcome to the show"},
+        {"pt", "Acelera a parte com gente", "Acelera la parte con gente"},
+        {"pt", "Divida o vídeo aqui", "divide el vídeo aqui"},
+        {"pt", "Tire a voz do começo", "quita la voz del principio"},
+        {"pt", "Silencie as partes com gente", "silencia las partes con gente"},
+        {"pt", "Tire as partes onde não aparece ninguém", "quita las partes donde no sale nadie"},
+        {"pt", "Coloque uma legenda aqui", "pon un subtítulo aqui"},
+        {"pt", "Tire as partes sem gente", "quita las partes sin gente"},
+        {"pt", "Abaixe a voz no final", "baja la voz al final"},
+        {"pt", "Acelere os momentos sem ninguém", "acelera los momentos sin nadie"},
+        {"pt", "Corte aqui", "corta aquí"},
+        {"pt", "Deixe só a parte com gente", "deja solo la parte con gente"},
+        {"pt", "Remova as pausas da voz", "quita las pausas de la voz"},
+        {"fr", "Ajoute un titre Joyeux anniversaire Marie", "pon un título Joyeux anniversaire Marie"},
+        {"pt", "Adicione um texto Bem-vindo ao nosso canal", "pon un texto Bem-vindo ao nosso canal"},
+    };
+    for (const Fila& f : filas)
+        QTest::newRow(f.texto) << QString::fromUtf8(f.texto) << QString::fromUtf8(f.codigo) << QString::fromUtf8(f.espanol);
 }
 
 void PruebaIdiomaPedidos::otrosIdiomas()
 {
     QFETCH(QString, texto);
     QFETCH(QString, codigo);
+    QFETCH(QString, espanol);
     const Lexico::Traduccion t = Lexico::traducir(texto, Lexico::porDefecto(), ::reconocedorDelSistema());
     QCOMPARE(t.codigo, codigo);
-    QVERIFY(t.texto != texto);
+    QCOMPARE(t.texto, espanol);
 }
 
 void PruebaIdiomaPedidos::porPedir_data()
@@ -242,26 +303,45 @@ void PruebaIdiomaPedidos::porPedir_data()
     QTest::addColumn<QString>("pedido");
     QTest::addColumn<QString>("respuesta");
     QTest::addColumn<QString>("encima");  // the words of the newest overlay
+    QTest::addColumn<QString>("idioma");  // the request log's language line; none for Spanish
 
     QTest::newRow("subtítulo en inglés")
-        << "pon un subtítulo Welcome to the show" << "Puse «Welcome to the show» de 0:07 a 0:10." << "Welcome to the show";
+        << "pon un subtítulo Welcome to the show" << "Puse «Welcome to the show» de 0:07 a 0:10." << "Welcome to the show"
+        << "";
     QTest::newRow("título en inglés arriba")
         << "pon un título Welcome to the show arriba" << "Puse «Welcome to the show» de 0:07 a 0:10."
-        << "Welcome to the show";
+        << "Welcome to the show" << "";
     QTest::newRow("escribe en inglés")
         << "escribe Thank you for watching al final" << "Puse «Thank you for watching» de 0:17 a 0:20."
-        << "Thank you for watching";
+        << "Thank you for watching" << "";
     QTest::newRow("estampa con o")
-        << "pon la estampa de estrella arriba o en el medio" << "Puse ⭐️ de 0:08 a 0:11." << "⭐️";
+        << "pon la estampa de estrella arriba o en el medio" << "Puse ⭐️ de 0:08 a 0:11." << "⭐️" << "";
+    // A colon after any title word leads into the words, commas and all.
+    QTest::newRow("letrero con dos puntos")
+        << "pon un letrero: Feliz cumple Ana, te queremos" << "Puse «Feliz cumple Ana, te queremos» de 0:07 a 0:10."
+        << "Feliz cumple Ana, te queremos" << "";
+    QTest::newRow("rótulo con dos puntos")
+        << "pon un rótulo: Gran oferta" << "Puse «Gran oferta» de 0:07 a 0:10." << "Gran oferta" << "";
+    // The lead-in is translated; the words after it are shown as typed.
+    QTest::newRow("título pedido en inglés")
+        << "add a title Welcome to the show" << "Puse «Welcome to the show» de 0:07 a 0:10." << "Welcome to the show"
+        << "Idioma: Inglés → «pon un título Welcome to the show»";
+    QTest::newRow("texto pedido en portugués")
+        << "adicione um texto Bem-vindo ao nosso canal" << "Puse «Bem-vindo ao nosso canal» de 0:07 a 0:10."
+        << "Bem-vindo ao nosso canal" << "Idioma: Portugués → «pon un texto Bem-vindo ao nosso canal»";
+    QTest::newRow("título pedido en francés")
+        << "ajoute un titre Joyeux anniversaire Marie" << "Puse «Joyeux anniversaire Marie» de 0:07 a 0:10."
+        << "Joyeux anniversaire Marie" << "Idioma: Francés → «pon un título Joyeux anniversaire Marie»";
 }
 
-// Typed into the request box: no language line in the record, and the overlay shows the words as
-// they were typed.
+// Typed into the request box: a language line in the record only for a request in another
+// language, and the overlay shows the words as they were typed.
 void PruebaIdiomaPedidos::porPedir()
 {
     QFETCH(QString, pedido);
     QFETCH(QString, respuesta);
     QFETCH(QString, encima);
+    QFETCH(QString, idioma);
 
     servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
         QTest::qFail("No debía preguntarle a Tavro", __FILE__, __LINE__);
@@ -281,8 +361,11 @@ void PruebaIdiomaPedidos::porPedir()
 
     const Bitacora::Registro* registro = Bitacora::compartida().buscarRegistro(e.sesion->registros().value(0));
     QVERIFY(registro);
+    QStringList idiomas;
     for (const Bitacora::Traza& t : registro->trazas)
-        QVERIFY2(!t.texto.startsWith(QStringLiteral("Idioma: ")), qPrintable(t.texto));
+        if (t.texto.startsWith(QStringLiteral("Idioma: ")))
+            idiomas.append(t.texto);
+    QCOMPARE(idiomas, idioma.isEmpty() ? QStringList{} : QStringList{idioma});
 }
 
 QTEST_GUILESS_MAIN(PruebaIdiomaPedidos)

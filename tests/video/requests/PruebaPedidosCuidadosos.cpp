@@ -117,16 +117,25 @@ private slots:
         QTest::addColumn<QString>("pedido");
         QTest::addColumn<QString>("hecho");    // the first request's reply
         QTest::addColumn<QString>("cortado");  // the edit it leaves
+        QTest::addColumn<QString>("pedidoAjuste");
         QTest::addColumn<QString>("ajuste");   // what the service reads in the adjustment
         QTest::addColumn<QString>("respuesta");
 
+        const QString despues = QStringLiteral("que empiece un poquito después");
         // 0:10–0:20 was removed before: starting a second later leaves only footage already gone.
         QTest::newRow("que empiece después, sobre lo ya quitado")
-            << "0-10 20-30" << "quita del 0:09 al 0:20" << "Quité 0:09–0:20." << "0-9 20-30" << "despues"
+            << "0-10 20-30" << "quita del 0:09 al 0:20" << "Quité 0:09–0:20." << "0-9 20-30" << despues << "despues"
             << "Ese tramo (0:10–0:20) ya no está en el vídeo: lo quitaste antes. No cambié nada.";
         QTest::newRow("silenciar, que empiece después, sobre lo ya quitado")
-            << "0-10 20-30" << "silencia del 0:09 al 0:20" << "Silencié 0:09–0:20." << "0-9 9-10m 20-30" << "despues"
-            << "Ese tramo (0:10–0:20) ya no está en el vídeo: lo quitaste antes. No cambié nada.";
+            << "0-10 20-30" << "silencia del 0:09 al 0:20" << "Silencié 0:09–0:20." << "0-9 9-10m 20-30" << despues
+            << "despues" << "Ese tramo (0:10–0:20) ya no está en el vídeo: lo quitaste antes. No cambié nada.";
+        // The start of the source keeps the cut where it is: nothing moves, and nothing is claimed.
+        QTest::newRow("que empiece antes, ya desde el principio")
+            << "0-30" << "quita del 0:00 al 0:05" << "Quité 0:00–0:05." << "5-30" << "que empiece un poquito antes"
+            << "antes" << "Ese corte ya empieza al principio: no cambié nada.";
+        QTest::newRow("un poco más, ya de principio a fin")
+            << "0-30" << "acelera del 0:00 al 0:30" << "Aceleré 0:00–0:30 al doble." << "0-30x2" << "un poco más"
+            << "mas" << "Ese corte ya va del principio al final: no cambié nada.";
     }
 
     // An adjustment that cannot be made leaves the cut, its undo step and its redo as they were.
@@ -136,6 +145,7 @@ private slots:
         QFETCH(QString, pedido);
         QFETCH(QString, hecho);
         QFETCH(QString, cortado);
+        QFETCH(QString, pedidoAjuste);
         QFETCH(QString, ajuste);
         QFETCH(QString, respuesta);
         ajustarCon(ajuste);
@@ -147,7 +157,7 @@ private slots:
         const QStringList nombres = e.sesion->nombres();
         QCOMPARE(nombres.size(), 1);
 
-        e.pedir(QStringLiteral("que empiece un poquito después"));
+        e.pedir(pedidoAjuste);
         QCOMPARE(e.ultimo().tipo, Tipo::nada);
         QCOMPARE(e.ultimo().texto, respuesta);
         QCOMPARE(e.piezas(), cortado);
@@ -188,8 +198,8 @@ private slots:
 
         e.pedir(QStringLiteral("un poco más"));
         QCOMPARE(e.ultimo().tipo, Tipo::pregunta);
-        QVERIFY2(e.ultimo().texto.endsWith(QStringLiteral(": casi todo el vídeo. ¿Lo hago igual?")),
-                 qPrintable(e.ultimo().texto));
+        // Half a second would still be left: whole seconds would say «30 s de 30 s».
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Eso quita 29.5 s de 30 s: casi todo el vídeo. ¿Lo hago igual?"));
         QCOMPARE(e.piezas(), QStringLiteral("29-30"));
         e.elegir(QStringLiteral("si"));
         QCOMPARE(e.ultimo().texto, QStringLiteral("Un poco más: quité 0:00–0:29."));
@@ -213,6 +223,183 @@ private slots:
         e.sesion->rehacer();
         vaciarCola();
         QCOMPARE(e.piezas(), piezas);
+    }
+
+    void ajusteTardio_data()
+    {
+        QTest::addColumn<bool>("seguro");
+        // Unsure, it asks; the user cuts again and then clicks the older row's button.
+        QTest::newRow("dudoso, botón pulsado tras otro corte") << false;
+        // Sure, but its reply comes after the user's newer cut.
+        QTest::newRow("seguro, respuesta que llega tras otro corte") << true;
+    }
+
+    // An answer about the cut that was the last one never takes back the cut the user made since:
+    // it is refused, and that cut keeps its undo step and its redo.
+    void ajusteTardio()
+    {
+        QFETCH(bool, seguro);
+        if (seguro)
+            ajustarCon(QStringLiteral("mas"));
+        else
+            servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+                return ServicioFalso::texto(
+                    decision({{QStringLiteral("mas"), 0.4}, {QStringLiteral("menos"), 0.35}, {QStringLiteral("antes"), 0.2}},
+                             0.3),
+                    200, "application/json");
+            });
+        Escena e;
+        e.pedir(QStringLiteral("quita del 0:10 al 0:20"));
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Quité 0:10–0:20."));
+
+        const int ajuste = int(e.sesion->pasos().size());
+        if (seguro) {
+            servicio_->retenerCuerpos(0);
+            e.sesion->pedir(QStringLiteral("un poco más"), {});
+            QTRY_COMPARE_WITH_TIMEOUT(servicio_->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/decide")).size(), 1,
+                                      20000);
+            QCOMPARE(e.sesion->pasos().at(ajuste).tipo, Tipo::pensando);
+        } else {
+            e.pedir(QStringLiteral("un poco más"));
+            QCOMPARE(e.ultimo().texto, QStringLiteral("¿Cómo lo ajusto?"));
+            QCOMPARE(e.opciones(), (QStringList{QStringLiteral("Un poco más"), QStringLiteral("Un poco menos"),
+                                                QStringLiteral("Que empiece antes")}));
+        }
+        e.pedir(QStringLiteral("quita del 0:25 al 0:28"));
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Quité 0:25–0:28."));
+        const QString cortado = QStringLiteral("0-10 20-25 28-30");
+        QCOMPARE(e.piezas(), cortado);
+
+        if (seguro) {
+            servicio_->retenerCuerpos(std::nullopt);
+            servicio_->soltarCuerpos();
+        } else {
+            e.sesion->pasos().at(ajuste).alElegir(QStringLiteral("mas"));
+            vaciarCola();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(ajuste).tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.sesion->pasos().at(ajuste).tipo, Tipo::nada);
+        QCOMPARE(e.sesion->pasos().at(ajuste).texto, QStringLiteral("Ese corte ya cambió: no ajusté nada."));
+        QCOMPARE(e.piezas(), cortado);
+        QCOMPARE(e.sesion->nombres(), (QStringList{QStringLiteral("Quitar"), QStringLiteral("Quitar")}));
+
+        QVERIFY(e.sesion->deshacer());
+        vaciarCola();
+        QCOMPARE(e.piezas(), QStringLiteral("0-10 20-30"));
+        e.sesion->rehacer();
+        vaciarCola();
+        QCOMPARE(e.piezas(), cortado);
+    }
+
+    void eleccionTardia_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("respuesta");
+        QTest::newRow("deshacer") << "deshacer" << "El último cambio ya es otro: no deshice nada.";
+        QTest::newRow("ajustar") << "ajustar" << "Ese corte ya cambió: no ajusté nada.";
+    }
+
+    // «¿Qué quieres hacer?» answered with «Deshacer» or «Ajustar» after a newer cut would act on
+    // that cut instead of the last change the request was about: refused, the newer cut kept.
+    void eleccionTardia()
+    {
+        QFETCH(QString, clave);
+        QFETCH(QString, respuesta);
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [clave](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(decision({{clave, 0.5}, {QStringLiteral("quitar"), 0.3}}, 0.3), 200,
+                                        "application/json");
+        });
+        Escena e;
+        e.pedir(QStringLiteral("quita del 0:10 al 0:20"));
+        e.pedir(QStringLiteral("arréglalo"));
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué quieres hacer?"));
+        QCOMPARE(e.ultimo().opciones.first().valor, clave);
+
+        e.pedir(QStringLiteral("quita del 0:25 al 0:28"));
+        const QString cortado = QStringLiteral("0-10 20-25 28-30");
+        QCOMPARE(e.piezas(), cortado);
+        e.sesion->pasos().at(pregunto).alElegir(clave);
+        vaciarCola();
+        QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(pregunto).tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::nada);
+        QCOMPARE(e.sesion->pasos().at(pregunto).texto, respuesta);
+        QCOMPARE(e.piezas(), cortado);
+        QCOMPARE(e.sesion->nombres(), (QStringList{QStringLiteral("Quitar"), QStringLiteral("Quitar")}));
+        QVERIFY(e.sesion->deshacer());
+        vaciarCola();
+        QCOMPARE(e.piezas(), QStringLiteral("0-10 20-30"));
+        e.sesion->rehacer();
+        vaciarCola();
+        QCOMPARE(e.piezas(), cortado);
+    }
+
+    void siTardioVuelveAPreguntar_data()
+    {
+        QTest::addColumn<bool>("pausas");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("pregunta");  // asked on the whole video
+        QTest::addColumn<QString>("otra");      // asked again once the «Sí» comes after the newer cut
+        QTest::addColumn<QString>("hecho");     // after a second «Sí»
+
+        QTest::newRow("quitar un tramo")
+            << false << "quita del 0:00 al 0:20" << "Eso quita 20 s de 30 s: casi todo el vídeo. ¿Lo hago igual?"
+            << "Eso quita todo lo que queda del vídeo (20 s). ¿Lo hago igual?" << "Quité 0:00–0:20.";
+        QTest::newRow("quitar las pausas")
+            << true << "quita las pausas"
+            << "Las partes donde nadie habla son casi todo el vídeo (20 s de 30 s). ¿Las quito igual?"
+            << "Las partes donde nadie habla son todo lo que queda del vídeo (20 s). ¿Las quito igual?"
+            << "Quité 1 pausa (20 s).";
+    }
+
+    // A «Sí» covers what it was asked about: given after a newer cut left only that stretch, it asks
+    // again with the worse outcome, and only a second «Sí» empties the edit.
+    void siTardioVuelveAPreguntar()
+    {
+        QFETCH(bool, pausas);
+        QFETCH(QString, pedido);
+        QFETCH(QString, pregunta);
+        QFETCH(QString, otra);
+        QFETCH(QString, hecho);
+
+        for (const QString& segunda : {QStringLiteral("no"), QStringLiteral("si")}) {
+            Escena e;
+            if (pausas)
+                e.sesion->ponerPartes({{"p1", 0, 20, {}, true}, {"p2", 20, 30, "hola a todos", false}});
+            e.pedir(pedido);
+            const int pregunto = int(e.sesion->pasos().size()) - 1;
+            QCOMPARE(e.ultimo().texto, pregunta);
+
+            e.pedir(QStringLiteral("quita del 0:20 al 0:30"));
+            QCOMPARE(e.ultimo().texto, QStringLiteral("Quité 0:20–0:30."));
+            QCOMPARE(e.piezas(), QStringLiteral("0-20"));
+
+            e.sesion->pasos().at(pregunto).alElegir(QStringLiteral("si"));
+            vaciarCola();
+            QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(pregunto).tipo != Tipo::pensando, 20000);
+            QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::pregunta);
+            QCOMPARE(e.sesion->pasos().at(pregunto).texto, otra);
+            QCOMPARE(e.piezas(), QStringLiteral("0-20"));
+            QCOMPARE(e.sesion->historial().size(), 1);
+
+            e.sesion->pasos().at(pregunto).alElegir(segunda);
+            vaciarCola();
+            QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(pregunto).tipo != Tipo::pensando, 20000);
+            if (segunda == u"no") {
+                QCOMPARE(e.sesion->pasos().at(pregunto).texto, QStringLiteral("No quité nada."));
+                QCOMPARE(e.piezas(), QStringLiteral("0-20"));
+                QCOMPARE(e.sesion->historial().size(), 1);
+                continue;
+            }
+            QCOMPARE(e.sesion->pasos().at(pregunto).texto, hecho);
+            QCOMPARE(e.piezas(), QString());
+            QVERIFY(e.sesion->deshacer());
+            vaciarCola();
+            QCOMPARE(e.piezas(), QStringLiteral("0-20"));
+            e.sesion->rehacer();
+            vaciarCola();
+            QCOMPARE(e.piezas(), QString());
+        }
     }
 
     void todoElVideo_data()

@@ -536,11 +536,34 @@ void PruebaRangos::preguntaDelSesenta()
     QCOMPARE(trazasDe(e.registro).filter(QStringLiteral("60 %")).size(), 1);
     verificarDeshacer(e, antes, esperado, nombresDeFabrica.value(valorCrudo(operacion)));
 
-    // A confirmed step never asks again.
+    // The «Sí» covers what it was asked about: on the same footage the step runs again unasked…
+    QVERIFY(e.sesion->deshacer());
+    vaciarCola();
+    QCOMPARE(e.piezas(), antes);
     auto otra = e.sesion->aplicarATramos(operacion, tramos, 1, QStringLiteral("de pausas"));
     esperar(std::move(otra));
-    QVERIFY(e.paso().tipo != Tipo::pregunta);
+    QCOMPARE(e.paso().tipo, Tipo::hecho);
+    QCOMPARE(e.piezas(), esperado);
     QCOMPARE(trazasDe(e.registro).filter(QStringLiteral("60 %")).size(), 1);
+    if (operacion != Operacion::quitar)
+        return;
+
+    // …but once another edit left nothing else, removing them would empty the video: asked again.
+    QVERIFY(e.sesion->deshacer());
+    vaciarCola();
+    e.sesion->recordar(QStringLiteral("A mano"));
+    double desde = 0;
+    for (const auto& [a, b] : std::as_const(tramos)) {
+        e.sesion->quitarRango(desde, a);
+        desde = b;
+    }
+    e.sesion->quitarRango(desde, 80);
+    const QString solos = e.piezas();
+    auto vaciaria = e.sesion->aplicarATramos(operacion, tramos, 1, QStringLiteral("de pausas"));
+    esperar(std::move(vaciaria));
+    QCOMPARE(e.paso().tipo, Tipo::pregunta);
+    QCOMPARE(e.paso().texto, QStringLiteral("Eso quita todo lo que queda del vídeo (50 s). ¿Lo hago igual?"));
+    QCOMPARE(e.piezas(), solos);
 }
 
 void PruebaRangos::manejadores_data()

@@ -8,6 +8,7 @@
 #include "video/analysis/MirarVideo.h"
 #include "video/analysis/MotorVision.h"
 #include "video/model/Casos.h"
+#include "video/model/Seleccion.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/ReglasVideo.h"
@@ -111,8 +112,11 @@ private slots:
     void nadie();
     void casiTodoPregunta_data();
     void casiTodoPregunta();
+    void casiTodoTardio();
     void aspectoPregunta_data();
     void aspectoPregunta();
+    void gemelos_data();
+    void gemelos();
     void nadieEnLaCalle();
 };
 
@@ -178,25 +182,37 @@ void PruebaVerEnVideo::casiTodoPregunta_data()
     QTest::addColumn<QString>("pregunta");
     QTest::addColumn<QString>("traza");
     QTest::addColumn<QString>("hecho");  // the reply after «Sí»
+    QTest::addColumn<QString>("cortado");  // the edit the request is made on
 
     QTest::newRow("silenciar sin el gato")
         << "silencia las partes sin el gato" << 0.0 << 0.0 << 1.0
         << "Eso silencia 29 s de 30 s: casi todo el vídeo. ¿Lo hago igual?"
         << "regla Silenciaría casi todo el vídeo → confirmar antes"
-        << "Silencié el tramo donde no sale «gato»: 0:00–0:30.";
+        << "Silencié el tramo donde no sale «gato»: 0:00–0:30." << "0-30";
     QTest::newRow("acelerar donde no sale el gato")
         << "acelera donde no sale el gato" << 0.0 << 0.0 << 0.0
         << "Eso acelera todo el vídeo (30 s). ¿Lo hago igual?" << "regla Aceleraría todo el vídeo → confirmar antes"
-        << "Aceleré el tramo donde no sale «gato»: 0:00–0:30.";
+        << "Aceleré el tramo donde no sale «gato»: 0:00–0:30." << "0-30";
     QTest::newRow("silenciar donde no hay nadie")
         << "silencia donde no hay nadie" << 10.0 << 12.0 << 0.0
         << "Eso silencia 28 s de 30 s: casi todo el vídeo. ¿Lo hago igual?"
         << "regla Silenciaría casi todo el vídeo → confirmar antes"
-        << "Silencié 2 tramos donde no sale «nadie»: 0:00–0:09, 0:11–0:30.";
+        << "Silencié 2 tramos donde no sale «nadie»: 0:00–0:09, 0:11–0:30." << "0-30";
     QTest::newRow("acelerar donde sale una persona")
         << "acelera donde sale una persona" << 0.0 << 30.0 << 0.0
         << "Eso acelera todo el vídeo (30 s). ¿Lo hago igual?" << "regla Aceleraría todo el vídeo → confirmar antes"
-        << "Aceleré el tramo donde sale «persona»: 0:00–0:30.";
+        << "Aceleré el tramo donde sale «persona»: 0:00–0:30." << "0-30";
+    // Most of what a trim left is most of the video, however little of the source it is.
+    QTest::newRow("silenciar sin gente lo que queda")
+        << "silencia las partes sin gente" << 0.0 << 0.5 << 0.0
+        << "Eso silencia 9.8 s de 10 s: casi todo lo que queda del vídeo. ¿Lo hago igual?"
+        << "regla Silenciaría casi todo lo que queda del vídeo → confirmar antes"
+        << "Silencié el tramo donde no sale «gente»: 0:00–0:30." << "0-10";
+    QTest::newRow("acelerar sin gente lo que queda")
+        << "acelera las partes sin gente" << 0.0 << 0.5 << 0.0
+        << "Eso acelera 9.8 s de 10 s: casi todo lo que queda del vídeo. ¿Lo hago igual?"
+        << "regla Aceleraría casi todo lo que queda del vídeo → confirmar antes"
+        << "Aceleré el tramo donde no sale «gente»: 0:00–0:30." << "0-10";
 }
 
 // Muting or speeding up where the frames say is all or nearly all of the video asks first; «No»
@@ -210,9 +226,11 @@ void PruebaVerEnVideo::casiTodoPregunta()
     QFETCH(QString, pregunta);
     QFETCH(QString, traza);
     QFETCH(QString, hecho);
+    QFETCH(QString, cortado);
 
     for (const bool si : {false, true}) {
         Escena e;
+        e.sesion->ponerPiezas(leerPiezas(cortado));
         e.sesion->ponerMotorVision(std::make_shared<MotorQueVeTodo>());
         e.sesion->ponerMiradas(miradas(desde, hasta, 0, gatoHasta));
         e.pedirYEsperar(pedido);
@@ -220,7 +238,7 @@ void PruebaVerEnVideo::casiTodoPregunta()
         QCOMPARE(e.ultimo().texto, pregunta);
         QVERIFY2(e.trazas().contains(traza), qPrintable(e.trazas().join(QStringLiteral(" | "))));
         QVERIFY(e.sesion->historial().isEmpty());
-        QCOMPARE(e.piezas(), QStringLiteral("0-30"));
+        QCOMPARE(e.piezas(), cortado);
 
         e.ultimo().alElegir(si ? QStringLiteral("si") : QStringLiteral("no"));
         vaciarCola();
@@ -229,13 +247,70 @@ void PruebaVerEnVideo::casiTodoPregunta()
             QCOMPARE(e.ultimo().tipo, Tipo::nada);
             QCOMPARE(e.ultimo().texto, QStringLiteral("No cambié nada."));
             QVERIFY(e.sesion->historial().isEmpty());
-            QCOMPARE(e.piezas(), QStringLiteral("0-30"));
+            QCOMPARE(e.piezas(), cortado);
             continue;
         }
         QCOMPARE(e.ultimo().tipo, Tipo::hecho);
         QCOMPARE(e.ultimo().texto, hecho);
         QCOMPARE(e.sesion->historial().size(), 1);
     }
+}
+
+// «Casi todo» said yes to after the user cut the rest away would mute all that is left: asked again.
+void PruebaVerEnVideo::casiTodoTardio()
+{
+    Escena e;
+    e.sesion->ponerMiradas(miradas(10, 12));
+    e.pedirYEsperar(QStringLiteral("silencia donde no hay nadie"));
+    const int pregunto = int(e.sesion->pasos().size()) - 1;
+    QCOMPARE(e.ultimo().texto, QStringLiteral("Eso silencia 28 s de 30 s: casi todo el vídeo. ¿Lo hago igual?"));
+
+    e.pedirYEsperar(QStringLiteral("quita del 0:09 al 0:12"));
+    QCOMPARE(e.ultimo().texto, QStringLiteral("Quité 0:09–0:12."));
+
+    e.sesion->pasos().at(pregunto).alElegir(QStringLiteral("si"));
+    vaciarCola();
+    QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(pregunto).tipo != Tipo::pensando, 20000);
+    QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::pregunta);
+    QCOMPARE(e.sesion->pasos().at(pregunto).texto,
+             QStringLiteral("Eso silencia todo lo que queda del vídeo (27 s). ¿Lo hago igual?"));
+    QCOMPARE(e.piezas(), QStringLiteral("0-9 12-30"));
+    QCOMPARE(e.sesion->historial().size(), 1);
+}
+
+void PruebaVerEnVideo::gemelos_data()
+{
+    QTest::addColumn<QString>("espanol");
+    QTest::addColumn<QString>("otro");
+    QTest::newRow("acelerar la parte con gente, en portugués")
+        << "acelera la parte con gente" << "acelera a parte com gente";
+    QTest::newRow("quitar donde no sale nadie, en inglés")
+        << "quita las partes donde no sale nadie" << "remove the parts where nobody appears";
+    QTest::newRow("quitar donde no sale nadie, en portugués")
+        << "quita las partes donde no sale nadie" << "tire as partes onde não aparece ninguém";
+}
+
+// A request in English or Portuguese does what its Spanish twin does, without asking.
+void PruebaVerEnVideo::gemelos()
+{
+    QFETCH(QString, espanol);
+    QFETCH(QString, otro);
+    QStringList respuestas;
+    QStringList cortes;
+    for (const QString& pedido : {espanol, otro}) {
+        Escena e;
+        e.sesion->ponerMiradas(miradas(0, 20));
+        e.pedirYEsperar(pedido);
+        QVERIFY2(e.ultimo().tipo == Tipo::hecho,
+                 qPrintable(e.ultimo().texto + QStringLiteral(" | ") + e.trazas().join(QStringLiteral(" | "))));
+        respuestas.append(e.ultimo().texto);
+        cortes.append(e.piezas());
+        QVERIFY(e.sesion->deshacer());
+        vaciarCola();
+        QCOMPARE(e.piezas(), QStringLiteral("0-30"));
+    }
+    QCOMPARE(respuestas.last(), respuestas.first());
+    QCOMPARE(cortes.last(), cortes.first());
 }
 
 void PruebaVerEnVideo::aspectoPregunta_data()
@@ -252,6 +327,15 @@ void PruebaVerEnVideo::aspectoPregunta_data()
         << "más brillo donde no hay nadie"
         << "Los filtros y el color van a todo el vídeo, no solo donde no sale «nadie». ¿Lo hago igual?"
         << "Subí el brillo.";
+    // «Las partes / los momentos con X» say where, as «donde» does.
+    QTest::newRow("blanco y negro en las partes con gente")
+        << "pon en blanco y negro las partes con gente"
+        << "Los filtros y el color van a todo el vídeo, no solo donde sale «gente». ¿Lo hago igual?"
+        << "Puse el filtro Blanco y negro.";
+    QTest::newRow("sepia a los momentos con gente")
+        << "ponle sepia a los momentos con gente"
+        << "Los filtros y el color van a todo el vídeo, no solo donde sale «gente». ¿Lo hago igual?"
+        << "Puse el filtro Sepia.";
 }
 
 // A look goes to the whole video, whatever the frames show: a request that names something seen
@@ -270,6 +354,8 @@ void PruebaVerEnVideo::aspectoPregunta()
         QCOMPARE(e.ultimo().texto, pregunta);
         QVERIFY(e.sesion->historial().isEmpty());
 
+        // A piece chosen before the answer does not narrow what «Sí, a todo el vídeo» said.
+        e.sesion->ponerSeleccion(Seleccion{Seleccion::Caso::pieza, e.sesion->piezas().first().id});
         e.ultimo().alElegir(si ? QStringLiteral("si") : QStringLiteral("no"));
         vaciarCola();
         QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pregunta && e.ultimo().tipo != Tipo::pensando, 20000);
