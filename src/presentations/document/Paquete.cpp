@@ -4,9 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
+
+bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla)
+{
+    QSaveFile archivo(ruta);
+    // The flush is asked for before the commit: a commit takes a buffered tail the disk refused
+    // for written.
+    if (archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size() && archivo.flush() && archivo.commit())
+        return true;
+    if (falla)
+        *falla = archivo.errorString();
+    return false;
+}
 
 std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo)
 {

@@ -26,3 +26,7 @@ struct Paquete {
 // The bytes of a regular file of at most `maximo` bytes; nothing for a folder, a device, a pipe,
 // or a larger or unreadable file. Opening a pipe blocks, so the kind is checked first.
 std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo);
+
+// Puts `bytes` at `ruta` only as a whole file, replacing what was there; false (and the old file
+// untouched) when any write, the flush or the rename fails, `falla` then saying why.
+bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla = nullptr);
