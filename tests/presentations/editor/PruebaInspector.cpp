@@ -431,8 +431,14 @@ private slots:
             QTRY_VERIFY(inspector.avisoImagen() || (campo && campo->error()));
             if (campo)
                 QCOMPARE(campo->error(), std::optional<QString>(QStringLiteral("No se pudo subir la imagen.")));
-            else
+            else {
                 QTRY_VERIFY(inspector.avisoImagen()->isVisible());
+                // The new slide's fade ends.
+                t_ += 5;
+                Reloj::compartido().latir();
+                QCoreApplication::processEvents();
+                verificarTextos(&inspector, QStringLiteral("inspector-imagen-perdida"), {inspector.avisoImagen()});
+            }
         } else {
             QTRY_COMPARE(conImagen(), llega);
             QVERIFY(!inspector.avisoImagen());
