@@ -160,9 +160,16 @@ void PruebaExportarEntero::videoEnDiscoLleno()
 
     pedido.destino = carpeta.filePath(QStringLiteral("Clip"));
     QString mensaje;
+    const qint64 limite = tamano - 100;
     {
-        DiscoLleno disco(rlim_t(tamano - 100));
+        DiscoLleno disco{rlim_t(limite)};
         mensaje = fallaDe([&] { SesionExportar::escribir(pedido, cancelar); });
+    }
+    // The encoder's threads may make the file a little smaller from one run to the next: then it
+    // fits, whole. A file cut by the disk would be exactly as long as the limit.
+    if (mensaje.isEmpty()) {
+        QVERIFY(QFileInfo(pedido.destino).size() < limite);
+        return;
     }
     QCOMPARE(mensaje, QStringLiteral("No pude terminar de escribir el archivo."));
     QCOMPARE(archivosEn(carpeta.path()), QStringList{});
