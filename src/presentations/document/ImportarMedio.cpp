@@ -30,8 +30,10 @@ std::optional<QString> copiarAImagenes(const QString& carpeta, const QString& no
         QFile archivo(imagenes + QLatin1Char('/') + nombre);
         // NewOnly: a file that appeared meanwhile is never overwritten.
         if (archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (archivo.write(bytes) != bytes.size()) {
-                archivo.close();
+            // A full disk may refuse only the buffered tail: the flush and the close count too.
+            const bool entero = archivo.write(bytes) == bytes.size() && archivo.flush();
+            archivo.close();
+            if (!entero || archivo.error() != QFileDevice::NoError) {
                 archivo.remove();
                 return std::nullopt;
             }
@@ -71,13 +73,6 @@ bool rutaEscapa(const QString& carpeta, const QString& ruta)
         actual = canonica;
     }
     return false;
-}
-
-void escribirRecurso(const QString& destino, const QByteArray& bytes)
-{
-    QFile archivo(destino);
-    if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        archivo.write(bytes);
 }
 
 } // namespace
@@ -129,7 +124,7 @@ QCoro::Task<std::optional<QString>> ObraEditable::importarMedio(QString archivo)
         if (rutaEscapa(carpeta, ruta))
             return false;
         if (const auto destino = destinoEnPaquete(carpeta, ruta, true))
-            escribirRecurso(*destino, datos);
+            escribirArchivoEntero(*destino, datos);
         return true;
     });
     if (!co_await escritura)

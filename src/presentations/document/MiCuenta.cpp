@@ -28,13 +28,6 @@ std::optional<qint64> enteroJson(const QJsonValue& v)
     return i;
 }
 
-void escribirSimple(const QString& ruta, const QByteArray& bytes)
-{
-    QFile archivo(ruta);
-    if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        archivo.write(bytes);
-}
-
 } // namespace
 
 const QList<std::pair<QString, QString>>& tiposDeRecurso()
@@ -165,8 +158,9 @@ QCoro::Task<std::optional<qint64>> MiCuenta::descargarPaquete(qint64 id)
         }
         // Checked again: the folders may have changed while the bytes came.
         const auto otraVez = destinoEnPaquete(paquete, ruta.toString(), false);
+        // A copy that cannot be written whole is left out: the next opening downloads it again.
         if (otraVez && !QFileInfo::exists(*otraVez))
-            escribirSimple(*otraVez, bytes);
+            escribirArchivoEntero(*otraVez, bytes);
     }
 
     if (!contenido.isObject() && !contenido.isArray())
@@ -177,7 +171,8 @@ QCoro::Task<std::optional<qint64>> MiCuenta::descargarPaquete(qint64 id)
     } catch (...) {
         co_return std::nullopt;
     }
-    escribirSimple(paquete + QStringLiteral("/show.json"), texto);
+    // One that cannot be written whole leaves the old show.json as it was.
+    escribirArchivoEntero(paquete + QStringLiteral("/show.json"), texto);
     co_return version;
 }
 

@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QPointer>
-#include <QSaveFile>
 
 
 #include <algorithm>
@@ -92,7 +91,8 @@ void ObraEditable::ponerEstado(Estado estado)
 
 void ObraEditable::ponerContenido(Valor::Objeto arbol)
 {
-    contenido_ = std::move(arbol);
+    const Valor::Objeto antes = std::exchange(contenido_, std::move(arbol));
+    seguirCambio(antes);
     emit cambio();
 }
 
@@ -164,7 +164,8 @@ void ObraEditable::reemplazarContenido(Valor::Objeto nuevo)
 
 void ObraEditable::confirmar(Valor::Objeto arbol)
 {
-    contenido_ = std::move(arbol);
+    const Valor::Objeto antes = std::exchange(contenido_, std::move(arbol));
+    seguirCambio(antes);
     revalidar();
     if (estado_.caso != Estado::Caso::conflicto)
         ponerEstado(Estado{Estado::Caso::sinGuardar, {}});
@@ -323,12 +324,8 @@ void ObraEditable::lanzarGuardado() { guardar(); }
 bool ObraEditable::escribirLocal(const Valor::Objeto& arbol, QString* falla) const
 {
     try {
-        const QByteArray bytes = escribirArbol(arbol);
-        QSaveFile archivo(json_);
-        if (archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size() && archivo.commit())
+        if (escribirArchivoEntero(json_, escribirArbol(arbol), falla))
             return true;
-        if (falla)
-            *falla = archivo.errorString();
     } catch (const ErrorShow& e) {
         if (falla)
             *falla = e.mensaje;
@@ -481,7 +478,8 @@ void ObraEditable::recibirVersionNube(qint64 id, qint64 version, bool soloAdopta
         return;
     version_ = version;
     if (auto arbol = leerDisco()) {
-        contenido_ = normalizarContenido(std::move(*arbol));
+        const Valor::Objeto antes = std::exchange(contenido_, normalizarContenido(std::move(*arbol)));
+        seguirCambio(antes);
         revalidar();
     }
     emit cambio();

@@ -9,7 +9,9 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class MiCuenta;
 class QWidget;
@@ -97,6 +99,17 @@ public:
     void recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar);
 
     // A picture or video picked by the user, or nothing.
+    // A slide, or one row of a list field of a slide, followed through every later change of the
+    // tree (moves, removals, undo, edits elsewhere) while someone holds it: what a late result is
+    // written to. `diapositiva` is -1 once the slide is gone, `fila` -1 once the row is.
+    struct Lugar {
+        int diapositiva = -1;
+        QString clave;
+        int fila = -1;
+        bool vigente() const { return diapositiva >= 0 && (clave.isEmpty() || fila >= 0); }
+    };
+    std::shared_ptr<const Lugar> seguirLugar(int diapositiva, const QString& clave = {}, int fila = -1);
+
     static std::optional<QString> elegirMedio(QWidget* padre = nullptr);
     // Brings the file into the package (cloud resource or imagenes/); the path to store in the
     // slide, or nothing. Reading and copying run off the main thread.
@@ -110,6 +123,8 @@ signals:
 private:
     void ponerEstado(Estado estado);
     void ponerContenido(Valor::Objeto arbol);
+    // Moves the places followed from the tree `antes` to the current one.
+    void seguirCambio(const Valor::Objeto& antes);
     std::optional<Valor::Objeto> leerDisco() const;
     bool escribirLocal(const Valor::Objeto& arbol, QString* falla) const;
     void lanzarGuardado();
@@ -127,6 +142,7 @@ private:
     int repeticion_ = 0;
     QList<Valor::Objeto> atras_;
     QList<Valor::Objeto> adelante_;
+    std::vector<std::weak_ptr<Lugar>> lugares_;
 
     MiCuenta* cuenta_;
     RelojServicio* reloj_;

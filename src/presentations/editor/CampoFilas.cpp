@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -157,19 +158,11 @@ public:
         for (const ColumnaEsquema& c : campo->columnas_) {
             const QString clave = c.clave;
             auto* editor = new ColumnaDe(c, datos.contains(clave) ? std::optional<Valor>(datos.value(clave)) : std::nullopt,
-                                         campo->obra_, [this, clave](std::optional<Valor> v) {
-                                             QList<Valor::Objeto> filas = leerFilas(campo_->valor_, campo_->columnas_);
-                                             if (fila_ >= filas.size())
-                                                 return;
-                                             if (v)
-                                                 filas[fila_].insert(clave, *v);
-                                             else
-                                                 filas[fila_].remove(clave);
-                                             campo_->escribir(filas);
-                                         });
+                                         campo->obra_, [this, clave](std::optional<Valor> v) { escribirColumna(clave, v); });
             editores->addWidget(editor);
             columnas.append(editor);
         }
+        atarImagenes();
         capa->addLayout(editores, 1);
         auto* botones = new QVBoxLayout;
         botones->setSpacing(6);
@@ -212,7 +205,47 @@ protected:
         p.fillPath(rectanguloRedondeado(QRectF(rect()), 18), carril().actual(0.45));
     }
 
+public:
+    // An import is bound, as it starts, to the row this card shows then: the card may go or show
+    // another row before the import ends.
+    void atarImagenes()
+    {
+        for (int i = 0; i < columnas.size(); ++i) {
+            const ColumnaEsquema& c = campo_->columnas_[i];
+            if (c.tipo == ColumnaEsquema::Tipo::imagen)
+                atarImagen(static_cast<CampoImagen*>(columnas[i]->control()), c.clave);
+        }
+    }
+
 private:
+    void atarImagen(CampoImagen* imagen, const QString& clave)
+    {
+        imagen->ponerDestino(
+            [this, clave]() -> CampoImagen::Destino {
+                if (campo_->fijarFila_)
+                    return campo_->fijarFila_(fila_, clave);
+                return [tarjeta = QPointer<Tarjeta>(this), clave](const QString& ruta) {
+                    if (!tarjeta)
+                        return false;
+                    tarjeta->escribirColumna(clave, guardarRuta(ruta));
+                    return true;
+                };
+            },
+            campo_->avisar_);
+    }
+
+    void escribirColumna(const QString& clave, const std::optional<Valor>& v)
+    {
+        QList<Valor::Objeto> filas = leerFilas(campo_->valor_, campo_->columnas_);
+        if (fila_ >= filas.size())
+            return;
+        if (v)
+            filas[fila_].insert(clave, *v);
+        else
+            filas[fila_].remove(clave);
+        campo_->escribir(filas);
+    }
+
     void mover(int paso)
     {
         QList<Valor::Objeto> filas = leerFilas(campo_->valor_, campo_->columnas_);
@@ -248,6 +281,14 @@ CampoFilas::CampoFilas(const QString& etiqueta, QList<ColumnaEsquema> columnas, 
     lista_->addWidget(crearRotulo(etiqueta));
     lista_->addWidget(anadir_, 0, Qt::AlignLeft);
     mostrar();
+}
+
+void CampoFilas::ponerDestinoFilas(FijarFila fijar, std::function<void()> avisar)
+{
+    fijarFila_ = std::move(fijar);
+    avisar_ = std::move(avisar);
+    for (Tarjeta* t : std::as_const(tarjetas_))
+        t->atarImagenes();
 }
 
 Valor::Objeto CampoFilas::filaActual(int fila) const

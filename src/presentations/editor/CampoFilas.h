@@ -11,6 +11,8 @@
 //                                     text reads as one ("12.5", "-3", "007"), else the text
 //   leerColumna(tipo, entrada) / guardarColumna(…) live in ColumnaDe
 //   CampoFilas(etiqueta, columnas, valor, obra, alCambiar), ponerValor(valor), tarjetas()
+//   ponerDestinoFilas(fijar, avisar)   where a picture column's import goes, bound to its row
+//                                      as the import starts (see CampoImagen::ponerDestino)
 //   ColumnaDe(columna, entrada, obra, alCambiar), ponerEntrada(entrada), control()
 
 #include "presentations/document/CatalogoDiapositivas.h"
@@ -49,6 +51,11 @@ public:
                std::function<void(std::optional<Valor>)> alCambiar, QWidget* padre = nullptr);
 
     void ponerValor(const std::optional<Valor>& valor);
+    // Gives, for row `fila` and picture column `columna`, where an import's path goes (false
+    // when that row is gone meanwhile). Without it the path goes through `alCambiar` while the
+    // row's card still exists.
+    using FijarFila = std::function<std::function<bool(const QString& ruta)>(int fila, const QString& columna)>;
+    void ponerDestinoFilas(FijarFila fijar, std::function<void()> avisar = {});
     QList<QWidget*> tarjetas() const;
     // The column editor of row `fila`, column `columna`, and the row's three buttons.
     ColumnaDe* columnaDe(int fila, int columna) const;
@@ -65,6 +72,8 @@ private:
     std::optional<Valor> valor_;
     ObraEditable* obra_;
     std::function<void(std::optional<Valor>)> alCambiar_;
+    FijarFila fijarFila_;
+    std::function<void()> avisar_;
     QVBoxLayout* lista_;
     QList<Tarjeta*> tarjetas_;
     QWidget* anadir_;

@@ -134,22 +134,35 @@ void CampoImagen::elegir()
     const std::optional<QString> archivo = ObraEditable::elegirMedio(window());
     if (!archivo)
         return;
+    Destino destino = fijar_ ? fijar_() : Destino([alCambiar = alCambiar_](const QString& ruta) {
+        if (alCambiar)
+            alCambiar(ruta);
+        return true;
+    });
     subiendo_ = true;
     error_.reset();
     mostrar();
-    traer(this, importar_, alCambiar_, *archivo);
+    traer(this, importar_, std::move(destino), avisar_, *archivo);
 }
 
-QCoro::Task<> CampoImagen::traer(QPointer<CampoImagen> campo, Importar importar,
-                                 std::function<void(std::optional<QString>)> alCambiar, QString archivo)
+void CampoImagen::ponerDestino(std::function<Destino()> fijar, std::function<void()> avisar)
+{
+    fijar_ = std::move(fijar);
+    avisar_ = std::move(avisar);
+}
+
+QCoro::Task<> CampoImagen::traer(QPointer<CampoImagen> campo, Importar importar, Destino destino,
+                                 std::function<void()> avisar, QString archivo)
 {
     auto tarea = importar(std::move(archivo));
     const std::optional<QString> ruta = co_await tarea;
-    if (ruta && alCambiar)
-        alCambiar(*ruta);
-    if (!campo)
+    const bool guardada = ruta && destino && destino(*ruta);
+    if (!campo) {
+        if (ruta && !guardada && avisar)
+            avisar();
         co_return;
-    if (!ruta)
+    }
+    if (!guardada)
         campo->error_ = QStringLiteral("No se pudo subir la imagen.");
     campo->subiendo_ = false;
     campo->mostrar();

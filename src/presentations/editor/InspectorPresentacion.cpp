@@ -1,6 +1,7 @@
 #include "presentations/editor/InspectorPresentacion.h"
 
 #include "design/Animacion.h"
+#include "design/Aviso.h"
 #include "design/Fuentes.h"
 #include "design/Rastro.h"
 #include "design/Tokens.h"
@@ -250,6 +251,7 @@ void InspectorPresentacion::construir()
         viejo->deleteLater();
     }
     campos_.clear();
+    avisoImagen_ = nullptr;
     actualizarPanel_ = nullptr;
     identidad_ = textoModo(obra_->modo()) + QLatin1Char('-') + QString::number(indiceElegido(*obra_));
     tipo_ = tipoElegido(*obra_);
@@ -315,6 +317,7 @@ void InspectorPresentacion::construir()
             const QList<CampoEsquema> propios = listarCamposDeTipo(tipo_);
             for (int i = 0; i < propios.size(); ++i) {
                 auto* campo = new CampoDe(propios[i], leerMiembro(d, propios[i].clave), obra, escribir(propios[i].clave));
+                atarImagenes(campo, indice);
                 columna->addWidget(campo);
                 campos_.append(campo);
                 if (i == 0 && indice == 0)
@@ -324,6 +327,7 @@ void InspectorPresentacion::construir()
             columna->addWidget(new Regla);
             for (const CampoEsquema& c : camposComunes()) {
                 auto* campo = new CampoDe(c, leerMiembro(d, c.clave), obra, escribir(c.clave));
+                atarImagenes(campo, indice);
                 columna->addWidget(campo);
                 campos_.append(campo);
             }
@@ -337,6 +341,63 @@ void InspectorPresentacion::construir()
     // The new content fades in from 6 points lower.
     if (habia && !quieto())
         new Entrada(contenido_, columna);
+}
+
+// A picture picked in a field goes to the slide, and the row, it was picked for, followed
+// through moves and removals until its import ends; when that place is gone nothing is stored.
+void InspectorPresentacion::atarImagenes(CampoDe* campo, int indice)
+{
+    const QPointer<ObraEditable> obra(obra_);
+    const QString clave = campo->campo().clave;
+    const auto avisar = [yo = QPointer<InspectorPresentacion>(this)] {
+        if (yo)
+            yo->avisarImagenPerdida();
+    };
+    if (campo->campo().tipo.caso == TipoCampo::Caso::imagen) {
+        static_cast<CampoImagen*>(campo->control())->ponerDestino(
+            [obra, indice, clave]() -> CampoImagen::Destino {
+                if (!obra)
+                    return {};
+                return [obra, lugar = obra->seguirLugar(indice), clave](const QString& ruta) {
+                    if (!obra || !lugar->vigente())
+                        return false;
+                    obra->cambiarCampoDiapositiva(lugar->diapositiva, clave, guardarRuta(ruta));
+                    return true;
+                };
+            },
+            avisar);
+    } else if (campo->campo().tipo.caso == TipoCampo::Caso::filas) {
+        const QList<ColumnaEsquema> columnas = campo->campo().tipo.columnas;
+        static_cast<CampoFilas*>(campo->control())->ponerDestinoFilas(
+            [obra, indice, clave, columnas](int fila, const QString& columna) -> CampoImagen::Destino {
+                if (!obra)
+                    return {};
+                return [obra, lugar = obra->seguirLugar(indice, clave, fila), clave, columnas, columna](const QString& ruta) {
+                    if (!obra || !lugar->vigente())
+                        return false;
+                    const Valor::Objeto d = obra->listarDiapositivas().value(lugar->diapositiva);
+                    QList<Valor::Objeto> filas = leerFilas(leerMiembro(d, clave), columnas);
+                    if (lugar->fila >= filas.size())
+                        return false;
+                    filas[lugar->fila].insert(columna, Valor::deTexto(ruta));
+                    obra->cambiarCampoDiapositiva(lugar->diapositiva, clave, escribirFilas(filas));
+                    return true;
+                };
+            },
+            avisar);
+    }
+}
+
+void InspectorPresentacion::avisarImagenPerdida()
+{
+    if (!contenido_ || avisoImagen_)
+        return;
+    auto* aviso = new Aviso(QStringLiteral("No se pudo subir la imagen."), Aviso::Tipo::aviso, QStringLiteral("alert-circle"));
+    auto* columna = static_cast<QVBoxLayout*>(contenido_->layout());
+    // Under the tabs when there are some.
+    columna->insertWidget(obra_ && obra_->modo() != ObraEditable::Modo::marca && obra_->modo() != ObraEditable::Modo::sala ? 1 : 0,
+                          aviso);
+    avisoImagen_ = aviso;
 }
 
 void InspectorPresentacion::actualizar()

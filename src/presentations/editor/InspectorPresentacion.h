@@ -60,17 +60,23 @@ public:
     // The fields now shown (slide mode), in order: the kind's, then the common ones.
     QList<CampoDe*> campos() const { return campos_; }
     QWidget* contenido() const { return contenido_; }
+    // The notice of a picture whose slide or row went before its import ended, when its field
+    // went too; none until then.
+    QWidget* avisoImagen() const { return avisoImagen_; }
 
 private:
     void alCambiarObra();
     void construir();
     void actualizar();
     QWidget* construirDiapositiva(QVBoxLayout* columna);
+    void atarImagenes(CampoDe* campo, int indice);
+    void avisarImagenPerdida();
 
     QPointer<ObraEditable> obra_;
     QString identidad_;
     QString tipo_;
     QWidget* contenido_ = nullptr;
+    QPointer<QWidget> avisoImagen_;
     QList<CampoDe*> campos_;
     std::function<void()> actualizarPanel_;
 };

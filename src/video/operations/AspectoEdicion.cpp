@@ -33,7 +33,12 @@ void ponerBanda(ColorTramo& c, int banda, double ColorTramo::HSL::*campo, double
 void EdicionVideo::editarPiezas(const QString& prefijo, const QString& nombre, bool soloElegida,
                                 const std::function<void(Pieza&)>& cambio)
 {
-    const QSet<QUuid> destino = elegirPiezasDestino(soloElegida);
+    editarPiezas(prefijo, nombre, elegirPiezasDestino(soloElegida), cambio);
+}
+
+void EdicionVideo::editarPiezas(const QString& prefijo, const QString& nombre, const QSet<QUuid>& destino,
+                                const std::function<void(Pieza&)>& cambio)
+{
     // The step is recorded even when nothing is a target, so a slider's group starts where the drag did.
     recordarAgrupando(nombre, prefijo + nombre);
     QList<Pieza> lista = piezas_;
@@ -68,7 +73,13 @@ void EdicionVideo::editarRecorte(const QString& nombre, bool soloElegida, const 
 void EdicionVideo::editarRecorteOpcional(const QString& nombre, bool soloElegida,
                                          const std::function<void(std::optional<Recorte>&)>& cambio)
 {
-    editarPiezas(prefijoRecorte, nombre, soloElegida, [&cambio](Pieza& p) { cambio(p.recorte); });
+    editarRecorteOpcional(nombre, elegirPiezasDestino(soloElegida), cambio);
+}
+
+void EdicionVideo::editarRecorteOpcional(const QString& nombre, const QSet<QUuid>& destino,
+                                         const std::function<void(std::optional<Recorte>&)>& cambio)
+{
+    editarPiezas(prefijoRecorte, nombre, destino, [&cambio](Pieza& p) { cambio(p.recorte); });
 }
 
 void EdicionVideo::ponerFiltro(const QString& nombre, bool soloElegida, ColorTramo::Filtro filtro)

@@ -414,6 +414,8 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
     anotarTraza(paso, Traza::lectura, lectura);
 
     if (recorte.detras.caso == Recorte::Detras::Caso::nada) {
+        // The answer goes to the pieces there are now, whatever is selected or added meanwhile.
+        const QSet<QUuid> piezas = elegirPiezasDestino(false);
         preguntarEnPaso(paso, QStringLiteral("¿Qué pongo detrás?"),
                         {{QStringLiteral("imagen"), QStringLiteral("Una imagen…")},
                          {QStringLiteral("video"), QStringLiteral("Un vídeo…")},
@@ -421,8 +423,8 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
                          {QStringLiteral("blanco"), QStringLiteral("Blanco")},
                          {QStringLiteral("nada"), QStringLiteral("Nada")}},
                         responderDetras(recorte, paso, Operacion::fondo,
-                                        [paso](EdicionVideo& sesion, const Recorte& listo) {
-                                            sesion.aplicarQuitarFondo(listo, paso, Operacion::fondo);
+                                        [paso, piezas](EdicionVideo& sesion, const Recorte& listo) {
+                                            sesion.aplicarQuitarFondo(listo, paso, Operacion::fondo, piezas);
                                         }));
         return;
     }

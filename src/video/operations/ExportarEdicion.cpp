@@ -1,7 +1,6 @@
 // The exports of the session: video and sound files, one per division when asked, and a photo's
 // picture. The encoding runs on a worker; the session's export fields change on the main thread.
 
-#include "video/render/ProductorCuadros.h"
 #include "video/render/SesionExportar.h"
 #include "video/requests/EdicionVideo.h"
 
@@ -159,10 +158,13 @@ QFuture<Trabajo> componerFoto(ComposicionVideo::Resultado resultado, double T, Q
 {
     return QtConcurrent::run([resultado = std::move(resultado), T, tamano] {
         Trabajo t;
-        ProductorCuadros productor(resultado.composicion, resultado.video);
-        const QImage imagen = productor.cuadroEn(T);
-        if (!imagen.isNull() && !tamano.isEmpty())
-            t.imagen = imagen.size() == tamano ? imagen.copy() : imagen.scaled(tamano);
+        try {
+            const QImage imagen = SesionExportar::componerCuadro(resultado, T);
+            if (!imagen.isNull() && !tamano.isEmpty())
+                t.imagen = imagen.size() == tamano ? imagen.copy() : imagen.scaled(tamano);
+        } catch (...) {
+            t.falla = std::current_exception();
+        }
         return t;
     });
 }
@@ -317,6 +319,8 @@ QCoro::Task<QUrl> EdicionVideo::exportarImagen(OpcionesExportar opciones)
     const Trabajo cuadro = co_await futuroCuadro;
     if (!vivo)
         throw SesionExportar::Cancelada();
+    if (cuadro.falla)
+        relanzar(cuadro.falla);
     if (cuadro.imagen.isNull())
         throw Falla(QStringLiteral("No pude dibujar la imagen."));
     ponerProgresoExportar(0.5);

@@ -106,10 +106,19 @@ QString avisoSinPersonas(const QList<EdicionVideo::Pieza>& piezas, const QSet<QU
 
 } // namespace
 
-void EdicionVideo::aplicarQuitarFondo(const Recorte& recorte, int paso, Operacion operacion)
+void EdicionVideo::aplicarQuitarFondo(const Recorte& recorte, int paso, Operacion operacion,
+                                      const std::optional<QSet<QUuid>>& piezas)
 {
-    const QSet<QUuid> destino = elegirPiezasDestino(false);
-    editarRecorteOpcional(QStringLiteral("Quitar fondo"), false,
+    QSet<QUuid> destino = elegirPiezasDestino(false);
+    if (piezas) {
+        destino.intersect(*piezas);
+        if (destino.isEmpty()) {
+            cerrarPaso(paso, Tipo::nada, QStringLiteral("Las partes a las que iba a quitar el fondo ya no están."),
+                       darIcono(operacion));
+            return;
+        }
+    }
+    editarRecorteOpcional(QStringLiteral("Quitar fondo"), destino,
                           [&recorte](std::optional<Recorte>& actual) { actual = recorte; });
     if (herramienta_ != Herramienta::recorte)
         ponerHerramienta(Herramienta::recorte);

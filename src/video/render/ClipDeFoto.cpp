@@ -183,6 +183,8 @@ void ClipDeFoto::escribir(const QString& ruta, const QString& destino, double se
     comprobar(avcodec_send_frame(codificador.get(), nullptr));
     vaciar(codificador.get(), salida.get(), flujo, largo);
     comprobar(av_write_trailer(salida.get()));
+    // The close writes the buffer's tail: a full disk may first show there.
+    comprobar(avio_closep(&salida->pb));
 }
 
 QCoro::Task<std::shared_ptr<ArchivoTemporal>> crearClipDeFoto(QString imagen, double segundos)

@@ -15,6 +15,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -40,6 +41,17 @@ struct Pista {
     qint32 id = 0;
     Tipo tipo = Tipo::video;
     QList<Tramo> tramos;
+};
+
+// A source file a reader could not open where the frame or sound cannot be left out (an export).
+class FuenteIlegible : public std::exception {
+public:
+    explicit FuenteIlegible(QString ruta) : ruta_(std::move(ruta)) {}
+    const QString& ruta() const { return ruta_; }
+    const char* what() const noexcept override { return "fuente ilegible"; }
+
+private:
+    QString ruta_;
 };
 
 struct Composicion {

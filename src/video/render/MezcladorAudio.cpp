@@ -251,6 +251,7 @@ struct MezcladorAudio::Privado {
     qint64 total = 0;
     std::vector<float> tramoTemporal;
     std::vector<float> entradaTemporal;
+    bool exigir = false;
 
     void sonarTramo(TramoMezcla& t, qint64 desde, int n, float* destino);
     void leerVelocidadUno(TramoMezcla& t, qint64 k, int n, float* destino);
@@ -324,6 +325,11 @@ MezcladorAudio::MezcladorAudio(const ComposicionVideo::Composicion& composicion,
 
 MezcladorAudio::~MezcladorAudio() = default;
 
+void MezcladorAudio::exigirFuentes()
+{
+    d->exigir = true;
+}
+
 qint64 MezcladorAudio::muestrasTotales() const
 {
     return d->total;
@@ -393,8 +399,12 @@ void MezcladorAudio::Privado::sonarTramo(TramoMezcla& t, qint64 desde, int n, fl
         t.voz = std::make_unique<Voz>();
         t.voz->lector = std::make_unique<LectorAudio>(t.tramo.ruta);
     }
-    if (!t.voz->lector->abierto())
+    if (!t.voz->lector->abierto()) {
+        // Only sources that had sound get a segment here: one that now reads none is gone.
+        if (exigir)
+            throw ComposicionVideo::FuenteIlegible(t.tramo.ruta);
         return;
+    }
     const qint64 k = desde - t.inicio;
     if (std::abs(t.velocidad - 1.0) < 1e-6)
         leerVelocidadUno(t, k, n, destino);

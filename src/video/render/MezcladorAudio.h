@@ -25,6 +25,10 @@ public:
     MezcladorAudio(const MezcladorAudio&) = delete;
     MezcladorAudio& operator=(const MezcladorAudio&) = delete;
 
+    // From now on a segment whose source cannot be opened throws
+    // `ComposicionVideo::FuenteIlegible` instead of playing as silence (an export).
+    void exigirFuentes();
+
     // The length of the composition in samples.
     qint64 muestrasTotales() const;
 

@@ -45,6 +45,8 @@ ProductorCuadros::Lector* ProductorCuadros::lector(qint32 pista, const QString& 
             hueco->lector.reset();
         }
     }
+    if (!hueco->lector && exigir_)
+        throw ComposicionVideo::FuenteIlegible(ruta);
     return hueco->lector ? hueco.get() : nullptr;
 }
 

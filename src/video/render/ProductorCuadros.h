@@ -30,6 +30,10 @@ public:
     // nearest frame at hand (see `LectorFuente::cuadroCercano`), for a playhead moving fast.
     QImage cuadroEn(double t, bool cercano = false);
 
+    // From now on a source that cannot be opened throws `ComposicionVideo::FuenteIlegible`
+    // instead of leaving its layer out: an export never writes a frame without it.
+    void exigirFuentes() { exigir_ = true; }
+
     // Where track `pista` is at `t`: the file and the second of it that plays (none between
     // its segments).
     std::optional<std::pair<QString, double>> fuenteEn(qint32 pista, double t) const;
@@ -43,4 +47,5 @@ private:
     CompositorTavro compositor_;
     QImage lienzo_;
     std::map<std::pair<qint32, QString>, std::unique_ptr<Lector>> lectores_;
+    bool exigir_ = false;
 };

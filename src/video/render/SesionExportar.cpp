@@ -6,7 +6,9 @@
 #include "video/render/MezcladorAudio.h"
 #include "video/render/ProductorCuadros.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -53,6 +55,72 @@ bool existe(const QString& ruta)
     return ::lstat(nativa(ruta).constData(), &datos) == 0;
 }
 
+QString sinFuente(const QString& ruta)
+{
+    return QStringLiteral("No pude leer «") + QFileInfo(ruta).fileName() + QStringLiteral("».");
+}
+
+const QString sinSonido = QStringLiteral("Este vídeo no tiene sonido.");
+
+// Every file a composition reads, opened before the first frame and held to the end: a file moved
+// or deleted meanwhile is still read whole through its descriptor. The composition's paths are
+// turned into the descriptors' own names, which open the very file held.
+class Fuentes {
+public:
+    explicit Fuentes(ComposicionVideo::Composicion& composicion)
+    {
+        QHash<QString, QString> propias;
+        for (ComposicionVideo::Pista& pista : composicion.pistas) {
+            for (ComposicionVideo::Tramo& tramo : pista.tramos) {
+                auto hallada = propias.constFind(tramo.ruta);
+                if (hallada == propias.cend())
+                    hallada = propias.insert(tramo.ruta, retener(tramo.ruta));
+                tramo.ruta = *hallada;
+            }
+        }
+    }
+    ~Fuentes()
+    {
+        for (const int fd : descriptores_)
+            ::close(fd);
+    }
+    Fuentes(const Fuentes&) = delete;
+    Fuentes& operator=(const Fuentes&) = delete;
+
+    // The sentence for a source that could not be read, by the name the composition had for it.
+    QString mensajeDe(const QString& ruta) const { return sinFuente(originales_.value(ruta, ruta)); }
+
+private:
+    QString retener(const QString& ruta)
+    {
+        const QByteArray nombre = nativa(ruta);
+        struct stat datos;
+        // Looked at first: opening a FIFO would wait for a writer.
+        if (::stat(nombre.constData(), &datos) != 0 || !S_ISREG(datos.st_mode))
+            throw Falla(sinFuente(ruta));
+        const int fd = ::open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            throw Falla(sinFuente(ruta));
+        descriptores_.push_back(fd);
+        if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode))
+            throw Falla(sinFuente(ruta));
+        const QString propia = QStringLiteral("/proc/self/fd/") + QString::number(fd);
+        originales_.insert(propia, ruta);
+        return propia;
+    }
+
+    std::vector<int> descriptores_;
+    QHash<QString, QString> originales_;
+};
+
+bool tieneSonido(const ComposicionVideo::Composicion& composicion)
+{
+    for (const ComposicionVideo::Pista& p : composicion.pistas)
+        if (p.tipo == ComposicionVideo::Pista::Tipo::audio && !p.tramos.isEmpty())
+            return true;
+    return false;
+}
+
 int interrumpir(void* dato)
 {
     return static_cast<const std::atomic<bool>*>(dato)->load() ? 1 : 0;
@@ -68,7 +136,8 @@ struct Capa {
 class Escritor {
 public:
     Escritor(const Pedido& pedido, const std::atomic<bool>& cancelar, const QString& parte)
-        : pedido(pedido), fps(AjustesVideo::fpsValido(pedido.fps)), cancelar(cancelar), parte(parte)
+        : pedido(pedido), fps(AjustesVideo::fpsValido(pedido.fps)), cancelar(cancelar), parte(parte),
+          composicion(pedido.composicion.composicion), fuentes(composicion)
     {
     }
 
@@ -82,6 +151,7 @@ private:
         if (codigo < 0)
             throw Falla(mensaje);
     }
+    void escribirTodo(const std::function<void(double)>& progreso);
     void abrirVideo();
     void abrirSonido();
     void vaciar(AVCodecContext* codificador, AVStream* flujo);
@@ -97,6 +167,9 @@ private:
     const int fps;
     const std::atomic<bool>& cancelar;
     QString parte;
+    // Declared before the readers: the files stay held until they are gone.
+    ComposicionVideo::Composicion composicion;
+    Fuentes fuentes;
     ffmpeg::FormatoSalida salida;
     ffmpeg::Codec video, sonido;
     AVStream* flujoVideo = nullptr;
@@ -199,7 +272,8 @@ void Escritor::abrirSonido()
     av_channel_layout_copy(&pcm->ch_layout, &sonido->ch_layout);
     pcm->nb_samples = sonido->frame_size > 0 ? sonido->frame_size : 1024;
     comprobar(av_frame_get_buffer(pcm.get(), 0));
-    mezclador = std::make_unique<MezcladorAudio>(pedido.composicion.composicion, pedido.composicion.audio);
+    mezclador = std::make_unique<MezcladorAudio>(composicion, pedido.composicion.audio);
+    mezclador->exigirFuentes();
 }
 
 void Escritor::vaciar(AVCodecContext* codificador, AVStream* flujo)
@@ -364,7 +438,7 @@ void Escritor::escribirCuadros(qint64 cuadros, const std::function<void(double)>
     }
 }
 
-void Escritor::escribir(const std::function<void(double)>& progreso)
+void Escritor::escribirTodo(const std::function<void(double)>& progreso)
 {
     const bool soloSonido = pedido.formato == Formato::sonido;
     AVFormatContext* crudo = nullptr;
@@ -397,7 +471,8 @@ void Escritor::escribir(const std::function<void(double)>& progreso)
                 progreso(double(hecho) / total);
         }
     } else {
-        productor = std::make_unique<ProductorCuadros>(pedido.composicion.composicion, pedido.composicion.video);
+        productor = std::make_unique<ProductorCuadros>(composicion, pedido.composicion.video);
+        productor->exigirFuentes();
         escalador.reset(sws_getContext(tamano.width(), tamano.height(), AV_PIX_FMT_RGB32, tamano.width(),
                                        tamano.height(), AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
         if (!escalador)
@@ -428,7 +503,18 @@ void Escritor::escribir(const std::function<void(double)>& progreso)
     comprobar(avcodec_send_frame(sonido.get(), nullptr));
     vaciar(sonido.get(), flujoSonido);
     comprobar(av_write_trailer(salida.get()));
+    // The close writes what is left in the buffer: a full disk may first show here.
+    comprobar(avio_closep(&salida->pb));
     salida.reset();
+}
+
+void Escritor::escribir(const std::function<void(double)>& progreso)
+{
+    try {
+        escribirTodo(progreso);
+    } catch (const ComposicionVideo::FuenteIlegible& f) {
+        throw Falla(fuentes.mensajeDe(f.ruta()));
+    }
 }
 
 } // namespace
@@ -531,7 +617,13 @@ namespace {
 const QString sinTipo = QStringLiteral("No puedo guardar ese tipo de imagen.");
 const QString sinGuardar = QStringLiteral("No pude guardar la imagen.");
 
-void escribirHeic(const QImage& imagen, const QString& ruta)
+heif_error escribirEnMemoria(heif_context*, const void* datos, size_t tamano, void* destino)
+{
+    static_cast<QByteArray*>(destino)->append(static_cast<const char*>(datos), qsizetype(tamano));
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+QByteArray codificarHeic(const QImage& imagen)
 {
     if (!heif_have_encoder_for_format(heif_compression_HEVC))
         throw Falla(sinTipo);
@@ -553,29 +645,76 @@ void escribirHeic(const QImage& imagen, const QString& ruta)
     uint8_t* datos = heif_image_get_plane(foto, heif_channel_interleaved, &paso);
     for (int y = 0; y < rgb.height(); ++y)
         std::memcpy(datos + qsizetype(y) * paso, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-    if (heif_context_encode_image(contexto.get(), foto, codificador.get(), nullptr, nullptr).code != heif_error_Ok
-        || heif_context_write_to_file(contexto.get(), nativa(ruta).constData()).code != heif_error_Ok)
+    if (heif_context_encode_image(contexto.get(), foto, codificador.get(), nullptr, nullptr).code != heif_error_Ok)
+        throw Falla(sinGuardar);
+    // Into memory: the library's own file writer reports success when the disk refused the bytes.
+    QByteArray bytes;
+    heif_writer escritor{1, escribirEnMemoria};
+    if (heif_context_write(contexto.get(), &escritor, &bytes).code != heif_error_Ok || bytes.isEmpty())
+        throw Falla(sinGuardar);
+    return bytes;
+}
+
+QByteArray codificar(const QImage& imagen, FormatoImagen formato)
+{
+    if (formato == FormatoImagen::heic)
+        return codificarHeic(imagen);
+    QByteArray bytes;
+    QBuffer bufer(&bytes);
+    bufer.open(QIODevice::WriteOnly);
+    QImageWriter escritor(&bufer, formato == FormatoImagen::png ? "png" : "jpeg");
+    if (formato == FormatoImagen::jpeg)
+        escritor.setQuality(92);
+    if (!escritor.canWrite())
+        throw Falla(sinTipo);
+    const QImage opaca = formato == FormatoImagen::jpeg ? imagen.convertToFormat(QImage::Format_RGB32) : imagen;
+    if (!escritor.write(opaca) || bytes.isEmpty())
+        throw Falla(sinGuardar);
+    return bytes;
+}
+
+// Every byte on disk, or a failure: each write and the close are checked.
+void escribirEntero(const QString& ruta, const QByteArray& bytes)
+{
+    const int fd = ::open(nativa(ruta).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        throw Falla(sinGuardar);
+    qsizetype hechos = 0;
+    while (hechos < bytes.size()) {
+        const ssize_t r = ::write(fd, bytes.constData() + hechos, size_t(bytes.size() - hechos));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            ::close(fd);
+            throw Falla(sinGuardar);
+        }
+        hechos += r;
+    }
+    if (::close(fd) != 0)
         throw Falla(sinGuardar);
 }
 
 } // namespace
 
+QImage componerCuadro(const ComposicionVideo::Resultado& resultado, double T)
+{
+    ComposicionVideo::Composicion composicion = resultado.composicion;
+    const Fuentes fuentes(composicion);
+    ProductorCuadros productor(composicion, resultado.video);
+    productor.exigirFuentes();
+    try {
+        return productor.cuadroEn(T);
+    } catch (const ComposicionVideo::FuenteIlegible& f) {
+        throw Falla(fuentes.mensajeDe(f.ruta()));
+    }
+}
+
 QString escribirImagen(const QImage& imagen, FormatoImagen formato, const QString& destino)
 {
+    const QByteArray bytes = codificar(imagen, formato);
     const QString parte = crearParte(destino);
     try {
-        if (formato == FormatoImagen::heic) {
-            escribirHeic(imagen, parte);
-        } else {
-            QImageWriter escritor(parte, formato == FormatoImagen::png ? "png" : "jpeg");
-            if (formato == FormatoImagen::jpeg)
-                escritor.setQuality(92);
-            if (!escritor.canWrite())
-                throw Falla(sinTipo);
-            const QImage opaca = formato == FormatoImagen::jpeg ? imagen.convertToFormat(QImage::Format_RGB32) : imagen;
-            if (!escritor.write(opaca))
-                throw Falla(sinGuardar);
-        }
+        escribirEntero(parte, bytes);
         return ponerEnSuSitio(parte, destino);
     } catch (...) {
         QFile::remove(parte);
@@ -587,6 +726,9 @@ QString escribir(const Pedido& pedido, const std::atomic<bool>& cancelar, const 
 {
     if (cancelar.load())
         throw Cancelada();
+    // Sound alone of an edit without any would be a file of silence.
+    if (pedido.formato == Formato::sonido && !tieneSonido(pedido.composicion.composicion))
+        throw Falla(sinSonido);
     const QString parte = crearParte(pedido.destino);
     try {
         {

@@ -77,8 +77,12 @@ enum class FormatoImagen { png, jpeg, heic };
 // at that moment, later ones on top.
 void pintarSuperpuestosFoto(QImage& cuadro, const QList<Superpuesto>& superpuestos, double T);
 
-// Writes a picture as PNG, or as JPEG or HEIC at quality 92, the same way as a video: into a
-// .part file, then renamed without replacing anything. Returns the final path. Throws `Falla`.
+// The frame at `T` of a composition, every source it needs read: one that cannot be throws
+// `Falla` naming it, never a frame without it.
+QImage componerCuadro(const ComposicionVideo::Resultado& resultado, double T);
+
+// Writes a picture as PNG, or as JPEG or HEIC at quality 92, the same way as a video: encoded in
+// memory, written whole into a .part file, then renamed without replacing anything. Returns the final path. Throws `Falla`.
 QString escribirImagen(const QImage& imagen, FormatoImagen formato, const QString& destino);
 
 // `ruta` when nothing exists there; else "<carpeta>/<base> N.<ext>" for the first N from 2 on at

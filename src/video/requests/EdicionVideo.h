@@ -519,6 +519,8 @@ public:
     void editarRecorte(const QString& nombre, bool soloElegida, const std::function<void(Recorte&)>& cambio);
     void editarRecorteOpcional(const QString& nombre, bool soloElegida,
                                const std::function<void(std::optional<Recorte>&)>& cambio);
+    void editarRecorteOpcional(const QString& nombre, const QSet<QUuid>& destino,
+                               const std::function<void(std::optional<Recorte>&)>& cambio);
     // `ninguno` puts back the neutral grade; any other preset at full strength.
     void ponerFiltro(const QString& nombre, bool soloElegida, ColorTramo::Filtro filtro);
     void ponerFiltroElegido(const QString& nombre, bool soloElegida, ColorTramo::Filtro filtro);
@@ -560,7 +562,10 @@ public:
     //   ponerTransiciones          the transition into every piece but the first (none removes
     //                              them); nothing with fewer than two pieces
     std::optional<ColorRGB> estimarColorFondo(const std::optional<Pieza>& pieza = std::nullopt) const;
-    void aplicarQuitarFondo(const Recorte& recorte, int paso, Operacion operacion);
+    // `piezas`: the pieces the request was about when it asked (those still there get it); none:
+    // every piece now.
+    void aplicarQuitarFondo(const Recorte& recorte, int paso, Operacion operacion,
+                            const std::optional<QSet<QUuid>>& piezas = std::nullopt);
     std::function<void(const QString& clave)> responderDetras(
         Recorte recorte, int paso, Operacion operacion, std::function<void(EdicionVideo&, const Recorte&)> seguir);
     std::function<void(const QString& clave)> responderFormato(int paso, Operacion operacion);
@@ -893,6 +898,8 @@ private:
     void editarPieza(const QUuid& id, const QString& nombre, const std::function<void(Pieza&)>& cambio);
     // The shared steps of the look edits: targets, grouped undo step, change, debounced rebuild.
     void editarPiezas(const QString& prefijo, const QString& nombre, bool soloElegida,
+                      const std::function<void(Pieza&)>& cambio);
+    void editarPiezas(const QString& prefijo, const QString& nombre, const QSet<QUuid>& destino,
                       const std::function<void(Pieza&)>& cambio);
     // The id of the step at `indice`; none when there is no such step.
     std::optional<QUuid> idDePaso(int indice) const;

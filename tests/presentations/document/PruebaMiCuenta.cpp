@@ -1,6 +1,7 @@
 #include "presentations/document/MiCuenta.h"
 #include "presentations/document/ObraEditable.h"
 #include "service/API.h"
+#include "support/DiscoLleno.h"
 #include "support/Esperar.h"
 #include "support/EstudioFalso.h"
 #include "support/RelojVirtual.h"
@@ -332,6 +333,34 @@ private slots:
         }
         QVERIFY(!QFileInfo::exists(dir_->filePath(QStringLiteral("Tavro Console/fuera"))));
         QVERIFY(!QFileInfo::exists(dir_->filePath(QStringLiteral("fuera"))));
+    }
+
+    // A disk that fills up while the picture is copied: nothing is stored and no cut file is
+    // left, in the package's imagenes/ or as the local copy of a cloud resource.
+    void importarConDiscoLleno()
+    {
+        const QByteArray foto(10000, 'f');
+        escribir(dir_->filePath(QStringLiteral("foto.png")), foto);
+        const QString paquete = dir_->filePath(QStringLiteral("local.tavroshow"));
+        escribir(paquete + QStringLiteral("/show.json"), contenido);
+        ObraEditable local(Paquete::cargar(paquete), std::nullopt, 1, cuenta_.get(), reloj_.get());
+        agregar(12, 5);
+        const Paquete p = esperar(cuenta_->abrir(12));
+        ObraEditable nube(p, 12, 5, cuenta_.get(), reloj_.get());
+        std::optional<QString> enLocal, enNube;
+        {
+            DiscoLleno disco(4000);
+            enLocal = esperar(local.importarMedio(dir_->filePath(QStringLiteral("foto.png"))));
+            enNube = esperar(nube.importarMedio(dir_->filePath(QStringLiteral("foto.png"))));
+        }
+        QCOMPARE(enLocal, std::nullopt);
+        QCOMPARE(QDir(paquete + QStringLiteral("/imagenes")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        // The upload is done: the path is the service's, though this machine holds no copy yet.
+        QCOMPARE(enNube, std::optional<QString>(QStringLiteral("estudio/12/foto.png")));
+        QVERIFY(!QFileInfo::exists(p.resolverRuta(*enNube)));
+
+        QCOMPARE(esperar(local.importarMedio(dir_->filePath(QStringLiteral("foto.png")))), QStringLiteral("imagenes/foto.png"));
+        QCOMPARE(leer(paquete + QStringLiteral("/imagenes/foto.png")), foto);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "presentations/document/MiCuenta.h"
 #include "presentations/document/ObraEditable.h"
 #include "service/API.h"
+#include "support/DiscoLleno.h"
 #include "support/Esperar.h"
 #include "support/EstudioFalso.h"
 #include "support/RelojVirtual.h"
@@ -374,6 +375,24 @@ private slots:
         e.reloj.avanzar(700ms);
         QCOMPARE(e.obra->estado().caso, Caso::error);
         QVERIFY(!e.obra->estado().mensaje.isEmpty());
+    }
+
+    // A disk that fills up while show.json is written: the old file stays whole and the save
+    // fails; with room again the next save writes it.
+    void guardadoLocalDiscoLleno()
+    {
+        Escena e(cuatro);
+        const QByteArray antes = e.showEnDisco();
+        e.titulo(1, QString(3000, u'x'));
+        {
+            DiscoLleno disco(rlim_t(antes.size() + 500));
+            e.reloj.avanzar(700ms);
+            QCOMPARE(e.obra->estado().caso, Caso::error);
+        }
+        QCOMPARE(e.showEnDisco(), antes);
+        esperar(e.obra->guardarYa());
+        QCOMPARE(e.obra->estado().caso, Caso::guardado);
+        QCOMPARE(e.showEnDisco(), escribirArbol(e.obra->contenido()));
     }
 
     void nube_data()

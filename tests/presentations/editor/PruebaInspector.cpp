@@ -1,6 +1,7 @@
 #include "design/Animacion.h"
 #include "design/Aviso.h"
 #include "design/BotonBase.h"
+#include "design/ElegirArchivos.h"
 #include "design/Fuentes.h"
 #include "design/Interruptor.h"
 #include "design/SelectorColor.h"
@@ -23,8 +24,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -57,6 +61,34 @@ struct Escena {
     }
 
     Valor::Objeto diapositiva(int i) const { return obra->listarDiapositivas().value(i); }
+};
+
+// Holds the shared thread pool, where an import reads and copies its file: work handed to it
+// meanwhile waits until `soltar`.
+class Retencion {
+public:
+    Retencion() : antes_(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] { puerta_.acquire(); });
+    }
+    ~Retencion()
+    {
+        soltar();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(antes_);
+    }
+    void soltar()
+    {
+        if (!suelta_)
+            puerta_.release();
+        suelta_ = true;
+    }
+
+private:
+    QSemaphore puerta_;
+    const int antes_;
+    bool suelta_ = false;
 };
 
 const QByteArray kShow = R"({
@@ -317,6 +349,104 @@ private slots:
         e.obra->ponerSeleccion(40);
         QCOMPARE(inspector.identidad(), QStringLiteral("diapositiva-3"));
         QCOMPARE(InspectorPresentacion::tipoElegido(*e.obra), QStringLiteral("imagen"));
+    }
+
+    // A picture picked in a field lands on the slide and the row it was picked for, wherever they
+    // are when its import ends; when they are gone nothing is stored and the notice shows. The
+    // import is held by the event loop: the edits below happen before it can end.
+    void imagenTardia_data()
+    {
+        QTest::addColumn<QString>("clave");     // the gallery's "imagenes" or «Foto»'s "imagen"
+        QTest::addColumn<int>("fila");          // the gallery row picked for
+        QTest::addColumn<QString>("mientras");  // what the user does during the import
+        QTest::addColumn<QStringList>("llega"); // where a picture is stored then: "título/pie"
+        QTest::newRow("galería, otra diapositiva elegida") << "imagenes" << 0 << "elegir" << QStringList{"Fotos/uno"};
+        QTest::newRow("galería movida al final") << "imagenes" << 0 << "mover" << QStringList{"Fotos/uno"};
+        QTest::newRow("fila de encima quitada") << "imagenes" << 1 << "quitarPrimera" << QStringList{"Fotos/dos"};
+        QTest::newRow("su fila quitada") << "imagenes" << 0 << "quitarPrimera" << QStringList{};
+        QTest::newRow("«Foto» movida delante") << "imagen" << -1 << "mover" << QStringList{"Foto"};
+        QTest::newRow("«Foto» borrada") << "imagen" << -1 << "borrar" << QStringList{};
+    }
+    void imagenTardia()
+    {
+        QFETCH(QString, clave);
+        QFETCH(int, fila);
+        QFETCH(QString, mientras);
+        QFETCH(QStringList, llega);
+        Escena e(R"({"diapositivas": [
+            {"tipo": "unirse", "titulo": "Únete"},
+            {"tipo": "galeria", "titulo": "Fotos", "imagenes": [{"pie": "uno"}, {"pie": "dos"}]},
+            {"tipo": "grafica", "titulo": "Ventas", "datos": [{"etiqueta": "Ene", "valor": 4}]},
+            {"tipo": "imagen", "titulo": "Foto"}]})");
+        QImage png(8, 8, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        const QString archivo = e.dir.filePath(QStringLiteral("playa.png"));
+        QVERIFY(png.save(archivo));
+        ponerElector([archivo](const PedidoArchivos&) { return QStringList{archivo}; });
+        const bool galeria = clave == u"imagenes";
+        e.obra->ponerSeleccion(galeria ? 1 : 3);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+
+        QWidget* control = nullptr;
+        for (CampoDe* c : inspector.campos())
+            if (c->campo().clave == clave)
+                control = c->control();
+        QVERIFY(control);
+        auto* filas = galeria ? qobject_cast<CampoFilas*>(control) : nullptr;
+        QPointer<CampoImagen> campo = galeria ? qobject_cast<CampoImagen*>(filas->columnaDe(fila, 0)->control())
+                                              : qobject_cast<CampoImagen*>(control);
+        QVERIFY(campo);
+        Retencion retencion;
+        emit campo->botonSubir()->pulsado();
+        QVERIFY(campo->subiendo());
+
+        if (mientras == u"elegir")
+            e.obra->ponerSeleccion(2);
+        else if (mientras == u"mover")
+            e.obra->moverDiapositiva(galeria ? 1 : 3, galeria ? 3 : 1);
+        else if (mientras == u"quitarPrimera")
+            emit filas->botonDe(0, 2)->pulsado();
+        else if (mientras == u"borrar")
+            e.obra->borrarDiapositivaElegida();
+        // What the inspector no longer shows goes now, before the import ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        retencion.soltar();
+
+        const auto conImagen = [&] {
+            QStringList donde;
+            for (const Valor::Objeto& d : e.obra->listarDiapositivas()) {
+                const QString titulo = d.value(QStringLiteral("titulo")).texto();
+                if (d.value(QStringLiteral("imagen")).texto().startsWith(QStringLiteral("imagenes/")))
+                    donde.append(titulo);
+                for (const Valor& f : d.value(QStringLiteral("imagenes")).lista())
+                    if (f.objeto().value(QStringLiteral("imagen")).texto().startsWith(QStringLiteral("imagenes/")))
+                        donde.append(titulo + u'/' + f.objeto().value(QStringLiteral("pie")).texto());
+            }
+            return donde;
+        };
+        if (llega.isEmpty()) {
+            QTRY_VERIFY(inspector.avisoImagen() || (campo && campo->error()));
+            if (campo)
+                QCOMPARE(campo->error(), std::optional<QString>(QStringLiteral("No se pudo subir la imagen.")));
+            else {
+                QTRY_VERIFY(inspector.avisoImagen()->isVisible());
+                // The new slide's fade ends.
+                t_ += 5;
+                Reloj::compartido().latir();
+                QCoreApplication::processEvents();
+                verificarTextos(&inspector, QStringLiteral("inspector-imagen-perdida"), {inspector.avisoImagen()});
+            }
+        } else {
+            QTRY_COMPARE(conImagen(), llega);
+            QVERIFY(!inspector.avisoImagen());
+        }
+        QCOMPARE(conImagen(), llega);
+        if (campo)
+            QTRY_VERIFY(!campo->subiendo());
+        ponerElector({});
     }
 
     void dialogoDeTipos()

@@ -183,6 +183,8 @@ private slots:
     void estimarOtroEspacio();
     void responderDetras_data();
     void responderDetras();
+    void detrasParaLasPiezasPedidas_data();
+    void detrasParaLasPiezasPedidas();
     void responderFormato_data();
     void responderFormato();
     void transiciones_data();
@@ -571,6 +573,44 @@ void PruebaFormatoFondo::responderDetras()
     // The files are used where they lie.
     if (elegido)
         QCOMPARE(e.sesion->piezas().at(0).recorte->detras.url, QUrl::fromLocalFile(*elegido));
+}
+
+// The answer to what goes behind changes the pieces there were when it was asked, whatever was
+// added or selected meanwhile; with none of them left nothing changes and the step says so.
+void PruebaFormatoFondo::detrasParaLasPiezasPedidas_data()
+{
+    QTest::addColumn<bool>("quitarLasPedidas");
+    QTest::addColumn<QList<bool>>("conRecorte");
+    QTest::addColumn<Tipo>("tipo");
+    QTest::newRow("una parte nueva elegida") << false << QList<bool>{true, true, true, false} << Tipo::hecho;
+    QTest::newRow("las pedidas ya no están") << true << QList<bool>{false} << Tipo::nada;
+}
+
+void PruebaFormatoFondo::detrasParaLasPiezasPedidas()
+{
+    QFETCH(bool, quitarLasPedidas);
+    QFETCH(QList<bool>, conRecorte);
+    QFETCH(Tipo, tipo);
+    Escena e(false);
+    e.ejecutar(Operacion::fondo, QStringLiteral("quita el fondo"));
+    QCOMPARE(e.paso().tipo, Tipo::pregunta);
+
+    QList<Pieza> lista = quitarLasPedidas ? QList<Pieza>{} : e.sesion->piezas();
+    Pieza nueva = lista.isEmpty() ? e.sesion->piezas().constLast() : lista.constLast();
+    nueva.id = QUuid::createUuid();
+    lista.append(nueva);
+    e.sesion->ponerPiezas(lista);
+    e.sesion->ponerSeleccion(Seleccion{Seleccion::Caso::pieza, nueva.id});
+    e.paso().alElegir(QStringLiteral("desenfocado"));
+    vaciarCola();
+
+    QList<bool> con;
+    for (const Pieza& p : e.sesion->piezas())
+        con.append(p.recorte.has_value());
+    QCOMPARE(con, conRecorte);
+    QCOMPARE(e.paso().tipo, tipo);
+    if (tipo == Tipo::nada)
+        QCOMPARE(e.paso().texto, QStringLiteral("Las partes a las que iba a quitar el fondo ya no están."));
 }
 
 void PruebaFormatoFondo::responderFormato_data()
