@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 using namespace Diapositivas;
@@ -77,6 +78,20 @@ std::pair<int, int> filasDistintas(const QImage& a, const QImage& b)
 
 constexpr double cuadro = 1.0 / 60;
 
+// A presenter filling a 960 × 540 window.
+struct EnPantalla {
+    QWidget ventana;
+    std::unique_ptr<Presentador> presentador;
+
+    explicit EnPantalla(Paquete paquete)
+    {
+        ventana.resize(960, 540);
+        ventana.show();
+        presentador = std::make_unique<Presentador>(std::move(paquete), 0, [] {}, &ventana);
+        presentador->resize(960, 540);
+    }
+};
+
 // Ink against the plain background, in cells of a grid over the stage: what each part of the
 // picture shows, whichever slide draws it.
 QList<double> tintaPorCelda(const QImage& img, const QColor& fondo, int columnas, int filas)
@@ -132,11 +147,8 @@ private slots:
         QFETCH(int, segunda);
         QFETCH(double, entre);
         QFETCH(double, final);
-        QWidget ventana;
-        ventana.resize(960, 540);
-        ventana.show();
-        Presentador p(lista(carpeta_.path()), 0, [] {}, &ventana);
-        p.resize(960, 540);
+        EnPantalla pantalla(lista(carpeta_.path()));
+        Presentador& p = *pantalla.presentador;
         Escenario* e = p.escenario();
         const auto foto = [&] { return e->grab().toImage(); };
         // Each point, settled: the pictures at steps 1 to 4.
@@ -219,11 +231,8 @@ private slots:
         QFETCH(int, paso);
         QFETCH(QList<int>, teclas);
         QFETCH(double, entre);
-        QWidget ventana;
-        ventana.resize(960, 540);
-        ventana.show();
-        Presentador p(tresDiapositivas(carpeta_.path()), 0, [] {}, &ventana);
-        p.resize(960, 540);
+        EnPantalla pantalla(tresDiapositivas(carpeta_.path()));
+        Presentador& p = *pantalla.presentador;
         Escenario* e = p.escenario();
         const auto foto = [&] { return e->grab().toImage().convertToFormat(QImage::Format_RGB32); };
         const QColor fondo = foto().pixelColor(1, 1);
@@ -280,11 +289,8 @@ private slots:
     // ink moves as smoothly as one spring does, however many changes are still moving.
     void teclaMantenida()
     {
-        QWidget ventana;
-        ventana.resize(960, 540);
-        ventana.show();
-        Presentador p(lista(carpeta_.path()), 0, [] {}, &ventana);
-        p.resize(960, 540);
+        EnPantalla pantalla(lista(carpeta_.path()));
+        Presentador& p = *pantalla.presentador;
         Escenario* e = p.escenario();
         const auto foto = [&] { return e->grab().toImage(); };
         t_ += 5;
