@@ -296,7 +296,9 @@ void BarraPestanas::BotonPestana::paintEvent(QPaintEvent* e)
     QPainter p(this);
     p.setOpacity(std::clamp(1 - v, 0.0, 1.0));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(QRectF(rect()), antes_, QRectF(antes_.rect()));
+    // At its own size, centred: the label stays in place while a neighbour's motion resizes the button.
+    const QSizeF lado = QSizeF(antes_.size()) / antes_.devicePixelRatio();
+    p.drawPixmap(QPointF((width() - lado.width()) / 2, (height() - lado.height()) / 2), antes_);
 }
 
 void BarraPestanas::BotonPestana::resizeEvent(QResizeEvent* e)
@@ -481,4 +483,6 @@ void BarraPestanas::colocar()
     const qreal altoNueva = std::min<qreal>(H, tamNueva.height());
     nueva_->setGeometry(QRectF(std::min(x, W - tamNueva.width()), (H - altoNueva) / 2, tamNueva.width(), altoNueva).toRect());
     nueva_->raise();
+    // The bar is see-through: what a moving button drew last frame is cleared with the whole row.
+    update();
 }
