@@ -24,6 +24,7 @@
 #include "support/EstudioFalso.h"
 #include "support/PresentacionFalsa.h"
 #include "support/RelojVirtual.h"
+#include "support/RevisarCaptura.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -315,6 +316,7 @@ private slots:
             dice << r->texto();
         QVERIFY2(dice.join(u' ').contains(QStringLiteral("La presentación cambió mientras editabas el texto")),
                  qPrintable(dice.join(u'\n')));
+        verificarTextos(pregunta, QStringLiteral("json-pregunta"), lecturasEnVista(pregunta));
         QCOMPARE(vista->obra()->exportarTextoJSON(), cambiado);
         QTest::mouseClick(pregunta->botonCancelar(), Qt::LeftButton);
         QTRY_VERIFY(!pregunta);
