@@ -1,5 +1,6 @@
 // How long the slide stage takes to draw: one 1920 × 1080 frame while a cover enters and the
-// section before it leaves (target: mean under 12 ms), frames while the cover's title writes
+// section before it leaves, and one while two slides leave at once (targets: mean under 12 ms),
+// frames while the cover's title writes
 // itself, frames of a line chart drawing itself, of a code slide typing and of a gallery of five
 // pictures entering (each under 12 ms), and 60 strip thumbnails of 164 × 92 drawn from cold
 // (target: under 500 ms).
@@ -130,13 +131,19 @@ int main(int argc, char** argv)
     es.paquete = paquete;
     es.indice = 1;
     es.inicio = 1000;
-    es.saliente = EstadoEscenario::Saliente{0, 0, false, 990};
+    es.salientes = {EstadoEscenario::Saliente{0, 0, false, 990, {990}, {}, Aspecto{}, 1000, 0.25, false}};
 
     // The fade lasts 0.25 s: the old slide blurs and grows while the mark enters.
     const double transicion = medir(es, {0.04, 0.08, 0.12, 0.16, 0.20}, 20);
     // The title writes itself letter by letter from 0.35 s; the subtitle enters at 0.9 s.
+    // Two keys 0.1 s apart: the first slide still leaves, the second leaves from mid-fade.
+    EstadoEscenario seguidas = es;
+    seguidas.indice = 2;
+    seguidas.inicio = 1000.1;
+    seguidas.salientes << EstadoEscenario::Saliente{1, 0, false, 1000, {1000}, {}, Aspecto{0.6, 1, 0}, 1000.1, 0.25, false};
+    const double dosEnVuelo = medir(seguidas, {0.02, 0.05, 0.08, 0.11, 0.14}, 20);
     EstadoEscenario escribiendo = es;
-    escribiendo.saliente.reset();
+    escribiendo.salientes.clear();
     const double escritura = medir(escribiendo, {0.45, 0.6, 0.75, 0.95, 1.1}, 20);
 
     // A chart, a code slide and a gallery of five 1600 × 1000 photos, in their own package.
@@ -175,11 +182,12 @@ int main(int argc, char** argv)
     const double miniaturas = reloj.nsecsElapsed() / 1e6;
 
     std::printf("cuadro 1920×1080 a media entrada y transición: %.2f ms de media (objetivo 12)\n", transicion);
+    std::printf("cuadro 1920×1080 con dos diapositivas saliendo: %.2f ms de media (objetivo 12)\n", dosEnVuelo);
     std::printf("cuadro 1920×1080 con el título escribiéndose: %.2f ms de media\n", escritura);
     std::printf("cuadro de una gráfica de línea dibujándose: %.2f ms de media (objetivo 12)\n", curva);
     std::printf("cuadro de código escribiéndose: %.2f ms de media (objetivo 12)\n", tecleo);
     std::printf("cuadro de una galería de cinco entrando: %.2f ms de media (objetivo 12)\n", fotos);
     std::printf("60 miniaturas de 164×92: %.1f ms (objetivo 500)\n", miniaturas);
-    const bool bien = transicion < 12 && curva < 12 && tecleo < 12 && fotos < 12 && miniaturas < 500;
+    const bool bien = transicion < 12 && dosEnVuelo < 12 && curva < 12 && tecleo < 12 && fotos < 12 && miniaturas < 500;
     return bien ? 0 : 1;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/Pestanero.h"
+#include "design/Animacion.h"
 #include "design/BotonTavro.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-
-class QHBoxLayout;
 
 // The row of tab buttons at the top of a main window, then the new-tab button. It holds no
 // state of its own: it shows the window's `Pestanero` and changes only that model.
@@ -26,16 +26,21 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void reconstruir();
     void construir();
+    // Places the buttons by their share of the row, which grows and shrinks with their springs.
+    void colocar();
+    void seMueve(BotonPestana* b);
 
     Pestanero* pestanero_;
-    QHBoxLayout* fila_;
     // Made when the bar first shows or they are asked for: a window of one tab hides its bar, and
     // its first frame then waits for none of them.
     QHash<QUuid, QPointer<BotonPestana>> botones_;
+    // In the order of the row: the tabs' buttons and those of closed tabs still leaving.
+    QList<QPointer<BotonPestana>> fila_;
     bool pendiente_ = true;
     BotonTavro* nueva_;
 };
@@ -60,20 +65,40 @@ public:
     // Reports the button's frame in the tab window's coordinates.
     void informarMarco();
 
+    // How far the button has come into the bar: 0 (out, a fifth of its size, clear) to 1; it
+    // also sets the button's share of the row. Entering grows from the left edge, leaving
+    // shrinks to the centre.
+    double presencia() const { return presencia_.valor(); }
+    bool saliendo() const { return saliendo_; }
+    void entrar(bool animar);
+    void salir(bool animar);
+    // The close button's opacity now.
+    double opacidadCierre() const;
+    // Whether it still moves, and what to call at each of its frames (the bar places the row).
+    bool moviendose() const { return presencia_.corriendo(); }
+    std::function<void()> alMoverse;
+
     QSize minimumSizeHint() const override;
 
 protected:
     void alCambiarEstado() override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void pulsar();
     void actualizar();
+    void ponerCierre(double respuesta, double amortiguacion);
 
     Pestanero* pestanero_;
     Pestanero::PestanaPtr p_;
     bool delante_ = false;
     bool sola_ = false;
+    bool saliendo_ = false;
     BotonBase* cerrar_;
+    Resorte presencia_;
+    // The look before the last change of front tab, fading out over the new one.
+    QPixmap antes_;
+    Resorte cambio_{1};
 };

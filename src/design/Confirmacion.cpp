@@ -37,6 +37,10 @@ Confirmacion::Confirmacion(const QString& titulo, const QList<QWidget*>& textos,
         columna->addWidget(texto);
     columna->addLayout(botones);
 
+    // A window does not grow by itself for texts that wrap: room for every line of them.
+    if (columna->hasHeightForWidth())
+        setMinimumHeight(columna->totalHeightForWidth(ancho));
+
     connect(cancelar_, &BotonTavro::pulsado, this, &QDialog::reject);
     connect(accion_, &BotonTavro::pulsado, this, &QDialog::accept);
     cancelar_->setFocus();

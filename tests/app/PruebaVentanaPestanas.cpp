@@ -9,6 +9,7 @@
 #include "platform/Preferencias.h"
 #include "support/Capturas.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -391,6 +392,114 @@ private slots:
         v.modelo->ponerDelante(v.modelo->pestanas()[0]->id());
         QVERIFY(!v.modelo->portal());
         QVERIFY(!v.modelo->portalTexto());
+    }
+
+    // Tab buttons on the virtual clock: a new tab's button grows from a fifth of its size at its
+    // left edge and fades in, a closed tab's shrinks to its centre and fades out, each frame
+    // carrying on from the last; close buttons fade; the front tab reads as selected.
+    void botonesEntranYSalen()
+    {
+        double t = 5000;
+        Reloj::compartido().fijarFuente([&t] { return t; });
+        auto v = abrir(true, 2);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        auto* barra = v.vista->barra();
+        const auto avanzar = [&](double segundos) {
+            t += segundos;
+            Reloj::compartido().latir();
+            QCoreApplication::processEvents();
+        };
+        avanzar(5);
+        // Where a button's drawing reaches across its own picture (the motion included).
+        const auto tinta = [&](QWidget* b) {
+            const QImage img = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const qreal e = img.devicePixelRatio();
+            int izquierda = img.width(), derecha = -1;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qAlpha(img.pixel(x, y)) > 24) {
+                        izquierda = std::min(izquierda, x);
+                        derecha = std::max(derecha, x);
+                    }
+            return std::pair(izquierda / e, derecha / e);
+        };
+        // No frame moves a button by more than a spring's frame.
+        const auto seguidas = [](const QList<double>& presencias) {
+            for (qsizetype k = 1; k < presencias.size(); ++k)
+                QVERIFY2(std::abs(presencias[k] - presencias[k - 1]) < 0.15,
+                         qPrintable(QStringLiteral("cuadro %1: %2 → %3").arg(k).arg(presencias[k - 1]).arg(presencias[k])));
+        };
+
+        QTest::mouseClick(barra->botonNueva(), Qt::LeftButton);
+        QCOMPARE(v.modelo->pestanas().size(), 3);
+        auto* nuevo = barra->boton(v.modelo->delante());
+        QVERIFY(nuevo->presencia() < 0.05);
+        QList<double> presencias{nuevo->presencia()};
+        bool medido = false;
+        for (int k = 0; k < 90; ++k) {
+            avanzar(1.0 / 60);
+            presencias << nuevo->presencia();
+            if (!medido && nuevo->presencia() > 0.35 && nuevo->presencia() < 0.7) {
+                // Mid-way: drawn from the button's left edge, well short of its right one.
+                const auto [izquierda, derecha] = tinta(nuevo);
+                QVERIFY2(izquierda <= 3, qPrintable(QString::number(izquierda)));
+                QVERIFY2(derecha < nuevo->width() * 0.85, qPrintable(QStringLiteral("%1 de %2").arg(derecha).arg(nuevo->width())));
+                medido = true;
+            }
+        }
+        QVERIFY(medido);
+        seguidas(presencias);
+        QVERIFY(std::abs(presencias.last() - 1) < 0.01);
+
+        // For assistive technologies the front tab is the selected page tab.
+        for (auto* b : barra->botones()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a);
+            QCOMPARE(a->role(), QAccessible::PageTab);
+            QCOMPARE(bool(a->state().selected), b->delante());
+        }
+
+        // Another tab to the front: the close button of the one behind fades out.
+        auto* antes = nuevo;
+        QCOMPARE(antes->opacidadCierre(), 1.0);
+        QTest::mouseClick(barra->botones().first(), Qt::LeftButton);
+        avanzar(0.05);
+        QVERIFY2(antes->opacidadCierre() > 0.05 && antes->opacidadCierre() < 0.95, qPrintable(QString::number(antes->opacidadCierre())));
+        avanzar(1);
+        QCOMPARE(antes->opacidadCierre(), 0.0);
+
+        // Closing the front tab: its button stays, shrinking to its centre, until it has faded.
+        auto* cerrado = barra->boton(v.modelo->delante());
+        const QUuid id = cerrado->pestana()->id();
+        QPointer<BarraPestanas::BotonPestana> vigia(cerrado);
+        QTest::mouseClick(cerrado->botonCerrar(), Qt::LeftButton);
+        QCOMPARE(v.modelo->pestanas().size(), 2);
+        QVERIFY(!barra->boton(id));
+        QVERIFY(vigia && vigia->isVisible() && vigia->saliendo());
+        QVERIFY(vigia->presencia() > 0.95);
+        presencias = {vigia->presencia()};
+        medido = false;
+        for (int k = 0; k < 90 && vigia; ++k) {
+            avanzar(1.0 / 60);
+            if (!vigia)
+                break;
+            presencias << vigia->presencia();
+            if (!medido && vigia->presencia() > 0.3 && vigia->presencia() < 0.7) {
+                const auto [izquierda, derecha] = tinta(vigia);
+                const double centro = (izquierda + derecha) / 2;
+                QVERIFY2(std::abs(centro - vigia->width() / 2.0) < 4 && izquierda > vigia->width() * 0.1,
+                         qPrintable(QStringLiteral("%1…%2 de %3").arg(izquierda).arg(derecha).arg(vigia->width())));
+                medido = true;
+            }
+        }
+        QVERIFY(medido);
+        seguidas(presencias);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!vigia);
+        // The tabs left share the row again, each reported where it sits.
+        for (const auto& p : v.modelo->pestanas())
+            QVERIFY(v.modelo->marcos().value(p->id()).width() > 300);
+        Reloj::compartido().fijarFuente({});
     }
 };
 

@@ -5,7 +5,9 @@
 #include "platform/Apariencia.h"
 #include "support/Capturas.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -66,6 +69,60 @@ inline QColor colorEn(const QImage& foto, QPointF punto)
 {
     return foto.pixelColor((punto * foto.devicePixelRatio()).toPoint());
 }
+
+// The relative luminance of a colour (sRGB, 0 for black to 1 for white).
+inline double luminanciaRelativa(const QColor& c)
+{
+    const auto lineal = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+}
+
+// The contrast ratio of two colours, 1 (the same) to 21 (black on white).
+inline double razonContraste(const QColor& a, const QColor& b)
+{
+    const double la = luminanciaRelativa(a), lb = luminanciaRelativa(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a text in `zona` (pixels) shows against what it is drawn on: the background is the colour
+// most of the zone has, the text's colour the pixel that stands out most from it (the middle of a
+// stroke, where smoothing does not thin it).
+struct ContrasteCaptura {
+    QColor fondo;
+    QColor tinta;
+    double razon = 1;
+};
+
+inline ContrasteCaptura contrasteEn(const QImage& img, const QRect& zona)
+{
+    ContrasteCaptura c;
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    const QRect r = zona.intersected(rgb.rect());
+    QHash<QRgb, int> cuenta;
+    int mas = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* fila = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (const int n = ++cuenta[fila[x]]; n > mas) {
+                mas = n;
+                c.fondo = QColor(fila[x]);
+            }
+    }
+    if (!mas)
+        return c;
+    c.tinta = c.fondo;
+    for (auto it = cuenta.cbegin(); it != cuenta.cend(); ++it)
+        if (const double k = razonContraste(QColor(it.key()), c.fondo); k > c.razon) {
+            c.razon = k;
+            c.tinta = QColor(it.key());
+        }
+    return c;
+}
+
+// Text a person reads comfortably stands out at least this much from what it is drawn on (the
+// large-text level of the usual guidelines; the console's faintest ink, its tertiary text, makes
+// about 4.3 in both appearances).
+constexpr double contrasteMinimo = 3.0;
 
 // Ink in a zone of pixels, measured channel by channel.
 struct TintaCaptura {
@@ -147,11 +204,41 @@ inline void mirarAmbos(QWidget* vista, const QString& nombre, const std::functio
     Apariencia::actual().forzar(std::nullopt);
 }
 
+// The widget between `e` and `vista` (`vista` included) that cuts `e` off, or null when `e` lies
+// wholly inside each of them.
+inline const QWidget* recortadoPor(const QWidget* e, const QWidget* vista)
+{
+    QRect r = e->rect();
+    const QWidget* w = e;
+    while (w != vista && w->parentWidget()) {
+        r.translate(w->pos());
+        w = w->parentWidget();
+        if (!w->rect().contains(r))
+            return w;
+    }
+    return nullptr;
+}
+
+// Whether `w` is the part of a scrolled area that shows its content: what it cuts off is scrolled
+// away, and a person scrolls to read it.
+inline bool esVisorDeDesplazamiento(const QWidget* w)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(w ? w->parentWidget() : nullptr);
+    return area && area->viewport() == w;
+}
+
+// Whether `e` shows a text to read (its contrast is judged; a coloured mark beside a text is not).
+inline bool esTexto(const QWidget* e)
+{
+    return qobject_cast<const Rotulo*>(e) || qobject_cast<const QLabel*>(e) || qobject_cast<const QLineEdit*>(e);
+}
+
 // Checks the pictures of a view in light and in dark (saved as capturarAmbos does, for a person
-// to look at). Each of `elementos` must be shown, lie wholly inside the picture, have room for
-// its whole text when its height follows its width, put ink (pixels unlike the window's
-// background) inside its rectangle, and not look the same in both appearances. Returns what is
-// wrong, one line each; empty when all holds.
+// to look at). Each of `elementos` must be shown, lie wholly inside the picture and inside every
+// widget around it, have room for its whole text when its height follows its width, put ink
+// (pixels unlike the window's background) inside its rectangle, stand out from what it is drawn on
+// when it is a text (see contrasteMinimo), not lie over another of them, and not look the same in both
+// appearances. Returns what is wrong, one line each; empty when all holds.
 inline QStringList revisarCaptura(QWidget* vista, const QString& nombre, const QList<QWidget*>& elementos)
 {
     QStringList faltas;
@@ -174,12 +261,34 @@ inline QStringList revisarCaptura(QWidget* vista, const QString& nombre, const Q
             }
             if (!vista->rect().contains(zonaDe(e).toRect()))
                 faltas << quien + QStringLiteral(": cut off by the picture's edge");
+            else if (const QWidget* corta = recortadoPor(e, vista))
+                faltas << quien + QStringLiteral(": cut off by %1").arg(nombreDe(corta));
             if (e->hasHeightForWidth() && e->height() < e->heightForWidth(e->width()))
                 faltas << quien + QStringLiteral(": %1 high for a text that needs %2").arg(e->height()).arg(e->heightForWidth(e->width()));
-            if (tintaSobre(fotos[oscuro], zonaDe(e), fondo) == 0)
+            if (tintaSobre(fotos[oscuro], zonaDe(e), fondo) == 0) {
                 faltas << quien + QStringLiteral(": no ink");
+                continue;
+            }
+            if (!esTexto(e))
+                continue;
+            const ContrasteCaptura c = contrasteEn(fotos[oscuro], pixelesDe(fotos[oscuro], zonaDe(e)));
+            if (c.razon < contrasteMinimo)
+                faltas << quien + QStringLiteral(": faint, %1 on %2 stands out %3:1")
+                                      .arg(c.tinta.name(), c.fondo.name())
+                                      .arg(c.razon, 0, 'f', 2);
         }
     });
+    // Two texts drawn over each other are read as neither.
+    for (qsizetype i = 0; i < elementos.size(); ++i)
+        for (qsizetype j = i + 1; j < elementos.size(); ++j) {
+            const QWidget* a = elementos.at(i);
+            const QWidget* b = elementos.at(j);
+            if (!a->isVisibleTo(vista) || !b->isVisibleTo(vista) || a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            const QRectF comun = zonaDe(a).intersected(zonaDe(b));
+            if (comun.width() > 1 && comun.height() > 1)
+                faltas << QStringLiteral("%1 and %2 (%3): drawn over each other").arg(nombreDe(a), nombreDe(b), nombre);
+        }
     vista->update();
     QApplication::processEvents();
     for (const QWidget* e : elementos) {
@@ -190,8 +299,9 @@ inline QStringList revisarCaptura(QWidget* vista, const QString& nombre, const Q
     return faltas;
 }
 
-// The widgets of kind `T` inside `vista` that are wholly in view: shown, inside the view and not
-// clipped by a scrolled area around them.
+// The widgets of kind `T` inside `vista` that a person sees or should see whole: shown, and not
+// scrolled (wholly or in part) out of a scrolled area around them. Those cut off otherwise (by the
+// picture's edge, by a widget around them too small) are kept, so that revisarCaptura reports them.
 template <typename T>
 QList<QWidget*> enVista(QWidget* vista)
 {
@@ -199,9 +309,7 @@ QList<QWidget*> enVista(QWidget* vista)
     for (T* e : vista->findChildren<T*>()) {
         if (!e->isVisibleTo(vista) || e->width() <= 0 || e->height() <= 0)
             continue;
-        if (!vista->rect().contains(QRect(e->mapTo(vista, QPoint()), e->size())))
-            continue;
-        if (vista->isVisible() && e->visibleRegion().boundingRect() != e->rect())
+        if (esVisorDeDesplazamiento(recortadoPor(e, vista)))
             continue;
         r << e;
     }

@@ -3,6 +3,7 @@
 #include "design/Rotulo.h"
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
+#include "design/Confirmacion.h"
 #include "design/Fuentes.h"
 #include "design/Tokens.h"
 #include "presentations/document/ObraEditable.h"
@@ -59,6 +60,7 @@ void EditorJSON::rellenar()
     if (!obra_)
         return;
     texto_ = obra_->exportarTextoJSON();
+    base_ = texto_;
     area_->ponerValor(texto_);
     pendiente_ = false;
     desfasado_ = false;
@@ -66,12 +68,37 @@ void EditorJSON::rellenar()
 
 void EditorJSON::aplicar()
 {
+    if (!obra_ || pregunta_)
+        return;
+    // The text would silently undo what changed in the document meanwhile: ask first.
+    const QString actual = obra_->exportarTextoJSON();
+    if (base_ && actual != *base_ && actual != texto_) {
+        pregunta_ = new Confirmacion(
+            QStringLiteral("La presentación cambió"),
+            {new Rotulo(QStringLiteral("La presentación cambió mientras editabas el texto"), lexend(17, QFont::Bold),
+                        tintaPrincipal(), true),
+             new Rotulo(QStringLiteral("Si aplicas el texto, reemplaza lo que cambió entretanto (por ejemplo, una "
+                                       "diapositiva añadida o algo deshecho). Podrás deshacerlo."),
+                        lexend(14), tintaSecundaria(), true)},
+            QStringLiteral("Aplicar igualmente"), this);
+        pregunta_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(pregunta_, &QDialog::accepted, this, &EditorJSON::aplicarTexto);
+        pregunta_->open();
+        return;
+    }
+    aplicarTexto();
+}
+
+void EditorJSON::aplicarTexto()
+{
     if (!obra_)
         return;
     error_ = obra_->aplicarTextoJSON(texto_);
     // Taken: nothing is pending, and the document may have normalised it.
-    if (!error_)
+    if (!error_) {
         pendiente_ = false;
+        base_ = obra_->exportarTextoJSON();
+    }
     aviso_->setTexto(error_.value_or(QString()));
     aviso_->setVisible(error_.has_value());
 }

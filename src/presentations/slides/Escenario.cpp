@@ -18,9 +18,9 @@ namespace Diapositivas {
 
 namespace {
 
-// How many laid-out slides a stage keeps: the current one, the leaving one, and those before the
-// changes of step and edits still moving. A paint holds pointers to all it asks for.
-constexpr int maquetasGuardadas = 2 + 2 * EstadoEscenario::cambiosGuardados + 2;
+// How many laid-out slides a stage keeps from frame to frame: the current one and its steps, and
+// the slides leaving. A paint keeps alive what it asks for, whatever the cache drops.
+constexpr int maquetasGuardadas = 24;
 // A change of look: the background colour's spring.
 constexpr double respuestaFondo = 0.8;
 constexpr double asientoFondo = 1.6;
@@ -58,26 +58,40 @@ Entorno entornoDe(const EstadoEscenario& es, const Tema& t, bool estatico, bool 
     return e;
 }
 
-// The leaving slide, scaled, blurred and faded by its exit at `q` (0…1).
-void pintarSaliente(QPainter& p, const Maqueta& m, const Entorno& e, double transcurrido, const Salida& fin, double q,
-                    CacheMaquetas& cache)
+// A whole slide drawn with a look: faded, scaled about the centre and blurred. `pintar` draws it
+// in reference units.
+template <class Pintar>
+void pintarConAspecto(QPainter& p, const Aspecto& a, CacheMaquetas& cache, Pintar pintar)
 {
+    if (a.opacidad <= 0.002)
+        return;
     const QRectF marco(0, 0, anchoEscena, altoEscena);
-    const double escala = 1 + (fin.escala() - 1) * q;
-    const double radioUnidades = 24 * q;
     const qreal disp = escalaDispositivo(p);
     p.save();
-    p.setOpacity(p.opacity() * (1 - q));
-    p.translate(marco.center());
-    p.scale(escala, escala);
-    p.translate(-marco.center());
-    if (radioUnidades * disp <= 0.75) {
-        pintarMaqueta(p, m, e, transcurrido);
+    p.setOpacity(p.opacity() * std::min(1.0, a.opacidad));
+    if (a.escala != 1) {
+        p.translate(marco.center());
+        p.scale(a.escala, a.escala);
+        p.translate(-marco.center());
+    }
+    const qreal radio = a.desenfoque * disp;
+    if (radio <= 0.75) {
+        pintar(p);
         p.restore();
         return;
     }
+    // Text drawn into a clear layer comes out paler than on the stage itself: while the blur is
+    // still light the two drawings mix, so its start does not pale the slide in one frame.
+    const double capaSola = std::clamp((radio - 0.75) / 8.0, 0.0, 1.0);
+    if (capaSola < 1) {
+        p.save();
+        p.setOpacity(p.opacity() * (1 - capaSola));
+        pintar(p);
+        p.restore();
+        p.setOpacity(p.opacity() * capaSola);
+    }
     // Drawn small, blurred there and stretched back: the blur hides the lost detail.
-    const qreal k = disp * fraccionCapa(radioUnidades * disp);
+    const qreal k = disp * fraccionCapa(radio);
     QImage& capa = cache.capaSalida(QSize(std::max(1, qCeil(anchoEscena * k)), std::max(1, qCeil(altoEscena * k))));
     capa.fill(Qt::transparent);
     {
@@ -86,17 +100,18 @@ void pintarSaliente(QPainter& p, const Maqueta& m, const Entorno& e, double tran
         q2.setRenderHint(QPainter::TextAntialiasing);
         q2.setRenderHint(QPainter::SmoothPixmapTransform);
         q2.scale(k, k);
-        pintarMaqueta(q2, m, e, transcurrido);
+        pintar(q2);
     }
-    desenfocar(capa, radioUnidades * k);
+    desenfocar(capa, a.desenfoque * k);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(marco, capa);
     p.restore();
 }
 
+// What a paint of one slide needs besides its layout: its clock, its steps and their changes.
 } // namespace
 
-const Maqueta& CacheMaquetas::obtener(const Diapositiva& d, qint64 paso, const Entorno& e)
+std::shared_ptr<const Maqueta> CacheMaquetas::compartida(const Diapositiva& d, qint64 paso, const Entorno& e)
 {
     Tema tema = e.tema;
     tema.u = 1; // layouts are in reference units; the scale only changes how they are drawn
@@ -104,7 +119,7 @@ const Maqueta& CacheMaquetas::obtener(const Diapositiva& d, qint64 paso, const E
     for (auto it = guardadas_.begin(); it != guardadas_.end(); ++it) {
         if (it->paso == paso && it->estatico == e.estatico && it->paquete == e.paquete && it->tema == tema && it->d == d
             && it->marca == marca) {
-            if (it->maqueta.caducada && it->maqueta.caducada()) {
+            if (it->maqueta->caducada && it->maqueta->caducada()) {
                 guardadas_.erase(it);
                 break;
             }
@@ -112,7 +127,8 @@ const Maqueta& CacheMaquetas::obtener(const Diapositiva& d, qint64 paso, const E
             return guardadas_.front().maqueta;
         }
     }
-    guardadas_.push_front({d, paso, e.estatico, tema, e.paquete, marca, VistaDiapositiva{d, paso}.maquetar(e)});
+    guardadas_.push_front({d, paso, e.estatico, tema, e.paquete, marca,
+                           std::make_shared<Maqueta>(VistaDiapositiva{d, paso}.maquetar(e))});
     while (guardadas_.size() > maquetasGuardadas)
         guardadas_.pop_back();
     return guardadas_.front().maqueta;
@@ -141,12 +157,39 @@ QColor fondoEn(const EstadoEscenario& estado, const Tema& tema, double ahora)
     return s >= 1 ? tema.fondo : mezclar(*estado.fondoAnterior, tema.fondo, s);
 }
 
-QList<double> hacePasos(const EstadoEscenario& es, double ahora)
+QList<double> hacePasos(const QList<double>& llegadas, double ahora)
 {
     QList<double> r;
-    for (double t : es.llegadas)
+    for (double t : llegadas)
         r.append(ahora - t);
     return r;
+}
+
+namespace {
+
+// The slide at the end of its exit: faded out, grown (forward) or shrunk (back), blurred.
+Aspecto finDeSalida(bool atras)
+{
+    const Salida fin{1, atras, true};
+    return {fin.opacidad(), fin.escala(), fin.desenfoque()};
+}
+
+} // namespace
+
+Aspecto EstadoEscenario::Saliente::en(double ahora) const
+{
+    const double q = CurvaTiempo::salida().evaluar(std::clamp((ahora - cuando) / duracion, 0.0, 1.0));
+    return desde.hacia(finDeSalida(atras), q);
+}
+
+Aspecto EstadoEscenario::aspecto(double ahora) const
+{
+    if (estatico)
+        return {};
+    const double desdeCuando = vuelta ? vuelta->cuando : inicio;
+    const double duracion = vuelta ? vuelta->duracion : duracionTransicion();
+    const double q = CurvaTiempo::salida().evaluar(std::clamp((ahora - desdeCuando) / duracion, 0.0, 1.0));
+    return (vuelta ? vuelta->desde : Aspecto{0, 1, 0}).hacia(Aspecto{}, q);
 }
 
 void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es, double ahora, CacheMaquetas* maquetas,
@@ -183,23 +226,35 @@ void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es,
     p.translate(origen);
     p.scale(u, u);
     const QRectF zonaEscena = zona.isNull() ? QRectF() : QRectF((zona.topLeft() - origen) / u, zona.size() / u);
-    const double duracion = es.duracionTransicion();
-    const double q = es.estatico ? 1.0 : CurvaTiempo::salida().evaluar(std::clamp((ahora - es.inicio) / duracion, 0.0, 1.0));
-
-    if (es.saliente && !es.estatico && q < 1) {
-        if (const Diapositiva* vieja = diapositivaEn(paquete, es.saliente->indice)) {
-            const Tema tv = temaDeEscenario(paquete, es.saliente->indice, u);
-            const Entorno ev = entornoDe(es, tv, es.saliente->estatico, esperarImagenes);
-            const Maqueta& mv = cache.obtener(*vieja, es.saliente->paso, ev);
-            pintarSaliente(p, mv, ev, ahora - es.saliente->inicio, Salida{u, !es.adelante, true}, q, cache);
-        }
+    // The slides leaving, each with its own clock and steps, under the one on stage.
+    for (const auto& s : es.salientes) {
+        const Diapositiva* vieja = diapositivaEn(paquete, s.indice);
+        const Aspecto a = s.en(ahora);
+        if (!vieja || es.estatico || a.opacidad <= 0.002)
+            continue;
+        const Tema tv = temaDeEscenario(paquete, s.indice, u);
+        const Entorno ev = entornoDe(es, tv, s.estatico, esperarImagenes);
+        QList<std::shared_ptr<const Maqueta>> vivas;
+        QList<CambioMaqueta> cambios;
+        for (const auto& c : s.cambiosPaso)
+            if (ahora - c.cuando < Entrada::asiento) {
+                vivas.append(cache.compartida(*vieja, c.antes, ev));
+                cambios.append({vivas.last().get(), std::max(0.0, ahora - c.cuando)});
+            }
+        const auto mv = cache.compartida(*vieja, s.paso, ev);
+        pintarConAspecto(p, a, cache, [&](QPainter& q) {
+            pintarMaqueta(q, *mv, ev, ahora - s.inicio, hacePasos(s.llegadas, ahora), QRectF(), cambios);
+        });
     }
     if (d) {
         // Those settled are left out: what they added is whole, and the next one starts from it.
+        QList<std::shared_ptr<const Maqueta>> vivas;
         QList<CambioMaqueta> cambios;
         for (const auto& c : es.cambiosPaso)
-            if (!es.estatico && ahora - c.cuando < Entrada::asiento)
-                cambios.append({&cache.obtener(*d, c.antes, e), std::max(0.0, ahora - c.cuando)});
+            if (!es.estatico && ahora - c.cuando < Entrada::asiento) {
+                vivas.append(cache.compartida(*d, c.antes, e));
+                cambios.append({vivas.last().get(), std::max(0.0, ahora - c.cuando)});
+            }
         QList<CambioMaqueta> ediciones;
         for (const auto& c : es.ediciones) {
             const Diapositiva* previa = diapositivaEn(c.antes.get(), es.indice);
@@ -207,14 +262,22 @@ void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& es,
                 continue;
             Entorno ea = e;
             ea.paquete = c.antes.get();
-            ediciones.append({&cache.obtener(*previa, es.paso, ea), std::max(0.0, ahora - c.cuando)});
+            vivas.append(cache.compartida(*previa, es.paso, ea));
+            ediciones.append({vivas.last().get(), std::max(0.0, ahora - c.cuando)});
         }
-        // Asked after the earlier layouts: the cache keeps them all (it drops the least recent).
-        const Maqueta& m = cache.obtener(*d, es.paso, e);
-        p.save();
-        p.setOpacity(p.opacity() * q);
-        pintarMaqueta(p, m, e, ahora - es.inicio, hacePasos(es, ahora), zonaEscena, cambios, ediciones);
-        p.restore();
+        const auto m = cache.compartida(*d, es.paso, e);
+        const Aspecto a = es.aspecto(ahora);
+        const auto pintar = [&](QPainter& q, const QRectF& z) {
+            pintarMaqueta(q, *m, e, ahora - es.inicio, hacePasos(es.llegadas, ahora), z, cambios, ediciones);
+        };
+        if (a.escala == 1 && a.desenfoque == 0) {
+            p.save();
+            p.setOpacity(p.opacity() * a.opacidad);
+            pintar(p, zonaEscena);
+            p.restore();
+        } else {
+            pintarConAspecto(p, a, cache, [&](QPainter& q) { pintar(q, QRectF()); });
+        }
     }
     p.restore();
 }
@@ -261,46 +324,77 @@ void Escenario::mostrar(std::shared_ptr<const Paquete> paquete, int indice, qint
         while (lista.size() >= EstadoEscenario::cambiosGuardados)
             lista.removeFirst();
     };
+    const bool nueva = !habia || indice != estado_.indice;
+    // A slide that is still leaving comes back from where it stands, with its own clock and steps.
+    std::optional<EstadoEscenario::Saliente> vuelve;
+    if (nueva) {
+        estado_.salientes.removeIf([ahora](const auto& s) { return ahora - s.cuando >= s.duracion; });
+        if (habia && !estatico && !estado_.estatico) {
+            for (qsizetype k = estado_.salientes.size() - 1; k >= 0; --k)
+                if (estado_.salientes.at(k).indice == indice) {
+                    vuelve = estado_.salientes.takeAt(k);
+                    break;
+                }
+        }
+        if (habia && !estatico) {
+            // The slide on stage leaves from the look it has now, keeping its step state.
+            asentados(estado_.cambiosPaso, Entrada::asiento);
+            estado_.salientes.append({estado_.indice, estado_.paso, estado_.estatico || !estado_.adelante, estado_.inicio,
+                                      estado_.llegadas, estado_.cambiosPaso, estado_.aspecto(ahora), ahora,
+                                      adelante ? 0.25 : 0.4, !adelante});
+            while (estado_.salientes.size() > EstadoEscenario::salientesGuardados)
+                estado_.salientes.removeFirst();
+        } else {
+            estado_.salientes.clear();
+        }
+        estado_.ediciones.clear();
+        if (vuelve) {
+            estado_.inicio = vuelve->inicio;
+            estado_.llegadas = vuelve->llegadas;
+            estado_.cambiosPaso = vuelve->cambiosPaso;
+            estado_.paso = vuelve->paso;
+            estado_.adelante = !vuelve->estatico;
+            estado_.vuelta = EstadoEscenario::Vuelta{vuelve->en(ahora), ahora, adelante ? 0.25 : 0.4};
+        } else {
+            estado_.inicio = ahora;
+            estado_.llegadas = {ahora};
+            estado_.cambiosPaso.clear();
+            estado_.adelante = adelante;
+            estado_.vuelta.reset();
+        }
+    }
+    if (estatico) {
+        estado_.cambiosPaso.clear();
+        estado_.ediciones.clear();
+        estado_.vuelta.reset();
+    }
     // A step changed on the same slide: its elements move in or out with the visibility spring,
     // from wherever an earlier change has them.
-    if (habia && indice == estado_.indice && paso != estado_.paso && !estatico && !estado_.estatico) {
+    if ((!nueva || vuelve) && paso != estado_.paso && !estatico && !estado_.estatico) {
         asentados(estado_.cambiosPaso, Entrada::asiento);
         estado_.cambiosPaso.append({estado_.paso, ahora});
-    } else if (!habia || indice != estado_.indice || estatico) {
-        estado_.cambiosPaso.clear();
     }
     // The slide edited while shown: its counts spring from the values shown before.
-    if (habia && indice == estado_.indice && !estatico && !estado_.estatico && paquete != estado_.paquete) {
+    if (!nueva && !estatico && !estado_.estatico && paquete != estado_.paquete) {
         const Diapositiva* antes = diapositivaEn(estado_.paquete.get(), indice);
         const Diapositiva* despues = diapositivaEn(paquete.get(), indice);
         if (antes && despues && !(*antes == *despues)) {
             asentados(estado_.ediciones, asientoEdicion);
             estado_.ediciones.append({estado_.paquete, ahora});
         }
-    } else if (!habia || indice != estado_.indice || estatico) {
-        estado_.ediciones.clear();
     }
-    if (!habia || indice != estado_.indice) {
-        if (habia && !estatico)
-            estado_.saliente = EstadoEscenario::Saliente{estado_.indice, estado_.paso, estado_.estatico || !estado_.adelante,
-                                                         estado_.inicio};
-        else
-            estado_.saliente.reset();
-        estado_.inicio = ahora;
-        estado_.llegadas = {ahora};
-    } else if (paso > estado_.paso && !estatico) {
+    if ((!nueva || vuelve) && paso > estado_.paso && !estatico) {
         // The elements of each new step enter from now.
         while (estado_.llegadas.size() <= estado_.paso)
             estado_.llegadas.append(estado_.inicio);
         while (estado_.llegadas.size() <= paso)
             estado_.llegadas.append(ahora);
-    } else if (paso < estado_.paso) {
+    } else if ((!nueva || vuelve) && paso < estado_.paso) {
         estado_.llegadas = estado_.llegadas.mid(0, std::max<qsizetype>(1, paso + 1));
     }
     estado_.paquete = std::move(paquete);
     estado_.indice = indice;
     estado_.paso = paso;
-    estado_.adelante = adelante;
     estado_.estatico = estatico;
     const QColor destino = temaDeEscenario(estado_.paquete.get(), indice, 1).fondo;
     if (estatico) {
@@ -317,7 +411,8 @@ void Escenario::repetir()
 {
     estado_.inicio = Reloj::compartido().ahora();
     estado_.llegadas = {estado_.inicio};
-    estado_.saliente.reset();
+    estado_.salientes.clear();
+    estado_.vuelta.reset();
     estado_.cambiosPaso.clear();
     estado_.ediciones.clear();
     estado_.estatico = false;
@@ -334,6 +429,10 @@ double Escenario::inicioDe(const Elemento& el) const
 void Escenario::latirHasta()
 {
     double hasta = estado_.inicio + estado_.duracionTransicion();
+    if (estado_.vuelta)
+        hasta = std::max(hasta, estado_.vuelta->cuando + estado_.vuelta->duracion);
+    for (const auto& s : estado_.salientes)
+        hasta = std::max(hasta, s.cuando + s.duracion);
     if (estado_.fondoAnterior)
         hasta = std::max(hasta, estado_.cambioFondo + asientoFondo);
     double local = hasta;

@@ -5,6 +5,7 @@
 // fade in of a new slide and the exit of the old one. One pure paint function draws it, so the
 // editor canvas, the strip thumbnails, the presenter and the tests draw alike. Public API:
 //   Diapositivas::Salida{u, atras, fuera}: escala(), desenfoque(), opacidad()
+//   Diapositivas::Aspecto{opacidad, escala, desenfoque}   a whole slide's look during a change of slide
 //   Diapositivas::EstadoEscenario            what the stage shows and since when (clock seconds)
 //   Diapositivas::pintarEscenario(p, lado, estado, ahora, maquetas)
 //   Diapositivas::temaDeEscenario(paquete, indice, u)   the theme the stage builds for a slide
@@ -40,30 +41,64 @@ struct Salida {
     double opacidad() const { return fuera ? 0.0 : 1.0; }
 };
 
+// How a whole slide is drawn during a change of slide: its opacity, its scale about the centre
+// and its blur (reference units).
+struct Aspecto {
+    double opacidad = 1;
+    double escala = 1;
+    double desenfoque = 0;
+
+    Aspecto hacia(const Aspecto& a, double q) const
+    {
+        return {opacidad + (a.opacidad - opacidad) * q, escala + (a.escala - escala) * q,
+                desenfoque + (a.desenfoque - desenfoque) * q};
+    }
+};
+
 struct EstadoEscenario {
+    // The changes of step on a slide still moving, oldest first: the step shown before each, and
+    // when it came.
+    struct CambioPaso {
+        qint64 antes = 0;
+        double cuando = 0;
+    };
+    // A slide leaving the stage: drawn with the step state it had, from the look it had when it
+    // started leaving (`desde`, at `cuando`) to its exit over `duracion` seconds.
     struct Saliente {
         int indice = 0;
         qint64 paso = 0;
         bool estatico = false;
         double inicio = 0; // when the leaving slide was first shown
+        QList<double> llegadas;
+        QList<CambioPaso> cambiosPaso;
+        Aspecto desde;
+        double cuando = 0;
+        double duracion = 0.25;
+        bool atras = false;
+
+        Aspecto en(double ahora) const;
+    };
+    // A slide that comes back while it was leaving fades in from the look it had then.
+    struct Vuelta {
+        Aspecto desde;
+        double cuando = 0;
+        double duracion = 0.25;
     };
 
     std::shared_ptr<const Paquete> paquete;
     int indice = 0;
     qint64 paso = 0;
+    // Whether the slide on stage was reached going forward: it then plays its entrances, while one
+    // reached going back shows complete. A change of step on the slide leaves it as it is.
     bool adelante = true;
     bool estatico = false;
     double inicio = 0; // when the slide at `indice` was first shown; its entrances count from here
     // When each reveal step of the slide was reached (index 0: `inicio`); a step missing here
     // counts from `inicio`, so its elements show complete.
     QList<double> llegadas;
-    std::optional<Saliente> saliente;
-    // The changes of step on this slide still moving, oldest first: the step shown before each,
-    // and when it came.
-    struct CambioPaso {
-        qint64 antes = 0;
-        double cuando = 0;
-    };
+    // The slides leaving, oldest first; each carries on its own exit.
+    QList<Saliente> salientes;
+    std::optional<Vuelta> vuelta;
     QList<CambioPaso> cambiosPaso;
     // Likewise the edits of the slide while it was shown: the package before each, and when it came.
     struct Edicion {
@@ -71,20 +106,28 @@ struct EstadoEscenario {
         double cuando = 0;
     };
     QList<Edicion> ediciones;
-    // At most this many changes of each kind are carried (so many clicks within a spring's time).
-    static constexpr int cambiosGuardados = 6;
+    // A bound on the changes carried: more than a held key (about 25 a second) makes within a
+    // spring's time, so none is dropped while it still moves.
+    static constexpr int cambiosGuardados = 64;
+    // Likewise the slides leaving at once.
+    static constexpr int salientesGuardados = 12;
     // The background colour before its last change, and when it changed.
     std::optional<QColor> fondoAnterior;
     double cambioFondo = 0;
 
     // Seconds the fade of a new slide (and the exit of the old one) lasts.
     double duracionTransicion() const { return adelante ? 0.25 : 0.4; }
+    // The look of the slide on stage at `ahora`: fading in from nothing at `inicio` (or from where
+    // it stood when it came back), whole when still.
+    Aspecto aspecto(double ahora) const;
 };
 
 // Laid-out slides kept between frames, keyed by slide content, theme, step and still mode.
 class CacheMaquetas {
 public:
-    const Maqueta& obtener(const Diapositiva& d, qint64 paso, const Entorno& e);
+    const Maqueta& obtener(const Diapositiva& d, qint64 paso, const Entorno& e) { return *compartida(d, paso, e); }
+    // The same, kept alive by the caller while the cache drops it (a paint holding many layouts).
+    std::shared_ptr<const Maqueta> compartida(const Diapositiva& d, qint64 paso, const Entorno& e);
     // The picture of a leaving slide, reused from frame to frame.
     QImage& capaSalida(QSize lado);
 
@@ -98,7 +141,7 @@ private:
         Tema tema;
         const Paquete* paquete;
         MarcaShow marca;
-        Maqueta maqueta;
+        std::shared_ptr<Maqueta> maqueta;
     };
     std::list<Guardada> guardadas_;
 };
@@ -110,7 +153,7 @@ QColor fondoEn(const EstadoEscenario& estado, const Tema& tema, double ahora);
 void pintarEscenario(QPainter& p, const QSizeF& lado, const EstadoEscenario& estado, double ahora,
                      CacheMaquetas* maquetas = nullptr, bool esperarImagenes = false, const QRectF& zona = QRectF());
 // Seconds since each step was reached, for `pintarMaqueta`.
-QList<double> hacePasos(const EstadoEscenario& estado, double ahora);
+QList<double> hacePasos(const QList<double>& llegadas, double ahora);
 
 class Escenario : public QWidget {
     Q_OBJECT

@@ -119,7 +119,9 @@ double tiempoDe(const Elemento& el, double transcurrido, const QList<double>& ha
 qreal fraccionCapa(qreal radioDispositivo)
 {
     // Steps, so a layer made at one step serves every frame until the blur crosses the next.
-    return radioDispositivo > 10 ? 0.125 : radioDispositivo > 4 ? 0.25 : 0.5;
+    // A light blur keeps the whole resolution: drawn smaller, text would soften (and pale) at once
+    // when the blur begins.
+    return radioDispositivo > 10 ? 0.125 : radioDispositivo > 4 ? 0.25 : radioDispositivo > 2 ? 0.5 : 1.0;
 }
 
 void desplazar(QList<Elemento>& elementos, qsizetype desde, qreal dy)

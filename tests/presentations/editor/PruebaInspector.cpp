@@ -578,7 +578,8 @@ private slots:
         ventana.setWindowState(Qt::WindowNoState);
         QCOMPARE(editor->texto(), escrito);
         QCOMPARE(editor->area()->editor()->toPlainText(), escrito);
-        QVERIFY(escrito != documento);
+        // Kept as typed, not applied: the document is as it was.
+        QCOMPARE(e.obra->exportarTextoJSON(), documento);
     }
 
     // Each panel as a person sees it, light and dark: every label and every box with a text in

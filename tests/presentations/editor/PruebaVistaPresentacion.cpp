@@ -1,7 +1,9 @@
 #include "app/VentanaPestanas.h"
 #include "design/BotonTavro.h"
 #include "design/Animacion.h"
+#include "design/Confirmacion.h"
 #include "design/Fuentes.h"
+#include "design/Rotulo.h"
 #include "platform/Apariencia.h"
 #include "presentations/document/MiCuenta.h"
 #include "presentations/editor/EsperaGuardados.h"
@@ -22,6 +24,7 @@
 #include "support/EstudioFalso.h"
 #include "support/PresentacionFalsa.h"
 #include "support/RelojVirtual.h"
+#include "support/RevisarCaptura.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -263,6 +266,78 @@ private slots:
         modelo->ponerDelante(pestanas[0]->id());
         QVERIFY(area->toPlainText().contains(QStringLiteral("Otro título")));
         QCOMPARE(area->toPlainText(), vista->obra()->exportarTextoJSON());
+    }
+
+    // "Aplicar" after the presentation changed under the typed text (a slide added, an undo): it
+    // asks first, naming the change; cancelled, nothing moves; confirmed, the text is taken.
+    void jsonTrasUnCambio_data()
+    {
+        QTest::addColumn<bool>("deshacer");
+        QTest::newRow("una diapositiva añadida") << false;
+        QTest::newRow("un cambio deshecho") << true;
+    }
+    void jsonTrasUnCambio()
+    {
+        QFETCH(bool, deshacer);
+        auto vista = abrir(agregar(ventas));
+        if (deshacer)
+            vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Plan")));
+        vista->elegirHerramienta(HerramientaPresentacion::json);
+        auto* json = vista->findChild<EditorJSON*>();
+        QVERIFY(json);
+        QPlainTextEdit* area = json->area()->editor();
+        QTRY_VERIFY(area->isVisible());
+        // The cover's title edited in the text, not applied.
+        QTextCursor c = area->document()->find(QStringLiteral("Ventas 2025"));
+        QVERIFY(!c.isNull());
+        area->setTextCursor(c);
+        area->setFocus();
+        QTest::keyClicks(area, QStringLiteral("Ventas 2026"));
+        QVERIFY(json->texto().contains(QStringLiteral("Ventas 2026")));
+        if (deshacer) {
+            QTest::mouseClick(vista->deshacer(), Qt::LeftButton);
+            QVERIFY(!vista->obra()->exportarTextoJSON().contains(QStringLiteral("Plan")));
+        } else {
+            vista->obra()->anadirDiapositiva(QStringLiteral("frase"));
+        }
+        const QString cambiado = vista->obra()->exportarTextoJSON();
+        BotonTavro* aplicar = nullptr;
+        for (auto* b : json->findChildren<BotonTavro*>())
+            if (b->etiqueta().texto == QStringLiteral("Aplicar"))
+                aplicar = b;
+        QVERIFY(aplicar);
+
+        QTest::mouseClick(aplicar, Qt::LeftButton);
+        QPointer<Confirmacion> pregunta = json->pregunta();
+        QVERIFY(pregunta);
+        QTRY_VERIFY(pregunta->isVisible());
+        QStringList dice;
+        for (auto* r : pregunta->findChildren<Rotulo*>())
+            dice << r->texto();
+        QVERIFY2(dice.join(u' ').contains(QStringLiteral("La presentación cambió mientras editabas el texto")),
+                 qPrintable(dice.join(u'\n')));
+        verificarTextos(pregunta, QStringLiteral("json-pregunta"), lecturasEnVista(pregunta));
+        QCOMPARE(vista->obra()->exportarTextoJSON(), cambiado);
+        QTest::mouseClick(pregunta->botonCancelar(), Qt::LeftButton);
+        QTRY_VERIFY(!pregunta);
+        QCOMPARE(vista->obra()->exportarTextoJSON(), cambiado);
+        QVERIFY(json->texto().contains(QStringLiteral("Ventas 2026")));
+
+        // Asked again and confirmed: the typed text is the presentation, one undo away.
+        QTest::mouseClick(aplicar, Qt::LeftButton);
+        pregunta = json->pregunta();
+        QVERIFY(pregunta);
+        QTest::mouseClick(pregunta->botonAccion(), Qt::LeftButton);
+        QTRY_VERIFY(!pregunta);
+        QVERIFY(!json->error());
+        QVERIFY(vista->obra()->exportarTextoJSON().contains(QStringLiteral("Ventas 2026")));
+        QTest::mouseClick(vista->deshacer(), Qt::LeftButton);
+        QCOMPARE(vista->obra()->exportarTextoJSON(), cambiado);
+        // Applied with nothing changed underneath: no question.
+        vista->elegirHerramienta(HerramientaPresentacion::tavro);
+        vista->elegirHerramienta(HerramientaPresentacion::json);
+        QTest::mouseClick(aplicar, Qt::LeftButton);
+        QVERIFY(!json->pregunta());
     }
 
     void variantes_data()
@@ -513,9 +588,16 @@ private slots:
                  std::optional<QString>(QStringLiteral("Añadí una diapositiva: Cifras. Complétala en Diapositiva.")));
         QVERIFY(!panel->pista()->isVisible());
         QVERIFY(servicio_->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/ixa/presentation/*/improve")).isEmpty());
+        // The join slide opens the room: asked to delete it, the assistant says why not and keeps it.
+        const auto cuantas = vista->obra()->paquete().show.diapositivas.size();
         panel->ponerPedido(QStringLiteral("borra esta diapositiva"));
         vista->obra()->ponerSeleccion(0);
         panel->enviar();
+        QCOMPARE(vista->chat()->pasos().size(), 2);
+        QCOMPARE(vista->chat()->pasos().at(1).respuesta,
+                 std::optional<QString>(QStringLiteral("Esa no se puede borrar: la primera abre la sala.")));
+        QCOMPARE(vista->obra()->paquete().show.diapositivas.size(), cuantas);
+        QCOMPARE(vista->obra()->paquete().show.diapositivas.at(0).tipo, Tipo::unirse);
         capturarAmbos(vista->lateral(), QStringLiteral("presentacion-asistente-pasos"));
     }
 

@@ -249,7 +249,7 @@ private slots:
         t_ = 1005;
         escenario.mostrar(paquete, 0, 1, true, false);
         QCOMPARE(escenario.estado().llegadas, (QList<double>{1000, 1005}));
-        QCOMPARE(hacePasos(escenario.estado(), 1005.5), (QList<double>{5.5, 0.5}));
+        QCOMPARE(hacePasos(escenario.estado().llegadas, 1005.5), (QList<double>{5.5, 0.5}));
         // The stage moves until the new bubble has typed its text.
         QVERIFY(escenario.moviendose());
         // Going back forgets the step; going forward again enters anew.

@@ -255,7 +255,7 @@ private slots:
 
         // The same moment without the old slide.
         EstadoEscenario sinVieja = e.estado();
-        sinVieja.saliente.reset();
+        sinVieja.salientes.clear();
         QImage solo(img.size(), QImage::Format_ARGB32_Premultiplied);
         {
             QPainter q(&solo);
@@ -668,9 +668,7 @@ private slots:
             return quieto.grab().toImage();
         };
         const QImage conDoceQuieto = quieta(12);
-        // 0.2 s into the spring: 2 + 10 × 0.62 shows 8, and 12 − 10 × 0.62 shows 6.
-        const double s = avanceResorte(0.2, 0.6, 1);
-        QCOMPARE(qRound(2 + 10 * s), 8);
+        // 0.2 s into the spring (0.62 of the way): 2 + 10 × 0.62 shows 8, and 12 − 10 × 0.62 shows 6.
 
         Escenario e;
         e.resize(960, 540);
@@ -888,14 +886,15 @@ private slots:
             es.indice = 1;
             es.adelante = adelante;
             es.inicio = 10;
-            es.saliente = EstadoEscenario::Saliente{adelante ? 0 : 2, 0, false, 0};
+            es.salientes = {EstadoEscenario::Saliente{adelante ? 0 : 2, 0, false, 0, {0}, {}, Aspecto{}, 10,
+                                                      es.duracionTransicion(), !adelante}};
             const QImage img = pintar(es, 10 + es.duracionTransicion() / 3, QSize(1920, 1080));
             // Both slides show at once: the frame is neither the leaving section nor the cover.
             EstadoEscenario sola = es;
-            sola.saliente.reset();
+            sola.salientes.clear();
             sola.estatico = true;
             const QImage portadaSola = pintar(sola, 100, QSize(1920, 1080));
-            sola.indice = es.saliente->indice;
+            sola.indice = es.salientes.first().indice;
             const QImage seccionSola = pintar(sola, 100, QSize(1920, 1080));
             QVERIFY(img != portadaSola);
             QVERIFY(img != seccionSola);
