@@ -1,5 +1,6 @@
 #include "creations/Galeria.h"
 
+#include "platform/ArchivoRegular.h"
 #include "platform/ProximaSenal.h"
 #include "service/API.h"
 #include "video/model/Json.h"
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -28,15 +28,6 @@
 namespace {
 
 constexpr qint64 mayorImagenSubida = 15728639;  // 15 MiB and more are not uploaded
-
-bool escribirAtomico(const QString& ruta, const QByteArray& bytes)
-{
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        return false;
-    archivo.write(bytes);
-    return archivo.commit();
-}
 
 std::optional<QByteArray> leerTodo(const QString& ruta, qint64 limite = -1)
 {
@@ -318,7 +309,7 @@ std::optional<QString> Galeria::escribirRegistro(const Creacion& creacion) const
         return QStringLiteral("su edición tiene un número que no se puede guardar.");
     }
     const QString dir = carpeta(creacion.id);
-    if (!escribirAtomico(dir + QStringLiteral("/creacion.json"), bytes))
+    if (!escribirArchivoEntero(dir + QStringLiteral("/creacion.json"), bytes))
         return motivoEscritura(dir, bytes.size());
     return std::nullopt;
 }
@@ -337,7 +328,7 @@ void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
         const QImage imagen = *miniatura;
         archivos_.start([this, ruta, id, imagen] {
             const QByteArray bytes = jpeg(imagen);
-            if (!bytes.isEmpty() && escribirAtomico(ruta, bytes))
+            if (!bytes.isEmpty() && escribirArchivoEntero(ruta, bytes))
                 QMetaObject::invokeMethod(this, [this, id] { emit miniaturaCambio(id); }, Qt::QueuedConnection);
         });
     }
@@ -709,7 +700,7 @@ void Galeria::escribirBorradas() const
     for (const qint64 nube : lista)
         arreglo.append(nube);
     // A root that cannot be written keeps them for this run only.
-    escribirAtomico(ruta, QJsonDocument(arreglo).toJson(QJsonDocument::Compact));
+    escribirArchivoEntero(ruta, QJsonDocument(arreglo).toJson(QJsonDocument::Compact));
 }
 
 void Galeria::quitarDePresentaciones(qint64 nube)
@@ -806,7 +797,7 @@ QCoro::Task<std::optional<Creacion>> Galeria::traerImagen(Creacion c, QJsonObjec
 
     auto escritura = QtConcurrent::run(&archivos_, [dir, ruta, bytes]() -> std::optional<QImage> {
         QDir().mkpath(dir);
-        if (!escribirAtomico(ruta, bytes))
+        if (!escribirArchivoEntero(ruta, bytes))
             return std::nullopt;
         return QImage::fromData(bytes);
     });

@@ -1,6 +1,7 @@
 #include "platform/ArchivoRegular.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,4 +26,16 @@ std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo)
     if (bytes.size() > maximo || archivo.error() != QFile::NoError)
         return std::nullopt;
     return bytes;
+}
+
+bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla)
+{
+    QSaveFile archivo(ruta);
+    // The flush is asked for before the commit: a commit takes a buffered tail the disk refused
+    // for written.
+    if (archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size() && archivo.flush() && archivo.commit())
+        return true;
+    if (falla)
+        *falla = archivo.errorString();
+    return false;
 }

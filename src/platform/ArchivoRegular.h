@@ -9,3 +9,7 @@
 // or a larger or unreadable file. A pipe would block the reader for good, so the kind is checked
 // on what was opened, without waiting.
 std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo);
+
+// Puts `bytes` at `ruta` only as a whole file, replacing what was there; false (and the old file
+// untouched) when any write, the flush or the rename fails, `falla` then saying why.
+bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla = nullptr);

@@ -4,20 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
-
-bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla)
-{
-    QSaveFile archivo(ruta);
-    // The flush is asked for before the commit: a commit takes a buffered tail the disk refused
-    // for written.
-    if (archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size() && archivo.flush() && archivo.commit())
-        return true;
-    if (falla)
-        *falla = archivo.errorString();
-    return false;
-}
 
 Paquete Paquete::cargar(const QString& ruta)
 {

@@ -23,7 +23,3 @@ struct Paquete {
 
     static constexpr qint64 maximoCSV = 4 * 1024 * 1024;
 };
-
-// Puts `bytes` at `ruta` only as a whole file, replacing what was there; false (and the old file
-// untouched) when any write, the flush or the rename fails, `falla` then saying why.
-bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla = nullptr);

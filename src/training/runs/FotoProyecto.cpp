@@ -130,7 +130,8 @@ bool guardarFoto(const QImage& imagen, const QString& ruta)
         archivo.cancelWriting();
         return false;
     }
-    return archivo.commit();
+    // A commit takes a buffered tail the disk refused for written; the flush says so.
+    return archivo.flush() && archivo.commit();
 }
 
 void fotografiarProyecto()

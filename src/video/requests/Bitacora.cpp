@@ -90,7 +90,7 @@ std::optional<QString> escribirArchivo(const QString& ruta, const QList<QByteArr
     if (!QDir().mkpath(info.absolutePath()))
         return falla(QStringLiteral("no pude crear la carpeta %1").arg(QDir::toNativeSeparators(info.absolutePath())));
     QSaveFile archivo(ruta);
-    if (archivo.open(QIODevice::WriteOnly) && archivo.write(texto) == texto.size() && archivo.commit())
+    if (archivo.open(QIODevice::WriteOnly) && archivo.write(texto) == texto.size() && archivo.flush() && archivo.commit())
         return std::nullopt;
     switch (archivo.error()) {
     case QFileDevice::PermissionsError: return falla(QStringLiteral("no tengo permiso para escribir en su carpeta"));

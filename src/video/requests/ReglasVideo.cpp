@@ -263,7 +263,7 @@ void ReglasVideo::guardar()
     if (!archivo.open(QIODevice::WriteOnly))
         motivo = QFileInfo(ruta).isDir() ? QStringLiteral("hay una carpeta con ese nombre")
                                          : QStringLiteral("no se pudo crear el archivo en su carpeta");
-    else if (archivo.write(bytes) != bytes.size() || !archivo.commit())
+    else if (archivo.write(bytes) != bytes.size() || !archivo.flush() || !archivo.commit())
         motivo = archivo.error() == QFileDevice::RenameError
             ? QStringLiteral("no se pudo poner el archivo nuevo en lugar del anterior")
             : QStringLiteral("la escritura no terminó (¿disco lleno?)");
