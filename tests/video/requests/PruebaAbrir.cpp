@@ -13,6 +13,7 @@
 #include "video/speech/DescargaModelo.h"
 #include "video/speech/MotorWhisper.h"
 #include "ReproductorFalso.h"
+#include "SesionDePrueba.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -44,23 +45,6 @@ public:
         return o;
     }
 };
-
-QString escribirPartes(const QList<Parte>& partes)
-{
-    QStringList texto;
-    for (const Parte& p : partes)
-        texto.append(QStringLiteral("%1 %2-%3").arg(p.id).arg(p.inicio).arg(p.fin));
-    return texto.join(QStringLiteral(", "));
-}
-
-template <class T>
-QString escribirTiemposDe(const QList<T>& lista)
-{
-    QStringList texto;
-    for (const T& x : lista)
-        texto.append(QString::number(x.t, 'g', 12));
-    return texto.join(u' ');
-}
 
 // The messages `estado` went through, "listo" and "error: …" for the others.
 QString describir(const Estado& e)
