@@ -48,6 +48,17 @@ struct Escena : EscenaSesion {
 
     const EdicionVideo::Paso& ultimo() const { return sesion->pasos().back(); }
 
+    // Undoes the last step, expecting `antes`, then redoes it, expecting `despues` again.
+    void deshacerYRehacer(const QString& antes, const QString& despues)
+    {
+        QVERIFY(sesion->deshacer());
+        vaciarCola();
+        QCOMPARE(piezas(), antes);
+        sesion->rehacer();
+        vaciarCola();
+        QCOMPARE(piezas(), despues);
+    }
+
     // Types the request and waits for its step to end or ask.
     void pedir(const QString& pedido)
     {
@@ -163,12 +174,9 @@ private slots:
         QCOMPARE(e.piezas(), cortado);
         QCOMPARE(e.sesion->nombres(), nombres);
 
-        QVERIFY(e.sesion->deshacer());
-        vaciarCola();
-        QCOMPARE(e.piezas(), piezas);
-        e.sesion->rehacer();
-        vaciarCola();
-        QCOMPARE(e.piezas(), cortado);
+        e.deshacerYRehacer(piezas, cortado);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(e.sesion->nombres(), nombres);
     }
 
@@ -217,12 +225,9 @@ private slots:
         QCOMPARE(e.ultimo().texto, texto);
         QCOMPARE(e.piezas(), piezas);
         QCOMPARE(e.sesion->nombres(), QStringList{QStringLiteral("Quitar")});
-        QVERIFY(e.sesion->deshacer());
-        vaciarCola();
-        QCOMPARE(e.piezas(), QStringLiteral("0-30"));
-        e.sesion->rehacer();
-        vaciarCola();
-        QCOMPARE(e.piezas(), piezas);
+        e.deshacerYRehacer(QStringLiteral("0-30"), piezas);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void ajusteTardio_data()
@@ -283,12 +288,9 @@ private slots:
         QCOMPARE(e.piezas(), cortado);
         QCOMPARE(e.sesion->nombres(), (QStringList{QStringLiteral("Quitar"), QStringLiteral("Quitar")}));
 
-        QVERIFY(e.sesion->deshacer());
-        vaciarCola();
-        QCOMPARE(e.piezas(), QStringLiteral("0-10 20-30"));
-        e.sesion->rehacer();
-        vaciarCola();
-        QCOMPARE(e.piezas(), cortado);
+        e.deshacerYRehacer(QStringLiteral("0-10 20-30"), cortado);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void eleccionTardia_data()
@@ -326,12 +328,9 @@ private slots:
         QCOMPARE(e.sesion->pasos().at(pregunto).texto, respuesta);
         QCOMPARE(e.piezas(), cortado);
         QCOMPARE(e.sesion->nombres(), (QStringList{QStringLiteral("Quitar"), QStringLiteral("Quitar")}));
-        QVERIFY(e.sesion->deshacer());
-        vaciarCola();
-        QCOMPARE(e.piezas(), QStringLiteral("0-10 20-30"));
-        e.sesion->rehacer();
-        vaciarCola();
-        QCOMPARE(e.piezas(), cortado);
+        e.deshacerYRehacer(QStringLiteral("0-10 20-30"), cortado);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void siTardioVuelveAPreguntar_data()
@@ -393,12 +392,9 @@ private slots:
             }
             QCOMPARE(e.sesion->pasos().at(pregunto).texto, hecho);
             QCOMPARE(e.piezas(), QString());
-            QVERIFY(e.sesion->deshacer());
-            vaciarCola();
-            QCOMPARE(e.piezas(), QStringLiteral("0-20"));
-            e.sesion->rehacer();
-            vaciarCola();
-            QCOMPARE(e.piezas(), QString());
+            e.deshacerYRehacer(QStringLiteral("0-20"), QString());
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
