@@ -1,11 +1,13 @@
 // Drawing in bands must give the very pixels of drawing at once: a row blended twice or left out
 // shows as a line across a translucent fill.
+#include "design/Desenfoque.h"
 #include "design/Dibujo.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -105,6 +107,51 @@ private slots:
             copiarEnPixeles(p, QPoint(7, 5), fuente);
         }
         QCOMPARE(hecha, esperada);
+    }
+
+    // The blur spreads a dot evenly in every direction, keeps premultiplied colours valid and an
+    // even colour as it is, over odd widths and one-pixel images, with small and very wide windows.
+    void desenfoqueParejo_data()
+    {
+        QTest::addColumn<QSize>("lado");
+        QTest::addColumn<qreal>("radio");
+        QTest::newRow("impar, ligero") << QSize(41, 23) << qreal(2);
+        QTest::newRow("impar, medio") << QSize(97, 61) << qreal(9);
+        QTest::newRow("una columna") << QSize(1, 31) << qreal(4);
+        QTest::newRow("una fila") << QSize(31, 1) << qreal(4);
+        QTest::newRow("un pixel") << QSize(1, 1) << qreal(3);
+        QTest::newRow("ventana mayor que la imagen") << QSize(33, 21) << qreal(120);
+        QTest::newRow("ventana de mas de 257") << QSize(301, 201) << qreal(300);
+    }
+
+    void desenfoqueParejo()
+    {
+        QFETCH(QSize, lado);
+        QFETCH(qreal, radio);
+        const QColor tinta(200, 120, 40, 180);
+        // A dot at the centre.
+        QImage punto(lado, QImage::Format_ARGB32_Premultiplied);
+        punto.fill(Qt::transparent);
+        const int cx = lado.width() / 2, cy = lado.height() / 2;
+        punto.setPixelColor(cx, cy, tinta);
+        desenfocar(punto, radio);
+        const auto crudo = [](const QImage& i, int x, int y) { return reinterpret_cast<const QRgb*>(i.constScanLine(y))[x]; };
+        for (int y = 0; y < lado.height(); ++y)
+            for (int x = 0; x < lado.width(); ++x) {
+                const QRgb p = crudo(punto, x, y);
+                QVERIFY2(qRed(p) <= qAlpha(p) && qGreen(p) <= qAlpha(p) && qBlue(p) <= qAlpha(p),
+                         qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+                QCOMPARE(p, crudo(punto, lado.width() - 1 - x, y));
+                QCOMPARE(p, crudo(punto, x, lado.height() - 1 - y));
+            }
+
+        // An even colour over a picture wider than the window stays as it is in the middle.
+        QImage parejo(QSize(std::max(lado.width(), qCeil(radio) * 4 + 9), std::max(lado.height(), qCeil(radio) * 4 + 9)),
+                      QImage::Format_ARGB32_Premultiplied);
+        parejo.fill(tinta);
+        const QRgb antes = crudo(parejo, 0, 0);
+        desenfocar(parejo, radio);
+        QCOMPARE(crudo(parejo, parejo.width() / 2, parejo.height() / 2), antes);
     }
 };
 
