@@ -4,11 +4,11 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "design/Velo.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
-#include <QGraphicsEffect>
 #include <QPainter>
 
 namespace {
@@ -26,6 +26,8 @@ constexpr int kRellenoCerrar = 10;
 constexpr double kRespuestaEntrar = 0.45, kAmortiguacionEntrar = 0.78;
 constexpr double kRespuestaSalir = 0.4, kAmortiguacionSalir = 0.85;
 constexpr double kRespuestaDelante = 0.25, kAmortiguacionDelante = 1.0;
+// A click on the front tab opens or closes its panel with a little bounce.
+constexpr Pestanero::Muelle kMuellePanel{0.3, 0.85};
 constexpr double kRespuestaEncima = 0.15, kAmortiguacionEncima = 1.0;
 // The size a button comes in from and leaves to.
 constexpr double kEscalaFuera = 0.2;
@@ -84,41 +86,6 @@ protected:
     }
 };
 
-// A tab button on its way in or out: faded, and scaled about its left edge (in) or its centre
-// (out), children and all.
-class EfectoPresencia final : public QGraphicsEffect {
-public:
-    EfectoPresencia(const BarraPestanas::BotonPestana* boton, QObject* padre) : QGraphicsEffect(padre), boton_(boton) {}
-
-protected:
-    void draw(QPainter* p) override
-    {
-        const double v = std::min(1.0, boton_->presencia());
-        if (v >= 1) {
-            drawSource(p);
-            return;
-        }
-        if (v <= 0.002)
-            return;
-        QPoint desde;
-        const QPixmap foto = sourcePixmap(Qt::LogicalCoordinates, &desde, QGraphicsEffect::NoPad);
-        const QRectF caja = sourceBoundingRect(Qt::LogicalCoordinates);
-        const double escala = kEscalaFuera + (1 - kEscalaFuera) * v;
-        const QPointF ancla = boton_->saliendo() ? caja.center() : QPointF(caja.left(), caja.center().y());
-        p->save();
-        p->setOpacity(p->opacity() * v);
-        p->setRenderHint(QPainter::SmoothPixmapTransform);
-        p->translate(ancla);
-        p->scale(escala, escala);
-        p->translate(-ancla);
-        p->drawPixmap(desde, foto);
-        p->restore();
-    }
-
-private:
-    const BarraPestanas::BotonPestana* boton_;
-};
-
 // For assistive technologies a tab button is a page tab, selected when its tab is in front.
 class AccesiblePestana final : public QAccessibleWidget {
 public:
@@ -152,11 +119,25 @@ BarraPestanas::BotonPestana::BotonPestana(Pestanero* pestanero, Pestanero::Pesta
     }();
     Q_UNUSED(accesible);
     setMouseTracking(true);
-    setGraphicsEffect(new EfectoPresencia(this, this));
+    // On its way in or out the button is drawn faded and scaled about its left edge (in) or its
+    // centre (out), close button and all.
+    velo_ = new Velo(this);
+    velo_->ponerPintor([this](QPainter& p, const QPixmap& foto, const QRectF& donde) {
+        const double v = std::clamp(presencia(), 0.0, 1.0);
+        if (v <= 0.002)
+            return;
+        const double escala = kEscalaFuera + (1 - kEscalaFuera) * v;
+        const QPointF ancla = saliendo_ ? donde.center() : QPointF(donde.left(), donde.center().y());
+        p.setOpacity(p.opacity() * v);
+        p.translate(ancla);
+        p.scale(escala, escala);
+        p.translate(-ancla);
+        p.drawPixmap(donde.topLeft(), foto);
+    });
     presencia_.fijar(1);
     presencia_.alCambiar([this] {
-        if (auto* e = graphicsEffect())
-            e->update();
+        velo_->activar(presencia_.corriendo() || presencia_.valor() < 1);
+        velo_->actualizar();
         if (alMoverse)
             alMoverse();
     });
@@ -249,12 +230,12 @@ void BarraPestanas::BotonPestana::ponerEstado(bool delante, bool sola)
 void BarraPestanas::BotonPestana::pulsar()
 {
     if (!delante_) {
-        pestanero_->ponerEditando(std::nullopt);
+        pestanero_->ponerEditando(std::nullopt, Pestanero::Muelle{kRespuestaDelante, kAmortiguacionDelante});
         pestanero_->ponerDelante(p_->id());
     } else if (pestanero_->editando() == p_->id()) {
-        pestanero_->ponerEditando(std::nullopt);
+        pestanero_->ponerEditando(std::nullopt, kMuellePanel);
     } else {
-        pestanero_->ponerEditando(p_->id());
+        pestanero_->ponerEditando(p_->id(), kMuellePanel);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class Velo;
+
 // The row of tab buttons at the top of a main window, then the new-tab button. It holds no
 // state of its own: it shows the window's `Pestanero` and changes only that model.
 class BarraPestanas : public QWidget {
@@ -98,6 +100,7 @@ private:
     bool saliendo_ = false;
     BotonBase* cerrar_;
     Resorte presencia_;
+    Velo* velo_ = nullptr;
     // The look before the last change of front tab, fading out over the new one.
     QPixmap antes_;
     Resorte cambio_{1};

@@ -120,10 +120,13 @@ void Pestanero::ponerConBarra(bool v)
         emit conBarraCambio();
 }
 
-void Pestanero::ponerEditando(std::optional<QUuid> id)
+void Pestanero::ponerEditando(std::optional<QUuid> id, std::optional<Muelle> muelle)
 {
-    if (poner(editando_, id))
-        emit editandoCambio();
+    if (editando_ == id)
+        return;
+    editando_ = id;
+    muelleEditando_ = muelle;
+    emit editandoCambio();
 }
 
 void Pestanero::ponerMarco(const QUuid& id, const QRectF& marco)
@@ -196,7 +199,7 @@ void Pestanero::cerrar(const QUuid& id)
     if (i < 0)
         return;
     if (editando_ == id)
-        ponerEditando(std::nullopt);
+        ponerEditando(std::nullopt, std::nullopt);
     pestanas_.removeAt(i);
     emit pestanasCambio();
     if (delante_ == id)
@@ -371,7 +374,7 @@ void Pestanero::restaurar(const QList<Guardada>& guardadas, int delante)
         nuevas.append(p);
     }
     if (editando_)
-        ponerEditando(std::nullopt);
+        ponerEditando(std::nullopt, std::nullopt);
     pestanas_ = nuevas;
     emit pestanasCambio();
     const int i = std::clamp<int>(delante, 0, pestanas_.size() - 1);

@@ -65,7 +65,16 @@ public:
 
     void ponerDelante(const QUuid& id);
     void ponerConBarra(bool v);
-    void ponerEditando(std::optional<QUuid> id);
+    // The spring (response, damping fraction) the panel comes or goes with on a change of
+    // `editando`; none: at once. Without one, the panel's own closing spring.
+    struct Muelle {
+        double respuesta;
+        double amortiguacion;
+    };
+    static constexpr Muelle kMuelleCerrarPanel{0.2, 1.0};
+    void ponerEditando(std::optional<QUuid> id) { ponerEditando(id, kMuelleCerrarPanel); }
+    void ponerEditando(std::optional<QUuid> id, std::optional<Muelle> muelle);
+    std::optional<Muelle> muelleEditando() const { return muelleEditando_; }
     void ponerMarco(const QUuid& id, const QRectF& marco);
     void ponerPortal(std::optional<Portal> p);
     void ponerPortalTexto(std::optional<QString> t);
@@ -113,6 +122,7 @@ private:
     QUuid delante_;
     bool conBarra_ = true;
     std::optional<QUuid> editando_;
+    std::optional<Muelle> muelleEditando_ = kMuelleCerrarPanel;
     QHash<QUuid, QRectF> marcos_;
     std::optional<Portal> portal_;
     std::optional<QString> portalTexto_;

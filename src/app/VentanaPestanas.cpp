@@ -40,15 +40,18 @@ private:
     std::function<void()> alPulsar_;
 };
 
-// The panel comes and goes with a fade combined with a scale from 0.96, anchored at its top;
-// with reduced motion it only fades. A leaving panel is deleted once it has faded out.
+// The panel comes and goes with a fade combined with a scale from 0.96, anchored at its top, on
+// the spring of the change that opened or closed it; with reduced motion it only fades. One
+// transition per panel: a panel closed while still coming in leaves from where it stands. A
+// leaving panel is deleted once it has faded out.
 class TransicionPanel final : public QObject {
 public:
-    TransicionPanel(QWidget* panel, bool entra) : QObject(panel), panel_(panel), velo_(new Velo(panel))
+    TransicionPanel(QWidget* panel, std::optional<Pestanero::Muelle> muelle)
+        : QObject(panel), panel_(panel), velo_(new Velo(panel, 2))
     {
         const bool quieto = sinMovimientoSistema();
         velo_->ponerPintor([this, quieto](QPainter& p, const QPixmap& foto, const QRectF& donde) {
-            const qreal t = std::clamp(avance_.valor(), 0.0, 1.0);
+            const qreal t = avance_.valor();
             if (!quieto) {
                 const qreal s = 0.96 + 0.04 * t;
                 const QPointF ancla(donde.center().x(), donde.top());
@@ -56,27 +59,45 @@ public:
                 p.scale(s, s);
                 p.translate(-ancla);
             }
-            p.setOpacity(p.opacity() * t);
+            p.setOpacity(p.opacity() * std::clamp(t, 0.0, 1.0));
             p.drawPixmap(donde.topLeft(), foto);
         });
-        avance_.fijar(entra ? 0 : 1);
-        avance_.alCambiar([this, entra] {
+        avance_.alCambiar([this] {
             if (avance_.corriendo()) {
                 velo_->actualizar();
                 return;
             }
             velo_->activar(false);
-            if (!entra && panel_)
+            if (avance_.destino() <= 0 && panel_)
                 panel_->deleteLater();
         });
-        velo_->activar(true);
-        avance_.ir(entra ? 1 : 0, 0.25, CurvaTiempo::entradaSalida());
+        ir(1, muelle);
     }
+
+    static TransicionPanel* de(QWidget* panel)
+    {
+        for (QObject* o : panel->children())
+            if (auto* t = dynamic_cast<TransicionPanel*>(o))
+                return t;
+        return nullptr;
+    }
+
+    void ir(double destino, std::optional<Pestanero::Muelle> muelle)
+    {
+        const bool animar = muelle.has_value();
+        if (animar)
+            velo_->activar(true);
+        const Pestanero::Muelle m = muelle.value_or(Pestanero::kMuelleCerrarPanel);
+        avance_.ir(destino, m.respuesta, m.amortiguacion, animar);
+        if (!animar && destino <= 0 && panel_)
+            panel_->deleteLater();
+    }
+    double avance() const { return avance_.valor(); }
 
 private:
     QPointer<QWidget> panel_;
     Velo* velo_;
-    ValorSuave avance_;
+    Resorte avance_;
 };
 
 } // namespace
@@ -199,6 +220,12 @@ void VentanaPestanas::colocar()
     portal_->raise();
 }
 
+double VentanaPestanas::aparicion(QWidget* panel)
+{
+    auto* t = panel ? TransicionPanel::de(panel) : nullptr;
+    return t ? t->avance() : 1.0;
+}
+
 QPointF VentanaPestanas::posicionPanel(const QRectF& boton, qreal ancho)
 {
     const qreal x = std::min(std::max(boton.center().x() - kAnchoPanel / 2, kMargenPanel), ancho - kAnchoPanel - kMargenPanel);
@@ -215,14 +242,17 @@ void VentanaPestanas::actualizarPanel()
         panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (QWidget* foco = panel_->focusWidget())
             foco->clearFocus();
-        new TransicionPanel(panel_, false);
+        if (auto* t = TransicionPanel::de(panel_))
+            t->ir(0, pestanero_->muelleEditando());
+        else
+            panel_->deleteLater();
         panel_ = nullptr;
     }
     if (hayMarco && !panel_) {
         panel_ = new PanelPestana(pestanero_, p, [this] { pestanero_->ponerEditando(std::nullopt); }, this);
         panel_->show();
         panel_->empezar();
-        new TransicionPanel(panel_, true);
+        new TransicionPanel(panel_, pestanero_->muelleEditando());
     }
     capaPanel_->setVisible(panel_ != nullptr);
     colocar();

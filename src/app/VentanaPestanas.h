@@ -29,6 +29,8 @@ public:
     QWidget* contenidoDe(const QUuid& id) const { return contenidos_.value(id); }
     BarraPestanas* barra() const { return barra_; }
     PanelPestana* panel() const { return panel_; }
+    // How far a panel, open or leaving, has come in: 0…1, a little past 1 on a bounce.
+    static double aparicion(QWidget* panel);
     PortalTavro* portal() const { return portal_; }
 
     // The title of the window: the front tab's own name, else its title.

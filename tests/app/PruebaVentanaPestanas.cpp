@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -61,6 +62,37 @@ private slots:
     void init()
     {
         Pestanero::defaultsPestanas().borrarTodo();
+    }
+
+    // A picture of the window, as the picture tests and the veils take it, shows the tab bar as
+    // the screen does: every button where it sits.
+    void fotoComoLaPantalla()
+    {
+        double t = 5000;
+        Reloj::compartido().fijarFuente([&t] { return t; });
+        auto v = abrir(true);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        t += 5;
+        Reloj::compartido().latir();
+        QTest::qWait(20);
+        Reloj::compartido().fijarFuente({});
+        const QRect zona = v.vista->barra()->geometry();
+        const QImage pantalla = v.vista->screen()->grabWindow(v.vista->winId()).toImage().copy(zona).convertToFormat(QImage::Format_RGB32);
+        QImage foto(v.vista->size(), QImage::Format_RGB32);
+        foto.fill(pantalla.pixel(0, 0));
+        v.vista->render(&foto, QPoint(), QRegion(), QWidget::DrawChildren);
+        int distintos = 0;
+        const QImage recorte = foto.copy(zona);
+        for (int y = 0; y < recorte.height(); ++y)
+            for (int x = 0; x < recorte.width(); ++x)
+            {
+                const QRgb f = recorte.pixel(x, y), p = pantalla.pixel(x, y);
+                // Edges may round apart by a little; a misplaced button differs by its whole look.
+                distintos += std::max({std::abs(qRed(f) - qRed(p)), std::abs(qGreen(f) - qGreen(p)),
+                                       std::abs(qBlue(f) - qBlue(p))})
+                             > 48;
+            }
+        QVERIFY2(distintos < recorte.width() * recorte.height() / 100, qPrintable(QString::number(distintos)));
     }
 
     void soloSeVeLaPestanaDelante()
@@ -238,36 +270,81 @@ private slots:
         QVERIFY(!v.modelo->editando());
     }
 
-    // The panel fades and grows in; closed, it fades out where it stood, taking no clicks, then goes.
+    // The panel comes in on the spring of what opened it and leaves from where it stands: a click
+    // on the front tab bounces a little (0.3 s, 0.85), Escape settles (0.2 s, 1.0), closing the tab
+    // takes it away at once. A panel closed mid-entrance never jumps back to whole first.
     void panelEntraYSale()
     {
         double t = 5000;
         Reloj::compartido().fijarFuente([&t] { return t; });
-        auto paso = [&t](double s) {
-            t += s;
-            Reloj::compartido().latir();
-        };
         auto v = abrir(true);
         QVERIFY(QTest::qWaitForWindowActive(v.vista.get()));
         const auto p = v.modelo->pestanas()[2];
-        v.modelo->ponerEditando(p->id());
+        auto* boton = v.vista->barra()->boton(p->id());
+        // Each frame (1/60 s) reads the panel's progress; no frame may move it more than `paso`.
+        auto recorrer = [&t](QWidget* panel, double segundos, double paso, double& antes, double& maximo,
+                             double& minimo) {
+            for (double s = 0; s < segundos; s += 1.0 / 60) {
+                t += 1.0 / 60;
+                Reloj::compartido().latir();
+                if (!panel)
+                    return;
+                const double a = VentanaPestanas::aparicion(panel);
+                QVERIFY2(std::abs(a - antes) <= paso, qPrintable(QStringLiteral("%1 → %2").arg(antes).arg(a)));
+                maximo = std::max(maximo, a);
+                minimo = std::min(minimo, a);
+                antes = a;
+            }
+        };
+
+        QTest::mouseClick(boton, Qt::LeftButton);
         QPointer<PanelPestana> panel = v.vista->panel();
         QVERIFY(panel);
+        QCOMPARE(VentanaPestanas::aparicion(panel), 0.0);
         Velo* entrada = panel->findChild<Velo*>();
         QVERIFY(entrada && entrada->activo());
-        paso(0.1);
-        QVERIFY(entrada->activo());
+        double antes = 0, maximo = 0, minimo = 1;
+        recorrer(panel, 0.1, 0.3, antes, maximo, minimo);
+        QVERIFY2(antes > 0.2 && antes < 0.95, qPrintable(QString::number(antes)));
         capturarAmbos(v.vista.get(), QStringLiteral("panel-pestana-entrando"));
-        paso(0.3);
+        recorrer(panel, 1.0, 0.3, antes, maximo, minimo);
+        QVERIFY2(maximo > 1.0005, qPrintable(QString::number(maximo))); // the click's spring bounces
         QVERIFY(!entrada->activo());
+        QCOMPARE(VentanaPestanas::aparicion(panel), 1.0);
 
-        v.modelo->ponerEditando(std::nullopt);
+        // Escape closes it on a settling spring: no bounce below nothing, gone within 0.4 s.
+        QTest::keyClick(panel->campoNombre(), Qt::Key_Escape);
         QVERIFY(!v.vista->panel());
-        QVERIFY(panel);
         QVERIFY(panel->testAttribute(Qt::WA_TransparentForMouseEvents));
-        paso(0.1);
+        antes = 1, maximo = 0, minimo = 1;
+        recorrer(panel, 0.05, 0.3, antes, maximo, minimo);
+        QVERIFY2(antes < 1 && antes > 0.2, qPrintable(QString::number(antes)));
+        recorrer(panel, 0.4, 0.3, antes, maximo, minimo);
+        QVERIFY(minimo >= -1e-3);
+        QTRY_VERIFY(!panel);
+
+        // Open, then click again mid-entrance: it turns back from where it stood.
+        QTest::mouseClick(boton, Qt::LeftButton);
+        panel = v.vista->panel();
+        antes = 0, maximo = 0, minimo = 1;
+        recorrer(panel, 0.08, 0.3, antes, maximo, minimo);
+        const double aMedias = antes;
+        QVERIFY2(aMedias > 0.1 && aMedias < 0.9, qPrintable(QString::number(aMedias)));
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QVERIFY(!v.modelo->editando());
+        QVERIFY(!v.vista->panel());
+        QCOMPARE(VentanaPestanas::aparicion(panel), aMedias);
+        maximo = 0;
+        recorrer(panel, 0.6, 0.3, antes, maximo, minimo);
+        QVERIFY2(maximo < aMedias + 0.1, qPrintable(QString::number(maximo)));
+        QTRY_VERIFY(!panel);
+
+        // Closing the tab takes its panel away at once.
+        QTest::mouseClick(boton, Qt::LeftButton);
+        panel = v.vista->panel();
         QVERIFY(panel);
-        paso(0.3);
+        QTest::mouseClick(v.vista->barra()->boton(p->id())->botonCerrar(), Qt::LeftButton);
+        QVERIFY(!v.vista->panel());
         QTRY_VERIFY(!panel);
         Reloj::compartido().fijarFuente({});
     }
@@ -410,10 +487,15 @@ private slots:
             QCoreApplication::processEvents();
         };
         avanzar(5);
-        // Where a button's drawing reaches across its own picture (the motion included).
+        // Where a button's drawing reaches across its place (the motion included): while it moves
+        // it is drawn by its veil's layer, just above it in the bar.
         const auto tinta = [&](QWidget* b) {
-            const QImage img = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            const qreal e = img.devicePixelRatio();
+            auto* velo = b->findChild<Velo*>(QString(), Qt::FindDirectChildrenOnly);
+            QWidget* dibujo = velo && velo->activo() && velo->capa() ? velo->capa() : b;
+            QImage img(dibujo->size(), QImage::Format_ARGB32);
+            img.fill(Qt::transparent);
+            dibujo->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+            const qreal e = 1;
             int izquierda = img.width(), derecha = -1;
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x)
