@@ -21,6 +21,7 @@ constexpr double kNucleo = 46;         // side of the core
 constexpr double kRadioNucleo = 33;    // gradient radius of the core
 constexpr double kBajaTexto = 170;     // text below the centre
 constexpr double kDesplazaTexto = 8;
+constexpr double kRespuestaTexto = 0.35; // the text's cross-fade spring
 constexpr double kOpacidadFondo = 0.95;
 const CurvaTiempo kCurvaNacer = CurvaTiempo::bezier(0.2, 1.3, 0.4, 1.0);
 
@@ -99,6 +100,7 @@ PortalTavro::PortalTavro(Pestanero* pestanero, QWidget* padre) : QWidget(padre),
         update();
     });
     nacido_.alCambiar([this] { update(); });
+    restoAbierto_.alCambiar([this] { update(); });
     cambioTexto_.alCambiar([this] { update(); });
     connect(pestanero_, &Pestanero::portalCambio, this, &PortalTavro::seguirModelo);
     connect(pestanero_, &Pestanero::portalTextoCambio, this, &PortalTavro::seguirTexto);
@@ -136,17 +138,30 @@ void PortalTavro::seguirModelo()
     const bool ahora = portal.has_value();
     const double t = Reloj::compartido().ahora();
     if (ahora && !presente_) {
-        // A new overlay starts afresh: not yet born, no opening.
         presente_ = true;
-        inicio_ = t;
-        abrioEn_.reset();
-        texto_ = pestanero_->portalTexto();
-        textoAnterior_.reset();
-        cambioTexto_.fijar(1);
+        const bool seVe = isVisible() && opacidad_.valor() > 0;
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        nacido_.fijar(0);
         show();
         raise();
+        if (seVe && !abrioEn_) {
+            // The last overlay was still fading out: this one carries it on as it stands, blobs,
+            // turn and text included.
+            seguirTexto();
+        } else {
+            if (seVe) {
+                // It had opened: what is left of its backdrop fades out under the new one.
+                restoAbierto_.fijar(opacidad_.valor());
+                restoAbierto_.ir(0, kAparecer, CurvaTiempo::entradaSalida(), !sinMovimiento());
+                opacidad_.fijar(0);
+            }
+            // A new overlay starts afresh: not yet born, no opening.
+            inicio_ = t;
+            abrioEn_.reset();
+            texto_ = pestanero_->portalTexto();
+            textosSalientes_.clear();
+            cambioTexto_.fijar(1);
+            nacido_.fijar(0);
+        }
         nacido_.ir(1, kNacer, kCurvaNacer, !sinMovimiento());
         opacidad_.ir(1, kAparecer, CurvaTiempo::entradaSalida(), pestanero_->portalAnimado() && !sinMovimiento());
     } else if (!ahora && presente_) {
@@ -162,15 +177,24 @@ void PortalTavro::seguirModelo()
     update();
 }
 
+double PortalTavro::salidaDeTexto(const TextoSaliente& t, double ahora) const
+{
+    return sinMovimiento() ? 1.0 : acotar(avanceResorte(ahora - t.desde, kRespuestaTexto, 1.0), 0, 1);
+}
+
 void PortalTavro::seguirTexto()
 {
     const auto nuevo = pestanero_ ? pestanero_->portalTexto() : std::nullopt;
     if (nuevo == texto_)
         return;
-    textoAnterior_ = texto_;
+    // The text coming in leaves from where it stands; those already leaving go on.
+    const double ahora = Reloj::compartido().ahora();
+    textosSalientes_.removeIf([this, ahora](const TextoSaliente& t) { return salidaDeTexto(t, ahora) >= 1; });
+    if (const double k = acotar(cambioTexto_.valor(), 0, 1); texto_ && k > 0)
+        textosSalientes_.append({*texto_, k, kDesplazaTexto * (1 - k), ahora});
     texto_ = nuevo;
     cambioTexto_.fijar(0);
-    cambioTexto_.ir(1, 0.35, 1.0, !sinMovimiento());
+    cambioTexto_.ir(1, kRespuestaTexto, 1.0, !sinMovimiento());
     update();
 }
 
@@ -191,21 +215,31 @@ void PortalTavro::paintEvent(QPaintEvent*)
     const QPointF centro(w / 2, h / 2);
     const bool oscuro = Apariencia::actual().oscuro();
 
-    // Backdrop, with a soft round hole while opening.
+    // Backdrop, with a soft round hole of radius `hueco` while opening.
     const QColor fondo = fondoVentana().actual(kOpacidadFondo);
-    if (!abrioEn_) {
-        p.fillRect(rect(), fondo);
-    } else {
+    const auto pintarFondo = [&](std::optional<double> hueco) {
+        if (!hueco) {
+            p.fillRect(rect(), fondo);
+            return;
+        }
         QColor claro = fondo;
         claro.setAlphaF(0);
-        const double fin = std::max(R, r + 40);
+        const double fin = std::max(R, *hueco + 40);
         QRadialGradient g(centro, fin);
         g.setColorAt(0, claro);
-        g.setColorAt(acotar(std::max(0.0, (r - 150) / fin), 0, 1), claro);
-        g.setColorAt(acotar(std::max((r + 40) / fin, 0.0001), 0, 1), fondo);
+        g.setColorAt(acotar(std::max(0.0, (*hueco - 150) / fin), 0, 1), claro);
+        g.setColorAt(acotar(std::max((*hueco + 40) / fin, 0.0001), 0, 1), fondo);
         g.setColorAt(1, fondo);
         p.fillRect(rect(), g);
+    };
+    if (const double resto = acotar(restoAbierto_.valor(), 0, 1); resto > 0) {
+        // The overlay before this one, fully opened, on its way out.
+        p.save();
+        p.setOpacity(resto);
+        pintarFondo(R);
+        p.restore();
     }
+    pintarFondo(abrioEn_ ? std::optional(r) : std::nullopt);
 
     // The blob group.
     const double v = acotar((c - 0.3) / 0.7, 0, 1);
@@ -274,8 +308,12 @@ void PortalTavro::paintEvent(QPaintEvent*)
             p.drawText(QPointF(centro.x() - ancho / 2, centro.y() + kBajaTexto + dy + (m.ascent() - m.descent()) / 2), texto);
             p.restore();
         };
-        if (textoAnterior_)
-            linea(*textoAnterior_, 1 - k, kDesplazaTexto * k);
+        const double ahora = Reloj::compartido().ahora();
+        for (const TextoSaliente& saliente : std::as_const(textosSalientes_)) {
+            const double s = salidaDeTexto(saliente, ahora);
+            linea(saliente.texto, saliente.opacidad * (1 - s),
+                  saliente.desplazamiento + (kDesplazaTexto - saliente.desplazamiento) * s);
+        }
         if (texto_)
             linea(*texto_, k, kDesplazaTexto * (1 - k));
     }

@@ -4,6 +4,7 @@
 #include "design/Animacion.h"
 #include "design/ColorDinamico.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -48,16 +49,27 @@ protected:
 private:
     void seguirModelo();
     void seguirTexto();
+    // Texts on their way out, each from the opacity and offset it had when it was replaced.
+    struct TextoSaliente {
+        QString texto;
+        double opacidad;
+        double desplazamiento;
+        double desde;
+    };
+    // How far a leaving text has gone, 0…1.
+    double salidaDeTexto(const TextoSaliente& t, double ahora) const;
     bool sinMovimiento() const;
 
     QPointer<Pestanero> pestanero_;
     EfectoPorCuadro* cuadro_;
     ValorSuave opacidad_;
     ValorSuave nacido_;
+    // What is left of an opened overlay that a new one came in over.
+    ValorSuave restoAbierto_;
     Resorte cambioTexto_;
     double inicio_ = 0;
     std::optional<double> abrioEn_;
     bool presente_ = false;
     std::optional<QString> texto_;
-    std::optional<QString> textoAnterior_;
+    QList<TextoSaliente> textosSalientes_;
 };

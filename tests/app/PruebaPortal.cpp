@@ -9,7 +9,6 @@
 #include "support/Capturas.h"
 #include "training/cards/ListaOpciones.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
 
@@ -32,6 +31,34 @@ void avanzarReloj(double segundos)
     ahora += segundos;
     Reloj::compartido().latir();
     QCoreApplication::processEvents();
+}
+
+// What the overlay shows: how much of it covers the window, and how far a zone (the centre when
+// none) stands out from its backdrop.
+std::pair<double, double> mirarPortal(PortalTavro* portal, QRect zona)
+{
+    QImage foto(portal->size(), QImage::Format_ARGB32_Premultiplied);
+    foto.fill(Qt::transparent);
+    portal->render(&foto);
+    const QPoint c = foto.rect().center();
+    if (zona.isNull())
+        zona = QRect(c - QPoint(90, 90), QSize(180, 180));
+    const QRgb fondo = foto.pixel(c.x(), 4);
+    double cubre = 0, resalta = 0;
+    int n = 0, nz = 0;
+    for (int y = 0; y < foto.height(); y += 3)
+        for (int x = 0; x < foto.width(); x += 3) {
+            const QRgb px = reinterpret_cast<const QRgb*>(foto.constScanLine(y))[x];
+            cubre += qAlpha(px) / 255.0;
+            ++n;
+            if (zona.contains(x, y)) {
+                resalta += (std::abs(qRed(px) - qRed(fondo)) + std::abs(qGreen(px) - qGreen(fondo))
+                            + std::abs(qBlue(px) - qBlue(fondo)))
+                           / (3 * 255.0);
+                ++nz;
+            }
+        }
+    return {cubre / n, resalta / std::max(1, nz)};
 }
 
 } // namespace
@@ -148,6 +175,115 @@ private slots:
         QVERIFY(!m->portal());
         avanzarReloj(0.4);
         QVERIFY(!v.portal()->isVisible());
+    }
+
+    // A new job that comes while the last overlay fades out carries it on from what it shows: the
+    // backdrop never drops to nothing nor the blobs to their seed, frame by frame, whether the
+    // last one had opened or was ended by another tab coming to the front.
+    void trabajoNuevoMientrasSale_data()
+    {
+        QTest::addColumn<bool>("abierto");
+        QTest::newRow("tras abrirse") << true;
+        QTest::newRow("tras cambiar de pestaña") << false;
+    }
+
+    void trabajoNuevoMientrasSale()
+    {
+        QFETCH(bool, abierto);
+        RelojVirtual tareas;
+        auto* m = new Pestanero(QStringLiteral("inicio"), &tareas);
+        m->agregar(Pestanero::Pestana::crear(QStringLiteral("otra")));
+        VentanaPestanas v(m, contenido, false);
+        v.resize(900, 600);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        PortalTavro* portal = v.portal();
+        const auto mirar = [portal] { return mirarPortal(portal, {}); };
+        auto [antes, centroAntes] = std::pair(0.0, 0.0);
+        double mayorSalto = 0, mayorSaltoCentro = 0;
+        const auto cuadro = [&](bool medir) {
+            ahora += 0.017;
+            tareas.avanzar(17);
+            Reloj::compartido().latir();
+            const auto [cubre, centro] = mirar();
+            if (medir) {
+                mayorSalto = std::max(mayorSalto, std::abs(cubre - antes));
+                mayorSaltoCentro = std::max(mayorSaltoCentro, std::abs(centro - centroAntes));
+            }
+            antes = cubre;
+            centroAntes = centro;
+        };
+
+        m->empezarTrabajo(true);
+        for (int i = 0; i < 90; ++i)
+            cuadro(false);
+        if (abierto) {
+            m->terminarTrabajo();
+            for (int i = 0; i < 200 && m->portal(); ++i)
+                cuadro(false);
+        } else {
+            m->ponerDelante(m->pestanas().first()->id());
+        }
+        QVERIFY(!m->portal());
+        for (int i = 0; i < 6; ++i)
+            cuadro(true);
+        QVERIFY(portal->isVisible());
+        m->empezarTrabajo(true);
+        for (int i = 0; i < 40; ++i)
+            cuadro(true);
+        QVERIFY2(mayorSalto < 0.12, qPrintable(QString::number(mayorSalto)));
+        QVERIFY2(mayorSaltoCentro < 0.05, qPrintable(QString::number(mayorSaltoCentro)));
+        QVERIFY(antes > 0.9); // the new overlay is whole
+        QVERIFY(!portal->abriendo());
+    }
+
+    // A line of text replaced twice in quick succession: the one coming in leaves from where it
+    // stands, the one already leaving goes on. Measured where only the long middle text has ink,
+    // at both ends of the line: it never moves by more than a quarter of its ink in one frame.
+    void textoCambiaDosVeces()
+    {
+        RelojVirtual tareas;
+        auto* m = new Pestanero(QStringLiteral("inicio"), &tareas);
+        VentanaPestanas v(m, contenido, false);
+        v.resize(900, 600);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        PortalTavro* portal = v.portal();
+        const QString largo = QStringLiteral("Buscando las caras y las voces del vídeo…");
+        const int cx = portal->width() / 2, y = portal->height() / 2 + 150;
+        const auto tinta = [&] {
+            return mirarPortal(portal, QRect(cx - 200, y, 120, 44)).second
+                   + mirarPortal(portal, QRect(cx + 80, y, 120, 44)).second;
+        };
+        double antes = 0, mayorSalto = 0;
+        const auto cuadros = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                ahora += 0.017;
+                Reloj::compartido().latir();
+                const double t = tinta();
+                mayorSalto = std::max(mayorSalto, std::abs(t - antes));
+                antes = t;
+            }
+        };
+        m->empezarTrabajo(true);
+        m->ponerPortalTexto(largo);
+        cuadros(60);
+        const double llena = antes;
+        QVERIFY(llena > 0.02);
+        m->ponerPortalTexto(QStringLiteral("Uno"));
+        cuadros(60);
+        QVERIFY(antes < llena / 10);
+
+        mayorSalto = 0;
+        m->ponerPortalTexto(largo);
+        cuadros(5);
+        QVERIFY2(antes > llena / 5 && antes < llena * 0.8, qPrintable(QString::number(antes / llena)));
+        m->ponerPortalTexto(QStringLiteral("Dos"));
+        cuadros(40);
+        QVERIFY(antes < llena / 10);
+        QVERIFY2(mayorSalto < llena / 4, qPrintable(QString::number(mayorSalto / llena)));
+        m->terminarTrabajo();
+        tareas.avanzar(2000);
     }
 
     void bienvenida()
