@@ -1,9 +1,9 @@
 #include "app/Fundido.h"
 
 #include "design/Animacion.h"
+#include "design/Velo.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,9 +27,8 @@ protected:
             if (quieto()) {
                 deleteLater();
             } else {
-                efecto_ = new QGraphicsOpacityEffect(vista_);
-                efecto_->setOpacity(0);
-                vista_->setGraphicsEffect(efecto_);
+                velo_ = new Velo(vista_);
+                velo_->ponerOpacidad(0);
                 valor_.ir(1, kDuracion, CurvaTiempo::entradaSalida());
             }
         }
@@ -39,17 +38,17 @@ protected:
 private:
     void seguir()
     {
-        if (!efecto_)
+        if (!velo_)
             return;
-        efecto_->setOpacity(valor_.valor());
-        if (valor_.valor() >= 1 && vista_) {
-            vista_->setGraphicsEffect(nullptr);
+        velo_->ponerOpacidad(valor_.valor());
+        if (valor_.valor() >= 1) {
+            delete velo_.data();
             deleteLater();
         }
     }
 
     QPointer<QWidget> vista_;
-    QPointer<QGraphicsOpacityEffect> efecto_;
+    QPointer<Velo> velo_;
     ValorSuave valor_;
     bool empezado_ = false;
 };

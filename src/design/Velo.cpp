@@ -136,6 +136,7 @@ void Velo::colocarCapa()
 
 void Velo::actualizar()
 {
+    retomar_ = false;
     if (!activo_ || !vista_)
         return;
     colocarCapa();
@@ -153,11 +154,13 @@ void Velo::actualizar()
     } else {
         foto_ = QPixmap();
     }
+    capaRepintando_ = true;
     capa_->update();
 }
 
 void Velo::pintar(QPainter& p)
 {
+    capaRepintando_ = false;
     if (foto_.isNull() || opacidad_ <= 0)
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -178,7 +181,19 @@ bool Velo::eventFilter(QObject* o, QEvent* e)
     }
     switch (e->type()) {
     case QEvent::Paint:
-        return !fotografiando_;
+        if (fotografiando_)
+            return false;
+        if (capaRepintando_)
+            return true;
+        // What the view shows changed: the picture is taken again once, after this round of paints.
+        if (!retomar_) {
+            retomar_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                if (retomar_)
+                    actualizar();
+            }, Qt::QueuedConnection);
+        }
+        return true;
     case QEvent::ChildAdded:
         if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) {
             w->installEventFilter(this);

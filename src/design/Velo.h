@@ -13,7 +13,8 @@ class QWidget;
 // scaled, blurred, with a glow), without a graphics effect, so that veiled views can sit inside
 // each other. While the veil is on, the view's own painting is held back and a layer stacked just
 // above it draws a picture of it, taken again on each `actualizar` (each animation frame), on a
-// resize and when the appearance changes. Input and focus stay with the view.
+// resize, when the appearance changes and after the view or a child repaints itself. Input and
+// focus stay with the view.
 class Velo : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +58,9 @@ private:
     bool forzado_ = false;
     bool activo_ = false;
     bool fotografiando_ = false;
+    bool retomar_ = false;
+    // The layer was asked to repaint: the view's paint that comes with it is ours, not a change.
+    bool capaRepintando_ = false;
     Pintor pintor_;
     QPixmap foto_;
 };

@@ -1,6 +1,7 @@
 #include "settings/AjusteRegion.h"
 
 #include "design/Aviso.h"
+#include "design/Velo.h"
 #include "service/API.h"
 #include "service/Cambio.h"
 #include "service/WebTipada.h"
@@ -11,7 +12,6 @@
 #include "settings/GrupoAjustes.h"
 #include "settings/base/MensajeCambio.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -140,9 +140,7 @@ void AjusteRegion::ponerRegiones(const QList<Region>& regiones)
         auto* boton = new EstiloFila(new FilaAjuste(d), r.actual, grupo_);
         boton->setAccessibleName(nombre);
         if (!r.disponible) {
-            auto* opacidad = new QGraphicsOpacityEffect(boton);
-            opacidad->setOpacity(kOpacidadPronto);
-            boton->setGraphicsEffect(opacidad);
+            (new Velo(boton))->ponerOpacidad(kOpacidadPronto);
         }
         connect(boton, &BotonBase::pulsado, this, [this, r] { QCoro::connect(tocar(r), this, [] {}); });
         grupo_->agregar(boton);

@@ -1,6 +1,7 @@
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
 #include "design/Interruptor.h"
+#include "design/Velo.h"
 #include "design/PestanasGota.h"
 #include "platform/AjustesEscritorio.h"
 #include "platform/Preferencias.h"
@@ -28,7 +29,6 @@
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -626,10 +626,10 @@ private slots:
         QCOMPARE(pantalla.regiones().size(), 3);
         QVERIFY(pantalla.fila(QStringLiteral("pr"))->marcada());
         QVERIFY(!pantalla.fila(QStringLiteral("eu"))->marcada());
-        auto* efecto = qobject_cast<QGraphicsOpacityEffect*>(pantalla.fila(QStringLiteral("eu"))->graphicsEffect());
-        QVERIFY(efecto);
-        QCOMPARE(efecto->opacity(), 0.6);
-        QVERIFY(!pantalla.fila(QStringLiteral("pr"))->graphicsEffect());
+        auto* velo = pantalla.fila(QStringLiteral("eu"))->findChild<Velo*>();
+        QVERIFY(velo);
+        QCOMPARE(velo->opacidad(), 0.6);
+        QVERIFY(!pantalla.fila(QStringLiteral("pr"))->findChild<Velo*>());
 
         esperar(pantalla.tocar(pantalla.regiones().at(1)));
         QCOMPARE(servicio->ultima(QStringLiteral("PATCH"), QStringLiteral("/api/account"))->json(),

@@ -5,6 +5,7 @@
 #include "design/Fuentes.h"
 #include "design/Rastro.h"
 #include "design/Tokens.h"
+#include "design/Velo.h"
 #include "presentations/document/ObraEditable.h"
 #include "presentations/document/Rotulos.h"
 #include "presentations/editor/CampoFilas.h"
@@ -16,7 +17,7 @@
 #include "presentations/editor/PanelSala.h"
 #include "presentations/editor/ValoresCampo.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -172,9 +173,8 @@ class Entrada : public QObject {
 public:
     Entrada(QWidget* vista, QVBoxLayout* columna) : QObject(vista), vista_(vista), columna_(columna)
     {
-        efecto_ = new QGraphicsOpacityEffect(vista);
-        efecto_->setOpacity(0);
-        vista->setGraphicsEffect(efecto_);
+        velo_ = new Velo(vista);
+        velo_->ponerOpacidad(0);
         valor_.alCambiar([this] { paso(); });
         valor_.ir(1, 0.2, CurvaTiempo::salida());
         paso();
@@ -184,19 +184,20 @@ private:
     void paso()
     {
         const double v = std::clamp(valor_.valor(), 0.0, 1.0);
-        efecto_->setOpacity(v);
+        if (velo_)
+            velo_->ponerOpacidad(v);
         const QMargins m = columna_->contentsMargins();
         columna_->setContentsMargins(m.left(), 4 + int(std::round(6 * (1 - v))), m.right(), m.bottom());
         if (v >= 1 && !hecho_) {
             hecho_ = true;
-            vista_->setGraphicsEffect(nullptr);
+            delete velo_.data();
             deleteLater();
         }
     }
 
     QWidget* vista_;
     QVBoxLayout* columna_;
-    QGraphicsOpacityEffect* efecto_;
+    QPointer<Velo> velo_;
     ValorSuave valor_;
     bool hecho_ = false;
 };

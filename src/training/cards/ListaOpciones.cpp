@@ -6,10 +6,10 @@
 #include "design/Ion.h"
 #include "design/MarcaModelo.h"
 #include "design/Tokens.h"
+#include "design/Velo.h"
 #include "training/cards/EstiloOpcion.h"
 #include "training/cards/TextoCarta.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTextLine>
 
@@ -203,12 +203,10 @@ void ListaOpciones::aplicarOpacidades()
     if (!demo_)
         return;
     for (int i = 0; i < botones_.size(); ++i) {
-        auto* efecto = qobject_cast<QGraphicsOpacityEffect*>(botones_[i]->graphicsEffect());
-        if (!efecto) {
-            efecto = new QGraphicsOpacityEffect(botones_[i]);
-            botones_[i]->setGraphicsEffect(efecto);
-        }
-        efecto->setOpacity(opacidad(i));
+        auto* velo = botones_[i]->findChild<Velo*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!velo)
+            velo = new Velo(botones_[i]);
+        velo->ponerOpacidad(opacidad(i));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/Aparecer.h"
 #include "design/MarcaGrabada.h"
+#include "design/Velo.h"
 #include "platform/Preferencias.h"
 #include "platform/Sensaciones.h"
 #include "service/RelojServicio.h"
@@ -11,7 +12,6 @@
 #include "training/cards/ContenidoPregunta.h"
 #include "training/cards/ListaOpciones.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -21,6 +21,13 @@ constexpr int kAltoContadores = 30;
 constexpr qreal kSalida = 36;
 constexpr std::chrono::milliseconds kHolgura{20};
 const QString kVibracion = QStringLiteral("vibracion");
+// The veil a part of the next card fades in with, told apart from any other veil of the part.
+const QString kVeloEntrada = QStringLiteral("veloEntradaRonda");
+
+Velo* veloDeEntrada(QWidget* parte)
+{
+    return parte->findChild<Velo*>(kVeloEntrada, Qt::FindDirectChildrenOnly);
+}
 
 } // namespace
 
@@ -63,10 +70,12 @@ void Ronda::seguirTransicion()
                            static_cast<QWidget*>(nose_)}) {
         if (!parte)
             continue;
-        if (v >= 1)
-            parte->setGraphicsEffect(nullptr);
-        else if (auto* efecto = qobject_cast<QGraphicsOpacityEffect*>(parte->graphicsEffect()))
-            efecto->setOpacity(v);
+        if (Velo* velo = veloDeEntrada(parte)) {
+            if (v >= 1)
+                delete velo;
+            else
+                velo->ponerOpacidad(v);
+        }
     }
     if (v >= 1)
         saliente_ = QPixmap();
@@ -139,9 +148,12 @@ void Ronda::construir()
         for (QWidget* parte : {static_cast<QWidget*>(contenido_), static_cast<QWidget*>(columna_),
                                static_cast<QWidget*>(lista_), static_cast<QWidget*>(nose_)})
             if (parte) {
-                auto* efecto = new QGraphicsOpacityEffect(parte);
-                efecto->setOpacity(0);
-                parte->setGraphicsEffect(efecto);
+                Velo* velo = veloDeEntrada(parte);
+                if (!velo) {
+                    velo = new Velo(parte);
+                    velo->setObjectName(kVeloEntrada);
+                }
+                velo->ponerOpacidad(0);
             }
         conResorte_ = !reducido;
         suave_.fijar(0);
