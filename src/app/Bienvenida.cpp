@@ -326,6 +326,14 @@ void Bienvenida::paintEvent(QPaintEvent*)
     Q_UNUSED(W);
 }
 
+void Bienvenida::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Its button is the window's default action: Return must reach it, not a button that kept
+    // the focus from the screen before (the sign-in's, the tab bar's).
+    setFocus(Qt::OtherFocusReason);
+}
+
 void Bienvenida::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

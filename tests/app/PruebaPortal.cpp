@@ -33,6 +33,20 @@ void avanzarReloj(double segundos)
     QCoreApplication::processEvents();
 }
 
+// A tab window on the virtual task clock, shown on screen, with `pestanas` tabs.
+struct Ventana {
+    Ventana(int pestanas, QSize lado) : modelo(new Pestanero(QStringLiteral("inicio"), &tareas)), vista(modelo, contenido, false)
+    {
+        for (int i = 1; i < pestanas; ++i)
+            modelo->agregar(Pestanero::Pestana::crear(QStringLiteral("otra")));
+        vista.resize(lado);
+        vista.show();
+    }
+    RelojVirtual tareas;
+    Pestanero* modelo;
+    VentanaPestanas vista;
+};
+
 // What the overlay shows: how much of it covers the window, and how far a zone (the centre when
 // none) stands out from its backdrop.
 std::pair<double, double> mirarPortal(PortalTavro* portal, QRect zona)
@@ -129,12 +143,10 @@ private slots:
 
     void portalTrabajaYAbre()
     {
-        RelojVirtual tareas;
-        auto* m = new Pestanero(QStringLiteral("inicio"), &tareas);
-        m->agregar(Pestanero::Pestana::crear(QStringLiteral("otra")));
-        VentanaPestanas v(m, contenido, false);
-        v.resize(1100, 700);
-        v.show();
+        Ventana w(2, QSize(1100, 700));
+        auto& tareas = w.tareas;
+        Pestanero* m = w.modelo;
+        VentanaPestanas& v = w.vista;
         QVERIFY(QTest::qWaitForWindowExposed(&v));
 
         // Pieces: one in the front tab at the centre, one in the other tab.
@@ -190,12 +202,10 @@ private slots:
     void trabajoNuevoMientrasSale()
     {
         QFETCH(bool, abierto);
-        RelojVirtual tareas;
-        auto* m = new Pestanero(QStringLiteral("inicio"), &tareas);
-        m->agregar(Pestanero::Pestana::crear(QStringLiteral("otra")));
-        VentanaPestanas v(m, contenido, false);
-        v.resize(900, 600);
-        v.show();
+        Ventana w(2, QSize(900, 600));
+        auto& tareas = w.tareas;
+        Pestanero* m = w.modelo;
+        VentanaPestanas& v = w.vista;
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         PortalTavro* portal = v.portal();
         const auto mirar = [portal] { return mirarPortal(portal, {}); };
@@ -242,11 +252,10 @@ private slots:
     // at both ends of the line: it never moves by more than a quarter of its ink in one frame.
     void textoCambiaDosVeces()
     {
-        RelojVirtual tareas;
-        auto* m = new Pestanero(QStringLiteral("inicio"), &tareas);
-        VentanaPestanas v(m, contenido, false);
-        v.resize(900, 600);
-        v.show();
+        Ventana w(1, QSize(900, 600));
+        auto& tareas = w.tareas;
+        Pestanero* m = w.modelo;
+        VentanaPestanas& v = w.vista;
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         PortalTavro* portal = v.portal();
         const QString largo = QStringLiteral("Buscando las caras y las voces del vídeo…");
@@ -321,6 +330,26 @@ private slots:
         QTest::keyClick(&b, Qt::Key_Return); // the last step's Return finishes
         QCOMPARE(listos, 1);
         QCOMPARE(b.paso(), 2);
+    }
+
+    // Shown in a window where a button kept the focus, Return typed into the window walks the
+    // welcome instead of pressing that button.
+    void bienvenidaTomaLaTeclaReturn()
+    {
+        QWidget ventana;
+        ventana.resize(1100, 760);
+        int pulsados = 0;
+        auto* otro = new BotonTavro({}, EtiquetaBoton{QStringLiteral("add"), std::nullopt, 16}, &ventana);
+        connect(otro, &BotonBase::pulsado, &ventana, [&] { ++pulsados; });
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        otro->setFocus();
+        auto* b = new Bienvenida({QStringLiteral("Uno"), QStringLiteral("Dos")}, [] {}, &ventana);
+        b->resize(ventana.size());
+        b->show();
+        QTest::keyClick(ventana.windowHandle(), Qt::Key_Return);
+        QCOMPARE(b->paso(), 1);
+        QCOMPARE(pulsados, 0);
     }
 
     void medidasDeBienvenida_data()
