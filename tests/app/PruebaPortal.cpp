@@ -144,9 +144,7 @@ private slots:
     void portalTrabajaYAbre()
     {
         Ventana w(2, QSize(1100, 700));
-        auto& tareas = w.tareas;
-        Pestanero* m = w.modelo;
-        VentanaPestanas& v = w.vista;
+        auto& [tareas, m, v] = w;
         QVERIFY(QTest::qWaitForWindowExposed(&v));
 
         // Pieces: one in the front tab at the centre, one in the other tab.
@@ -203,9 +201,7 @@ private slots:
     {
         QFETCH(bool, abierto);
         Ventana w(2, QSize(900, 600));
-        auto& tareas = w.tareas;
-        Pestanero* m = w.modelo;
-        VentanaPestanas& v = w.vista;
+        auto& [tareas, m, v] = w;
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         PortalTavro* portal = v.portal();
         const auto mirar = [portal] { return mirarPortal(portal, {}); };
@@ -253,9 +249,7 @@ private slots:
     void textoCambiaDosVeces()
     {
         Ventana w(1, QSize(900, 600));
-        auto& tareas = w.tareas;
-        Pestanero* m = w.modelo;
-        VentanaPestanas& v = w.vista;
+        auto& [tareas, m, v] = w;
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         PortalTavro* portal = v.portal();
         const QString largo = QStringLiteral("Buscando las caras y las voces del vídeo…");
