@@ -25,7 +25,8 @@ constexpr int kRellenoCerrar = 10;
 // comes to the front, the pointer comes or goes.
 constexpr double kRespuestaEntrar = 0.45, kAmortiguacionEntrar = 0.78;
 constexpr double kRespuestaSalir = 0.4, kAmortiguacionSalir = 0.85;
-constexpr double kRespuestaDelante = 0.25, kAmortiguacionDelante = 1.0;
+constexpr double kRespuestaDelante = Pestanero::kMuelleDelante.respuesta,
+                 kAmortiguacionDelante = Pestanero::kMuelleDelante.amortiguacion;
 // A click on the front tab opens or closes its panel with a little bounce.
 constexpr Pestanero::Muelle kMuellePanel{0.3, 0.85};
 constexpr double kRespuestaEncima = 0.15, kAmortiguacionEncima = 1.0;
@@ -230,7 +231,7 @@ void BarraPestanas::BotonPestana::ponerEstado(bool delante, bool sola)
 void BarraPestanas::BotonPestana::pulsar()
 {
     if (!delante_) {
-        pestanero_->ponerEditando(std::nullopt, Pestanero::Muelle{kRespuestaDelante, kAmortiguacionDelante});
+        pestanero_->ponerEditando(std::nullopt, Pestanero::kMuelleDelante);
         pestanero_->ponerDelante(p_->id());
     } else if (pestanero_->editando() == p_->id()) {
         pestanero_->ponerEditando(std::nullopt, kMuellePanel);

@@ -271,7 +271,7 @@ void PanelPestana::elegir(const Fila& f)
     } else {
         const QUuid id = std::get<QUuid>(f);
         Pestanero* m = pestanero_;
-        m->ponerEditando(std::nullopt, Pestanero::Muelle{0.25, 1.0});
+        m->ponerEditando(std::nullopt, Pestanero::kMuelleDelante);
         m->ponerDelante(id);
     }
 }

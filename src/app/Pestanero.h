@@ -72,6 +72,8 @@ public:
         double amortiguacion;
     };
     static constexpr Muelle kMuelleCerrarPanel{0.2, 1.0};
+    // Another tab comes to the front: an open panel goes on this spring.
+    static constexpr Muelle kMuelleDelante{0.25, 1.0};
     void ponerEditando(std::optional<QUuid> id) { ponerEditando(id, kMuelleCerrarPanel); }
     void ponerEditando(std::optional<QUuid> id, std::optional<Muelle> muelle);
     std::optional<Muelle> muelleEditando() const { return muelleEditando_; }

@@ -64,6 +64,12 @@ private slots:
         Pestanero::defaultsPestanas().borrarTodo();
     }
 
+    // A test that stops early leaves no clock pointing at its own locals.
+    void cleanup()
+    {
+        Reloj::compartido().fijarFuente({});
+    }
+
     // A picture of the window, as the picture tests and the veils take it, shows the tab bar as
     // the screen does: every button where it sits.
     void fotoComoLaPantalla()
@@ -74,8 +80,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
         t += 5;
         Reloj::compartido().latir();
-        QTest::qWait(20);
-        Reloj::compartido().fijarFuente({});
+        v.vista->repaint();
         const QRect zona = v.vista->barra()->geometry();
         const QImage pantalla = v.vista->screen()->grabWindow(v.vista->winId()).toImage().copy(zona).convertToFormat(QImage::Format_RGB32);
         QImage foto(v.vista->size(), QImage::Format_RGB32);
@@ -84,8 +89,7 @@ private slots:
         int distintos = 0;
         const QImage recorte = foto.copy(zona);
         for (int y = 0; y < recorte.height(); ++y)
-            for (int x = 0; x < recorte.width(); ++x)
-            {
+            for (int x = 0; x < recorte.width(); ++x) {
                 const QRgb f = recorte.pixel(x, y), p = pantalla.pixel(x, y);
                 // Edges may round apart by a little; a misplaced button differs by its whole look.
                 distintos += std::max({std::abs(qRed(f) - qRed(p)), std::abs(qGreen(f) - qGreen(p)),

@@ -17,9 +17,9 @@
 #include "presentations/editor/PanelSala.h"
 #include "presentations/editor/ValoresCampo.h"
 
-#include <QPointer>
 #include <QGridLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 CampoDe::CampoDe(const CampoEsquema& campo, std::optional<Valor> valor, ObraEditable* obra,

@@ -203,9 +203,13 @@ void ListaOpciones::aplicarOpacidades()
     if (!demo_)
         return;
     for (int i = 0; i < botones_.size(); ++i) {
-        auto* velo = botones_[i]->findChild<Velo*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!velo)
+        // Named, so that no other veil of the button is taken for it.
+        const QString nombre = QStringLiteral("veloDemostracion");
+        auto* velo = botones_[i]->findChild<Velo*>(nombre, Qt::FindDirectChildrenOnly);
+        if (!velo) {
             velo = new Velo(botones_[i]);
+            velo->setObjectName(nombre);
+        }
         velo->ponerOpacidad(opacidad(i));
     }
 }
