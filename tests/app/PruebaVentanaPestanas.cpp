@@ -228,6 +228,8 @@ private slots:
 
     void panelConTeclado()
     {
+        double t = 5000;
+        Reloj::compartido().fijarFuente([&t] { return t; });
         auto v = abrir(true);
         QVERIFY(QTest::qWaitForWindowActive(v.vista.get()));
         const auto ps = v.modelo->pestanas();
@@ -240,6 +242,9 @@ private slots:
         QVERIFY(panel);
         QTRY_VERIFY(panel->campoNombre()->hasFocus());
         QCOMPARE(panel->campoNombre()->text(), QStringLiteral("Ixa"));
+        t += 5; // the bar and the panel at rest
+        Reloj::compartido().latir();
+        QCOMPARE(VentanaPestanas::aparicion(panel), 1.0);
         capturarAmbos(v.vista.get(), QStringLiteral("panel-pestana"));
 
         // Three places and two other tabs: down six times wraps to the first row.
