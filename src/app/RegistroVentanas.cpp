@@ -59,7 +59,9 @@ void registrarVentana(Pestanero* modelo, QWidget* ventana)
     static bool instalado = false;
     if (!instalado && qApp) {
         instalado = true;
-        qApp->installEventFilter(new FiltroTeclas);
+        auto* filtro = new FiltroTeclas;
+        filtro->setParent(qApp); // goes with the application
+        qApp->installEventFilter(filtro);
     }
 }
 
