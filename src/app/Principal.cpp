@@ -157,8 +157,40 @@ void Principal::ponerViendoLista(bool v)
     evaluar();
 }
 
+Principal* Principal::editorDe(const QUuid& creacion)
+{
+    for (QWidget* ventana : QApplication::topLevelWidgets()) {
+        for (Principal* tab : ventana->findChildren<Principal*>()) {
+            if (tab->ruta_.muestraEditor && tab->pestana_->creacion() == creacion)
+                return tab;
+        }
+    }
+    return nullptr;
+}
+
+void Principal::traerAlFrente()
+{
+    if (pestanero_)
+        pestanero_->ponerDelante(pestana_->id());
+    QWidget* ventana = window();
+    if (ventana->isMinimized())
+        ventana->showNormal();
+    ventana->raise();
+    ventana->activateWindow();
+}
+
 void Principal::abrirCreacion(const QUuid& id, const QString& nombre, bool esImagen)
 {
+    // One editor per creation: a second would save over the first one's work.
+    if (Principal* abierta = editorDe(id); abierta && abierta != this) {
+        // The overlay the gallery raised for this opening is not needed.
+        if (pestanero_ && pestanero_->portal() == Pestanero::Portal::trabajando) {
+            pestanero_->ponerPortal(std::nullopt);
+            pestanero_->ponerPortalTexto(std::nullopt);
+        }
+        abierta->traerAlFrente();
+        return;
+    }
     pestana_->ponerArchivoPendiente(std::nullopt);
     pestana_->ponerCreacion(id);
     videoAbierto_ = nombre;

@@ -324,7 +324,8 @@ TavroConsoleApp::TavroConsoleApp()
         e.esperando = [p] { return p && p->portal() == Pestanero::Portal::trabajando; };
         // A late result gets a tab of its own, behind the one the user is on.
         e.abrirAparte = [p](const Creacion& c) {
-            if (!p)
+            // Already open in a tab (a second open of the same card): no second editor.
+            if (!p || Principal::editorDe(c.id))
                 return;
             auto nueva = Pestanero::Pestana::crear(c.tipo == Creacion::Tipo::imagen ? QStringLiteral("imagen") : QStringLiteral("video"));
             nueva->ponerCreacion(c.id);

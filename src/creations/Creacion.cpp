@@ -85,6 +85,8 @@ QJsonObject Creacion::toJson() const
         o.insert(QStringLiteral("originalNube"), *originalNube);
     if (miniaturaRemota)
         o.insert(QStringLiteral("miniaturaRemota"), *miniaturaRemota);
+    if (subidaPendiente)
+        o.insert(QStringLiteral("subidaPendiente"), true);
     return o;
 }
 
@@ -106,6 +108,7 @@ Creacion Creacion::fromJson(const QJsonValue& valor)
     c.originalNube = Json::textoOpcional(o, QStringLiteral("originalNube"));
     c.miniaturaRemota = Json::textoOpcional(o, QStringLiteral("miniaturaRemota"));
     c.soloEnLaNube = Json::booleano(o, QStringLiteral("soloEnLaNube"));
+    c.subidaPendiente = Json::presente(o, QStringLiteral("subidaPendiente")) && Json::booleano(o, QStringLiteral("subidaPendiente"));
     return c;
 }
 
@@ -139,5 +142,6 @@ size_t qHash(const Creacion& c, size_t semilla) noexcept
     if (c.edicion)
         h = qHash(*c.edicion, h);
     return qHashMulti(h, c.nube.value_or(-1), c.versionNube.value_or(-1), c.miniaturaNube.value_or(QString()),
-                      c.originalNube.value_or(QString()), c.miniaturaRemota.value_or(QString()), c.soloEnLaNube);
+                      c.originalNube.value_or(QString()), c.miniaturaRemota.value_or(QString()), c.soloEnLaNube,
+                      c.subidaPendiente);
 }

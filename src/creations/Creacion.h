@@ -53,6 +53,9 @@ struct Creacion {
     std::optional<QString> originalNube;   // cloud reference of the uploaded image file
     std::optional<QString> miniaturaRemota;  // thumbnail of an item known only from the cloud list
     bool soloEnLaNube = false;
+    // The cloud item lacks this record's latest content (an update failed, or has not run yet);
+    // written only when true, so a relaunch still finishes the upload.
+    bool subidaPendiente = false;
 
     // A new creation made now: no files, no edit, no cloud fields.
     static Creacion nueva(QUuid id, Tipo tipo, QString nombre);

@@ -405,6 +405,8 @@ void Galeria::renombrar(const QUuid& id, const QString& nombre)
 
 void Galeria::programarSubida(const QUuid& id)
 {
+    // Remembered on disk before the wait: quitting meanwhile leaves the upload to the next synchronisation.
+    marcarSubidaPendiente(id);
     const quint64 generacion = ++subidas_[id];
     esperarYSubir(id, generacion);
 }
@@ -454,6 +456,11 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
         Creacion c = *encontrada;
         if (c.tipo == Creacion::Tipo::imagen && !Nube::guardarImagenes())
             co_return;
+        if (c.nube && !c.subidaPendiente) {
+            // Until the update goes through, the record says its item lacks this content.
+            c.subidaPendiente = true;
+            anotarNube(c);
+        }
 
         std::optional<API::Falla> rechazo;
         bool otraFalla = false;
@@ -472,6 +479,8 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
                 }
                 c.nube = creado.id;
                 c.versionNube = creado.version;
+                // The item is still empty: the next synchronisation finishes it if this upload does not.
+                c.subidaPendiente = true;
                 // Remembered at once, so a later failure does not leave an orphan item in the cloud.
                 anotarNube(c);
             }
@@ -531,6 +540,9 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
             if (!sigue())
                 co_return;
             c.versionNube = version;
+            // A save made while it travelled is still to go up.
+            const auto ahora = buscarCreacion(id);
+            c.subidaPendiente = ahora && (ahora->nombre != c.nombre || ahora->edicion != c.edicion || ahora->archivos != c.archivos);
             anotarNube(c);
             subida = true;
         } catch (const API::Falla& falla) {
@@ -553,6 +565,7 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
             c.versionNube.reset();
             c.miniaturaNube.reset();
             c.originalNube.reset();
+            c.subidaPendiente = false;
             anotarNube(c);
             continue;
         }
@@ -573,14 +586,42 @@ void Galeria::anotarNube(const Creacion& creacion)
     registro.versionNube = creacion.versionNube;
     registro.miniaturaNube = creacion.miniaturaNube;
     registro.originalNube = creacion.originalNube;
-    const bool escrito = QFileInfo(carpeta(registro.id)).isDir() && !escribirRegistro(registro);
-    if (it != creaciones_.end() && !(*it == registro)) {
+    registro.subidaPendiente = creacion.subidaPendiente;
+    if (it == creaciones_.end()) {
+        if (QFileInfo(carpeta(registro.id)).isDir())
+            escribirRegistro(registro);
+        return;
+    }
+    const std::optional<QString> falla = QFileInfo(carpeta(registro.id)).isDir()
+                                             ? escribirRegistro(registro)
+                                             : std::optional<QString>(motivoEscritura(carpeta(registro.id), 0));
+    if (!(*it == registro)) {
         *it = registro;
         emit creacionesCambio();
     }
-    // The whole record went to disk with it.
-    if (escrito && it != creaciones_.end())
-        ponerSinGuardar(registro.id, std::nullopt);
+    // Not written, a relaunch would not know the cloud item: marked, and written at the next save
+    // or synchronisation. Written, the whole record went to disk with it.
+    ponerSinGuardar(registro.id, falla);
+}
+
+void Galeria::marcarSubidaPendiente(const QUuid& id)
+{
+    auto c = buscarCreacion(id);
+    if (!c || !c->nube || c->subidaPendiente || !c->edicion || c->tipo == Creacion::Tipo::presentacion)
+        return;
+    c->subidaPendiente = true;
+    anotarNube(*c);
+}
+
+void Galeria::escribirSinGuardar()
+{
+    for (const QUuid& id : sinGuardar_.keys()) {
+        const auto c = buscarCreacion(id);
+        if (!c)
+            continue;
+        QDir().mkpath(carpeta(id));
+        ponerSinGuardar(id, escribirRegistro(*c));
+    }
 }
 
 QCoro::Task<> Galeria::sincronizar()
@@ -588,6 +629,11 @@ QCoro::Task<> Galeria::sincronizar()
     QPointer<Galeria> yo(this);
     if (!API::llaveCompartida())
         co_return;
+
+    // Records a full disk kept in memory only (a cloud id above all) are written first.
+    escribirSinGuardar();
+    if (borradasSinEscribir_)
+        escribirBorradas();
 
     // Deletes that did not go through go first, so the listing no longer holds their items.
     leerBorradas();
@@ -600,7 +646,7 @@ QCoro::Task<> Galeria::sincronizar()
 
     const QList<Creacion> alEmpezar = creaciones_;
     for (const Creacion& c : alEmpezar) {
-        if (!c.nube && c.edicion && (c.tipo == Creacion::Tipo::video || Nube::guardarImagenes())) {
+        if ((!c.nube || c.subidaPendiente) && c.edicion && (c.tipo == Creacion::Tipo::video || Nube::guardarImagenes())) {
             auto subida = subir(c.id);
             co_await subida;
             if (!yo)
@@ -687,11 +733,11 @@ void Galeria::leerBorradas()
     }
 }
 
-void Galeria::escribirBorradas() const
+void Galeria::escribirBorradas()
 {
     const QString ruta = rutaBorradas(raiz_);
     if (pendientesNube_.isEmpty()) {
-        QFile::remove(ruta);
+        borradasSinEscribir_ = QFile::exists(ruta) && !QFile::remove(ruta);
         return;
     }
     QList<qint64> lista(pendientesNube_.begin(), pendientesNube_.end());
@@ -699,8 +745,8 @@ void Galeria::escribirBorradas() const
     QJsonArray arreglo;
     for (const qint64 nube : lista)
         arreglo.append(nube);
-    // A root that cannot be written keeps them for this run only.
-    escribirArchivoEntero(ruta, QJsonDocument(arreglo).toJson(QJsonDocument::Compact));
+    // A root that cannot be written keeps them in memory; the next synchronisation writes them.
+    borradasSinEscribir_ = !escribirArchivoEntero(ruta, QJsonDocument(arreglo).toJson(QJsonDocument::Compact));
 }
 
 void Galeria::quitarDePresentaciones(qint64 nube)
@@ -710,11 +756,43 @@ void Galeria::quitarDePresentaciones(qint64 nube)
     ponerPresentaciones(std::move(lista));
 }
 
+std::optional<Creacion> Galeria::buscarPorNube(qint64 nube) const
+{
+    for (const Creacion& c : creaciones_) {
+        if (c.nube == nube)
+            return c;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<Creacion>> Galeria::traerDeLaNube(Creacion c)
 {
     QPointer<Galeria> yo(this);
     if (!c.nube || c.tipo == Creacion::Tipo::presentacion)
         co_return std::nullopt;
+    const qint64 nube = *c.nube;
+    // One download per cloud item: a second open waits for it and gets the same creation.
+    while (trayendo_.contains(nube)) {
+        auto fin = proximaSenal(this, &Galeria::descargaTerminada);
+        co_await fin;
+        if (!yo)
+            co_return std::nullopt;
+    }
+    if (auto aqui = buscarPorNube(nube))
+        co_return aqui;
+    trayendo_.insert(nube);
+    auto paso = traerAhora(c);
+    std::optional<Creacion> traida = co_await paso;
+    if (!yo)
+        co_return std::nullopt;
+    trayendo_.remove(nube);
+    emit descargaTerminada(nube);
+    co_return traida;
+}
+
+QCoro::Task<std::optional<Creacion>> Galeria::traerAhora(Creacion c)
+{
+    QPointer<Galeria> yo(this);
     QJsonObject item;
     try {
         auto traer = Nube::traer(*c.nube);

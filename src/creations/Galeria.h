@@ -112,6 +112,8 @@ signals:
     void miniaturaCambio(const QUuid& id);
     // An upload of the creation ended, however it ended.
     void subidaTerminada(const QUuid& id);
+    // A download of the cloud item ended, however it ended.
+    void descargaTerminada(qint64 nube);
 
 private:
     void ponerCreaciones(QList<Creacion> lista);
@@ -125,6 +127,12 @@ private:
     QList<Creacion> conSinGuardar(QList<Creacion> leidas) const;
     QCoro::Task<> esperarYSubir(QUuid id, quint64 generacion);
     QCoro::Task<> subirAhora(QUuid id);
+    // Marks on disk that the creation's cloud item lacks its latest content.
+    void marcarSubidaPendiente(const QUuid& id);
+    // Tries again to write the records a failed write left in memory only.
+    void escribirSinGuardar();
+    std::optional<Creacion> buscarPorNube(qint64 nube) const;
+    QCoro::Task<std::optional<Creacion>> traerAhora(Creacion c);
     QCoro::Task<std::optional<Creacion>> traerImagen(Creacion c, QJsonObject item, QJsonObject contenido);
     QCoro::Task<std::optional<Creacion>> traerVideo(Creacion c, QJsonObject item, QJsonObject contenido);
     void quitarDePresentaciones(qint64 nube);
@@ -133,7 +141,7 @@ private:
     void olvidarEnLaNube(qint64 nube);
     QCoro::Task<> borrarEnLaNube(qint64 nube);
     void leerBorradas();
-    void escribirBorradas() const;
+    void escribirBorradas();
 
     QString raiz_;
     QList<Creacion> creaciones_;
@@ -145,6 +153,8 @@ private:
     QSet<qint64> pendientesNube_;    // those whose cloud delete has not gone through, kept on disk
     QHash<QUuid, quint64> subidas_;  // the current scheduled upload of each creation
     QSet<QUuid> subiendo_;          // creations with an upload under way
+    QSet<qint64> trayendo_;         // cloud items being downloaded
+    bool borradasSinEscribir_ = false;  // the pending cloud deletes could not be written
     std::chrono::milliseconds demora_{4000};
     std::function<Instante()> reloj_;
     QThreadPool archivos_;          // one worker: file writes stay in order

@@ -179,6 +179,42 @@ private slots:
         Principal::registrarPantalla(RutaPestana::Pantalla::galeria, nullptr);
     }
 
+    void creacionAbiertaVuelveAlFrente()
+    {
+        Ventana una(QStringLiteral("inicio"));
+        una.entrar();
+        Ventana otra(QStringLiteral("inicio"));
+        otra.entrar();
+        QVERIFY(QTest::qWaitForWindowExposed(otra.vista.get()));
+        const QUuid id = QUuid::createUuid();
+        una.tab()->abrirCreacion(id, QStringLiteral("Vacaciones"), false);
+        QCOMPARE(una.tab()->ruta().pantalla, RutaPestana::Pantalla::editor);
+
+        // A second tab of the same window opens it from its gallery: the first tab comes to the front.
+        auto segunda = Pestanero::Pestana::crear(QStringLiteral("inicio"));
+        una.modelo->agregar(segunda);
+        QCOMPARE(una.modelo->delante(), segunda->id());
+        una.tab(1)->abrirCreacion(id, QStringLiteral("Vacaciones"), false);
+        QCOMPARE(una.modelo->delante(), una.modelo->pestanas()[0]->id());
+        QCOMPARE(una.tab(1)->ruta().pantalla, RutaPestana::Pantalla::galeria);
+        QVERIFY(!segunda->creacion());
+
+        // Another window opens it: that window keeps its gallery and its working overlay goes.
+        una.modelo->ponerDelante(segunda->id());
+        otra.modelo->empezarTrabajo(false);
+        otra.tab()->abrirCreacion(id, QStringLiteral("Vacaciones"), false);
+        QCOMPARE(otra.tab()->ruta().pantalla, RutaPestana::Pantalla::galeria);
+        QVERIFY(!otra.modelo->pestanas()[0]->creacion());
+        QVERIFY(!otra.modelo->portal());
+        QCOMPARE(una.modelo->delante(), una.modelo->pestanas()[0]->id());
+
+        // Once its editor is left, the creation opens where it is asked for.
+        una.tab()->irA(QStringLiteral("inicio"));
+        otra.tab()->abrirCreacion(id, QStringLiteral("Vacaciones"), false);
+        QCOMPARE(otra.tab()->ruta().pantalla, RutaPestana::Pantalla::editor);
+        QCOMPARE(otra.modelo->pestanas()[0]->creacion(), std::optional(id));
+    }
+
     void editorDiceQueNoSeGuardo()
     {
         Ventana v(QStringLiteral("inicio"));

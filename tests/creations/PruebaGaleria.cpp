@@ -1,4 +1,5 @@
 #include "creations/Galeria.h"
+#include "support/DiscoLleno.h"
 #include "video/model/Json.h"
 
 #include <QCoroTask>
@@ -232,6 +233,51 @@ private slots:
         Galeria otraVez(raiz);
         otraVez.cargar();
         QCOMPARE(otraVez.buscarCreacion(c.id)->edicion, c.edicion);
+    }
+
+    void discoLlenoGuardaLoDeAntes_data()
+    {
+        QTest::addColumn<QString>("archivo");
+        QTest::newRow("registro") << QStringLiteral("creacion.json");
+        QTest::newRow("miniatura") << QStringLiteral("miniatura.jpg");
+        QTest::newRow("original") << QStringLiteral("original.png");
+    }
+
+    void discoLlenoGuardaLoDeAntes()
+    {
+        QFETCH(QString, archivo);
+        Galeria g(raiz_);
+        g.cargar();
+        Creacion c = registro(QStringLiteral("Vacaciones"), 10);
+        g.guardar(c, imagen(8, 8, Qt::red));
+        g.esperarArchivos();
+        const QString ruta = g.carpeta(c.id) + QLatin1Char('/') + archivo;
+        QByteArray antes;
+        if (QFile f(ruta); f.open(QIODevice::ReadOnly))
+            antes = f.readAll();
+        const QString fuente = temporal_->path() + QStringLiteral("/grande.png");
+        QVERIFY(imagen(400, 400, Qt::blue).save(fuente, "PNG", 0));
+        {
+            // The disk fills up: nothing written can grow past 16 bytes.
+            DiscoLleno lleno(16);
+            c.nombre = QStringLiteral("Vacaciones en Lima");
+            if (archivo == QLatin1String("original.png"))
+                QVERIFY(!QCoro::waitFor(g.importarOriginal(fuente, c.id)));
+            else
+                g.guardar(c, imagen(300, 300, Qt::green));
+            g.esperarArchivos();
+        }
+        // What was there stays whole; what never was is not left half-written.
+        QFile f(ruta);
+        if (antes.isEmpty()) {
+            QVERIFY(!f.exists());
+        } else {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), antes);
+        }
+        QCOMPARE(QDir(g.carpeta(c.id)).entryList(QDir::Files).size(), 2);
+        if (archivo == QLatin1String("creacion.json"))
+            QVERIFY(g.sinGuardar().contains(c.id));
     }
 
     void miniatura()

@@ -1,6 +1,7 @@
 #include "creations/Galeria.h"
 #include "platform/Preferencias.h"
 #include "service/API.h"
+#include "support/DiscoLleno.h"
 #include "support/Esperar.h"
 #include "support/Fixtures.h"
 #include "support/EstudioFalso.h"
@@ -398,6 +399,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(temporal_->path() + QStringLiteral("/Creaciones/.borradas-en-la-nube.json")));
     }
 
+    void borradoPendienteSinEscribirSeEscribeLuego()
+    {
+        const Creacion c = conEdicion(QStringLiteral("Se va"));
+        galeria_->guardar(c);
+        esperar(galeria_->subir(c.id));
+        servicio_->responder(DELETE, item, error(500));
+        {
+            // The cloud delete fails on a full disk: the pending delete cannot be written.
+            DiscoLleno lleno(1);
+            galeria_->borrar(c.id);
+            QTRY_COMPARE(servicio_->peticiones(DELETE, item).size(), 1);
+        }
+        const QString pendientes = temporal_->path() + QStringLiteral("/Creaciones/.borradas-en-la-nube.json");
+        QVERIFY(!QFileInfo::exists(pendientes));
+        // With room again, the next synchronisation writes it, though the delete fails once more.
+        esperar(galeria_->sincronizar());
+        QVERIFY(QFileInfo::exists(pendientes));
+
+        // A relaunch still knows it was deleted: no card comes back.
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        esperar(galeria_->sincronizar());
+        QCOMPARE(estudio_->items().size(), 1);
+        QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
     void fallaTrasCrearNoDejaHuerfanos()
     {
         const Creacion c = conEdicion(QStringLiteral("Huérfana no"));
@@ -416,6 +443,105 @@ private slots:
         QCOMPARE(servicio_->peticiones(PUT, QStringLiteral("/v1/estudio/1")).size(), 1);
         QCOMPARE(estudio_->items().size(), 1);
         QCOMPARE(galeria_->buscarCreacion(c.id)->versionNube, 2);
+    }
+
+    void subidaAMediasSeTermina_data()
+    {
+        QTest::addColumn<bool>("relanzar");
+        QTest::newRow("en la misma ejecución") << false;
+        QTest::newRow("tras relanzar") << true;
+    }
+
+    void subidaAMediasSeTermina()
+    {
+        QFETCH(bool, relanzar);
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones"));
+        galeria_->guardar(c);
+        // The item is made, then its first update gets a 5xx once.
+        estudio_->estadoGuardar = 503;
+        estudio_->vecesEstadoGuardar = 1;
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(estudio_->items().size(), 1);
+        QVERIFY(!estudio_->item(1)->contenido[QStringLiteral("edicion")].toObject().contains(QStringLiteral("piezas")));
+        QVERIFY(leerDelDisco(c.id).subidaPendiente);
+
+        if (relanzar) {
+            galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+            galeria_->cargar();
+        }
+        esperar(galeria_->sincronizar());
+        const auto hecho = estudio_->item(1);
+        QCOMPARE(hecho->contenido[QStringLiteral("edicion")].toObject()[QStringLiteral("piezas")].toArray().size(), 1);
+        QCOMPARE(hecho->contenido[QStringLiteral("titulo")].toString(), QStringLiteral("Vacaciones"));
+        QCOMPARE(estudio_->items().size(), 1);
+        QCOMPARE(servicio_->peticiones(POST, estudio).size(), 1);
+        QVERIFY(!leerDelDisco(c.id).subidaPendiente);
+        QCOMPARE(leerDelDisco(c.id).versionNube, hecho->version);
+
+        // Finished, the next synchronisation sends nothing of it.
+        const qsizetype puts = servicio_->peticiones(PUT, item).size();
+        esperar(galeria_->sincronizar());
+        QCOMPARE(servicio_->peticiones(PUT, item).size(), puts);
+    }
+
+    void guardadoSinSubirSeSubeTrasRelanzar()
+    {
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones"));
+        galeria_->guardar(c);
+        esperar(galeria_->subir(c.id));
+        // A later save schedules its upload, and the console quits before it runs.
+        Creacion cambiada = *galeria_->buscarCreacion(c.id);
+        cambiada.edicion->piezas.first().fin = 2;
+        galeria_->guardar(cambiada);
+        galeria_->ponerDemoraSubida(std::chrono::hours(1));
+        galeria_->programarSubida(c.id);
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        esperar(galeria_->sincronizar());
+        const QJsonArray piezas = estudio_->item(1)->contenido[QStringLiteral("edicion")].toObject()[QStringLiteral("piezas")].toArray();
+        QCOMPARE(piezas.size(), 1);
+        QCOMPARE(piezas.first().toObject()[QStringLiteral("fin")].toDouble(), 2.0);
+        QVERIFY(!leerDelDisco(c.id).subidaPendiente);
+    }
+
+    void idSinEscribirNoCreaOtroItem_data()
+    {
+        QTest::addColumn<bool>("alGuardar");
+        QTest::newRow("escrito al sincronizar") << false;
+        QTest::newRow("escrito al guardar") << true;
+    }
+
+    void idSinEscribirNoCreaOtroItem()
+    {
+        QFETCH(bool, alGuardar);
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones"));
+        galeria_->guardar(c);
+        {
+            // The disk fills up while the upload runs: the cloud id cannot be written back.
+            DiscoLleno lleno(64);
+            esperar(galeria_->subir(c.id));
+        }
+        QCOMPARE(estudio_->items().size(), 1);
+        QVERIFY(!leerDelDisco(c.id).nube);
+        QVERIFY(galeria_->sinGuardar().contains(c.id));
+        QCOMPARE(galeria_->buscarCreacion(c.id)->nube, 1);
+
+        // With room again, the next save or synchronisation writes it.
+        if (alGuardar)
+            galeria_->guardar(*galeria_->buscarCreacion(c.id));
+        else
+            esperar(galeria_->sincronizar());
+        QVERIFY(!galeria_->sinGuardar().contains(c.id));
+        QCOMPARE(leerDelDisco(c.id).nube, 1);
+
+        // A relaunch knows the item: no second one, no twin card.
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        esperar(galeria_->sincronizar());
+        QCOMPARE(estudio_->items().size(), 1);
+        QCOMPARE(servicio_->peticiones(POST, estudio).size(), 1);
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QCOMPARE(galeria_->creaciones().size(), 1);
     }
 
     void dosSubidasALaVezCreanUnSoloItem()
@@ -692,6 +818,43 @@ private slots:
         QCOMPARE(QDir(galeria_->carpeta(traida->id)).entryList(QDir::Files).size(), 3);
         QVERIFY(galeria_->presentaciones().isEmpty());
         QCOMPARE(galeria_->creaciones().first().id, traida->id);
+    }
+
+    void dosAperturasUnaDescarga()
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        miniatura().save(&buffer, "PNG");
+        EstudioFalso::Item foto;
+        foto.id = 9;
+        foto.tipo = QStringLiteral("imagen");
+        foto.titulo = QStringLiteral("Vacaciones");
+        estudio_->agregar(foto);
+        const QJsonObject recurso = estudio_->agregarRecurso(9, QStringLiteral("foto.png"), bytes);
+        EstudioFalso::Item conRecurso = *estudio_->item(9);
+        conRecurso.contenido = QJsonObject{{QStringLiteral("original"), recurso[QStringLiteral("ruta")]},
+                                           {QStringLiteral("edicion"), Creacion::Edicion{}.toJson()}};
+        estudio_->agregar(conRecurso);
+        esperar(galeria_->sincronizar());
+        const Creacion soloNube = galeria_->presentaciones().first();
+
+        // The card is opened twice while it downloads: one download, one creation, opened by both.
+        auto primera = galeria_->traerDeLaNube(soloNube);
+        auto segunda = galeria_->traerDeLaNube(soloNube);
+        const auto b = esperar(std::move(segunda));
+        const auto a = esperar(std::move(primera));
+        QVERIFY(a && b);
+        QCOMPARE(b->id, a->id);
+        QCOMPARE(galeria_->creaciones().size(), 1);
+        QCOMPARE(servicio_->peticiones(GET, QStringLiteral("/v1/estudio/9")).size(), 1);
+
+        // Opened once more from a card shown before the download ended: the same creation again.
+        const auto c = esperar(galeria_->traerDeLaNube(soloNube));
+        QVERIFY(c);
+        QCOMPARE(c->id, a->id);
+        QCOMPARE(galeria_->creaciones().size(), 1);
+        QCOMPARE(servicio_->peticiones(GET, QStringLiteral("/v1/estudio/9")).size(), 1);
     }
 
     void descargaFallidaNoCreaNada()

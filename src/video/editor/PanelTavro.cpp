@@ -286,6 +286,8 @@ PanelTavro::PanelTavro(EdicionVideo& edicion, Enlaces enlaces, QWidget* padre)
     revisarAvisoArchivo();
     connect(&edicion, &EdicionVideo::avisoAgregarCambio, this, &PanelTavro::revisarAvisoAgregar);
     revisarAvisoAgregar();
+    connect(&edicion, &EdicionVideo::avisoGuardadoCambio, this, &PanelTavro::revisarAvisoGuardado);
+    revisarAvisoGuardado();
     connect(&edicion, &EdicionVideo::esImagenCambio, this, &PanelTavro::armarIntroduccion);
 }
 
@@ -353,6 +355,10 @@ void PanelTavro::armar()
     avisoAgregar_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), this);
     avisoAgregar_->hide();
     columna->addWidget(avisoAgregar_);
+
+    avisoGuardado_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), this);
+    avisoGuardado_->hide();
+    columna->addWidget(avisoGuardado_);
 
     avisoVoz_ = new AvisoVoz(*edicion_, this);
     columna->addWidget(avisoVoz_);
@@ -608,6 +614,14 @@ void PanelTavro::revisarAvisoAgregar()
     if (aviso)
         avisoAgregar_->setTexto(*aviso);
     avisoAgregar_->setVisible(aviso.has_value());
+}
+
+void PanelTavro::revisarAvisoGuardado()
+{
+    const std::optional<QString> aviso = edicion_ ? edicion_->avisoGuardado() : std::nullopt;
+    if (aviso)
+        avisoGuardado_->setTexto(*aviso);
+    avisoGuardado_->setVisible(aviso.has_value());
 }
 
 void PanelTavro::revisarEnviar()

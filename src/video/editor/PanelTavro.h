@@ -86,6 +86,8 @@ public:
     AvisoVoz* avisoVoz() const { return avisoVoz_; }
     // Shown while a file added from the editor could not be read (`EdicionVideo::avisoAgregar`).
     Aviso* avisoAgregar() const { return avisoAgregar_; }
+    // Shown while the editor's save was refused (`EdicionVideo::avisoGuardado`).
+    Aviso* avisoGuardado() const { return avisoGuardado_; }
     CajaPedido* caja() const { return caja_; }
     Campo* campo() const { return campo_; }
     BotonTavro* botonAdjuntar() const { return adjuntar_; }
@@ -115,6 +117,7 @@ private:
     void revisarEnviar();
     void revisarAvisoArchivo();
     void revisarAvisoAgregar();
+    void revisarAvisoGuardado();
     void ponerSoltando(bool v);
     void agregar(const QList<QUrl>& urls);
     void enfocar();
@@ -136,6 +139,7 @@ private:
     Aviso* avisoArchivo_ = nullptr;
     AvisoVoz* avisoVoz_ = nullptr;
     Aviso* avisoAgregar_ = nullptr;
+    Aviso* avisoGuardado_ = nullptr;
     CajaPedido* caja_ = nullptr;
     Campo* campo_ = nullptr;
     BotonTavro* adjuntar_ = nullptr;

@@ -694,6 +694,37 @@ void escribirEntero(const QString& ruta, const QByteArray& bytes)
         throw Falla(sinGuardar);
 }
 
+// The folder a part file was made in, held open from then on: when the export fails or is
+// cancelled, the part file goes from that folder even if the user renamed it meanwhile.
+class CarpetaDeParte {
+public:
+    explicit CarpetaDeParte(const QString& parte)
+        : parte_(parte), nombre_(nativa(QFileInfo(parte).fileName())),
+          carpeta_(::open(nativa(QFileInfo(parte).path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~CarpetaDeParte()
+    {
+        if (carpeta_ >= 0)
+            ::close(carpeta_);
+    }
+    CarpetaDeParte(const CarpetaDeParte&) = delete;
+    CarpetaDeParte& operator=(const CarpetaDeParte&) = delete;
+
+    void quitar() const
+    {
+        if (carpeta_ >= 0)
+            ::unlinkat(carpeta_, nombre_.constData(), 0);
+        else
+            QFile::remove(parte_);
+    }
+
+private:
+    QString parte_;
+    QByteArray nombre_;
+    int carpeta_;
+};
+
 } // namespace
 
 QImage componerCuadro(const ComposicionVideo::Resultado& resultado, double T)
@@ -713,11 +744,12 @@ QString escribirImagen(const QImage& imagen, FormatoImagen formato, const QStrin
 {
     const QByteArray bytes = codificar(imagen, formato);
     const QString parte = crearParte(destino);
+    const CarpetaDeParte carpeta(parte);
     try {
         escribirEntero(parte, bytes);
         return ponerEnSuSitio(parte, destino);
     } catch (...) {
-        QFile::remove(parte);
+        carpeta.quitar();
         throw;
     }
 }
@@ -730,6 +762,7 @@ QString escribir(const Pedido& pedido, const std::atomic<bool>& cancelar, const 
     if (pedido.formato == Formato::sonido && !tieneSonido(pedido.composicion.composicion))
         throw Falla(sinSonido);
     const QString parte = crearParte(pedido.destino);
+    const CarpetaDeParte carpeta(parte);
     try {
         {
             Escritor escritor(pedido, cancelar, parte);
@@ -739,7 +772,7 @@ QString escribir(const Pedido& pedido, const std::atomic<bool>& cancelar, const 
             throw Cancelada();
         return ponerEnSuSitio(parte, pedido.destino);
     } catch (...) {
-        QFile::remove(parte);
+        carpeta.quitar();
         throw;
     }
 }

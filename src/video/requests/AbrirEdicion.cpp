@@ -12,6 +12,7 @@
 #include "video/analysis/MotorVision.h"
 #include "video/analysis/Niveles.h"
 #include "video/model/Casos.h"
+#include "video/model/Json.h"
 #include "video/render/CargarImagen.h"
 #include "video/render/ClipDeFoto.h"
 
@@ -53,6 +54,19 @@ const QString mirando = QStringLiteral("Mirando lo que sale…");
 const QString mirandoImagen = QStringLiteral("Mirando la imagen…");
 const QString sinVideo = QStringLiteral("Ese archivo no tiene vídeo.");
 const QString sinArchivos = QStringLiteral("Esta creación no tiene archivos.");
+
+// The saved edit of a record, as compared between a session and the store; empty for none.
+QByteArray huellaEdicion(const std::optional<Creacion::Edicion>& edicion)
+{
+    if (!edicion)
+        return {};
+    try {
+        return Json::escribir(edicion->toJson(), false, true);
+    } catch (const ErrorJson&) {
+        // A number that is not finite: compared by what it can write.
+        return QByteArrayLiteral("?");
+    }
+}
 
 // The length of a photo's still clip.
 constexpr double largoClip = 4.0;
@@ -184,6 +198,8 @@ void EdicionVideo::vaciarParaAbrir()
     ponerSeleccion(std::nullopt);
     ponerVisible(false);
     ponerAvisoAgregar(std::nullopt);
+    ponerAvisoGuardado(std::nullopt);
+    edicionConocida_.clear();
     // The previous photo's clip is no longer needed; the player holds its own open readers.
     clipFoto_.reset();
     // The loading of the previous file stops at its next wait.
@@ -370,9 +386,16 @@ void EdicionVideo::guardar()
         return;
     Galeria& g = galeria();
     const std::optional<QString> nombre = nombre_ && !nombre_->isEmpty() ? nombre_ : std::nullopt;
-    Creacion creacion = g.buscarCreacion(*creacionID_)
-                            .value_or(Creacion::nueva(*creacionID_, esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video,
-                                                      nombre.value_or(QStringLiteral("Sin título"))));
+    const std::optional<Creacion> registro = g.buscarCreacion(*creacionID_);
+    if (registro && huellaEdicion(registro->edicion) != edicionConocida_) {
+        // Another tab or window saved this creation since this one read it: its work stays.
+        ponerAvisoGuardado(QStringLiteral("\"%1\" cambió en otra pestaña: no guardé lo de aquí para no borrar lo de allí. "
+                                          "Sigue en esa pestaña, o cierra esta y vuelve a abrirla.")
+                               .arg(registro->nombre));
+        return;
+    }
+    Creacion creacion = registro.value_or(Creacion::nueva(*creacionID_, esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video,
+                                                          nombre.value_or(QStringLiteral("Sin título"))));
     if (esImagen_) {
         // A photo's file is written once: later saves keep the copy it was opened from.
         if (creacion.archivos.isEmpty() && url_)
@@ -388,7 +411,17 @@ void EdicionVideo::guardar()
     // The thumbnail taken at the start: the last at or before 0.11 s, else the first.
     const std::optional<QImage> miniatura = buscarMiniatura(0.10);
     g.guardar(creacion, miniatura);
+    edicionConocida_ = huellaEdicion(creacion.edicion);
+    ponerAvisoGuardado(std::nullopt);
     g.programarSubida(*creacionID_);
+}
+
+void EdicionVideo::ponerAvisoGuardado(const std::optional<QString>& v)
+{
+    if (avisoGuardado_ == v)
+        return;
+    avisoGuardado_ = v;
+    emit avisoGuardadoCambio();
 }
 
 size_t EdicionVideo::calcularHuella() const
@@ -426,6 +459,7 @@ void EdicionVideo::abrirCreacion(const Creacion& guardada)
         });
     }
     const quint64 generacion = generacionApertura_;
+    edicionConocida_ = huellaEdicion(guardada.edicion);
     ponerCreacionID(creacion.id);
     ponerNombre(creacion.nombre);
     ponerEsImagen(creacion.tipo == Creacion::Tipo::imagen);

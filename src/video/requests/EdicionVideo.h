@@ -623,6 +623,9 @@ public:
     // next addition or opening.
     const std::optional<QString>& avisoAgregar() const { return avisoAgregar_; }
     void ponerAvisoAgregar(const std::optional<QString>& v);
+    // Why the last save was refused (its creation changed in another tab or window); shown in the
+    // request panel until a save goes through or another creation opens.
+    const std::optional<QString>& avisoGuardado() const { return avisoGuardado_; }
 
     // The eraser at a point (fractions of a frame of `ancho` × `alto` points) removes the strokes
     // visible at the playhead that it touches.
@@ -841,6 +844,7 @@ signals:
     void marcadoEnCambio();
     void progresoExportarCambio();
     void avisoAgregarCambio();
+    void avisoGuardadoCambio();
     void cambio();
 
 private:
@@ -986,6 +990,11 @@ private:
     // Held by the clip addition running now; the next one waits until it is gone.
     QPointer<QObject> turnoClip_;
     std::optional<QString> avisoAgregar_;
+    std::optional<QString> avisoGuardado_;
+    void ponerAvisoGuardado(const std::optional<QString>& v);
+    // The saved edit of the creation as this session last read or wrote it (JSON; empty for none):
+    // a record holding another one was saved from elsewhere meanwhile.
+    QByteArray edicionConocida_;
     // The labels of the background passes running now, oldest first: `trabajando` shows the
     // newest, and a pass that ends leaves the label of one still running.
     QStringList trabajos_;

@@ -227,6 +227,38 @@ private slots:
     }
     void init() { vaciarImagenesArchivo(); }
 
+    // A save refused because the creation was saved from another tab is told above the request field.
+    void guardadoRechazadoSeDice()
+    {
+        QTemporaryDir carpeta;
+        Galeria galeria(carpeta.path());
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Vacaciones"));
+        c.archivos = {{carpeta.filePath(QStringLiteral("toma.mov")), 0, 5}};
+        c.edicion = Creacion::Edicion{};
+        galeria.guardar(c);
+        Escena e;
+        e.sesion.ponerGaleria(&galeria);
+        e.sesion.abrirCreacion(c);
+        e.ponerSonido(true);
+        e.mostrar();
+        QVERIFY(!e.panel->avisoGuardado()->isVisible());
+
+        // Another tab saves its own edit first.
+        c.edicion->piezas = leerPiezas(QStringLiteral("0-3"));
+        galeria.guardar(c);
+        e.sesion.ponerPiezas(leerPiezas(QStringLiteral("1-5")));
+        e.sesion.guardar();
+        QCOMPARE(galeria.buscarCreacion(c.id)->edicion->piezas, c.edicion->piezas);
+        QTRY_VERIFY(e.panel->avisoGuardado()->isVisible());
+        QVERIFY(e.panel->avisoGuardado()->texto().startsWith(QStringLiteral("\"Vacaciones\" cambió en otra pestaña")));
+        const QRect lugar = e.panel->avisoGuardado()->geometry();
+        QVERIFY(e.panel->rect().contains(lugar) && lugar.height() >= e.panel->avisoGuardado()->heightForWidth(lugar.width()));
+        QVERIFY(lugar.bottom() < e.panel->campo()->geometry().top());
+        capturarAmbos(e.anfitrion.get(), QStringLiteral("panel-tavro-guardado-rechazado"));
+        galeria.esperarArchivos();
+    }
+
     // While the session has no steps the panel shows the examples of its kind, in order.
     void introduccion_data()
     {

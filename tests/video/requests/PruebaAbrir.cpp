@@ -1,5 +1,6 @@
 #include "creations/Creacion.h"
 #include "creations/Galeria.h"
+#include "support/DiscoLleno.h"
 #include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
@@ -85,6 +86,8 @@ private slots:
     void abrirFoto();
     void aperturaNuevaGanaALaVieja();
     void guardar();
+    void dosEditoresDeUnaCreacion();
+    void guardarEnDiscoLleno();
     void reabrirDosArchivos();
     void reabrirFallas_data();
     void reabrirFallas();
@@ -501,6 +504,101 @@ void PruebaAbrir::guardar()
     sesion_->ponerUrl(QUrl::fromLocalFile(imagen));
     sesion_->guardar();
     QCOMPARE(galeria_->buscarCreacion(idFoto)->archivos, archivos);
+}
+
+void PruebaAbrir::dosEditoresDeUnaCreacion()
+{
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    const QUuid id = *sesion_->creacionID();
+    galeria_->renombrar(id, QStringLiteral("Vacaciones"));
+
+    // The same creation in a second editor (another tab or window).
+    ReproductorFalso reproductor;
+    EdicionVideo otra(nullptr, reloj_.get());
+    otra.ponerGaleria(galeria_.get());
+    otra.ponerReproductor(&reproductor);
+    otra.ponerMotorVoz(voz_);
+    otra.ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
+    otra.ponerMotorVision(std::make_shared<MotorUnaPersona>());
+    otra.abrirCreacion(*galeria_->buscarCreacion(id));
+    QVERIFY(QTest::qWaitFor([&] { return otra.estado().caso != Estado::Caso::cargando; }, 120000));
+    galeria_->esperarArchivos();
+
+    // The first cuts 0:04–0:06 and saves; the second trims the end and saves.
+    QList<EdicionVideo::Pieza> cortadas = sesion_->piezas();
+    QCOMPARE(cortadas.size(), 1);
+    const double fin = cortadas.first().fin;
+    EdicionVideo::Pieza segunda = cortadas.first();
+    cortadas.first().fin = 4;
+    segunda.inicio = 6;
+    cortadas.append(segunda);
+    sesion_->ponerPiezas(cortadas);
+    sesion_->guardar();
+    QList<EdicionVideo::Pieza> recortadas = otra.piezas();
+    recortadas.first().fin = fin - 1;
+    otra.ponerPiezas(recortadas);
+    otra.guardar();
+
+    // The second save is refused and says why: the first one's cut stands.
+    QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, cortadas);
+    QCOMPARE(otra.avisoGuardado(),
+             QStringLiteral("\"Vacaciones\" cambió en otra pestaña: no guardé lo de aquí para no borrar lo de allí. "
+                            "Sigue en esa pestaña, o cierra esta y vuelve a abrirla."));
+    otra.guardar();
+    QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, cortadas);
+
+    // The first editor goes on saving; reopened, the second one saves again.
+    cortadas.last().fin = fin - 2;
+    sesion_->ponerPiezas(cortadas);
+    sesion_->guardar();
+    QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, cortadas);
+    QVERIFY(!sesion_->avisoGuardado());
+    otra.abrirCreacion(*galeria_->buscarCreacion(id));
+    QVERIFY(!otra.avisoGuardado());
+    QVERIFY(QTest::qWaitFor([&] { return otra.estado().caso != Estado::Caso::cargando; }, 120000));
+    recortadas = otra.piezas();
+    recortadas.last().fin = fin - 3;
+    otra.ponerPiezas(recortadas);
+    otra.guardar();
+    QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, recortadas);
+    QVERIFY(!otra.avisoGuardado());
+    galeria_->esperarArchivos();
+}
+
+void PruebaAbrir::guardarEnDiscoLleno()
+{
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    const QUuid id = *sesion_->creacionID();
+    const QString ruta = galeria_->carpeta(id) + QStringLiteral("/creacion.json");
+    QFile archivo(ruta);
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    const QByteArray antes = archivo.readAll();
+    archivo.close();
+
+    QList<EdicionVideo::Pieza> piezas = sesion_->piezas();
+    piezas.first().fin = 4;
+    sesion_->ponerPiezas(piezas);
+    {
+        DiscoLleno lleno(16);
+        sesion_->guardar();
+        galeria_->esperarArchivos();
+    }
+    // The file keeps the last save that was written; the edit waits in memory, marked.
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QCOMPARE(archivo.readAll(), antes);
+    archivo.close();
+    QVERIFY(galeria_->sinGuardar().contains(id));
+    QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, piezas);
+
+    // With room again, the next save writes it, and is no conflict with itself.
+    sesion_->guardar();
+    QVERIFY(!sesion_->avisoGuardado());
+    QVERIFY(!galeria_->sinGuardar().contains(id));
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QCOMPARE(Creacion::decodificar(archivo.readAll()).edicion->piezas, piezas);
+    galeria_->esperarArchivos();
 }
 
 void PruebaAbrir::reabrirDosArchivos()

@@ -162,6 +162,8 @@ private slots:
     void porPartes();
     void cancelarEnLaSegunda();
     void cancelarAlTreintaPorCiento();
+    void carpetaRenombradaDuranteLaExportacion_data();
+    void carpetaRenombradaDuranteLaExportacion();
     void sinFuentes();
     void carpetaNoEscribible_data();
     void carpetaNoEscribible();
@@ -470,6 +472,47 @@ void PruebaExportar::cancelarAlTreintaPorCiento()
     QVERIFY(cancelada);
     QVERIFY(ultimo < 0.35);
     QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void PruebaExportar::carpetaRenombradaDuranteLaExportacion_data()
+{
+    QTest::addColumn<bool>("cancelar");
+    QTest::newRow("termina") << false;
+    QTest::newRow("se cancela") << true;
+}
+
+void PruebaExportar::carpetaRenombradaDuranteLaExportacion()
+{
+    QFETCH(bool, cancelar);
+    QTemporaryDir temporal;
+    QDir raiz(temporal.path());
+    QVERIFY(raiz.mkdir(QStringLiteral("Voz")));
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(Variante::dosSegundos));
+    const auto resultado = esperar(ComposicionVideo::construir({{medio, 0, medio.duracion}}, {pieza(0, 1)}, {}, {}, {}));
+    SesionExportar::Pedido pedido;
+    pedido.composicion = resultado;
+    pedido.destino = raiz.filePath(QStringLiteral("Voz/Voz.mp4"));
+    std::atomic<bool> parar{false};
+    bool renombrada = false;
+    bool fallo = false;
+    try {
+        SesionExportar::escribir(pedido, parar, [&](double f) {
+            // The user renames the destination folder while the export runs.
+            if (f >= 0.3 && !renombrada) {
+                renombrada = raiz.rename(QStringLiteral("Voz"), QStringLiteral("Voz vieja"));
+                if (cancelar)
+                    parar = true;
+            }
+        });
+    } catch (const SesionExportar::Cancelada&) {
+        fallo = true;
+    } catch (const SesionExportar::Falla&) {
+        fallo = true;
+    }
+    QVERIFY(renombrada);
+    QVERIFY(fallo);
+    // Nothing is left half-written in the renamed folder.
+    QCOMPARE(QDir(raiz.filePath(QStringLiteral("Voz vieja"))).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void PruebaExportar::sinFuentes()
