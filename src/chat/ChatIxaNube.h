@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class Transferencia;
 class Vigia;
 
 // The chat with Ixa in the cloud: the user's conversations, the open one's messages, the message
@@ -110,10 +111,28 @@ private:
         QString pregunta;
         QUuid burbuja;
         QString texto;
+        // The send it belongs to, and its stream, which a delete of the conversation ends.
+        quint64 envio = 0;
+        QPointer<Transferencia> flujo;
     };
+    // A change the service took while a list load may have been on its way: a load begun before
+    // it does not undo it.
+    struct Hecho {
+        enum class Tipo { creada, renombrada, borrada };
+        Tipo tipo = Tipo::creada;
+        Conversacion conversacion;
+        quint64 en = 0;
+    };
+    // What a failure in `falla_` speaks of, when it is a rename's or a delete's.
+    enum class Accion { ninguna, renombrar, borrar };
 
     QCoro::Task<std::optional<qint64>> crearConversacion();
     QCoro::Task<> recargarLista();
+    // Takes a list read by a load begun at `inicio`, with the changes taken since then kept.
+    void tomarLista(QList<Conversacion> lista, quint64 inicio);
+    void anotar(Hecho::Tipo tipo, const Conversacion& c);
+    void ponerFallaDeAccion(Accion accion, qint64 id, const QString& texto);
+    void quitarFallaDeAccion(Accion accion, qint64 id);
     std::optional<QString> llave() const;
     qsizetype indiceDe(const QUuid& id) const;
     // Puts away the notice of the conversation being left, and shows the one of `id`.
@@ -140,4 +159,17 @@ private:
     QHash<qint64, QString> fallasGuardadas_;
     // Bumped by each list load: an older load that answers late is dropped.
     quint64 carga_ = 0;
+    // Counts list loads begun and changes taken, in the order they happened.
+    quint64 secuencia_ = 0;
+    QList<Hecho> hechos_;
+    // Bumped when the user chooses a conversation, starts a new one or types: a first load that
+    // answers after that leaves the pane where the user put it.
+    quint64 toques_ = 0;
+    // Per conversation: the latest rename sent, and the latest one the service took.
+    quint64 renombres_ = 0;
+    QHash<qint64, quint64> renombreEnviado_;
+    QHash<qint64, quint64> renombreTomado_;
+    Accion fallaAccion_ = Accion::ninguna;
+    qint64 fallaAccionDe_ = 0;
+    quint64 envios_ = 0;
 };
