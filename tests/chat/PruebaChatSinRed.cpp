@@ -1,4 +1,5 @@
 #include "chat/PantallaChatIxa.h"
+#include "design/Animacion.h"
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
@@ -26,14 +27,18 @@ const QString sinRed =
 class PruebaChatSinRed : public QObject {
     Q_OBJECT
     ServicioFalso* servicio = nullptr;
+    double t_ = 1000;
 
 private slots:
     void initTestCase()
     {
         registrarFuentes();
+        Reloj::compartido().fijarFuente([this] { return t_; });
         servicio = new ServicioFalso(this);
         Llavero::usar(std::make_unique<LlaveroMemoria>());
     }
+
+    void cleanupTestCase() { Reloj::compartido().fijarFuente({}); }
 
     void diceLaCausa()
     {
@@ -49,6 +54,9 @@ private slots:
         QTRY_VERIFY(pantalla.aviso()->isVisible());
         QCOMPARE(pantalla.aviso()->texto(), sinRed);
         QCOMPARE(Red::sinModulo(), std::optional(sinRed));
+        // The picture is taken with the notice's entrance finished.
+        t_ += 5;
+        Reloj::compartido().latir();
         const QStringList faltas = revisarCaptura(&pantalla, QStringLiteral("ixa-sin-red"), {pantalla.aviso()});
         QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join(u'\n')));
 
