@@ -23,17 +23,20 @@ class Vigia;
 // piece of text appended to a reply, which emits `respuestaCrecio()` alone (it comes many times
 // a second and only touches the last bubble).
 //
-//   cargar()              lists the conversations; opens the first when nothing is open
+//   cargar()              lists the conversations; opens the first when nothing is open and the
+//                         user has not chosen or typed since it began. A load does not undo a
+//                         delete, rename or new conversation the service took after it began
 //   abrir(id)             shows one conversation's messages
 //   renombrar(c)          closes the rename sheet and renames `c` to `nombreNuevo` once the
-//                         service took it
+//                         service took it; of two renames of one conversation, the later wins
 //   borrar(c)             deletes `c` once the service took it; the pane empties when it was the
-//                         open one
+//                         open one, and a reply it was getting ends
 //   enviar(texto)         sends a message (creating a conversation first when none is open) and
 //                         shows the reply as it streams in, whenever its conversation is open
 //   nuevaConversacion()   empties the pane; the next message creates the conversation
 //
-// None of them throws: problems show only through `falla`.
+// None of them throws: problems show only through `falla`, which a later success of the same
+// rename or delete clears.
 class ChatIxaNube : public QObject {
     Q_OBJECT
 public:

@@ -657,6 +657,9 @@ private slots:
             chat->nuevaConversacion();
         if (!toque.isEmpty())
             chat->ponerEscrito("para una nueva");
+        bool vioOtra = false;
+        QObject guardia;
+        connect(chat.get(), &ChatIxaNube::cambio, &guardia, [&] { vioOtra |= chat->abierta() == 7; });
         servicio->soltarRespuesta(0);
         esperar(std::move(carga));
         QCOMPARE(ids(*chat), (QList<qint64>{7, 8}));
@@ -667,7 +670,7 @@ private slots:
         QCOMPARE(chat->abierta(), std::nullopt);
         QCOMPARE(panel(*chat), QString());
         QCOMPARE(chat->escrito(), QStringLiteral("para una nueva"));
-        QVERIFY(servicio->peticiones("GET", "/v1/ixa/conversations/*").isEmpty());
+        QVERIFY(!vioOtra);
         servicio->ponerRespuestaIxa({"ok"});
         esperar(chat->enviar(chat->escrito()));
         const qint64 nueva = *chat->abierta();

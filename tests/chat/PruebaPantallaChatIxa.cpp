@@ -536,6 +536,10 @@ private slots:
         QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }));
         QTest::keyClicks(pantalla->campo(), QStringLiteral("Una idea nueva"));
+        // (Requests of earlier tests' screens may still reach the service: the pane is watched instead.)
+        bool vioOtra = false;
+        QObject guardia;
+        connect(pantalla->chat(), &ChatIxaNube::cambio, &guardia, [&] { vioOtra |= pantalla->chat()->abierta() == 7; });
         servicio->dejarDeRetener();
         QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3; }));
         QTest::qWait(0);
@@ -549,7 +553,7 @@ private slots:
         QVERIFY(nueva != 7);
         QCOMPARE(servicio->mensajes(7).size(), 2);
         QCOMPARE(servicio->mensajes(nueva).first().toObject().value("content").toString(), QStringLiteral("Una idea nueva"));
-        QVERIFY(servicio->peticiones("GET", "/v1/ixa/conversations/7").isEmpty());
+        QVERIFY(!vioOtra);
     }
 
     // A rename or a delete refused once says so; done again and taken, the notice goes.

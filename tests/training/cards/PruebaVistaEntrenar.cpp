@@ -370,10 +370,23 @@ void PruebaVistaEntrenar::llaveNuevaDuranteElPedido()
                                                                         {"question", QJsonObject{{"ask", "¿Sí o no?"}, {"type", "binary"}}},
                                                                         {"tavro", QJsonObject{{"answer", true}, {"confidence", 0.7}}}}});
     servicio.retenerTarjetas();
+    // Requests of earlier rows' decks may still reach the service: only these keys count.
+    auto retenidasCon = [&](const QString& llave) {
+        qsizetype n = 0;
+        for (const auto& p : servicio.tarjetasRetenidas())
+            n += p.llave() == llave;
+        return n;
+    };
+    auto pedidasCon = [&](const QString& llave) {
+        qsizetype n = 0;
+        for (const auto& p : servicio.peticiones(QStringLiteral("GET"), QStringLiteral("/v1/cards/next")))
+            n += p.llave() == llave;
+        return n;
+    };
     Mazo m(nullptr, reloj);
     Ronda r(&m, false, false, true, nullptr);
     m.usarLlave(QStringLiteral("tv_vieja"));
-    QTRY_COMPARE(servicio.tarjetasRetenidas().size(), 1);
+    QTRY_COMPARE(retenidasCon(QStringLiteral("tv_vieja")), 1);
     servicio.revocarLlave(QStringLiteral("tv_vieja"));
     m.usarLlave(QStringLiteral("tv_nueva"));
     servicio.soltarTarjetas();
@@ -382,7 +395,8 @@ void PruebaVistaEntrenar::llaveNuevaDuranteElPedido()
     QCOMPARE(m.estado(), Mazo::Estado::listo);
     QVERIFY(!r.marca());
     QVERIFY(r.contadores()->sinConexion()->isHidden());
-    QCOMPARE(servicio.peticiones(QStringLiteral("GET"), QStringLiteral("/v1/cards/next")).last().llave(), QStringLiteral("tv_nueva"));
+    QCOMPARE(pedidasCon(QStringLiteral("tv_vieja")), 1);
+    QCOMPARE(pedidasCon(QStringLiteral("tv_nueva")), 1);
 }
 
 void PruebaVistaEntrenar::pildoras_data()
