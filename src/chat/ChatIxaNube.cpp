@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -38,6 +39,12 @@ QString recortarEspacios(const QString& s)
 QUrl urlDe(qint64 id, const QString& cola = {})
 {
     return API::unirRuta(API::baseAPI(), kRuta + u'/' + QString::number(id) + cola);
+}
+
+// Without the network module nothing reached Ixa: the module's sentence says why, not `texto`.
+QString oSinRed(const QString& texto)
+{
+    return Red::sinModulo().value_or(texto);
 }
 
 } // namespace
@@ -169,6 +176,7 @@ void ChatIxaNube::ponerEscrito(const QString& texto)
     if (texto == escrito_)
         return;
     escrito_ = texto;
+    ++toques_;
     emit cambio();
 }
 
@@ -228,6 +236,7 @@ void ChatIxaNube::ponerFallaDe(qint64 id, const QString& texto)
 
 void ChatIxaNube::nuevaConversacion()
 {
+    ++toques_;
     pasarFallaA(std::nullopt);
     abierta_.reset();
     mensajes_.clear();
@@ -236,10 +245,66 @@ void ChatIxaNube::nuevaConversacion()
     emit cambio();
 }
 
+void ChatIxaNube::anotar(Hecho::Tipo tipo, const Conversacion& c)
+{
+    hechos_.append(Hecho{tipo, c, ++secuencia_});
+}
+
+void ChatIxaNube::tomarLista(QList<Conversacion> lista, quint64 inicio)
+{
+    // The service may have read the list before it took these.
+    for (const Hecho& h : std::as_const(hechos_)) {
+        if (h.en < inicio)
+            continue;
+        const qint64 id = h.conversacion.id;
+        auto mismo = [id](const Conversacion& e) { return e.id == id; };
+        switch (h.tipo) {
+        case Hecho::Tipo::creada:
+            if (std::none_of(lista.cbegin(), lista.cend(), mismo))
+                lista.prepend(h.conversacion);
+            break;
+        case Hecho::Tipo::renombrada:
+            for (Conversacion& e : lista)
+                if (e.id == id)
+                    e.title = h.conversacion.title;
+            break;
+        case Hecho::Tipo::borrada:
+            lista.removeIf(mismo);
+            break;
+        }
+    }
+    conversaciones_ = lista;
+}
+
+void ChatIxaNube::ponerFallaDeAccion(Accion accion, qint64 id, const QString& texto)
+{
+    falla_ = texto;
+    fallaDe_.reset();
+    fallaAccion_ = accion;
+    fallaAccionDe_ = id;
+}
+
+void ChatIxaNube::quitarFallaDeAccion(Accion accion, qint64 id)
+{
+    // Only while the notice on show is still that one.
+    if (fallaAccion_ != accion || fallaAccionDe_ != id)
+        return;
+    const QString texto = accion == Accion::renombrar
+                              ? oSinRed(QStringLiteral("No se pudo cambiar el nombre de la conversación. Inténtalo de nuevo."))
+                              : oSinRed(QStringLiteral("No se pudo borrar la conversación. Inténtalo de nuevo."));
+    if (falla_ == texto && !fallaDe_)
+        falla_.reset();
+    fallaAccion_ = Accion::ninguna;
+}
+
 QCoro::Task<> ChatIxaNube::cargar()
 {
     QPointer<ChatIxaNube> yo(this);
     const quint64 carga = ++carga_;
+    const quint64 inicio = ++secuencia_;
+    // Only the latest load is taken, and it began now: older changes are in what it reads.
+    hechos_.removeIf([inicio](const Hecho& h) { return h.en < inicio; });
+    const quint64 toques = toques_;
     const auto llave = this->llave();
     API::ponerLlaveCompartida(llave);
     if (!llave) {
@@ -258,16 +323,17 @@ QCoro::Task<> ChatIxaNube::cargar()
     } catch (...) {
         if (!yo || carga != carga_)
             co_return;
-        falla_ = QStringLiteral("Sin conexión con Ixa ahora mismo.");
+        falla_ = oSinRed(QStringLiteral("Sin conexión con Ixa ahora mismo."));
         fallaDe_.reset();
         emit cambio();
         co_return;
     }
-    conversaciones_ = lista;
+    tomarLista(lista, inicio);
     falla_.reset();
     fallaDe_.reset();
     emit cambio();
-    if (!abierta_ && mensajes_.isEmpty() && !conversaciones_.isEmpty()) {
+    // Only on a pane the user has not touched since the load began.
+    if (toques == toques_ && !abierta_ && mensajes_.isEmpty() && !conversaciones_.isEmpty()) {
         auto abrirPrimera = abrir(conversaciones_.first().id);
         co_await std::move(abrirPrimera);
     }
@@ -281,6 +347,7 @@ QCoro::Task<> ChatIxaNube::abrir(qint64 id)
         co_return;
     if (abierta_ == id && !mensajes_.isEmpty())
         co_return;
+    ++toques_;
     if (abierta_ != id)
         pasarFallaA(id);
     abierta_ = id;
@@ -337,26 +404,35 @@ QCoro::Task<> ChatIxaNube::renombrar(Conversacion c)
     const QString nombre = nombreNuevo_;
     if (recortarEspacios(nombre).isEmpty())
         co_return;
+    const quint64 renombre = ++renombres_;
+    renombreEnviado_.insert(c.id, renombre);
     try {
         auto pedido = API::pedirAPI(urlDe(c.id), QStringLiteral("PATCH"), llave,
                                     QJsonObject{{QStringLiteral("title"), nombre}}, std::nullopt, API::clienteCompartido());
         co_await std::move(pedido);
     } catch (...) {
-        // The row keeps the name the service still has.
-        if (yo) {
-            falla_ = QStringLiteral("No se pudo cambiar el nombre de la conversación. Inténtalo de nuevo.");
-            fallaDe_.reset();
-            emit cambio();
+        // The row keeps the name the service still has; a newer rename of it speaks for itself.
+        if (yo && yo->renombreEnviado_.value(c.id) == renombre) {
+            yo->ponerFallaDeAccion(Accion::renombrar, c.id,
+                                   oSinRed(QStringLiteral("No se pudo cambiar el nombre de la conversación. Inténtalo de nuevo.")));
+            emit yo->cambio();
         }
         co_return;
     }
     if (!yo)
         co_return;
+    // An older rename answering after a newer one the service took changes nothing.
+    if (renombreTomado_.value(c.id) > renombre)
+        co_return;
+    renombreTomado_.insert(c.id, renombre);
     for (Conversacion& e : conversaciones_)
         if (e.id == c.id) {
             e.title = nombre;
             break;
         }
+    anotar(Hecho::Tipo::renombrada, Conversacion{c.id, nombre, c.updated});
+    if (renombreEnviado_.value(c.id) == renombre)
+        quitarFallaDeAccion(Accion::renombrar, c.id);
     emit cambio();
 }
 
@@ -380,13 +456,22 @@ QCoro::Task<> ChatIxaNube::borrar(Conversacion c)
     if (!yo)
         co_return;
     if (!borrada) {
-        falla_ = QStringLiteral("No se pudo borrar la conversación. Inténtalo de nuevo.");
-        fallaDe_.reset();
+        ponerFallaDeAccion(Accion::borrar, c.id, oSinRed(QStringLiteral("No se pudo borrar la conversación. Inténtalo de nuevo.")));
         emit cambio();
         co_return;
     }
     conversaciones_.removeIf([&](const Conversacion& e) { return e.id == c.id; });
+    anotar(Hecho::Tipo::borrada, c);
     fallasGuardadas_.remove(c.id);
+    quitarFallaDeAccion(Accion::borrar, c.id);
+    // Its reply has nowhere to go: the stream ends, and sending is open again.
+    if (enCurso_ && enCurso_->conversacion == c.id) {
+        const QPointer<Transferencia> flujo = enCurso_->flujo;
+        enCurso_.reset();
+        escribiendo_ = false;
+        if (flujo)
+            flujo->abortar();
+    }
     if (abierta_ == c.id) {
         if (fallaDe_) {
             falla_.reset();
@@ -416,6 +501,7 @@ QCoro::Task<std::optional<qint64>> ChatIxaNube::crearConversacion()
     if (!yo)
         co_return std::nullopt;
     conversaciones_.prepend(c);
+    anotar(Hecho::Tipo::creada, c);
     // It opens only on the empty pane it was asked from: a conversation the user opened meanwhile stays.
     if (!abierta_) {
         abierta_ = c.id;
@@ -430,6 +516,8 @@ QCoro::Task<> ChatIxaNube::recargarLista()
 {
     QPointer<ChatIxaNube> yo(this);
     const quint64 carga = ++carga_;
+    const quint64 inicio = ++secuencia_;
+    hechos_.removeIf([inicio](const Hecho& h) { return h.en < inicio; });
     const auto llave = this->llave();
     QList<Conversacion> lista;
     try {
@@ -442,7 +530,7 @@ QCoro::Task<> ChatIxaNube::recargarLista()
     }
     if (!yo || carga != carga_)
         co_return;
-    conversaciones_ = lista;
+    tomarLista(lista, inicio);
     emit cambio();
 }
 
@@ -468,7 +556,7 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
         if (!destino) {
             // Said only where it was asked: the text stays in the field either way.
             if (!abierta_) {
-                falla_ = QStringLiteral("No pude empezar la conversación.");
+                falla_ = oSinRed(QStringLiteral("No pude empezar la conversación."));
                 fallaDe_.reset();
             }
             emit cambio();
@@ -488,7 +576,10 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
     fallasGuardadas_.remove(id);
     escribiendo_ = true;
     const Mensaje respuestaIxa{QUuid::createUuid(), true, QString()};
-    enCurso_ = EnCurso{id, limpio, respuestaIxa.id, QString()};
+    const quint64 envio = ++envios_;
+    enCurso_ = EnCurso{id, limpio, respuestaIxa.id, QString(), envio, {}};
+    // A delete of its conversation ends this send: after that it touches nothing.
+    auto vigente = [this, envio] { return enCurso_ && enCurso_->envio == envio; };
     if (aqui)
         mensajes_ << Mensaje{QUuid::createUuid(), false, limpio} << respuestaIxa;
     emit cambio();
@@ -501,13 +592,14 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
         peticion.cuerpo = QJsonDocument(QJsonObject{{QStringLiteral("content"), limpio}, {QStringLiteral("stream"), true}})
                               .toJson(QJsonDocument::Compact);
         const TransferenciaPropia respuesta(Red::actual().enviar(API::clienteCompartido(), peticion));
+        enCurso_->flujo = respuesta.get();
         auto lector = std::make_unique<LectorLineas>(respuesta.get());
 
         // Awaitables are named before they are awaited: GCC 12 mishandles temporaries inside co_await.
         while (!lector->terminada && !respuesta->estadoHttp()) {
             auto algo = lector->esperar();
             co_await algo;
-            if (!yo)
+            if (!yo || !vigente())
                 co_return;
         }
         const std::optional<int> estadoHttp = respuesta->estadoHttp();
@@ -538,13 +630,13 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
                 break;
             auto algo = lector->esperar();
             co_await algo;
-            if (!yo)
+            if (!yo || !vigente())
                 co_return;
         }
         if (respuesta->error() != QNetworkReply::NoError)
             throw errorDeRed(*respuesta);
     } catch (...) {
-        if (!yo)
+        if (!yo || !vigente())
             co_return;
         const qsizetype i = indiceDe(respuestaIxa.id);
         if (i >= 0 && mensajes_.at(i).texto.isEmpty())

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class Transferencia;
 class Vigia;
 
 // The chat with Ixa in the cloud: the user's conversations, the open one's messages, the message
@@ -22,17 +23,20 @@ class Vigia;
 // piece of text appended to a reply, which emits `respuestaCrecio()` alone (it comes many times
 // a second and only touches the last bubble).
 //
-//   cargar()              lists the conversations; opens the first when nothing is open
+//   cargar()              lists the conversations; opens the first when nothing is open and the
+//                         user has not chosen or typed since it began. A load does not undo a
+//                         delete, rename or new conversation the service took after it began
 //   abrir(id)             shows one conversation's messages
 //   renombrar(c)          closes the rename sheet and renames `c` to `nombreNuevo` once the
-//                         service took it
+//                         service took it; of two renames of one conversation, the later wins
 //   borrar(c)             deletes `c` once the service took it; the pane empties when it was the
-//                         open one
+//                         open one, and a reply it was getting ends
 //   enviar(texto)         sends a message (creating a conversation first when none is open) and
 //                         shows the reply as it streams in, whenever its conversation is open
 //   nuevaConversacion()   empties the pane; the next message creates the conversation
 //
-// None of them throws: problems show only through `falla`.
+// None of them throws: problems show only through `falla`, which a later success of the same
+// rename or delete clears.
 class ChatIxaNube : public QObject {
     Q_OBJECT
 public:
@@ -110,10 +114,28 @@ private:
         QString pregunta;
         QUuid burbuja;
         QString texto;
+        // The send it belongs to, and its stream, which a delete of the conversation ends.
+        quint64 envio = 0;
+        QPointer<Transferencia> flujo;
     };
+    // A change the service took while a list load may have been on its way: a load begun before
+    // it does not undo it.
+    struct Hecho {
+        enum class Tipo { creada, renombrada, borrada };
+        Tipo tipo = Tipo::creada;
+        Conversacion conversacion;
+        quint64 en = 0;
+    };
+    // What a failure in `falla_` speaks of, when it is a rename's or a delete's.
+    enum class Accion { ninguna, renombrar, borrar };
 
     QCoro::Task<std::optional<qint64>> crearConversacion();
     QCoro::Task<> recargarLista();
+    // Takes a list read by a load begun at `inicio`, with the changes taken since then kept.
+    void tomarLista(QList<Conversacion> lista, quint64 inicio);
+    void anotar(Hecho::Tipo tipo, const Conversacion& c);
+    void ponerFallaDeAccion(Accion accion, qint64 id, const QString& texto);
+    void quitarFallaDeAccion(Accion accion, qint64 id);
     std::optional<QString> llave() const;
     qsizetype indiceDe(const QUuid& id) const;
     // Puts away the notice of the conversation being left, and shows the one of `id`.
@@ -140,4 +162,17 @@ private:
     QHash<qint64, QString> fallasGuardadas_;
     // Bumped by each list load: an older load that answers late is dropped.
     quint64 carga_ = 0;
+    // Counts list loads begun and changes taken, in the order they happened.
+    quint64 secuencia_ = 0;
+    QList<Hecho> hechos_;
+    // Bumped when the user chooses a conversation, starts a new one or types: a first load that
+    // answers after that leaves the pane where the user put it.
+    quint64 toques_ = 0;
+    // Per conversation: the latest rename sent, and the latest one the service took.
+    quint64 renombres_ = 0;
+    QHash<qint64, quint64> renombreEnviado_;
+    QHash<qint64, quint64> renombreTomado_;
+    Accion fallaAccion_ = Accion::ninguna;
+    qint64 fallaAccionDe_ = 0;
+    quint64 envios_ = 0;
 };

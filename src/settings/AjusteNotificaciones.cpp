@@ -294,14 +294,21 @@ QCoro::Task<> AjusteNotificaciones::cargar()
     if (!yo)
         co_return;
     if (prefs) {
+        // What the service kept of the kinds no change of the user's was on its way for.
+        QHash<QString, bool> delServicio = *prefs;
         // A switch the user moved since this load began shows what the user chose, not this reply.
         for (auto it = yo->tocadoEn_.cbegin(); it != yo->tocadoEn_.cend(); ++it)
             if (it.value() > inicio || enVuelo.contains(it.key()) || yo->enVuelo_.value(it.key()) > 0) {
+                if (yo->delServicio_.contains(it.key()))
+                    delServicio.insert(it.key(), yo->delServicio_.value(it.key()));
+                else
+                    delServicio.remove(it.key());
                 if (yo->prefs_.contains(it.key()))
                     prefs->insert(it.key(), yo->prefs_.value(it.key()));
                 else
                     prefs->remove(it.key());
             }
+        yo->delServicio_ = delServicio;
         yo->ponerPrefs(*prefs);
     }
 
@@ -337,23 +344,42 @@ QCoro::Task<> AjusteNotificaciones::marcarLeidos()
 
 QCoro::Task<> AjusteNotificaciones::cambiarTipo(const QString& id, bool valor)
 {
-    // The switch shows the choice at once and keeps it whatever the service answers.
+    // The switch shows the choice at once; a refusal takes it back to what the service keeps.
     QHash<QString, bool> prefs = prefs_;
     prefs.insert(id, valor);
     ponerPrefs(prefs);
     tocadoEn_.insert(id, ++toques_);
     ++enVuelo_[id];
     // The work is made outside any coroutine (GCC 12 and captured coroutine parameters).
-    return guardarConCambio(id, [id, valor] { return guardarTipos(id, valor); });
+    return guardarConCambio(id, valor, toques_, [id, valor] { return guardarTipos(id, valor); });
 }
 
-QCoro::Task<> AjusteNotificaciones::guardarConCambio(QString id, std::function<QCoro::Task<>()> trabajo)
+QCoro::Task<> AjusteNotificaciones::guardarConCambio(QString id, bool valor, quint64 toque,
+                                                     std::function<QCoro::Task<>()> trabajo)
 {
     QPointer<AjusteNotificaciones> yo(this);
     auto tarea = cambio_->realizar(QString(), std::move(trabajo));
-    co_await std::move(tarea);
-    if (yo)
-        --yo->enVuelo_[id];
+    const bool bien = co_await std::move(tarea);
+    if (!yo)
+        co_return;
+    --enVuelo_[id];
+    if (bien) {
+        if (toque >= guardadoEn_.value(id)) {
+            delServicio_.insert(id, valor);
+            guardadoEn_.insert(id, toque);
+        }
+        co_return;
+    }
+    // Refused, and no later move of this switch speaks for it: it shows again what the service
+    // keeps, so the next change clearing the message leaves nothing untrue on screen.
+    if (tocadoEn_.value(id) != toque)
+        co_return;
+    QHash<QString, bool> prefs = prefs_;
+    if (delServicio_.contains(id))
+        prefs.insert(id, delServicio_.value(id));
+    else
+        prefs.remove(id);
+    ponerPrefs(prefs);
 }
 
 QCoro::Task<> AjusteNotificaciones::marcarTodo()

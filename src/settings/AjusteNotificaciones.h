@@ -94,7 +94,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QCoro::Task<> guardarConCambio(QString id, std::function<QCoro::Task<>()> trabajo);
+    QCoro::Task<> guardarConCambio(QString id, bool valor, quint64 toque, std::function<QCoro::Task<>()> trabajo);
     QCoro::Task<> marcarYRecargar(std::function<QCoro::Task<>()> trabajo);
     void ponerPrefs(const QHash<QString, bool>& prefs);
     void ponerAvisos(const QList<Aviso_>& avisos);
@@ -108,6 +108,10 @@ private:
     quint64 toques_ = 0;
     QHash<QString, quint64> tocadoEn_;
     QHash<QString, int> enVuelo_;
+    // What the service keeps of each kind, as last read or saved (absent: never heard, shown on),
+    // and the change that last saved it: a refused switch goes back to it.
+    QHash<QString, bool> delServicio_;
+    QHash<QString, quint64> guardadoEn_;
     QList<Aviso_> avisos_;
     std::optional<QString> permiso_;
     Cambio* cambio_;

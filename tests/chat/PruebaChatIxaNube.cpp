@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -351,6 +352,29 @@ private slots:
         QVERIFY(!chat->escribiendo());
     }
 
+    // A creation or a message refused once, then taken: the notice goes with the success.
+    void envioRechazadoUnaVez_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("falla");
+        QTest::newRow("creación") << QStringLiteral("/v1/ixa/conversations") << QStringLiteral("No pude empezar la conversación.");
+        QTest::newRow("mensaje") << QStringLiteral("/v1/ixa/conversations/*/messages") << QStringLiteral("Ixa no está disponible ahora.");
+    }
+    void envioRechazadoUnaVez()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(QString, falla);
+        servicio->rechazarUnaVez("POST", ruta, ServicioFalso::json(QJsonObject{{"detail", "no"}}, 500));
+        servicio->ponerRespuestaIxa({"ok"});
+        chat->ponerEscrito("hola");
+        esperar(chat->enviar("hola"));
+        QCOMPARE(chat->falla().value_or(QString()), falla);
+        chat->ponerEscrito("hola");
+        esperar(chat->enviar("hola"));
+        QCOMPARE(chat->falla(), std::nullopt);
+        QVERIFY(panel(*chat).endsWith(QStringLiteral("U:hola|I:ok")));
+    }
+
     // A second send while the first creates its conversation is refused, and so is one during a reply.
     void envioDuranteOtro()
     {
@@ -609,6 +633,215 @@ private slots:
         esperar(std::move(envio));
         QCOMPARE(panel(*chat), QStringLiteral("U:ocho|I:respuesta"));
         QCOMPARE(servicio->peticiones("GET", "/v1/ixa/conversations").size() - antes, 1);
+        QCOMPARE(chat->falla(), std::nullopt);
+    }
+
+    // The first load answers after the user started a new conversation or typed on the empty
+    // pane: the pane stays where the user put it, and the message goes to a new conversation.
+    void primeraCargaTrasTocar_data()
+    {
+        QTest::addColumn<QString>("toque");
+        QTest::newRow("nueva conversación") << QStringLiteral("nueva");
+        QTest::newRow("escribe en el panel vacío") << QStringLiteral("escribe");
+        QTest::newRow("sin tocar abre la primera") << QString();
+    }
+    void primeraCargaTrasTocar()
+    {
+        QFETCH(QString, toque);
+        servicio->ponerConversaciones(QJsonArray{conversacion(7, "Viaje"), conversacion(8)});
+        servicio->ponerMensajes(7, mensajes({"hola", "qué tal"}));
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        auto carga = chat->cargar();
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        if (toque == u"nueva")
+            chat->nuevaConversacion();
+        if (!toque.isEmpty())
+            chat->ponerEscrito("para una nueva");
+        bool vioOtra = false;
+        QObject guardia;
+        connect(chat.get(), &ChatIxaNube::cambio, &guardia, [&] { vioOtra |= chat->abierta() == 7; });
+        servicio->soltarRespuesta(0);
+        esperar(std::move(carga));
+        QCOMPARE(ids(*chat), (QList<qint64>{7, 8}));
+        if (toque.isEmpty()) {
+            QCOMPARE(chat->abierta(), std::optional<qint64>(7));
+            return;
+        }
+        QCOMPARE(chat->abierta(), std::nullopt);
+        QCOMPARE(panel(*chat), QString());
+        QCOMPARE(chat->escrito(), QStringLiteral("para una nueva"));
+        QVERIFY(!vioOtra);
+        servicio->ponerRespuestaIxa({"ok"});
+        esperar(chat->enviar(chat->escrito()));
+        const qint64 nueva = *chat->abierta();
+        QVERIFY(nueva != 7 && nueva != 8);
+        QCOMPARE(panel(*chat), QStringLiteral("U:para una nueva|I:ok"));
+        QCOMPARE(servicio->mensajes(7).size(), 2);
+    }
+
+    // Two renames of one conversation, their replies in either order, either refused: the row
+    // shows what the service keeps, and only the latest rename's refusal is said.
+    void renombresDesordenados_data()
+    {
+        QTest::addColumn<int>("rechazada"); // 0 none, 1 the first, 2 the second
+        QTest::addColumn<bool>("segundaAntes"); // the second rename is answered first
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<bool>("falla");
+        QTest::newRow("en orden") << 0 << false << QStringLiteral("Dos") << false;
+        QTest::newRow("la segunda responde antes") << 0 << true << QStringLiteral("Dos") << false;
+        QTest::newRow("la segunda rechazada, responde antes") << 2 << true << QStringLiteral("Uno") << true;
+        QTest::newRow("la segunda rechazada, responde después") << 2 << false << QStringLiteral("Uno") << true;
+        QTest::newRow("la primera rechazada, responde después") << 1 << true << QStringLiteral("Dos") << false;
+    }
+    void renombresDesordenados()
+    {
+        QFETCH(int, rechazada);
+        QFETCH(bool, segundaAntes);
+        QFETCH(QString, titulo);
+        QFETCH(bool, falla);
+        abrirSiete();
+        servicio->retenerRespuestas("PATCH", "/v1/ixa/conversations/*");
+        std::vector<QCoro::Task<>> renombres;
+        for (const QString nombre : {QStringLiteral("Uno"), QStringLiteral("Dos")}) {
+            if (rechazada == int(renombres.size()) + 1)
+                servicio->rechazarUnaVez("PATCH", "/v1/ixa/conversations/*", ServicioFalso::vacia(500));
+            chat->empezarRenombrar(chat->conversaciones().first());
+            chat->ponerNombreNuevo(nombre);
+            renombres.push_back(chat->renombrar(*chat->renombrando()));
+            QTRY_COMPARE(servicio->respuestasRetenidas(), qsizetype(renombres.size()));
+        }
+        servicio->soltarRespuesta(segundaAntes ? 1 : 0);
+        esperar(std::move(renombres[segundaAntes ? 1 : 0]));
+        servicio->soltarRespuesta(0);
+        esperar(std::move(renombres[segundaAntes ? 0 : 1]));
+        QCOMPARE(servicio->conversaciones().first().toObject().value("title").toString(), titulo);
+        QCOMPARE(chat->conversaciones().first().title, std::optional<QString>(titulo));
+        QCOMPARE(chat->falla().has_value(), falla);
+    }
+
+    // A list load that was on its way when the service took a delete, a rename or a new
+    // conversation does not undo it.
+    void cargaNoDeshaceCambios_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<QList<qint64>>("lista");
+        QTest::addColumn<QString>("titulo8");
+        QTest::newRow("borrada") << QStringLiteral("borrar") << QList<qint64>{7} << QString();
+        QTest::newRow("renombrada") << QStringLiteral("renombrar") << QList<qint64>{7, 8} << QStringLiteral("Ocho");
+        QTest::newRow("creada") << QStringLiteral("crear") << QList<qint64>{7, 8} << QString();
+    }
+    void cargaNoDeshaceCambios()
+    {
+        QFETCH(QString, cambio);
+        QFETCH(QList<qint64>, lista);
+        QFETCH(QString, titulo8);
+        servicio->ponerConversaciones(QJsonArray{conversacion(7), conversacion(8)});
+        esperar(chat->cargar());
+        if (cambio == u"crear")
+            chat->nuevaConversacion();
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        auto carga = chat->cargar();
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        std::optional<QCoro::Task<>> envio;
+        std::shared_ptr<ServicioFalso::Emision> emision;
+        if (cambio == u"borrar") {
+            esperar(chat->borrar(chat->conversaciones().at(1)));
+        } else if (cambio == u"renombrar") {
+            chat->empezarRenombrar(chat->conversaciones().at(1));
+            chat->ponerNombreNuevo("Ocho");
+            esperar(chat->renombrar(*chat->renombrando()));
+        } else {
+            // Its reply is still being written when the load answers.
+            servicio->ponerIxaAMano(true);
+            envio.emplace(chat->enviar("hola"));
+            emision = esperarEmision(1);
+            QVERIFY(emision);
+        }
+        servicio->dejarDeRetener();
+        esperar(std::move(carga));
+        if (emision)
+            lista.prepend(chat->abierta().value_or(0));
+        QCOMPARE(ids(*chat), lista);
+        QVERIFY(!lista.contains(0));
+        for (const auto& c : chat->conversaciones())
+            if (c.id == 8)
+                QCOMPARE(c.title.value_or(QString()), titulo8);
+        if (emision) {
+            emision->enviar(ServicioFalso::piezaIxa("ok"));
+            emision->terminar();
+            esperar(std::move(*envio));
+        }
+        // What the service keeps is the same.
+        esperar(chat->cargar());
+        QCOMPARE(ids(*chat), lista);
+    }
+
+    // A success clears its own failure: a rename or a delete refused once, then taken.
+    void exitoBorraSuFalla_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::newRow("renombrar") << QStringLiteral("renombrar");
+        QTest::newRow("borrar") << QStringLiteral("borrar");
+    }
+    void exitoBorraSuFalla()
+    {
+        QFETCH(QString, accion);
+        servicio->ponerConversaciones(QJsonArray{conversacion(7), conversacion(8)});
+        servicio->ponerMensajes(7, mensajes({"hola", "qué tal"}));
+        esperar(chat->cargar());
+        const QString metodo = accion == u"renombrar" ? QStringLiteral("PATCH") : QStringLiteral("DELETE");
+        servicio->rechazarUnaVez(metodo, "/v1/ixa/conversations/*", ServicioFalso::vacia(500));
+        auto actuar = [&] {
+            const auto c = chat->conversaciones().at(1);
+            if (accion == u"borrar")
+                return chat->borrar(c);
+            chat->empezarRenombrar(c);
+            chat->ponerNombreNuevo("Ocho");
+            return chat->renombrar(*chat->renombrando());
+        };
+        esperar(actuar());
+        QVERIFY(chat->falla());
+        QCOMPARE(ids(*chat), (QList<qint64>{7, 8}));
+        esperar(actuar());
+        QCOMPARE(chat->falla(), std::nullopt);
+        QCOMPARE(servicio->peticiones(metodo, "/v1/ixa/conversations/8").size(), 2);
+        QCOMPARE(panel(*chat), QStringLiteral("U:hola|I:qué tal"));
+    }
+
+    // Deleting the conversation whose reply is being written ends that reply's stream: sending
+    // works again at once, wherever the pane is, and nothing of the reply is said anywhere.
+    void borrarCortaSuRespuesta_data()
+    {
+        QTest::addColumn<bool>("abierta"); // the pane is on the conversation deleted
+        QTest::newRow("la abierta") << true;
+        QTest::newRow("desde otra") << false;
+    }
+    void borrarCortaSuRespuesta()
+    {
+        QFETCH(bool, abierta);
+        servicio->ponerConversaciones(QJsonArray{conversacion(7), conversacion(8)});
+        servicio->ponerMensajes(7, mensajes({"siete"}));
+        servicio->ponerMensajes(8, mensajes({"ocho", "respuesta"}));
+        esperar(chat->cargar());
+        servicio->ponerIxaAMano(true);
+        auto envio = chat->enviar("hola");
+        auto emision = esperarEmision(1);
+        QVERIFY(emision);
+        emision->enviar(ServicioFalso::piezaIxa("a medias"));
+        QVERIFY(QTest::qWaitFor([&] { return panel(*chat).endsWith("a medias"); }));
+        if (!abierta)
+            esperar(chat->abrir(8));
+        esperar(chat->borrar(chat->conversaciones().first()));
+        QCOMPARE(ids(*chat), (QList<qint64>{8}));
+        QVERIFY(!chat->escribiendo());
+        chat->ponerEscrito("otra");
+        QVERIFY(chat->puedeEnviar());
+        QTRY_VERIFY(!emision->abierta());
+        esperar(std::move(envio));
+        QVERIFY(!chat->escribiendo());
+        QCOMPARE(chat->falla(), std::nullopt);
+        esperar(chat->abrir(8));
+        QCOMPARE(panel(*chat), QStringLiteral("U:ocho|I:respuesta"));
         QCOMPARE(chat->falla(), std::nullopt);
     }
 

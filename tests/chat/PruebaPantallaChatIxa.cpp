@@ -17,8 +17,11 @@
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSet>
@@ -26,9 +29,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -74,6 +79,65 @@ class PruebaPantallaChatIxa : public QObject {
         if (!QTest::qWaitFor([&] { return servicio->emisiones().size() >= cuantas; }))
             return nullptr;
         return servicio->emisiones().at(cuantas - 1);
+    }
+
+    // The sidebar row of conversation `id`.
+    QWidget* fila(qint64 id) const
+    {
+        const auto& lista = pantalla->chat()->conversaciones();
+        for (qsizetype i = 0; i < lista.size() && i < pantalla->filas().size(); ++i)
+            if (lista.at(i).id == id)
+                return pantalla->filas().at(i);
+        return nullptr;
+    }
+
+    // A right click on the row of `id` and a click on `entrada` in its menu.
+    bool elegirEnMenu(qint64 id, const QString& entrada)
+    {
+        QWidget* f = fila(id);
+        if (!f)
+            return false;
+        // Run by the menu's own event loop once it is open, or after the click when none opened.
+        auto elegida = std::make_shared<std::optional<bool>>();
+        QTimer::singleShot(0, f, [elegida, entrada] {
+            *elegida = false;
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->text() == entrada) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    *elegida = true;
+                    return;
+                }
+            menu->close();
+        });
+        // What the window hands the row for a right click (QTest's clicks skip the window).
+        const QPoint punto = f->rect().center();
+        QContextMenuEvent clic(QContextMenuEvent::Mouse, punto, f->mapToGlobal(punto));
+        QApplication::sendEvent(f, &clic);
+        QTest::qWaitFor([&] { return elegida->has_value(); });
+        return elegida->value_or(false);
+    }
+
+    // The rename sheet of `id`, from its row's menu, with `nombre` typed over the old name and Return.
+    bool renombrarConTeclas(qint64 id, const QString& nombre)
+    {
+        if (!elegirEnMenu(id, QStringLiteral("Cambiar el nombre…")) || !pantalla->hoja())
+            return false;
+        QLineEdit* campo = pantalla->hoja()->campo();
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(campo, nombre);
+        QTest::keyClick(campo, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return !pantalla->hoja(); });
+    }
+
+    QString titulo(qint64 id) const
+    {
+        for (const auto& c : pantalla->chat()->conversaciones())
+            if (c.id == id)
+                return ChatIxaNube::tituloDe(c);
+        return {};
     }
 
     void mostrar()
@@ -459,6 +523,92 @@ private slots:
         const QString titulo = pide ? QStringLiteral("Notas") : QStringLiteral("Conversación nueva");
         QVERIFY(QTest::qWaitFor([&] { return ChatIxaNube::tituloDe(pantalla->chat()->conversaciones().at(1)) == titulo; }));
         QCOMPARE(servicio->peticiones("PATCH", "/v1/ixa/conversations/6").size(), pide ? 1 : 0);
+    }
+
+    // A slow first list: the user presses «Nueva conversación» and types; the list arrives and the
+    // pane stays new; Return sends the text to a conversation of its own.
+    void primeraListaLenta()
+    {
+        conversaciones();
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        mostrar();
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }));
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Una idea nueva"));
+        // (Requests of earlier tests' screens may still reach the service: the pane is watched instead.)
+        bool vioOtra = false;
+        QObject guardia;
+        connect(pantalla->chat(), &ChatIxaNube::cambio, &guardia, [&] { vioOtra |= pantalla->chat()->abierta() == 7; });
+        servicio->dejarDeRetener();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3; }));
+        QTest::qWait(0);
+        QCOMPARE(pantalla->chat()->abierta(), std::nullopt);
+        QVERIFY(pantalla->saludo()->isVisible());
+        QCOMPARE(pantalla->campo()->toPlainText(), QStringLiteral("Una idea nueva"));
+        servicio->ponerRespuestaIxa({"Claro."});
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 4 && !pantalla->chat()->escribiendo(); }));
+        const qint64 nueva = *pantalla->chat()->abierta();
+        QVERIFY(nueva != 7);
+        QCOMPARE(servicio->mensajes(7).size(), 2);
+        QCOMPARE(servicio->mensajes(nueva).first().toObject().value("content").toString(), QStringLiteral("Una idea nueva"));
+        QVERIFY(!vioOtra);
+    }
+
+    // A rename or a delete refused once says so; done again and taken, the notice goes.
+    void rechazadoYLuegoTomado_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::newRow("renombrar") << QStringLiteral("renombrar");
+        QTest::newRow("borrar") << QStringLiteral("borrar");
+    }
+    void rechazadoYLuegoTomado()
+    {
+        QFETCH(QString, accion);
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }));
+        const bool borrar = accion == u"borrar";
+        servicio->rechazarUnaVez(borrar ? QStringLiteral("DELETE") : QStringLiteral("PATCH"), "/v1/ixa/conversations/*",
+                                 ServicioFalso::json(QJsonObject{{"detail", "x"}}, 500));
+        auto actuar = [&] {
+            return borrar ? elegirEnMenu(6, QStringLiteral("Borrar")) : renombrarConTeclas(6, QStringLiteral("Notas"));
+        };
+        QVERIFY(actuar());
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
+        QCOMPARE(pantalla->aviso()->texto(), borrar ? QStringLiteral("No se pudo borrar la conversación. Inténtalo de nuevo.")
+                                                    : QStringLiteral("No se pudo cambiar el nombre de la conversación. Inténtalo de nuevo."));
+        QCOMPARE(titulo(6), QStringLiteral("Conversación nueva"));
+        QVERIFY(actuar());
+        QVERIFY(QTest::qWaitFor([&] { return borrar ? pantalla->filas().size() == 2 : titulo(6) == QStringLiteral("Notas"); }));
+        QTest::qWait(0);
+        QVERIFY(!pantalla->aviso()->isVisible());
+        QCOMPARE(pantalla->burbujas().size(), 2);
+    }
+
+    // Deleting the conversation whose reply streams ends the reply: «send» works again at once.
+    void borrarLaQueResponde()
+    {
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().size() == 2; }));
+        servicio->ponerIxaAMano(true);
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Dame tres ideas"));
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        auto emision = esperarEmision(1);
+        QVERIFY(emision);
+        emision->enviar(ServicioFalso::piezaIxa("Primera: "));
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->burbujas().size() == 4; }));
+        QVERIFY(elegirEnMenu(7, QStringLiteral("Borrar")));
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 2; }));
+        QVERIFY(pantalla->saludo()->isVisible());
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Otra cosa"));
+        QVERIFY(pantalla->botonEnviar()->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return !emision->abierta(); }));
+        QTest::qWait(0);
+        QVERIFY(!pantalla->aviso()->isVisible());
+        QVERIFY(!pantalla->pensando()->isVisible());
     }
 
     void campoCrece()

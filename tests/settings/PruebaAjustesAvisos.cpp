@@ -1,6 +1,7 @@
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
+#include "design/Interruptor.h"
 #include "service/API.h"
 #include "service/Cambio.h"
 #include "settings/AjusteConectadas.h"
@@ -200,18 +201,21 @@ private slots:
         QVERIFY(!pantalla.cambio()->falla());
     }
 
-    // A switch sends its kind alone, says nothing on success, and keeps the choice on failure.
+    // A switch sends its kind alone, says nothing on success; refused, it says so and shows again
+    // what the service keeps.
     void cambiarTipo_data()
     {
         QTest::addColumn<int>("estado");
         QTest::addColumn<bool>("falla");
-        QTest::newRow("bien") << 204 << false;
-        QTest::newRow("falla") << 500 << true;
+        QTest::addColumn<QString>("estados");
+        QTest::newRow("bien") << 204 << false << "1101";
+        QTest::newRow("falla") << 500 << true << "1111";
     }
     void cambiarTipo()
     {
         QFETCH(int, estado);
         QFETCH(bool, falla);
+        QFETCH(QString, estados);
         Notificaciones pantalla({}, autorizadas);
         esperar(pantalla.cargar());
         servicio->responder(QStringLiteral("PATCH"), QStringLiteral("/api/account/notifications"),
@@ -225,8 +229,8 @@ private slots:
         QCOMPARE(peticiones.size(), 1);
         QCOMPARE(peticiones.first().json(),
                  (QJsonObject{{QStringLiteral("tipos"), QJsonObject{{QStringLiteral("compartir"), false}}}}));
-        QCOMPARE(interruptores(pantalla), QStringLiteral("1101"));
-        QCOMPARE(pantalla.prefs().value(QStringLiteral("compartir"), true), false);
+        QCOMPARE(interruptores(pantalla), estados);
+        QCOMPARE(pantalla.prefs().value(QStringLiteral("compartir"), true), !!(estados.at(2) == u'1'));
         QCOMPARE(pantalla.cambio()->falla().has_value(), falla);
         auto* mensaje = pantalla.findChild<MensajeCambio*>();
         QVERIFY(mensaje);
@@ -238,6 +242,61 @@ private slots:
         }
         // Nothing is reloaded after a switch.
         QCOMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/api/account/notifications")).size(), 1);
+    }
+
+    // Switches clicked one after another, the first refused once, replies in order or not: every
+    // switch ends showing what the service keeps, and a refusal is said until the next change.
+    void rechazoNoQuedaEscondido_data()
+    {
+        QTest::addColumn<QStringList>("clics");
+        QTest::addColumn<bool>("desordenadas"); // both replies held, the second answered first
+        QTest::addColumn<QString>("estados");
+        QTest::addColumn<bool>("dicho");
+        QTest::newRow("rechazado, luego otro") << QStringList{"compartir", "soporte"} << false << "1011" << false;
+        QTest::newRow("rechazado, luego otro que responde antes") << QStringList{"compartir", "soporte"} << true << "1011" << true;
+        QTest::newRow("rechazado, luego el mismo") << QStringList{"compartir", "compartir"} << false << "1101" << false;
+    }
+    void rechazoNoQuedaEscondido()
+    {
+        QFETCH(QStringList, clics);
+        QFETCH(bool, desordenadas);
+        QFETCH(QString, estados);
+        QFETCH(bool, dicho);
+        const QString ruta = QStringLiteral("/api/account/notifications");
+        Notificaciones pantalla({}, autorizadas);
+        pantalla.resize(900, 760);
+        pantalla.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), ruta).size(), 1);
+        QTRY_COMPARE(pantalla.datoPermiso()->valor(), QStringLiteral("Encendidas"));
+        servicio->rechazarUnaVez(QStringLiteral("PATCH"), ruta,
+                                 ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No se pudo.")}}, 500));
+        if (desordenadas)
+            servicio->retenerRespuestas(QStringLiteral("PATCH"), ruta);
+        for (qsizetype i = 0; i < clics.size(); ++i) {
+            QTest::mouseClick(pantalla.interruptor(clics.at(i))->interruptor(), Qt::LeftButton);
+            QTRY_COMPARE(servicio->peticiones(QStringLiteral("PATCH"), ruta).size(), i + 1);
+            if (!desordenadas)
+                QTRY_VERIFY(!pantalla.cambio()->ocupado());
+        }
+        if (desordenadas) {
+            QCOMPARE(interruptores(pantalla), QStringLiteral("1001"));
+            servicio->soltarRespuesta(1);
+            servicio->soltarRespuesta(0);
+        }
+        QTRY_COMPARE(interruptores(pantalla), estados);
+        // The service's view: a kind it leaves out is on.
+        const QJsonObject tipos = QJsonDocument::fromJson(servicio->notificacionesWeb()).object().value(QStringLiteral("tipos")).toObject();
+        QString delServicio;
+        for (const auto& t : Notificaciones::tipos())
+            delServicio += tipos.value(t.id).toBool(true) ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(interruptores(pantalla), delServicio);
+        auto* mensaje = pantalla.findChild<MensajeCambio*>();
+        QVERIFY(mensaje);
+        QCOMPARE(mensaje->aviso() != nullptr, dicho);
+        if (dicho)
+            QCOMPARE(mensaje->aviso()->texto(), QStringLiteral("No se pudo."));
+        QCOMPARE(pantalla.cambio()->falla().has_value(), dicho);
     }
 
     // A load that was on its way when the user flipped a switch does not flip it back.

@@ -219,6 +219,9 @@ void ServicioFalso::limpiar()
 {
     retenerTras_.reset();
     cuerposRetenidos_.clear();
+    rutasRetenidas_.clear();
+    respuestasRetenidas_.clear();
+    rechazos_.clear();
     for (const auto& emision : std::as_const(emisiones_))
         emision->cortar();
     emisiones_.clear();
@@ -663,9 +666,12 @@ bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocke
         if (ruta.metodo != p.metodo || !encaja(ruta.patron, p.rutaCodificada))
             continue;
         if (ruta.flujo) {
-            abrirFlujo(socket, p, ruta.flujo);
+            if (auto rechazo = tomarRechazo(p))
+                enviar(socket, *rechazo);
+            else
+                abrirFlujo(socket, p, ruta.flujo);
         } else {
-            enviar(socket, ruta.manejador(p));
+            responderRuta(socket, p, ruta.manejador);
         }
         return true;
     }
@@ -746,4 +752,53 @@ void ServicioFalso::abrirFlujo(QTcpSocket* socket, const Peticion& peticion, con
     emision->socket_ = socket;
     emisiones_.append(emision);
     manejador(peticion, emision);
+}
+
+// Replies held whole and answered out of order; a refusal once.
+
+void ServicioFalso::retenerRespuestas(const QString& metodo, const QString& ruta)
+{
+    rutasRetenidas_.append({metodo, ruta});
+}
+
+void ServicioFalso::soltarRespuesta(qsizetype i)
+{
+    if (i < 0 || i >= respuestasRetenidas_.size())
+        return;
+    const auto [socket, respuesta] = respuestasRetenidas_.takeAt(i);
+    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        enviar(socket, respuesta);
+}
+
+void ServicioFalso::dejarDeRetener()
+{
+    rutasRetenidas_.clear();
+    while (!respuestasRetenidas_.isEmpty())
+        soltarRespuesta(0);
+}
+
+void ServicioFalso::rechazarUnaVez(const QString& metodo, const QString& ruta, Respuesta respuesta)
+{
+    rechazos_.append(Rechazo{metodo, ruta, std::move(respuesta)});
+}
+
+std::optional<ServicioFalso::Respuesta> ServicioFalso::tomarRechazo(const Peticion& p)
+{
+    for (qsizetype i = 0; i < rechazos_.size(); ++i)
+        if (rechazos_.at(i).metodo == p.metodo && encaja(rechazos_.at(i).ruta, p.rutaCodificada))
+            return rechazos_.takeAt(i).respuesta;
+    return std::nullopt;
+}
+
+void ServicioFalso::responderRuta(QTcpSocket* socket, const Peticion& p, const Manejador& manejador)
+{
+    std::optional<Respuesta> respuesta = tomarRechazo(p);
+    if (!respuesta)
+        respuesta = manejador(p);
+    for (const auto& [metodo, ruta] : std::as_const(rutasRetenidas_))
+        if (metodo == p.metodo && encaja(ruta, p.rutaCodificada)) {
+            respuestasRetenidas_.append({QPointer<QTcpSocket>(socket), *respuesta});
+            return;
+        }
+    enviar(socket, *respuesta);
 }

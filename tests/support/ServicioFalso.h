@@ -132,6 +132,17 @@ public:
     void retenerCuerpos(std::optional<qsizetype> tras) { retenerTras_ = tras; }
     // Sends the rest of every body held so far.
     void soltarCuerpos();
+    // Replies out of order: while set for a method and path ("*" for one segment), each matching
+    // request is answered at once inside the service (what it changes is kept) but its whole reply
+    // waits until soltarRespuesta(i) sends the i-th of those still held, oldest first.
+    void retenerRespuestas(const QString& metodo, const QString& ruta);
+    void soltarRespuesta(qsizetype i);
+    qsizetype respuestasRetenidas() const { return respuestasRetenidas_.size(); }
+    // Holds no more, and sends every reply still held.
+    void dejarDeRetener();
+    // Refused once: the next matching request (a stream's too) gets `respuesta` and changes
+    // nothing; later ones are answered as before.
+    void rechazarUnaVez(const QString& metodo, const QString& ruta, Respuesta respuesta);
 
     void responder(const QString& metodo, const QString& ruta, Respuesta respuesta);
     void responder(const QString& metodo, const QString& ruta, Manejador manejador);
@@ -287,6 +298,17 @@ private:
     void instalarUso();
     void instalarAjustes();
     void enviar(QTcpSocket* socket, const Respuesta& respuesta);
+    // A route's reply, unless refused once or held (see retenerRespuestas, rechazarUnaVez).
+    void responderRuta(QTcpSocket* socket, const Peticion& p, const Manejador& manejador);
+    std::optional<Respuesta> tomarRechazo(const Peticion& p);
+    struct Rechazo {
+        QString metodo;
+        QString ruta;
+        Respuesta respuesta;
+    };
+    QList<QPair<QString, QString>> rutasRetenidas_;
+    QList<QPair<QPointer<QTcpSocket>, Respuesta>> respuestasRetenidas_;
+    QList<Rechazo> rechazos_;
     void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
 
     quint16 puerto_ = 0;

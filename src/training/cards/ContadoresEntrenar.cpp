@@ -6,12 +6,14 @@
 #include "design/Ion.h"
 #include "design/PulsoContador.h"
 #include "design/Tokens.h"
+#include "platform/Red.h"
 #include "training/cards/Mazo.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,17 +36,30 @@ QFont fuentePalabra()
     return lexend(13, QFont::Medium);
 }
 
-// "Sin conexión" in a soft capsule; no button.
+// "Sin conexión" in a soft capsule; no button. Without the network module it says why instead,
+// cut short with an ellipsis where the row has no room for all of it; its tooltip and its
+// accessible name hold all of it.
 class SinConexion final : public QWidget {
 public:
     explicit SinConexion(QWidget* padre) : QWidget(padre)
     {
-        setAccessibleName(QStringLiteral("Sin conexión"));
+        ponerTexto(QStringLiteral("Sin conexión"));
         repintarConTema(this);
+    }
+    const QString& texto() const { return texto_; }
+    void ponerTexto(const QString& texto)
+    {
+        if (texto == texto_)
+            return;
+        texto_ = texto;
+        setAccessibleName(texto_);
+        setToolTip(texto_ == QLatin1String("Sin conexión") ? QString() : texto_);
+        updateGeometry();
+        update();
     }
     QSize sizeHint() const override
     {
-        const qreal w = QFontMetricsF(fuente()).horizontalAdvance(QStringLiteral("Sin conexión"));
+        const qreal w = QFontMetricsF(fuente()).horizontalAdvance(texto_);
         return QSize(int(std::ceil(2 * kRelleno + kIcono + kEntre + w)), int(kAlto));
     }
 
@@ -60,11 +75,13 @@ protected:
         pintarIon(p, QStringLiteral("cloud-offline"), QRectF(kRelleno, (height() - kIcono) / 2, kIcono, kIcono), color);
         p.setFont(fuente());
         p.setPen(color);
-        p.drawText(r.adjusted(kRelleno + kIcono + kEntre, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Sin conexión"));
+        const QRectF zona = r.adjusted(kRelleno + kIcono + kEntre, 0, -kRelleno, 0);
+        p.drawText(zona, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(fuente()).elidedText(texto_, Qt::ElideRight, zona.width() + 1));
     }
 
 private:
     static QFont fuente() { return lexend(13, QFont::DemiBold); }
+    QString texto_;
 };
 
 } // namespace
@@ -192,7 +209,10 @@ void ContadoresEntrenar::actualizar()
     } else if (!conRacha_ && !presenciaRacha_.corriendo()) {
         racha_->hide();
     }
-    sinConexion_->setVisible(mazo_ && mazo_->estado() == Mazo::Estado::sinConexion);
+    const bool sinConexion = mazo_ && mazo_->estado() == Mazo::Estado::sinConexion;
+    if (sinConexion)
+        static_cast<SinConexion*>(sinConexion_)->ponerTexto(Red::sinModulo().value_or(QStringLiteral("Sin conexión")));
+    sinConexion_->setVisible(sinConexion);
     colocar();
 }
 
@@ -232,7 +252,9 @@ void ContadoresEntrenar::colocar()
         if (w->isHidden())
             continue;
         const QSize s = w->sizeHint();
-        w->setGeometry(x, (height() - s.height()) / 2, s.width(), s.height());
+        // The badge comes last and takes no more than the room left.
+        const int ancho = w == sinConexion_ && width() > 0 ? std::min(s.width(), std::max(0, width() - x)) : s.width();
+        w->setGeometry(x, (height() - s.height()) / 2, ancho, s.height());
         x += s.width() + kEspacioFila;
     }
 }

@@ -303,8 +303,9 @@ QCoro::Task<> Mazo::tareaPedir(QPointer<Mazo> mazo, QPointer<TareaMazo> tarea, Q
         } catch (...) {
             bien = false;
         }
-        // Cards of the language the deck had when asked are not for the deck it has now: ask again.
-        if (mazo && mazo->idioma_ != idioma) {
+        // Cards of the language or the key the deck had when asked are not for the deck it has
+        // now (a 401 for a key signed out of says nothing of the new one): ask again.
+        if (mazo && (mazo->idioma_ != idioma || mazo->llave_ != llave)) {
             otraVez = true;
         } else if (mazo) {
             if (bien) {

@@ -4,6 +4,7 @@
 #include "design/MarcaGrabada.h"
 #include "design/Velo.h"
 #include "platform/Preferencias.h"
+#include "platform/Red.h"
 #include "platform/Sensaciones.h"
 #include "service/RelojServicio.h"
 #include "training/cards/BotonNoSe.h"
@@ -55,7 +56,14 @@ Ronda::Ronda(Mazo* mazo, bool compacto, bool ancha, bool conContadores, Sensacio
 std::optional<QString> Ronda::leyendaVacia(Mazo::Estado estado)
 {
     switch (estado) {
-    case Mazo::Estado::sinConexion: return QStringLiteral("Vuelve más tarde");
+    // Without the network module, later is no better: its sentence says so (the cause, in
+    // parentheses, is the counters badge's to tell; the caption is one line).
+    case Mazo::Estado::sinConexion:
+        if (const std::optional<QString> sinRed = Red::sinModulo()) {
+            const qsizetype causa = sinRed->indexOf(QLatin1String(" ("));
+            return causa < 0 ? *sinRed : sinRed->left(causa) + u'.';
+        }
+        return QStringLiteral("Vuelve más tarde");
     case Mazo::Estado::vacio: return QStringLiteral("No hay tarjetas por ahora");
     case Mazo::Estado::cargando:
     case Mazo::Estado::listo: break;

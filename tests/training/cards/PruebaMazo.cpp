@@ -189,6 +189,8 @@ private slots:
     void recargar();
     void cambioDeIdioma();
     void idiomaDuranteElPedido();
+    void llaveDuranteElPedido_data();
+    void llaveDuranteElPedido();
     void contadoresRechazados();
     void contadoresDeOtraLlave();
 };
@@ -888,6 +890,34 @@ void PruebaMazo::idiomaDuranteElPedido()
     quieto(m, 1);
     QCOMPARE(ultima(QStringLiteral("/v1/cards/next")).consulta.queryItemValue(QStringLiteral("lang")), QStringLiteral("en"));
     QCOMPARE(idsDe(m.tarjetas()), (Ids{101, 102}));
+    QCOMPARE(m.estado(), Estado::listo);
+}
+
+void PruebaMazo::llaveDuranteElPedido_data()
+{
+    QTest::addColumn<bool>("revocada"); // the old key is refused (401) by the time its request is answered
+    QTest::newRow("la vieja ya no vale") << true;
+    QTest::newRow("la vieja aún vale") << false;
+}
+
+// Cards asked with the key of an earlier sign-in that answer after a new sign-in are not the new
+// deck's, refused or not: they are dropped and the new key asks again.
+void PruebaMazo::llaveDuranteElPedido()
+{
+    QFETCH(bool, revocada);
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3}));
+    servicio->retenerTarjetas();
+    Mazo m(nullptr, reloj);
+    m.usarLlave(kLlave);
+    QTRY_COMPARE(retenidas(), 1);
+    if (revocada)
+        servicio->revocarLlave(kLlave);
+    m.usarLlave(kOtra);
+    servicio->soltarTarjetas();
+    QTRY_COMPARE(pedidos(), 2);
+    quieto(m, 2);
+    QCOMPARE(ultima(QStringLiteral("/v1/cards/next")).llave(), kOtra);
+    QCOMPARE(idsDe(m.tarjetas()), (Ids{1, 2, 3}));
     QCOMPARE(m.estado(), Estado::listo);
 }
 

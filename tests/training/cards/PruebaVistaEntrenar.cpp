@@ -116,6 +116,7 @@ private slots:
     void votosContados();
     void vacio_data();
     void vacio();
+    void llaveNuevaDuranteElPedido();
     void pildoras_data();
     void pildoras();
     void rachaAparece();
@@ -357,6 +358,45 @@ void PruebaVistaEntrenar::vacio()
     QVERIFY(!e.isAccepted());
     if (caso == u"cargando")
         servicio.soltarTarjetas();
+}
+
+// A new sign-in while the first cards are on their way with the old key, which the service then
+// refuses: the round shows the new key's cards, and no offline badge.
+void PruebaVistaEntrenar::llaveNuevaDuranteElPedido()
+{
+    ServicioFalso servicio;
+    servicio.ponerTarjetas(QStringLiteral("es"), QJsonArray{QJsonObject{{"id", 5},
+                                                                        {"lang", "es"},
+                                                                        {"question", QJsonObject{{"ask", "¿Sí o no?"}, {"type", "binary"}}},
+                                                                        {"tavro", QJsonObject{{"answer", true}, {"confidence", 0.7}}}}});
+    servicio.retenerTarjetas();
+    // Requests of earlier rows' decks may still reach the service: only these keys count.
+    auto retenidasCon = [&](const QString& llave) {
+        qsizetype n = 0;
+        for (const auto& p : servicio.tarjetasRetenidas())
+            n += p.llave() == llave;
+        return n;
+    };
+    auto pedidasCon = [&](const QString& llave) {
+        qsizetype n = 0;
+        for (const auto& p : servicio.peticiones(QStringLiteral("GET"), QStringLiteral("/v1/cards/next")))
+            n += p.llave() == llave;
+        return n;
+    };
+    Mazo m(nullptr, reloj);
+    Ronda r(&m, false, false, true, nullptr);
+    m.usarLlave(QStringLiteral("tv_vieja"));
+    QTRY_COMPARE(retenidasCon(QStringLiteral("tv_vieja")), 1);
+    servicio.revocarLlave(QStringLiteral("tv_vieja"));
+    m.usarLlave(QStringLiteral("tv_nueva"));
+    servicio.soltarTarjetas();
+    QTRY_VERIFY(!m.tarjetas().isEmpty());
+    QTRY_VERIFY(!m.pidiendo());
+    QCOMPARE(m.estado(), Mazo::Estado::listo);
+    QVERIFY(!r.marca());
+    QVERIFY(r.contadores()->sinConexion()->isHidden());
+    QCOMPARE(pedidasCon(QStringLiteral("tv_vieja")), 1);
+    QCOMPARE(pedidasCon(QStringLiteral("tv_nueva")), 1);
 }
 
 void PruebaVistaEntrenar::pildoras_data()
