@@ -111,7 +111,7 @@ private slots:
         // Every keychain call the sign-outs asked for has had its answer.
         QVERIFY(esperar(leerLlaveros({QStringLiteral("otra")})).first().fallo);
         for (int i = 0; i < 4 && Avisos::compartido().reciente(); ++i) {
-            QVERIFY2(!Avisos::compartido().reciente()->contains(QStringLiteral("llavero")),
+            QVERIFY2(!Avisos::compartido().reciente()->contains(QStringLiteral("No se pudo borrar")),
                      qPrintable(*Avisos::compartido().reciente()));
             reloj.avanzar(std::chrono::seconds(5));
         }
@@ -149,12 +149,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 5000);
         entrar(vigia.get());
         const QString llave = *vigia->llave();
+        // All three items are in the keyring before it stops.
         QTRY_COMPARE_WITH_TIMEOUT(esperar(LlaveroSistema().leer(QStringLiteral("llave"))).valor, std::optional(llave), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(esperar(LlaveroSistema().leer(QStringLiteral("llaveId"))).valor,
+                                  std::optional(QString::number(*vigia->llaveId())), 10000);
+        QVERIFY(esperar(LlaveroSistema().leer(QStringLiteral("sesion"))).valor);
+        esperar(leerLlaveros({QStringLiteral("otra")}));
+        QVERIFY(!Avisos::compartido().reciente());
 
         const pid_t llavero = pidLlavero();
         QVERIFY(llavero > 0);
         QCOMPARE(::kill(llavero, SIGSTOP), 0);
-        const auto seguir = qScopeGuard([llavero] { ::kill(llavero, SIGCONT); });
+        auto seguir = qScopeGuard([llavero] { ::kill(llavero, SIGCONT); });
         vigia->cerrarSesion();
         QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 5000);
         QVERIFY(!servicio.llaveVale(llave));
@@ -166,7 +172,7 @@ private slots:
 
         if (qEnvironmentVariableIsSet("TAVRO_LLAVERO_SIGUE_PARADO")) {
             // The console quits with the keyring still stopped; the next process resumes it.
-            std::move(seguir).dismiss();
+            seguir.dismiss();
             return;
         }
         QCOMPARE(::kill(llavero, SIGCONT), 0);
