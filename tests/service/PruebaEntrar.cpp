@@ -200,6 +200,8 @@ private slots:
 
         llavero->poner(LlaveroGuion::Modo::callado);
         vigia.cerrarSesion();
+        // The service has had the sign-out.
+        QTRY_VERIFY(!API::sesionWeb());
         auto entrar = pantalla(&vigia);
         escribirYEntrar(entrar.get());
         QTRY_VERIFY(vigia.dentro());

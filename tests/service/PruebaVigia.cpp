@@ -490,6 +490,31 @@ private slots:
         QVERIFY(vigia->lista());
     }
 
+    // A web session the service ended while the keychain fails: the session's item the keychain
+    // could not delete goes before the next start reads it, which then starts signed out.
+    void sesionVencidaConLlaveroQueFalla()
+    {
+        LlaveroGuion* llavero = usarGuion();
+        auto vigia = entrar();
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QVERIFY(llavero->items.contains(QStringLiteral("sesion")));
+        llavero->poner(LlaveroGuion::Modo::falla);
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/api/account"), ServicioFalso::json(QJsonObject{{"detail", "Vencida."}}, 401));
+        QVERIFY(errorDe(API::pedirWeb(QStringLiteral("/api/account"), QStringLiteral("GET"))));
+        QVERIFY(!vigia->sesion());
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QVERIFY(llavero->items.contains(QStringLiteral("sesion")));
+
+        vigia.reset();
+        llavero->poner(LlaveroGuion::Modo::responde);
+        Vigia otra(nullptr, reloj);
+        QTRY_VERIFY(!otra.restaurando());
+        QVERIFY(!otra.dentro());
+        QVERIFY(!llavero->items.contains(QStringLiteral("sesion")));
+        // The key stays, as it does when the keychain deletes the session at once.
+        QVERIFY(llavero->items.contains(QStringLiteral("llave")));
+    }
+
     void salirConToken()
     {
         auto vigia = entrar();
