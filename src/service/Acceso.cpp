@@ -123,14 +123,19 @@ std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta)
     return QString::fromUtf8(valor);
 }
 
-QCoro::Task<> salir(std::optional<qint64> llaveId, std::optional<QString> sesion)
+QCoro::Task<bool> salir(std::optional<qint64> llaveId, std::optional<QString> sesion)
 {
     if (!sesion)
-        co_return;
+        co_return false;
+    bool anulada = false;
     if (llaveId) {
         try {
             co_await pedirAPI(web(QString::fromUtf8("api/keys/%1").arg(*llaveId)), QString::fromUtf8("DELETE"), std::nullopt,
                               std::nullopt, sesion, sesionSinCookies());
+            anulada = true;
+        } catch (const Falla& falla) {
+            // No such key: it no longer works either.
+            anulada = falla.estado == 404;
         } catch (const std::exception&) {
         }
     }
@@ -139,6 +144,7 @@ QCoro::Task<> salir(std::optional<qint64> llaveId, std::optional<QString> sesion
                           sesion, sesionSinCookies());
     } catch (const std::exception&) {
     }
+    co_return anulada;
 }
 
 } // namespace API

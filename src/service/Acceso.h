@@ -28,8 +28,9 @@ QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::opti
 // The value of the cookie "tavro_sesion" in a reply's Set-Cookie, or nothing.
 std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta);
 
-// Deletes the key and signs out on the service with the given session; never fails. Nothing is
-// sent without a session.
-QCoro::Task<> salir(std::optional<qint64> llaveId, std::optional<QString> sesion);
+// Deletes the key and signs out on the service with the given session; never throws. Nothing is
+// sent without a session. True when the key no longer works: the service deleted it, or had none
+// by that id.
+QCoro::Task<bool> salir(std::optional<qint64> llaveId, std::optional<QString> sesion);
 
 } // namespace API

@@ -24,7 +24,14 @@ Avisos& Avisos::compartido()
     return *avisos;
 }
 
-void Avisos::usarReloj(RelojServicio* reloj) { reloj_ = reloj ? reloj : &RelojServicio::sistema(); }
+void Avisos::usarReloj(RelojServicio* reloj)
+{
+    reloj_ = reloj ? reloj : &RelojServicio::sistema();
+    // The turns timed by the previous clock never end on this one.
+    ++turno_;
+    cola_.clear();
+    ponerReciente(std::nullopt);
+}
 
 void Avisos::conectarVigia(Vigia* vigia)
 {
@@ -67,14 +74,13 @@ Avisos::Corrida Avisos::leerCorrida(const QVariantMap& datos)
 void Avisos::alLlegarEnPrimerPlano(const QString& titulo, const QVariantMap& datos)
 {
     const Corrida corrida = leerCorrida(datos);
-    ponerReciente(titulo);
+    mostrar(titulo);
     if (corrida.run && vigia_) {
         const auto& detalle = vigia_->detalle();
         // A run in progress is left alone; a finished one gives way.
         if (!detalle || (detalle->progreso && detalle->progreso->fase == Fase::listo))
             vigia_->elegir(API::Eleccion{*corrida.run, corrida.owner});
     }
-    olvidarReciente(titulo);
 }
 
 void Avisos::alPulsar(const QVariantMap& datos)
@@ -84,12 +90,37 @@ void Avisos::alPulsar(const QVariantMap& datos)
         vigia_->elegir(API::Eleccion{*corrida.run, corrida.owner});
 }
 
-void Avisos::olvidarReciente(const QString& titulo)
+void Avisos::mostrar(const QString& titulo)
 {
-    reloj_->programar(std::chrono::seconds(5), this, [this, titulo] {
-        if (reciente_ == titulo)
-            ponerReciente(std::nullopt);
+    // The same sentence twice in a row is said once.
+    if (reciente_ == titulo || cola_.contains(titulo))
+        return;
+    if (reciente_) {
+        cola_.append(titulo);
+        return;
+    }
+    ponerReciente(titulo);
+    programarTurno();
+}
+
+void Avisos::programarTurno()
+{
+    const quint64 turno = ++turno_;
+    reloj_->programar(std::chrono::seconds(5), this, [this, turno] {
+        if (turno == turno_)
+            pasarTurno();
     });
+}
+
+void Avisos::pasarTurno()
+{
+    if (cola_.isEmpty()) {
+        ponerReciente(std::nullopt);
+        return;
+    }
+    // The next one takes the pill straight away.
+    ponerReciente(cola_.takeFirst());
+    programarTurno();
 }
 
 void Avisos::ponerReciente(const std::optional<QString>& valor)

@@ -11,7 +11,8 @@ class RelojServicio;
 #include "service/Vigia.h"
 
 // The console's notifications. A notice that arrives while the console is in front is kept in
-// `reciente` for 5 s (the shell shows it in a pill) and may switch the followed run; a clicked
+// `reciente` for 5 s (the shell shows it in a pill); one that arrives while another is shown waits
+// its turn, so none hides another and may switch the followed run; a clicked
 // notice follows the run it names ("run", "owner"). Notices shown while the console is in the
 // background go to the desktop (org.freedesktop.Notifications); clicking one comes back here.
 // This desktop has no remote push service: registering for it yields no device token, so
@@ -47,7 +48,7 @@ public:
     void alLlegarEnPrimerPlano(const QString& titulo, const QVariantMap& datos);
     void alPulsar(const QVariantMap& datos);
 
-    // Tests step the 5 s notice timer in virtual time.
+    // Tests step the 5 s notice timer in virtual time; the notices shown or waiting are dropped.
     void usarReloj(RelojServicio* reloj);
 
 signals:
@@ -60,12 +61,17 @@ private slots:
 private:
     Avisos();
     void ponerReciente(const std::optional<QString>& valor);
-    void olvidarReciente(const QString& titulo);
+    // Shows `titulo` now, or after the notices before it, each for 5 s.
+    void mostrar(const QString& titulo);
+    void programarTurno();
+    void pasarTurno();
     void registrarRemotas();
     void mostrarEnEscritorio(const QString& titulo, const QString& cuerpo, const QVariantMap& datos);
 
     QPointer<Vigia> vigia_;
     std::optional<QString> reciente_;
+    QStringList cola_;
+    quint64 turno_ = 0;
     RelojServicio* reloj_;
     bool escuchando_ = false;
     QHash<uint, QVariantMap> enEscritorio_;

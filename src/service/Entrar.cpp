@@ -451,8 +451,12 @@ void Entrar::acceder()
         std::optional<API::Credenciales> resultado;
         std::optional<QString> falla;
         try {
-            auto leerId = Vigia::leerLlaveId();
-            const std::optional<qint64> llaveId = co_await std::move(leerId);
+            // Held in memory by the session: a slow keychain does not hold the sign-in up.
+            std::optional<qint64> llaveId;
+            if (vigia) {
+                auto leerId = vigia->llaveIdAnterior();
+                llaveId = co_await std::move(leerId);
+            }
             auto entrada = API::entrar(id, clave, llaveId);
             resultado = co_await std::move(entrada);
         } catch (const std::exception& e) {

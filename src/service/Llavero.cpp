@@ -1,7 +1,9 @@
 #include "service/Llavero.h"
 
+#include "platform/Preferencias.h"
 #include "platform/ProximaSenal.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringDecoder>
@@ -46,6 +48,7 @@ QCoro::Task<bool> correr(std::unique_ptr<Trabajo>& trabajo)
         QObject::connect(suelto, &QKeychain::Job::finished, suelto, [suelto] {
             mudo = false;
             suelto->deleteLater();
+            Llavero::respondio();
         });
         co_return false;
     }
@@ -84,6 +87,54 @@ void encolar(std::function<QCoro::Task<>()> operacion)
         vaciarCola();
 }
 
+// Deletes asked for and not yet done, kept in the settings so that the next start deletes them
+// before it reads anything: a keyring that did not answer at sign-out must not sign the next
+// person in. An account's mark goes once a delete or a save of it asked after the mark is done.
+const QString clavePorBorrar = QStringLiteral("llaveroPorBorrar");
+
+QStringList porBorrar() { return Preferencias::compartidas().lista(clavePorBorrar); }
+
+void marcar(const QString& cuenta)
+{
+    QStringList cuentas = porBorrar();
+    if (cuentas.contains(cuenta))
+        return;
+    cuentas.append(cuenta);
+    Preferencias::compartidas().poner(clavePorBorrar, cuentas);
+}
+
+void desmarcar(const QString& cuenta)
+{
+    QStringList cuentas = porBorrar();
+    if (!cuentas.removeAll(cuenta))
+        return;
+    if (cuentas.isEmpty())
+        Preferencias::compartidas().quitar(clavePorBorrar);
+    else
+        Preferencias::compartidas().poner(clavePorBorrar, cuentas);
+}
+
+// Each save or delete asked of an account takes the next number: a done operation clears the
+// mark only when nothing was asked of that account after it.
+QHash<QString, quint64>& pedidos()
+{
+    static QHash<QString, quint64> valor;
+    return valor;
+}
+
+quint64 pedir(const QString& cuenta) { return ++pedidos()[cuenta]; }
+
+void hecho(const QString& cuenta, quint64 pedido, bool bien)
+{
+    if (bien && pedidos().value(cuenta) == pedido)
+        desmarcar(cuenta);
+}
+
+// A retry of the marked deletes is in the queue.
+bool reintentoEnCola = false;
+
+void reintentar();
+
 // Where a queued read leaves its answer; `listo` fires once it is there.
 class Lectura : public QObject {
     Q_OBJECT
@@ -103,6 +154,14 @@ Llavero& Llavero::actual()
 }
 
 void Llavero::usar(std::unique_ptr<Llavero> llavero) { instalado() = std::move(llavero); }
+
+void Llavero::respondio()
+{
+    if (!porBorrar().isEmpty())
+        reintentar();
+}
+
+bool Llavero::pendienteDeBorrar(const QString& cuenta) { return porBorrar().contains(cuenta); }
 
 QCoro::Task<LecturaLlavero> LlaveroSistema::leer(QString cuenta)
 {
@@ -167,15 +226,34 @@ QCoro::Task<bool> LlaveroMemoria::borrar(QString cuenta)
 
 namespace {
 
+// A marked account is deleted instead of read, and reads as absent whatever the store says.
+QCoro::Task<LecturaLlavero> leerOBorrar(QString cuenta)
+{
+    if (!porBorrar().contains(cuenta)) {
+        auto lectura = Llavero::actual().leer(cuenta);
+        co_return co_await std::move(lectura);
+    }
+    const quint64 pedido = pedidos().value(cuenta);
+    auto borrado = Llavero::actual().borrar(cuenta);
+    const bool bien = co_await std::move(borrado);
+    hecho(cuenta, pedido, bien);
+    co_return LecturaLlavero{std::nullopt, !bien};
+}
+
 // Every read is started before any is awaited: a slow store costs its wait once.
 QCoro::Task<> leerJuntas(QStringList cuentas, QPointer<Lectura> destino)
 {
     std::vector<QCoro::Task<LecturaLlavero>> tareas;
     for (const QString& cuenta : cuentas)
-        tareas.push_back(Llavero::actual().leer(cuenta));
+        tareas.push_back(leerOBorrar(cuenta));
     QList<LecturaLlavero> valores;
-    for (auto& tarea : tareas)
+    bool respondio = false;
+    for (auto& tarea : tareas) {
         valores.append(co_await std::move(tarea));
+        respondio = respondio || !valores.last().fallo;
+    }
+    if (respondio)
+        Llavero::respondio();
     if (destino) {
         destino->valores = std::move(valores);
         emit destino->listo();
@@ -183,12 +261,39 @@ QCoro::Task<> leerJuntas(QStringList cuentas, QPointer<Lectura> destino)
 }
 
 // Runs a write or delete and tells `alTerminar`, if any, how it went.
-QCoro::Task<> cambiar(std::function<QCoro::Task<bool>()> operacion, std::function<void(bool)> alTerminar)
+QCoro::Task<> cambiar(std::function<QCoro::Task<bool>()> operacion, QString cuenta, quint64 pedido,
+                      std::function<void(bool)> alTerminar)
 {
     auto tarea = operacion();
-    const bool hecho = co_await std::move(tarea);
+    const bool bien = co_await std::move(tarea);
+    hecho(cuenta, pedido, bien);
     if (alTerminar)
-        alTerminar(hecho);
+        alTerminar(bien);
+    // The store answers: what it left undone before is tried again.
+    if (bien)
+        Llavero::respondio();
+}
+
+// Deletes every marked account, in the queue's order.
+QCoro::Task<> borrarMarcadas()
+{
+    reintentoEnCola = false;
+    for (const QString& cuenta : porBorrar()) {
+        const quint64 pedido = pedidos().value(cuenta);
+        auto borrado = Llavero::actual().borrar(cuenta);
+        const bool bien = co_await std::move(borrado);
+        hecho(cuenta, pedido, bien);
+        // A store that fails again is left until it answers again.
+        if (!bien)
+            break;
+    }
+}
+
+void reintentar()
+{
+    if (std::exchange(reintentoEnCola, true))
+        return;
+    encolar([] { return borrarMarcadas(); });
 }
 
 } // namespace
@@ -216,13 +321,17 @@ QCoro::Task<std::optional<QString>> leerLlavero(QString cuenta)
 void guardarLlavero(const QString& valor, const QString& cuenta, std::function<void(bool)> alTerminar)
 {
     auto operacion = [valor, cuenta] { return Llavero::actual().guardar(valor, cuenta); };
-    encolar([operacion, alTerminar] { return cambiar(operacion, alTerminar); });
+    const quint64 pedido = pedir(cuenta);
+    encolar([operacion, cuenta, pedido, alTerminar] { return cambiar(operacion, cuenta, pedido, alTerminar); });
 }
 
 void borrarLlavero(const QString& cuenta, std::function<void(bool)> alTerminar)
 {
+    // Marked before it is queued: a console that quits before the store answers still knows.
+    marcar(cuenta);
     auto operacion = [cuenta] { return Llavero::actual().borrar(cuenta); };
-    encolar([operacion, alTerminar] { return cambiar(operacion, alTerminar); });
+    const quint64 pedido = pedir(cuenta);
+    encolar([operacion, cuenta, pedido, alTerminar] { return cambiar(operacion, cuenta, pedido, alTerminar); });
 }
 
 #include "Llavero.moc"

@@ -33,6 +33,11 @@ public:
     static Llavero& actual();
     // Installs another store, for tests.
     static void usar(std::unique_ptr<Llavero> llavero);
+    // The store answers again after it failed: the deletes it left undone are queued again. The
+    // desktop's store calls it when a call it left waiting ends; the queue, after any success.
+    static void respondio();
+    // Whether a delete of `cuenta` is still to be done (it then reads as absent).
+    static bool pendienteDeBorrar(const QString& cuenta);
 };
 
 // The desktop's Secret Service through QtKeychain, service "com.tavro.console". An operation not
@@ -58,7 +63,9 @@ private:
 
 // The store's operations, carried out one at a time in the order they were asked for, so a read
 // sees every write and delete asked before it. Writes and deletes return at once; `alTerminar`,
-// when given, hears whether the store did it.
+// when given, hears whether the store did it. A delete the store did not do is remembered in the
+// settings ("llaveroPorBorrar") and done again when the store answers, or by the first read of
+// that account, even in a later run, which then reads nothing.
 QCoro::Task<std::optional<QString>> leerLlavero(QString cuenta); // a failure reads as nothing
 // Reads the accounts side by side, in one turn of the queue.
 QCoro::Task<QList<LecturaLlavero>> leerLlaveros(QStringList cuentas);

@@ -2,6 +2,7 @@
 
 #include "platform/Preferencias.h"
 #include "platform/Red.h"
+#include "platform/ProximaSenal.h"
 #include "service/API.h"
 #include "service/Avisos.h"
 #include "service/Dispositivo.h"
@@ -30,6 +31,7 @@ void avisarLlavero(const QString& texto)
 struct GuardadoSesion {
     int pendientes = 0;
     bool fallo = false;
+    std::function<void()> alGuardar;  // each item the store kept
 };
 
 std::function<void(bool)> contarGuardado(const std::shared_ptr<GuardadoSesion>& guardado)
@@ -37,11 +39,31 @@ std::function<void(bool)> contarGuardado(const std::shared_ptr<GuardadoSesion>& 
     ++guardado->pendientes;
     return [guardado](bool hecho) {
         guardado->fallo = guardado->fallo || !hecho;
+        if (hecho && guardado->alGuardar)
+            guardado->alGuardar();
         if (--guardado->pendientes == 0 && guardado->fallo)
             avisarLlavero(QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la próxima vez "
                                          "tendrás que volver a entrar."));
     };
 }
+
+// A key id as the keychain keeps it: decimal text, optionally signed.
+std::optional<qint64> leerId(const std::optional<QString>& texto)
+{
+    static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!texto || !forma.match(*texto).hasMatch())
+        return std::nullopt;
+    bool bien = false;
+    const qint64 valor = texto->toLongLong(&bien);
+    return bien ? std::optional<qint64>(valor) : std::nullopt;
+}
+
+// Waits for `restaurado` of a session, or for a time on its clock, whichever comes first.
+class EsperaRestaurar : public QObject {
+    Q_OBJECT
+signals:
+    void listo();
+};
 
 std::optional<QString> tokenRegistrado()
 {
@@ -66,17 +88,22 @@ QCoro::Task<> Vigia::restaurar()
 {
     QPointer<Vigia> yo(this);
     const quint64 ronda = ronda_;
-    auto lectura = leerLlaveros({QStringLiteral("llave"), QStringLiteral("sesion")});
+    // Deletes left undone by an earlier run are done first: those items read as absent.
+    auto lectura = leerLlaveros({QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId")});
     const QList<LecturaLlavero> leidas = co_await std::move(lectura);
     if (!yo)
         co_return;
     std::optional<QString> llave = leidas.at(0).valor;
     const std::optional<QString> sesion = leidas.at(1).valor;
+    const bool estaba = restaurando_;
     restaurando_ = false;
     if (ronda == ronda_ && (leidas.at(0).fallo || leidas.at(1).fallo))
         avisarLlavero(QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a entrar."));
     // A sign-in or sign-out made meanwhile holds newer credentials than the stored ones.
     if (ronda == ronda_) {
+        *enLlavero_ = llave || sesion || leidas.at(2).valor;
+        // Without a session it is the id of the key the next sign-in deletes.
+        llaveId_ = leerId(leidas.at(2).valor);
         // A key without a session starts signed out; the stored key stays where it is.
         if (!sesion)
             llave.reset();
@@ -85,6 +112,8 @@ QCoro::Task<> Vigia::restaurar()
         ponerLlave(llave);
     }
     emit cambio();
+    if (estaba)
+        emit restaurado();
     if (std::exchange(refrescoPedido_, false))
         empezarRefresco();
 }
@@ -104,12 +133,23 @@ QCoro::Task<std::optional<qint64>> Vigia::leerLlaveId()
 {
     auto lectura = leerLlavero(QStringLiteral("llaveId"));
     const auto texto = co_await std::move(lectura);
-    static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!texto || !forma.match(*texto).hasMatch())
-        co_return std::nullopt;
-    bool bien = false;
-    const qint64 valor = texto->toLongLong(&bien);
-    co_return bien ? std::optional<qint64>(valor) : std::nullopt;
+    co_return leerId(texto);
+}
+
+QCoro::Task<std::optional<qint64>> Vigia::llaveIdAnterior()
+{
+    if (restaurando_) {
+        QPointer<Vigia> yo(this);
+        auto espera = std::make_unique<EsperaRestaurar>();
+        connect(this, &Vigia::restaurado, espera.get(), &EsperaRestaurar::listo);
+        // A keychain slow to answer costs the sign-in this much at most.
+        reloj_->programar(std::chrono::seconds(1), espera.get(), [e = espera.get()] { emit e->listo(); });
+        auto listo = proximaSenal(espera.get(), &EsperaRestaurar::listo);
+        co_await listo;
+        if (!yo)
+            co_return std::nullopt;
+    }
+    co_return llaveId_;
 }
 
 void Vigia::olvidarSesion()
@@ -124,9 +164,12 @@ void Vigia::olvidarSesion()
 void Vigia::iniciarSesion(const API::Credenciales& c)
 {
     ++ronda_;
-    restaurando_ = false;
+    const bool estaba = std::exchange(restaurando_, false);
+    llaveId_ = c.llaveId;
     // The session holds for this run whether or not the store keeps it.
     const auto guardado = std::make_shared<GuardadoSesion>();
+    enLlavero_ = std::make_shared<bool>(false);
+    guardado->alGuardar = [enLlavero = enLlavero_] { *enLlavero = true; };
     guardarLlavero(c.llave, QStringLiteral("llave"), contarGuardado(guardado));
     guardarLlavero(c.sesion, QStringLiteral("sesion"), contarGuardado(guardado));
     if (c.llaveId)
@@ -144,32 +187,42 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
     Avisos::compartido().pedirPermiso();
     if (tokenPush_)
         registrarToken(*tokenPush_);
+    if (estaba)
+        emit restaurado();
 }
 
 void Vigia::cerrarSesion()
 {
     // Answers still on their way belong to the session that ends here.
-    ++ronda_;
-    restaurando_ = false;
+    const quint64 ronda = ++ronda_;
+    const bool estaba = std::exchange(restaurando_, false);
     refrescoPedido_ = false;
     const std::optional<QString> llave = llave_;
-    // The key id is read before the deletes below: the store runs its operations in order.
-    auto leerId = leerLlaveId();
+    // The id held with the key: the keychain may not answer, and the key must go all the same.
+    const std::optional<qint64> llaveId = llaveId_;
     const std::optional<QString> token = tokenRegistrado();
     // The session the service is asked to close is the one held now; a sign-in made while the
     // sign-out runs keeps its own.
     const std::optional<QString> sesion = API::sesionWeb();
 
+    // What the keychain could not delete is deleted when it answers, at the latest before the
+    // next start reads it; said only when there was something to delete.
+    // The store answers in order: the sign-in's saves have been answered when these deletes are.
+    const std::shared_ptr<bool> guardada = std::exchange(enLlavero_, std::make_shared<bool>(false));
     const auto borrado = std::make_shared<bool>(false);
-    const auto contarBorrado = [borrado](bool hecho) {
-        if (hecho || std::exchange(*borrado, true))
+    const auto contarBorrado = [borrado, guardada](bool hecho) {
+        if (hecho || !*guardada || std::exchange(*borrado, true))
             return;
-        avisarLlavero(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: puede que siga ahí la "
-                                     "próxima vez."));
+        if (Preferencias::compartidas().fallo())
+            avisarLlavero(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: puede que siga ahí la "
+                                         "próxima vez."));
+        else
+            avisarLlavero(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: se borrará en cuanto "
+                                         "responda."));
     };
     borrarLlavero(QStringLiteral("llave"), contarBorrado);
     borrarLlavero(QStringLiteral("sesion"), contarBorrado);
-    borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
+    // "llaveId" goes once the key is revoked; until then it names the key the next sign-in deletes.
     Preferencias::compartidas().quitar(claveToken);
 
     ponerLista(std::nullopt);
@@ -182,16 +235,33 @@ void Vigia::cerrarSesion()
     ponerCorridas({});
     ponerDetalle(std::nullopt);
     elegir(std::nullopt);
+    if (estaba)
+        emit restaurado();
 
-    [](std::optional<QString> llave, QCoro::Task<std::optional<qint64>> leerId, std::optional<QString> token,
-       std::optional<QString> sesion) -> QCoro::Task<> {
-        const std::optional<qint64> llaveId = co_await std::move(leerId);
+    [](QPointer<Vigia> yo, quint64 ronda, std::optional<QString> llave, std::optional<qint64> llaveId,
+       std::optional<QString> token, std::optional<QString> sesion,
+       std::function<void(bool)> contarBorrado) -> QCoro::Task<> {
         if (llave && token)
             co_await API::borrarDispositivo(*token, *llave);
-        co_await API::salir(llaveId, sesion);
+        const bool anulada = co_await API::salir(llaveId, sesion);
         if (API::sesionWeb() == sesion)
             API::ponerSesionWeb(std::nullopt);
-    }(llave, std::move(leerId), token, sesion);
+        // A sign-in made meanwhile holds its own key and id.
+        const bool actual = yo && yo->ronda_ == ronda;
+        if (anulada || !llaveId) {
+            if (actual) {
+                yo->llaveId_.reset();
+                borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
+            }
+        }
+        if (!llave || anulada)
+            co_return;
+        if (llaveId)
+            avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo "
+                                         "hasta que vuelvas a entrar."));
+        else
+            avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo."));
+    }(this, ronda, llave, llaveId, token, sesion, contarBorrado);
 }
 
 void Vigia::empezarRefresco()
@@ -422,3 +492,5 @@ TAVRO_PONER(ponerLista, std::optional<quint64>, lista_, tareasCambio)
 TAVRO_PONER(ponerVivo, std::optional<quint64>, vivo_, tareasCambio)
 
 #undef TAVRO_PONER
+
+#include "Vigia.moc"

@@ -70,6 +70,11 @@ public:
 
     // The stored key id (keychain "llaveId"), when it is a decimal integer.
     static QCoro::Task<std::optional<qint64>> leerLlaveId();
+    // The id of the key this computer holds, or of the last one it could not revoke: what a new
+    // sign-in deletes. Kept in memory with the key, so a sign-in never waits on the keychain for
+    // it; while the stored one is still being read, it waits for it 1 s at most.
+    const std::optional<qint64>& llaveId() const { return llaveId_; }
+    QCoro::Task<std::optional<qint64>> llaveIdAnterior();
 
 signals:
     void llaveCambio();
@@ -82,6 +87,8 @@ signals:
     void tareasCambio();
     void tokenPushCambio();
     void cambio();
+    // The stored credentials have been read (or a sign-in or sign-out made them moot).
+    void restaurado();
 
 private:
     QCoro::Task<> restaurar();
@@ -108,6 +115,10 @@ private:
     RelojServicio* reloj_;
     std::optional<QString> llave_;
     std::optional<QString> sesion_;
+    std::optional<qint64> llaveId_;
+    // Something of the current session was read from or saved in the keychain. Shared with the
+    // store's answers, which come after the session may have ended.
+    std::shared_ptr<bool> enLlavero_ = std::make_shared<bool>(false);
     std::optional<API::Yo> yo_;
     QList<API::Corrida> corridas_;
     std::optional<API::Detalle> detalle_;

@@ -11,7 +11,10 @@
 #include "design/Fuentes.h"
 #include "platform/Preferencias.h"
 #include "service/API.h"
+#include "service/Avisos.h"
 #include "support/Capturas.h"
+
+#include "support/RelojVirtual.h"
 
 #include "VentanaConSesion.h"
 
@@ -80,6 +83,42 @@ private slots:
         QTRY_VERIFY(v.tab()->rect().contains(pildora->geometry()));
         QVERIFY(pildora->width() < pildora->sizeHint().width());
         capturarAmbos(v.vista.get(), QStringLiteral("principal-aviso-llavero-estrecha"));
+    }
+
+    // Two of the console's notices a second apart (settings that cannot be saved, then the
+    // keyring): the pill shows the first for its 5 s, then the second for 5 s, then goes.
+    void avisosSeguidosNoSeTapan()
+    {
+        RelojVirtual reloj;
+        Avisos::compartido().usarReloj(&reloj);
+        Ventana v;
+        v.entorno.avisoReciente = [] { return Avisos::compartido().reciente(); };
+        QObject::connect(&Avisos::compartido(), &Avisos::recienteCambio, &v.entorno, &EntornoApp::cambio);
+        QVERIFY(QTest::qWaitForWindowExposed(v.vista.get()));
+        auto* pildora = v.tab()->findChild<PildoraAviso*>();
+        QVERIFY(pildora);
+        const QString ajustes = QStringLiteral("No se pueden escribir tus ajustes en ~/.config/Tavro: se perderán al cerrar la consola.");
+        const QString llavero = QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a entrar.");
+        Avisos::compartido().alLlegarEnPrimerPlano(ajustes, {});
+        reloj.avanzar(std::chrono::seconds(1));
+        Avisos::compartido().alLlegarEnPrimerPlano(llavero, {});
+        QCOMPARE(pildora->texto(), std::optional(ajustes));
+        QTRY_COMPARE(pildora->y(), 8);
+        capturarAmbos(v.vista.get(), QStringLiteral("principal-avisos-primero"));
+        reloj.avanzar(std::chrono::milliseconds(3999));
+        QCOMPARE(pildora->texto(), std::optional(ajustes));
+        reloj.avanzar(std::chrono::milliseconds(1));
+        QCOMPARE(pildora->texto(), std::optional(llavero));
+        QTRY_COMPARE(pildora->y(), 8);
+        QVERIFY(pildora->isVisible());
+        capturarAmbos(v.vista.get(), QStringLiteral("principal-avisos-segundo"));
+        reloj.avanzar(std::chrono::milliseconds(4999));
+        QCOMPARE(pildora->texto(), std::optional(llavero));
+        reloj.avanzar(std::chrono::milliseconds(1));
+        QVERIFY(!pildora->texto());
+        QTRY_VERIFY(!pildora->isVisible());
+        Avisos::compartido().disconnect(&v.entorno);
+        Avisos::compartido().usarReloj(nullptr);
     }
 
     void entrarDesdeLaBarra()

@@ -1,12 +1,20 @@
-// Owns org.freedesktop.secrets on the session bus and never answers, like a stuck keyring. It
-// returns once the name is held, leaving a child that holds it until the bus goes away.
+// Owns org.freedesktop.secrets on the session bus and never answers, like a stuck keyring; given
+// a number of milliseconds, it answers every call that late, with a refusal, like a keyring
+// that takes that long over each call. It returns once the name is held, leaving a child that
+// holds it until the bus goes away.
 #include <dbus/dbus.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <unistd.h>
+#include <utility>
 
-int main(void)
+int main(int argc, char** argv)
 {
+    const long demora = argc > 1 ? std::strtol(argv[1], nullptr, 10) : -1;
     int tubo[2];
     if (pipe(tubo) != 0)
         return 1;
@@ -39,11 +47,36 @@ int main(void)
     if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout)
         || !std::freopen("/dev/null", "w", stderr))
         return 1;
-    // Every call is read and dropped unanswered.
-    while (dbus_connection_read_write(bus, 1000)) {
+    // Every call is read, and dropped unanswered or answered once its time has come.
+    using Reloj = std::chrono::steady_clock;
+    std::deque<std::pair<Reloj::time_point, DBusMessage*>> pendientes;
+    int espera = 1000;
+    while (dbus_connection_read_write(bus, espera)) {
         DBusMessage* mensaje;
-        while ((mensaje = dbus_connection_pop_message(bus)) != nullptr)
-            dbus_message_unref(mensaje);
+        while ((mensaje = dbus_connection_pop_message(bus)) != nullptr) {
+            if (demora >= 0 && dbus_message_get_type(mensaje) == DBUS_MESSAGE_TYPE_METHOD_CALL
+                && !dbus_message_get_no_reply(mensaje))
+                pendientes.emplace_back(Reloj::now() + std::chrono::milliseconds(demora), mensaje);
+            else
+                dbus_message_unref(mensaje);
+        }
+        espera = 1000;
+        while (!pendientes.empty()) {
+            const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(pendientes.front().first - Reloj::now());
+            if (falta.count() > 0) {
+                espera = int(std::min<long>(falta.count(), 1000));
+                break;
+            }
+            DBusMessage* llamada = pendientes.front().second;
+            pendientes.pop_front();
+            DBusMessage* respuesta = dbus_message_new_error(llamada, DBUS_ERROR_FAILED, "llavero lento");
+            if (respuesta) {
+                dbus_connection_send(bus, respuesta, nullptr);
+                dbus_message_unref(respuesta);
+            }
+            dbus_message_unref(llamada);
+        }
+        dbus_connection_flush(bus);
     }
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "platform/Preferencias.h"
 #include "service/Acceso.h"
 #include "service/Dispositivo.h"
 #include "service/Avisos.h"
@@ -174,7 +175,7 @@ private slots:
 
     void salirSinSesionNoEnviaNada()
     {
-        esperar(API::salir(42, std::nullopt));
+        QVERIFY(!esperar(API::salir(42, std::nullopt)));
         QVERIFY(servicio->peticiones().isEmpty());
     }
 
@@ -183,12 +184,38 @@ private slots:
         const auto c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
         servicio->limpiar();
         servicio->responder(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"), ServicioFalso::json(QJsonObject{}, 500));
-        esperar(API::salir(c.llaveId, c.sesion));
+        // A key the service did not delete is reported as such.
+        QVERIFY(!esperar(API::salir(c.llaveId, c.sesion)));
         QStringList orden;
         for (const auto& p : servicio->peticiones())
             orden << p.metodo + QLatin1Char(' ') + p.ruta + QLatin1Char(' ') + p.sesion();
         QCOMPARE(orden, (QStringList{QStringLiteral("DELETE /api/keys/%1 %2").arg(*c.llaveId).arg(c.sesion),
                                      QStringLiteral("POST /api/auth/signout %1").arg(c.sesion)}));
+    }
+
+    // Whether the key no longer works, as the service answered its deletion.
+    void salirDiceSiAnulo_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<bool>("conId");
+        QTest::addColumn<bool>("anulada");
+        QTest::newRow("borrada") << 0 << true << true;
+        QTest::newRow("ya no existía") << 404 << true << true;
+        QTest::newRow("sesión vencida") << 401 << true << false;
+        QTest::newRow("servicio caído") << 503 << true << false;
+        QTest::newRow("sin id") << 0 << false << false;
+    }
+    void salirDiceSiAnulo()
+    {
+        QFETCH(int, estado);
+        QFETCH(bool, conId);
+        QFETCH(bool, anulada);
+        const auto c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
+        if (estado)
+            servicio->responder(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"), ServicioFalso::json(QJsonObject{}, estado));
+        QCOMPARE(esperar(API::salir(conId ? c.llaveId : std::nullopt, c.sesion)), anulada);
+        // Only the service's own deletion ends the key; the other rows answer without touching it.
+        QCOMPARE(servicio->llaveVale(c.llave), estado != 0 || !conId);
     }
 
     void registroDeDispositivo()
@@ -230,7 +257,8 @@ private slots:
         QVERIFY(lectura.fallo && !lectura.valor);
         QVERIFY(!esperar(sistema.borrar(QStringLiteral("prueba"))));
 
-        // A sign-in holds for this run and says it was not kept; the sign-out says its items may remain.
+        // A sign-in holds for this run and says it was not kept; the sign-out ends the key on the
+        // service and says nothing of a keychain that kept nothing.
         Llavero::usar(std::make_unique<LlaveroSistema>());
         RelojVirtual reloj;
         Avisos::compartido().usarReloj(&reloj);
@@ -240,15 +268,21 @@ private slots:
                  std::optional<QString>(QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a entrar.")));
         vigia.iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
         QVERIFY(vigia.dentro());
+        // The second notice waits for the first one's time.
+        reloj.avanzar(std::chrono::seconds(5));
         QTRY_COMPARE(Avisos::compartido().reciente(),
                      std::optional<QString>(QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la "
                                                            "próxima vez tendrás que volver a entrar.")));
         QVERIFY(vigia.dentro());
+        reloj.avanzar(std::chrono::seconds(5));
+        const QString llave = *vigia.llave();
         vigia.cerrarSesion();
-        QTRY_COMPARE(Avisos::compartido().reciente(),
-                     std::optional<QString>(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: puede "
-                                                           "que siga ahí la próxima vez.")));
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(!servicio->llaveVale(llave));
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QVERIFY(!Avisos::compartido().reciente());
         Avisos::compartido().usarReloj(nullptr);
+        Preferencias::compartidas().quitar(QStringLiteral("llaveroPorBorrar"));
         Llavero::usar(std::make_unique<LlaveroMemoria>());
     }
 };

@@ -9,6 +9,8 @@
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 
+#include "LlaveroGuion.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QtTest>
@@ -41,13 +43,26 @@ class PruebaEntrar : public QObject {
 private slots:
     void initTestCase() { servicio = new ServicioFalso(this); }
 
+    void cleanup() { LlaveroGuion::soltarTodo(); }
+
     void init()
     {
         servicio->limpiar();
         servicio->ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
         servicio->ponerCuenta(QStringLiteral("@ana"), QStringLiteral("secreta"));
         Llavero::usar(std::make_unique<LlaveroMemoria>());
+        Preferencias::compartidas().quitar(QStringLiteral("llaveroPorBorrar"));
         API::ponerSesionWeb(std::nullopt);
+    }
+
+    // Types the account and the password and presses Return on each, as the user does.
+    static void escribirYEntrar(Entrar* entrar)
+    {
+        QTest::keyClicks(entrar->campoIdentificador(), QStringLiteral("ana@tavro.ai"));
+        QTest::keyClick(entrar->campoIdentificador(), Qt::Key_Return);
+        QTRY_COMPARE(entrar->paso(), Entrar::Paso::clave);
+        QTest::keyClicks(entrar->campoClave(), QStringLiteral("secreta"));
+        QTest::keyClick(entrar->campoClave(), Qt::Key_Return);
     }
 
     void medidas_data()
@@ -168,6 +183,72 @@ private slots:
     }
 
     // Signs in through the screen, then a new session object restores it, follows the run and signs out.
+    // Signed out while the keychain has stopped answering: signing in again waits for nothing
+    // the keychain holds (the old key's id is in memory), and deletes the old key.
+    void entrarTrasSalirNoEsperaAlLlavero()
+    {
+        LlaveroGuion* llavero = usarGuion();
+        Vigia vigia(nullptr, &reloj);
+        vigia.ponerFijo(true);
+        QTRY_VERIFY(!vigia.restaurando());
+        auto primera = pantalla(&vigia);
+        escribirYEntrar(primera.get());
+        QTRY_VERIFY(vigia.dentro());
+        const QString vieja = *vigia.llave();
+        const qint64 id = *vigia.llaveId();
+        primera.reset();
+
+        llavero->poner(LlaveroGuion::Modo::callado);
+        vigia.cerrarSesion();
+        // The service has had the sign-out.
+        QTRY_VERIFY(!API::sesionWeb());
+        auto entrar = pantalla(&vigia);
+        escribirYEntrar(entrar.get());
+        QTRY_VERIFY(vigia.dentro());
+        QVERIFY(llavero->retenidas() > 0);
+        QVERIFY(*vigia.llave() != vieja);
+        QVERIFY(!servicio->llaveVale(vieja));
+        QVERIFY(servicio->llaveVale(*vigia.llave()));
+        // The sign-out deleted the old key; the sign-in had none left to delete.
+        QCOMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 1);
+        QVERIFY(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(id)));
+        QVERIFY(!vigia.llaveId() || *vigia.llaveId() != id);
+
+        // Once the keychain answers, it holds the new session and nothing of the old one.
+        llavero->poner(LlaveroGuion::Modo::responde);
+        QTRY_COMPARE(llavero->items.value(QStringLiteral("llave")), *vigia.llave());
+        QTRY_COMPARE(llavero->items.value(QStringLiteral("llaveId")), QString::number(*vigia.llaveId()));
+        QCOMPARE(llavero->items.value(QStringLiteral("sesion")), *vigia.sesion());
+    }
+
+    // A sign-in while the stored session is still being read waits for it 1 s at most.
+    void entrarMientrasElLlaveroNoResponde()
+    {
+        LlaveroGuion* llavero = usarGuion(LlaveroGuion::Modo::callado);
+        llavero->items = {{QStringLiteral("llaveId"), QStringLiteral("41")}};
+        Vigia vigia(nullptr, &reloj);
+        vigia.ponerFijo(true);
+        QVERIFY(vigia.restaurando());
+        auto entrar = pantalla(&vigia);
+        escribirYEntrar(entrar.get());
+        QTRY_VERIFY(entrar->ocupado());
+        QCoreApplication::processEvents();
+        QVERIFY(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/api/auth/signin")).isEmpty());
+        reloj.avanzar(999ms);
+        QCoreApplication::processEvents();
+        QVERIFY(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/api/auth/signin")).isEmpty());
+        reloj.avanzar(1ms);
+        QTRY_VERIFY(vigia.dentro());
+        QTRY_VERIFY(!entrar->ocupado());
+        const QString llave = *vigia.llave();
+
+        // The stored credentials that arrive afterwards do not replace the new ones.
+        llavero->poner(LlaveroGuion::Modo::responde);
+        QTRY_COMPARE(llavero->items.value(QStringLiteral("llave")), llave);
+        QCOMPARE(vigia.llave(), std::optional(llave));
+        QVERIFY(!vigia.restaurando());
+    }
+
     void entrarDeVerdad()
     {
         servicio->ponerCorridas(QJsonArray{QJsonObject{{"name", "ajuste"}, {"updated", "2026-01-01T00:00:00Z"}, {"live", true},
@@ -265,8 +346,10 @@ private slots:
 
         restaurada.cerrarSesion();
         QVERIFY(!restaurada.llave() && !restaurada.sesion() && !restaurada.yo() && restaurada.corridas().isEmpty() && !restaurada.detalle());
-        QVERIFY(!esperar(leerLlavero(QStringLiteral("llave"))) && !esperar(leerLlavero(QStringLiteral("sesion"))) && !esperar(leerLlavero(QStringLiteral("llaveId"))));
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("llave"))) && !esperar(leerLlavero(QStringLiteral("sesion"))));
         QTRY_VERIFY(!API::sesionWeb());
+        // The key's id goes once the service has revoked the key.
+        QTRY_VERIFY(!esperar(leerLlavero(QStringLiteral("llaveId"))));
         QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
         QVERIFY(!servicio->llavesVivas().contains(llave));
         QTRY_VERIFY(!servicio->emisiones().last()->abierta());

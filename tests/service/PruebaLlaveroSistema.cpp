@@ -8,9 +8,14 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <signal.h>
 
 // The desktop's secret store for real, each case on a private session bus of its own (see this
 // folder's CMakeLists.txt): one with an unlocked keyring, one with no secret service, one whose
@@ -56,9 +61,11 @@ private slots:
         QVERIFY(esperar(llavero.borrar(QStringLiteral("llave"))));
     }
 
-    // On a bus with no secret service, and on one whose service never answers: the console
-    // starts signed out within seconds and says why, the sign-in works and holds for the run,
-    // and the user is told it was not kept.
+    // On a bus with no secret service, on one whose service never answers and on one that answers
+    // each call 2.5 s late: the console starts signed out within seconds and says why, the
+    // sign-in works and holds for the run, and the user is told it was not kept. Signing out
+    // ends the key on the service and says nothing of a keychain that kept nothing; signing in
+    // again does not wait for the keychain; the next start is signed out.
     void llaveroQueFalla()
     {
         ServicioFalso servicio;
@@ -68,14 +75,142 @@ private slots:
 
         QElapsedTimer cronometro;
         cronometro.start();
-        Vigia vigia(nullptr, &reloj);
-        QTRY_VERIFY_WITH_TIMEOUT(!vigia.restaurando(), 5000);
-        QVERIFY2(cronometro.elapsed() < 5000, qPrintable(QString::number(cronometro.elapsed())));
-        QVERIFY(!vigia.dentro());
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        vigia->ponerFijo(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 8000);
+        QVERIFY2(cronometro.elapsed() < 8000, qPrintable(QString::number(cronometro.elapsed())));
+        QVERIFY(!vigia->dentro());
         QCOMPARE(Avisos::compartido().reciente(),
                  std::optional<QString>(QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a entrar.")));
+        reloj.avanzar(std::chrono::seconds(5));
 
-        Entrar entrar(&vigia, [] {});
+        cronometro.restart();
+        entrar(vigia.get());
+        QVERIFY2(cronometro.elapsed() < 5000, qPrintable(QString::number(cronometro.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(Avisos::compartido().reciente(),
+                                  std::optional<QString>(QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: "
+                                                                        "la próxima vez tendrás que volver a entrar.")),
+                                  15000);
+        QVERIFY(vigia->dentro());
+        reloj.avanzar(std::chrono::seconds(5));
+        const QString llave = *vigia->llave();
+        QVERIFY(servicio.llaveVale(llave));
+
+        // Signing out ends the key on the service; the keychain kept nothing, so nothing is said.
+        vigia->cerrarSesion();
+        QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 5000);
+        QVERIFY(!servicio.llaveVale(llave));
+        // Signing in again right away does not queue behind the keychain's deletes.
+        cronometro.restart();
+        entrar(vigia.get());
+        QVERIFY2(cronometro.elapsed() < 5000, qPrintable(QString::number(cronometro.elapsed())));
+        const QString nueva = *vigia->llave();
+        vigia->cerrarSesion();
+        QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 5000);
+        QVERIFY(!servicio.llaveVale(nueva));
+        // Every keychain call the sign-outs asked for has had its answer.
+        QVERIFY(esperar(leerLlaveros({QStringLiteral("otra")})).first().fallo);
+        for (int i = 0; i < 4 && Avisos::compartido().reciente(); ++i) {
+            QVERIFY2(!Avisos::compartido().reciente()->contains(QStringLiteral("No se pudo borrar")),
+                     qPrintable(*Avisos::compartido().reciente()));
+            reloj.avanzar(std::chrono::seconds(5));
+        }
+
+        // Nothing was kept, and the store still says so at once rather than after another wait
+        // (the late store aside, which takes its time over each call).
+        if (!qEnvironmentVariableIsSet("TAVRO_LLAVERO_LENTO")) {
+            cronometro.restart();
+            const LecturaLlavero leida = esperar(LlaveroSistema().leer(QStringLiteral("llave")));
+            QVERIFY(leida.fallo && !leida.valor);
+            QVERIFY(!esperar(LlaveroSistema().guardar(QStringLiteral("x"), QStringLiteral("llave"))));
+            QVERIFY(!esperar(LlaveroSistema().borrar(QStringLiteral("llave"))));
+            QVERIFY2(cronometro.elapsed() < 5000, qPrintable(QString::number(cronometro.elapsed())));
+        }
+
+        // The next start is signed out.
+        vigia.reset();
+        Vigia otra(nullptr, &reloj);
+        QTRY_VERIFY_WITH_TIMEOUT(!otra.restaurando(), 15000);
+        QVERIFY(!otra.dentro());
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // A working keyring stopped (SIGSTOP) while signed in: signing out ends the key on the service
+    // at once and says the keyring will be cleared; once the keyring answers again the session is
+    // deleted from it, and the next start is signed out.
+    void salirConLlaveroParado()
+    {
+        ServicioFalso servicio;
+        servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        RelojVirtual reloj;
+        Avisos::compartido().usarReloj(&reloj);
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        vigia->ponerFijo(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 5000);
+        entrar(vigia.get());
+        const QString llave = *vigia->llave();
+        // All three items are in the keyring before it stops.
+        QTRY_COMPARE_WITH_TIMEOUT(esperar(LlaveroSistema().leer(QStringLiteral("llave"))).valor, std::optional(llave), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(esperar(LlaveroSistema().leer(QStringLiteral("llaveId"))).valor,
+                                  std::optional(QString::number(*vigia->llaveId())), 10000);
+        QVERIFY(esperar(LlaveroSistema().leer(QStringLiteral("sesion"))).valor);
+        esperar(leerLlaveros({QStringLiteral("otra")}));
+        QVERIFY(!Avisos::compartido().reciente());
+
+        const pid_t llavero = pidLlavero();
+        QVERIFY(llavero > 0);
+        QCOMPARE(::kill(llavero, SIGSTOP), 0);
+        auto seguir = qScopeGuard([llavero] { ::kill(llavero, SIGCONT); });
+        vigia->cerrarSesion();
+        QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 5000);
+        QVERIFY(!servicio.llaveVale(llave));
+        QTRY_COMPARE_WITH_TIMEOUT(Avisos::compartido().reciente(),
+                                  std::optional<QString>(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: "
+                                                                        "se borrará en cuanto responda.")),
+                                  10000);
+        QVERIFY(Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+
+        if (qEnvironmentVariableIsSet("TAVRO_LLAVERO_SIGUE_PARADO")) {
+            // The console quits with the keyring still stopped; the next process resumes it.
+            seguir.dismiss();
+            return;
+        }
+        QCOMPARE(::kill(llavero, SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Llavero::pendienteDeBorrar(QStringLiteral("llave")), 20000);
+        QVERIFY(!esperar(LlaveroSistema().leer(QStringLiteral("llave"))).valor);
+        QVERIFY(!esperar(LlaveroSistema().leer(QStringLiteral("sesion"))).valor);
+        vigia.reset();
+        Vigia otra(nullptr, &reloj);
+        QTRY_VERIFY_WITH_TIMEOUT(!otra.restaurando(), 10000);
+        QVERIFY(!otra.dentro());
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // Run in a new process after `salirConLlaveroParado` quit with the keyring stopped: the
+    // keyring answers again, and this start deletes the session before reading it.
+    void arrancaSinLaSesionBorrada()
+    {
+        QVERIFY(Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        const pid_t llavero = pidLlavero();
+        QVERIFY(llavero > 0);
+        QCOMPARE(::kill(llavero, SIGCONT), 0);
+        // The session is still in the keyring until this start reads it.
+        QVERIFY(esperar(LlaveroSistema().leer(QStringLiteral("llave"))).valor);
+        RelojVirtual reloj;
+        Vigia vigia(nullptr, &reloj);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia.restaurando(), 10000);
+        QVERIFY(!vigia.dentro());
+        QVERIFY(!vigia.llave());
+        QVERIFY(!esperar(LlaveroSistema().leer(QStringLiteral("llave"))).valor);
+        QVERIFY(!esperar(LlaveroSistema().leer(QStringLiteral("sesion"))).valor);
+        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+    }
+
+private:
+    // Signs in through the sign-in screen, as the user does.
+    static void entrar(Vigia* vigia)
+    {
+        Entrar entrar(vigia, [] {});
         entrar.resize(1000, 800);
         entrar.show();
         QApplication::setActiveWindow(&entrar);
@@ -84,24 +219,16 @@ private slots:
         QTest::keyClick(entrar.campoIdentificador(), Qt::Key_Return);
         QTRY_COMPARE(entrar.paso(), Entrar::Paso::clave);
         QTest::keyClicks(entrar.campoClave(), QStringLiteral("secreta"));
-        cronometro.restart();
         QTest::keyClick(entrar.campoClave(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(vigia.dentro(), 5000);
-        QVERIFY2(cronometro.elapsed() < 5000, qPrintable(QString::number(cronometro.elapsed())));
-        QTRY_COMPARE_WITH_TIMEOUT(Avisos::compartido().reciente(),
-                                  std::optional<QString>(QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: "
-                                                                        "la próxima vez tendrás que volver a entrar.")),
-                                  5000);
-        QVERIFY(vigia.dentro());
+        QTRY_VERIFY_WITH_TIMEOUT(vigia->dentro(), 15000);
+    }
 
-        // Nothing was kept, and the store still says so at once rather than after another wait.
-        cronometro.restart();
-        const LecturaLlavero llave = esperar(LlaveroSistema().leer(QStringLiteral("llave")));
-        QVERIFY(llave.fallo && !llave.valor);
-        QVERIFY(!esperar(LlaveroSistema().guardar(QStringLiteral("x"), QStringLiteral("llave"))));
-        QVERIFY(!esperar(LlaveroSistema().borrar(QStringLiteral("llave"))));
-        QVERIFY2(cronometro.elapsed() < 5000, qPrintable(QString::number(cronometro.elapsed())));
-        Avisos::compartido().usarReloj(nullptr);
+    // The process that holds the secret service's name on this bus.
+    static pid_t pidLlavero()
+    {
+        const QDBusReply<uint> pid =
+            QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
+        return pid.isValid() ? pid_t(pid.value()) : 0;
     }
 };
 

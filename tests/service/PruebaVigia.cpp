@@ -8,6 +8,8 @@
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 
+#include "LlaveroGuion.h"
+
 #include <QSignalSpy>
 
 #include <QtTest>
@@ -104,15 +106,48 @@ class PruebaVigia : public QObject {
 private slots:
     void initTestCase() { servicio = new ServicioFalso(this); }
 
+    void cleanup() { LlaveroGuion::soltarTodo(); }
+
     void init()
     {
         servicio->limpiar();
         servicio->ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
         Llavero::usar(std::make_unique<LlaveroMemoria>());
         Preferencias::compartidas().quitar(QStringLiteral("tokenPushRegistrado"));
+        Preferencias::compartidas().quitar(QStringLiteral("llaveroPorBorrar"));
         API::ponerSesionWeb(std::nullopt);
         delete reloj;
         reloj = new RelojVirtual();
+    }
+
+    // Every notice said so far, in order: the notices' clock is stepped until the pill is free.
+    QStringList avisosDichos()
+    {
+        QStringList dichos;
+        while (const std::optional<QString> aviso = Avisos::compartido().reciente()) {
+            dichos << *aviso;
+            reloj->avanzar(5s);
+        }
+        return dichos;
+    }
+
+    // Whether the service still takes `llave`, asked as the console asks.
+    bool llaveVale(const QString& llave)
+    {
+        const std::exception_ptr error = errorDe(API::leerYo(llave));
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const API::Falla& f) {
+            if (f.estado != 401)
+                QTest::qFail("la lectura falló de otro modo", __FILE__, __LINE__);
+        } catch (...) {
+            QTest::qFail("la lectura falló de otro modo", __FILE__, __LINE__);
+        }
+        const bool vale = !error;
+        if (vale != servicio->llaveVale(llave))
+            QTest::qFail("el servicio y su API no están de acuerdo", __FILE__, __LINE__);
+        return vale;
     }
 
     // The stored credentials arrive after the session object is made: until then nobody is
@@ -180,6 +215,90 @@ private slots:
         QVERIFY(!llavero->items.contains(QStringLiteral("sesion")) && !llavero->items.contains(QStringLiteral("llaveId")));
         // The sign-out on the service has run.
         QTRY_VERIFY(!API::sesionWeb());
+    }
+
+    // Signing out ends the key on the service whatever the keychain does, and the next start is
+    // signed out: the keychain's items the sign-out could not delete go before anything is read.
+    // Only a keychain that held the session and could not delete it is mentioned.
+    void salirAnulaLaLlave_data()
+    {
+        QTest::addColumn<int>("alEntrar");
+        QTest::addColumn<int>("alSalir");
+        QTest::addColumn<QStringList>("avisos");
+        using M = LlaveroGuion::Modo;
+        QTest::newRow("llavero que responde") << int(M::responde) << int(M::responde) << QStringList{};
+        QTest::newRow("llavero que deja de responder")
+            << int(M::responde) << int(M::falla)
+            << QStringList{QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: se borrará en cuanto responda.")};
+        QTest::newRow("llavero parado que vuelve") << int(M::responde) << int(M::callado) << QStringList{};
+        QTest::newRow("sin servicio secreto") << int(M::falla) << int(M::falla) << QStringList{};
+    }
+
+    void salirAnulaLaLlave()
+    {
+        QFETCH(int, alEntrar);
+        QFETCH(int, alSalir);
+        QFETCH(QStringList, avisos);
+        Avisos::compartido().usarReloj(reloj);
+        LlaveroGuion* llavero = usarGuion(LlaveroGuion::Modo(alEntrar));
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        QVERIFY(vigia->llaveId());
+        // The sign-in's saves are done (or refused) once a read asked after them is answered.
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        avisosDichos();
+        QVERIFY(llaveVale(llave));
+
+        llavero->poner(LlaveroGuion::Modo(alSalir));
+        vigia->cerrarSesion();
+        QVERIFY(!vigia->dentro());
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(!llaveVale(llave));
+        if (llavero->retenidas())
+            QVERIFY(llavero->items.contains(QStringLiteral("llave")));
+        else
+            esperar(leerLlavero(QStringLiteral("otra")));
+        QCOMPARE(avisosDichos(), avisos);
+
+        // The next start, with the keychain answering again.
+        vigia.reset();
+        llavero->poner(LlaveroGuion::Modo::responde);
+        Vigia otra(nullptr, reloj);
+        QTRY_VERIFY(!otra.restaurando());
+        QVERIFY(!otra.dentro());
+        QVERIFY(!otra.llave());
+        QVERIFY(!llavero->items.contains(QStringLiteral("llave")));
+        QVERIFY(!llavero->items.contains(QStringLiteral("sesion")));
+        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // A key the service could not revoke at sign-out is said, and kept by id for the next sign-in,
+    // which deletes it.
+    void salirSinAnularLoDice()
+    {
+        Avisos::compartido().usarReloj(reloj);
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        const std::optional<qint64> id = vigia->llaveId();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        servicio->fallarBorradoDeLlaves(1);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(llaveVale(llave));
+        QCOMPARE(avisosDichos(), QStringList{QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo "
+                                                           "sigue valiendo hasta que vuelvas a entrar.")});
+        QCOMPARE(vigia->llaveId(), id);
+        QCOMPARE(esperar(leerLlavero(QStringLiteral("llaveId"))), std::optional(QString::number(*id)));
+
+        // The next sign-in deletes it.
+        const std::optional<qint64> anterior = esperar(vigia->llaveIdAnterior());
+        QCOMPARE(anterior, id);
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), anterior)));
+        QVERIFY(!llaveVale(llave));
+        QVERIFY(llaveVale(*vigia->llave()));
+        Avisos::compartido().usarReloj(nullptr);
     }
 
     void llaveSinSesionEmpiezaFuera()
@@ -371,6 +490,31 @@ private slots:
         QVERIFY(vigia->lista());
     }
 
+    // A web session the service ended while the keychain fails: the session's item the keychain
+    // could not delete goes before the next start reads it, which then starts signed out.
+    void sesionVencidaConLlaveroQueFalla()
+    {
+        LlaveroGuion* llavero = usarGuion();
+        auto vigia = entrar();
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QVERIFY(llavero->items.contains(QStringLiteral("sesion")));
+        llavero->poner(LlaveroGuion::Modo::falla);
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/api/account"), ServicioFalso::json(QJsonObject{{"detail", "Vencida."}}, 401));
+        QVERIFY(errorDe(API::pedirWeb(QStringLiteral("/api/account"), QStringLiteral("GET"))));
+        QVERIFY(!vigia->sesion());
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QVERIFY(llavero->items.contains(QStringLiteral("sesion")));
+
+        vigia.reset();
+        llavero->poner(LlaveroGuion::Modo::responde);
+        Vigia otra(nullptr, reloj);
+        QTRY_VERIFY(!otra.restaurando());
+        QVERIFY(!otra.dentro());
+        QVERIFY(!llavero->items.contains(QStringLiteral("sesion")));
+        // The key stays, as it does when the keychain deletes the session at once.
+        QVERIFY(llavero->items.contains(QStringLiteral("llave")));
+    }
+
     void salirConToken()
     {
         auto vigia = entrar();
@@ -388,7 +532,7 @@ private slots:
         vigia->cerrarSesion();
         QVERIFY(!vigia->llave() && !vigia->sesion() && !vigia->yo() && vigia->corridas().isEmpty() && !vigia->detalle());
         QVERIFY(!vigia->lista() && !vigia->vivo());
-        QVERIFY(!esperar(leerLlavero(QStringLiteral("llave"))) && !esperar(leerLlavero(QStringLiteral("sesion"))) && !esperar(leerLlavero(QStringLiteral("llaveId"))));
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("llave"))) && !esperar(leerLlavero(QStringLiteral("sesion"))));
         QVERIFY(!Preferencias::compartidas().contiene(QStringLiteral("tokenPushRegistrado")));
         // The web session is emptied only after the service was told.
         QCOMPARE(API::sesionWeb(), std::optional<QString>(sesion));
@@ -399,6 +543,10 @@ private slots:
         QCOMPARE(orden, (QStringList{QStringLiteral("DELETE /v1/devices/000aff %1 ").arg(llave),
                                      QStringLiteral("DELETE /api/keys/%1  %2").arg(llaveId).arg(sesion),
                                      QStringLiteral("POST /api/auth/signout  %1").arg(sesion)}));
+        // The service, wiped above, knew neither the session nor the key: the key's id stays, in
+        // memory and in the keychain, for the next sign-in to delete.
+        QCOMPARE(vigia->llaveId(), std::optional(llaveId));
+        QCOMPARE(esperar(leerLlavero(QStringLiteral("llaveId"))), std::optional(QString::number(llaveId)));
     }
 
     void salirSinTokenYEntrarMientras()
@@ -461,6 +609,40 @@ private slots:
         QCOMPARE(id ? QString::number(*id) : QStringLiteral("-"), leido);
     }
 
+    // Notices that come close together each show for their 5 s, in the order they came; the same
+    // sentence while it is shown or waiting is said once.
+    void avisosEnTurno()
+    {
+        Avisos& avisos = Avisos::compartido();
+        avisos.usarReloj(reloj);
+        QSignalSpy cambios(&avisos, &Avisos::recienteCambio);
+        const QString ajustes = QStringLiteral("No se pudieron guardar los ajustes.");
+        const QString llavero = QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a entrar.");
+        const QString red = QStringLiteral("Sin red.");
+        avisos.alLlegarEnPrimerPlano(ajustes, {});
+        reloj->avanzar(1s);
+        avisos.alLlegarEnPrimerPlano(llavero, {});
+        reloj->avanzar(1s);
+        avisos.alLlegarEnPrimerPlano(ajustes, {});
+        avisos.alLlegarEnPrimerPlano(llavero, {});
+        avisos.alLlegarEnPrimerPlano(red, {});
+        QStringList vistos;
+        for (int ms = 2000; ms < 20000; ms += 100) {
+            const QString ahora = avisos.reciente().value_or(QStringLiteral("-"));
+            if (vistos.isEmpty() || vistos.last().section(u'@', 0, 0) != ahora)
+                vistos << QStringLiteral("%1@%2").arg(ahora).arg(ms);
+            reloj->avanzar(100ms);
+        }
+        QCOMPARE(vistos, (QStringList{ajustes + QStringLiteral("@2000"), llavero + QStringLiteral("@5000"),
+                                      red + QStringLiteral("@10000"), QStringLiteral("-@15000")}));
+        QCOMPARE(cambios.size(), 4);
+        // Once the pill is free, a notice shows at once.
+        avisos.alLlegarEnPrimerPlano(ajustes, {});
+        QCOMPARE(avisos.reciente(), std::optional(ajustes));
+        avisos.usarReloj(nullptr);
+        QVERIFY(!avisos.reciente());
+    }
+
     void avisos()
     {
         Avisos& avisos = Avisos::compartido();
@@ -483,9 +665,13 @@ private slots:
         QVERIFY(!vigia->elegida());
         reloj->avanzar(2s);
         avisos.alLlegarEnPrimerPlano(QStringLiteral("U"), {{"run", 5}});
+        // The second waits for the first's 5 s, then has its own.
+        QCOMPARE(avisos.reciente(), std::optional<QString>(QStringLiteral("T")));
         reloj->avanzar(3s);
         QCOMPARE(avisos.reciente(), std::optional<QString>(QStringLiteral("U")));
         reloj->avanzar(2s);
+        QCOMPARE(avisos.reciente(), std::optional<QString>(QStringLiteral("U")));
+        reloj->avanzar(3s);
         QVERIFY(!avisos.reciente());
 
         // Clicked: always follows, owner included.

@@ -234,6 +234,7 @@ void ServicioFalso::limpiar()
     sesiones_.clear();
     llaves_.clear();
     revocadas_.clear();
+    borradosQueFallan_ = 0;
     corridas_ = {};
     cuentaWeb_.reset();
     sesionesWeb_ = QJsonArray();
@@ -389,6 +390,10 @@ void ServicioFalso::instalarPropios()
                                 {QStringLiteral("nombre"), p.json().value(QLatin1String("nombre"))}});
     });
     responder(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"), [this](const Peticion& p) {
+        if (borradosQueFallan_ > 0) {
+            --borradosQueFallan_;
+            return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No disponible.")}}, 500);
+        }
         if (!sesiones_.contains(p.sesion()))
             return noAutorizado();
         const QString id = QUrl::fromPercentEncoding(p.rutaCodificada.split('/').last());

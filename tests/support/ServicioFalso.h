@@ -271,6 +271,12 @@ public:
     // Forgets routes, requests, streams, accounts, sessions and keys.
     void limpiar();
 
+    // Keys and sign-out. Whether the service still takes `llave`: handed out by POST /api/keys
+    // and neither deleted nor revoked (the API answers 401 to any other). The next `veces`
+    // DELETE /api/keys/<id> answer 500 and delete nothing, as a service that cannot be reached.
+    bool llaveVale(const QString& llave) const { return llaves_.contains(llave) && !revocadas_.contains(llave); }
+    void fallarBorradoDeLlaves(int veces) { borradosQueFallan_ = veces; }
+
 signals:
     void peticionRecibida(const QString& metodo, const QString& ruta);
 
@@ -365,4 +371,5 @@ private:
     QHash<QString, Respuesta> detallesModelo_;
     std::optional<Respuesta> decisionModelo_;
     qint64 siguienteConversacion_ = 100;
+    int borradosQueFallan_ = 0;
 };

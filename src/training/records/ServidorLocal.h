@@ -7,7 +7,8 @@
 //   urlLocal(puerto, ruta)        http://127.0.0.1:<puerto>/<ruta>
 //   pedirLocal(peticion)          the request on a loopback client of its own (no proxy, no cookies, no key)
 //                                 that goes with the transfer
-//   soltarServidor(proceso)       SIGTERM and nothing more; the object goes once the process ends
+//   soltarServidor(proceso)       SIGTERM; the object goes once the process ends. One still running when
+//                                 the console quits gets a short grace, then SIGKILL
 
 #include "platform/Red.h"
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -507,6 +508,46 @@ private slots:
         ::kill(pid_t(app.processId()), SIGKILL);
         QVERIFY(app.waitForFinished());
         QTRY_VERIFY(!vivo(pid));
+    }
+
+    // A server that ignores SIGTERM is still gone soon after the console quits, whether it was
+    // serving or being replaced for another checkpoint at that moment.
+    void salirNoDejaAlQueNoObedece_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::newRow("sirviendo") << "--salir";
+        QTest::newRow("durante un relevo") << "--salir-al-relevar";
+    }
+    void salirNoDejaAlQueNoObedece()
+    {
+        QFETCH(QString, modo);
+        QTemporaryDir raiz;
+        const QString carpeta = crearProyecto(raiz, {});
+        // The script ignores SIGTERM, and so does the server it becomes.
+        QFile guion(carpeta + QStringLiteral("/.venv/bin/uvicorn"));
+        QVERIFY(guion.open(QIODevice::ReadOnly));
+        QByteArray texto = guion.readAll();
+        guion.close();
+        texto.replace("\nexec ", "\ntrap '' TERM\nexec ");
+        QVERIFY(guion.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        guion.write(texto);
+        guion.close();
+
+        QProcess app;
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(APP_QUE_MUERE), {carpeta, modo});
+        QByteArray salida;
+        for (int i = 0; i < 200 && !salida.contains('\n'); ++i) {
+            app.waitForReadyRead(50);
+            salida += app.readAllStandardOutput();
+        }
+        bool ok = false;
+        const qint64 pid = salida.trimmed().toLongLong(&ok);
+        QVERIFY2(ok, salida.constData());
+        const auto matar = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QTRY_VERIFY_WITH_TIMEOUT(!vivo(pid), 3000);
     }
 
     void decidir_data()
