@@ -465,11 +465,12 @@ QString detectarIdioma(const QString& texto, const QMap<QString, Traductor>& tra
     const QMap<QString, double> probabilidades =
         palabras.size() >= palabrasParaReconocer ? reconocedor.reconocer(propio) : QMap<QString, double>{};
     // A word of a longer phrase of another language is no Spanish word: «partes» in «as partes».
+    static const QRegularExpression espacio(QStringLiteral("\\s"), unicode);
     QString sinFrasesAjenas = propio;
     for (const Traductor& t : traductores)
         for (auto it = t.patron.globalMatch(propio); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            if (m.captured().contains(QRegularExpression(QStringLiteral("\\s"))))
+            if (m.captured().contains(espacio))
                 sinFrasesAjenas.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), u' '));
         }
     const QStringList propias = normalizar(sinFrasesAjenas).split(QLatin1Char(' '), Qt::SkipEmptyParts);
