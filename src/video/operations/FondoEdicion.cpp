@@ -133,7 +133,9 @@ void EdicionVideo::aplicarQuitarFondo(const Recorte& recorte, int paso, Operacio
             });
             const bool copia = std::any_of(siguen.cbegin(), siguen.cend(),
                                            [&](const Pieza& q) { return solapan(p.inicio, p.fin, q.inicio, q.fin); });
-            if (deLoPedido && !copia)
+            // Cutting keeps the first piece's id: with none of the asked ones left, a piece of the
+            // same footage was not cut from them.
+            if (deLoPedido && !copia && !siguen.isEmpty())
                 pedidas.insert(p.id);
         }
         destino.intersect(pedidas);
