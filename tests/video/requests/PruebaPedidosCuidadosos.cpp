@@ -328,11 +328,14 @@ private slots:
         QTest::addColumn<QString>("clave");
         QTest::addColumn<bool>("deshecho");  // Ctrl+Z before the newer cut: the history is as long as it was
         QTest::addColumn<QString>("respuesta");
-        QTest::newRow("deshacer") << "deshacer" << false << "El último cambio ya es otro: no deshice nada.";
-        QTest::newRow("ajustar") << "ajustar" << false << "Ese corte ya cambió: no ajusté nada.";
-        QTest::newRow("deshacer, tras deshacer el corte") << "deshacer" << true
-                                                          << "El último cambio ya es otro: no deshice nada.";
-        QTest::newRow("ajustar, tras deshacer el corte") << "ajustar" << true << "Ese corte ya cambió: no ajusté nada.";
+        QTest::addColumn<bool>("seguro");  // the service is sure, and its reply comes after the newer cut
+        const QString noDeshice = QStringLiteral("El último cambio ya es otro: no deshice nada.");
+        const QString noAjuste = QStringLiteral("Ese corte ya cambió: no ajusté nada.");
+        QTest::newRow("deshacer") << "deshacer" << false << noDeshice << false;
+        QTest::newRow("ajustar") << "ajustar" << false << noAjuste << false;
+        QTest::newRow("deshacer, tras deshacer el corte") << "deshacer" << true << noDeshice << false;
+        QTest::newRow("ajustar, tras deshacer el corte") << "ajustar" << true << noAjuste << false;
+        QTest::newRow("deshacer seguro y tardío, tras deshacer el corte") << "deshacer" << true << noDeshice << true;
     }
 
     // «¿Qué quieres hacer?» answered with «Deshacer» or «Ajustar» after a newer cut would act on
@@ -342,16 +345,26 @@ private slots:
         QFETCH(QString, clave);
         QFETCH(bool, deshecho);
         QFETCH(QString, respuesta);
-        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [clave](const ServicioFalso::Peticion&) {
-            return ServicioFalso::texto(decision({{clave, 0.5}, {QStringLiteral("quitar"), 0.3}}, 0.3), 200,
-                                        "application/json");
+        QFETCH(bool, seguro);
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [clave, seguro](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(seguro ? decision({{clave, 0.9}, {QStringLiteral("quitar"), 0.05}}, 0.95)
+                                               : decision({{clave, 0.5}, {QStringLiteral("quitar"), 0.3}}, 0.3),
+                                        200, "application/json");
         });
         Escena e;
         e.pedir(QStringLiteral("quita del 0:10 al 0:20"));
-        e.pedir(QStringLiteral("arréglalo"));
-        const int pregunto = int(e.sesion->pasos().size()) - 1;
-        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué quieres hacer?"));
-        QCOMPARE(e.ultimo().opciones.first().valor, clave);
+        const int pregunto = int(e.sesion->pasos().size());
+        if (seguro) {
+            servicio_->retenerCuerpos(0);
+            e.sesion->pedir(QStringLiteral("arréglalo"), {});
+            QTRY_COMPARE_WITH_TIMEOUT(servicio_->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/decide")).size(), 1,
+                                      20000);
+            QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::pensando);
+        } else {
+            e.pedir(QStringLiteral("arréglalo"));
+            QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué quieres hacer?"));
+            QCOMPARE(e.ultimo().opciones.first().valor, clave);
+        }
 
         if (deshecho) {
             QVERIFY(e.sesion->deshacer());
@@ -363,8 +376,13 @@ private slots:
         const QStringList nombres = deshecho ? QStringList{QStringLiteral("Quitar")}
                                              : QStringList{QStringLiteral("Quitar"), QStringLiteral("Quitar")};
         QCOMPARE(e.piezas(), cortado);
-        e.sesion->pasos().at(pregunto).alElegir(clave);
-        vaciarCola();
+        if (seguro) {
+            servicio_->retenerCuerpos(std::nullopt);
+            servicio_->soltarCuerpos();
+        } else {
+            e.sesion->pasos().at(pregunto).alElegir(clave);
+            vaciarCola();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(pregunto).tipo != Tipo::pensando, 20000);
         QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::nada);
         QCOMPARE(e.sesion->pasos().at(pregunto).texto, respuesta);
