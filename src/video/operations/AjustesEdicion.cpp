@@ -258,15 +258,17 @@ std::function<void(const QString&)> EdicionVideo::elegirAjuste(Operacion operaci
 
 std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso) { return elegirCorte(paso, partes_); }
 
-std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso, QList<Parte> ofrecidas)
+std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso, QList<Parte> ofrecidas, std::optional<double> mitad)
 {
+    // «A la mitad» is the time the option showed: a clip added since makes the video longer.
+    const double enLaMitad = mitad.value_or(0.5 * duracion_);
     return crearManejador(this, paso, idDePaso(paso),
-                          [paso, ofrecidas = std::move(ofrecidas)](EdicionVideo& sesion, const QString& clave) {
+                          [paso, ofrecidas = std::move(ofrecidas), enLaMitad](EdicionVideo& sesion, const QString& clave) {
                               std::optional<double> t;
                               if (clave != u"mitad")
                                   for (const Parte& parte : ofrecidas)
                                       if (!t && parte.id == clave)
                                           t = parte.inicio;
-                              sesion.dividirEnMomento(t.value_or(0.5 * sesion.duracion()), paso);
+                              sesion.dividirEnMomento(t.value_or(enLaMitad), paso);
                           });
 }

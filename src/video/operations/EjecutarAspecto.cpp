@@ -414,8 +414,13 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
     anotarTraza(paso, Traza::lectura, lectura);
 
     if (recorte.detras.caso == Recorte::Detras::Caso::nada) {
-        // The answer goes to the pieces there are now, whatever is selected or added meanwhile.
-        const QSet<QUuid> piezas = elegirPiezasDestino(false);
+        // The answer goes to the footage of the pieces there are now, whatever is selected or added
+        // meanwhile, and to every piece a later cut makes of it.
+        const QSet<QUuid> destino = elegirPiezasDestino(false);
+        QHash<QUuid, std::pair<double, double>> piezas;
+        for (const Pieza& p : std::as_const(piezas_))
+            if (destino.contains(p.id))
+                piezas.insert(p.id, {p.inicio, p.fin});
         preguntarEnPaso(paso, QStringLiteral("¿Qué pongo detrás?"),
                         {{QStringLiteral("imagen"), QStringLiteral("Una imagen…")},
                          {QStringLiteral("video"), QStringLiteral("Un vídeo…")},

@@ -312,6 +312,11 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
     }
 
     if (detectarPedidoEquivocaciones(texto)) {
+        // While a source is heard again, the words of the others would be taken for all of them.
+        if (reescuchando_) {
+            cerrarPaso(paso, Tipo::nada, todaviaEscuchando, icono);
+            co_return;
+        }
         const Lexico::Datos::Habla habla = Lexico::cargar().habla;
         const QList<Equivocacion> equivocaciones =
             buscarEquivocaciones(voz_, habla.muletillas, habla.correcciones, habla.corregirDiciendo, habla.enfasis);
@@ -327,10 +332,6 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
         if (tramos.isEmpty()) {
             const QString dondeLoHago =
                 QStringLiteral("Si me dices dónde (por ejemplo «quita del 0:14 al 0:17»), lo hago.");
-            if (voz_.isEmpty() && reescuchando_) {
-                cerrarPaso(paso, Tipo::nada, todaviaEscuchando, icono);
-                co_return;
-            }
             if (voz_.isEmpty()) {
                 // Nothing was heard because nothing could be: say so, not that nobody spoke.
                 const auto cerrar = prepararCierre(paso);
@@ -594,11 +595,12 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
             co_return;
         }
     }
+    const double mitad = 0.5 * duracion_;
     QList<Paso::Opcion> elegibles{{QStringLiteral("mitad"),
-                                   QStringLiteral("A la mitad (") + formatearMinutosSegundos(0.5 * duracion_) + u')'}};
+                                   QStringLiteral("A la mitad (") + formatearMinutosSegundos(mitad) + u')'}};
     const QList<Parte> ofrecidas = filtrarPartesInteriores(partesPorId(partes, decision.claves)).mid(0, 2);
     elegibles += opcionesAntesDePartes(ofrecidas);
-    preguntarEnPaso(paso, QStringLiteral("¿Dónde lo divido?"), elegibles, elegirCorte(paso, ofrecidas));
+    preguntarEnPaso(paso, QStringLiteral("¿Dónde lo divido?"), elegibles, elegirCorte(paso, ofrecidas, mitad));
 }
 
 QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
@@ -654,7 +656,7 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
             co_return;
         }
     } else {
-        if (voz_.isEmpty() && reescuchando_) {
+        if (reescuchando_) {
             cerrarPaso(paso, Tipo::nada, todaviaEscuchando, icono);
             co_return;
         }

@@ -254,7 +254,11 @@ QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
     marcarTramosFuente({{l, l + c}});
     const QString etiqueta = QStringLiteral("Escuchando y mirando «") + sinExtension(url) + QStringLiteral("»…");
     tomarTrabajo(etiqueta);
-    const Trabajo trabajo{yo, etiqueta, [](EdicionVideo& s, const QString& t) { s.soltarTrabajo(t); }};
+    // Another opening clears the old edit's labels: this one's end must not take the new edit's.
+    const Trabajo trabajo{yo, etiqueta, [apertura](EdicionVideo& s, const QString& t) {
+                              if (s.generacionApertura_ == apertura)
+                                  s.soltarTrabajo(t);
+                          }};
     // The readers stop at their next frame once another opening replaces this edit or it closes.
     const std::shared_ptr<const std::atomic<bool>> cancelar = cancelarApertura_.bandera;
 

@@ -167,11 +167,13 @@ QCoro::Task<> EdicionVideo::recortarARango(int paso, double desde, double hasta)
     cerrar(Tipo::hecho, QStringLiteral("Recorté el vídeo a ") + escribirTramo(desde, hasta) + u'.', iconoRecorte);
 }
 
-QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad)
+QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad, std::optional<double> total)
 {
     const auto cerrar = prepararCierre(paso);
+    // The halves are of the footage the question showed: a clip added since is not part of either.
+    const double largo = std::min(total.value_or(duracion_), duracion_);
     const double desde = clave == u"1" ? 0 : mitad;
-    const double hasta = clave == u"1" ? mitad : duracion_;
+    const double hasta = clave == u"1" ? mitad : largo;
     if (hasta <= desde) {
         cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), iconoRecorte);
         co_return;
@@ -180,9 +182,17 @@ QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad)
         cerrar(Tipo::nada, yaNoEsta({{desde, hasta}}), iconoRecorte);
         co_return;
     }
+    // The other half already gone: there is nothing to take out, and no step to record.
+    if (metrajeEn({{0, desde}, {hasta, largo}}) <= margen) {
+        cerrar(Tipo::nada,
+               QStringLiteral("Ya no quedaba nada fuera de ") + escribirTramo(desde, hasta)
+                   + QStringLiteral(": no cambié nada."),
+               iconoRecorte);
+        co_return;
+    }
     recordar(obtenerNombre(Operacion::dejar));
     quitarRango(0, desde);
-    quitarRango(hasta, duracion_);
+    quitarRango(hasta, largo);
     ponerUltimo(Ultimo{Operacion::dejar, desde, hasta});
     largoUltimo_ = historial_.size();
 
@@ -304,8 +314,10 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
 
 std::function<void(const QString&)> EdicionVideo::elegirMitad(int paso, double mitad)
 {
-    return crearManejador(this, paso, idDePaso(paso), [paso, mitad](EdicionVideo& sesion, const QString& clave) {
-        sesion.dejarMitad(paso, clave, mitad);
+    // The halves the options showed, whatever is added to the video before the answer.
+    const double total = duracion_;
+    return crearManejador(this, paso, idDePaso(paso), [paso, mitad, total](EdicionVideo& sesion, const QString& clave) {
+        sesion.dejarMitad(paso, clave, mitad, total);
     });
 }
 

@@ -200,6 +200,12 @@ void EdicionVideo::vaciarParaAbrir()
     ponerAvisoAgregar(std::nullopt);
     ponerAvisoGuardado(std::nullopt);
     edicionConocida_.clear();
+    // The old edit's passes stop at their next wait and hold nothing of the new one: no turn for
+    // its clips, no label on its status line, no hold on its requests for words.
+    turnoClip_ = nullptr;
+    trabajos_.clear();
+    ponerTrabajando(std::nullopt);
+    reescuchando_ = false;
     // The previous photo's clip is no longer needed; the player holds its own open readers.
     clipFoto_.reset();
     // The loading of the previous file stops at its next wait.

@@ -48,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class ArchivoTemporal;
 class Galeria;
@@ -378,14 +379,16 @@ public:
     // the closing is dropped when the step was replaced meanwhile. Ranges are source seconds.
     //   recortarA             the spoken trim: `hasta` lowered to `duracion`, then recortarARango
     //   recortarARango        keeps only the range; removed footage at its ends comes back
-    //   dejarMitad            keeps half "1" (0, mitad) or any other key (mitad, duracion)
+    //   dejarMitad            keeps half "1" (0, mitad) or any other key (mitad, total) of the
+    //                         footage up to `total` (the length when asked; `duracion` when none):
+    //                         a clip added after the question is left alone
     //   aplicarATramo(s)      quitar, dejar, silenciar or acelerar on one range or several; ranges
     //                         that hold nothing of the edit are refused, and removing more than 60 %
     //                         of the source or all that is left of the edit asks first, once per step
     using Tramo = std::pair<double, double>;
     QCoro::Task<> recortarA(int paso, double desde, double hasta);
     QCoro::Task<> recortarARango(int paso, double desde, double hasta);
-    QCoro::Task<> dejarMitad(int paso, QString clave, double mitad);
+    QCoro::Task<> dejarMitad(int paso, QString clave, double mitad, std::optional<double> total = std::nullopt);
     QCoro::Task<> aplicarATramo(Operacion operacion, int paso, std::optional<QString> etiqueta, double desde,
                                 double hasta);
     QCoro::Task<> aplicarAParte(Operacion operacion, int paso, Parte parte);
@@ -434,7 +437,8 @@ public:
     //                     each starting a division; `reemplazar` drops the divisions made before
     //   dividirEnMomento  dividirEn at one time, keeping earlier divisions
     // The choice handlers behave like the ones above: elegirAjuste takes an `Ajuste` key and the
-    // last edit's operation and range, elegirCorte "mitad" or a spoken part's id.
+    // last edit's operation and range, elegirCorte "mitad" (`mitad`, the time the option showed;
+    // half the length when the handler was made when none) or a spoken part's id.
     // The option label of an adjustment and the range it makes of inicio–fin.
     static QString etiquetaDe(Ajuste ajuste);
     static Tramo calcularAjuste(Ajuste ajuste, double inicio, double fin);
@@ -445,7 +449,8 @@ public:
     QCoro::Task<> dividirEnMomento(double t, int paso);
     std::function<void(const QString& clave)> elegirAjuste(Operacion operacion, int paso, double inicio, double fin);
     std::function<void(const QString& clave)> elegirCorte(int paso);
-    std::function<void(const QString& clave)> elegirCorte(int paso, QList<Parte> ofrecidas);
+    std::function<void(const QString& clave)> elegirCorte(int paso, QList<Parte> ofrecidas,
+                                                          std::optional<double> mitad = std::nullopt);
 
     // Overlays. Adding places the overlay at `inicio` (the playhead when none) for `largo` seconds
     // within the edit, with the defaults of its kind, then `configurar`; a photo's overlays span
@@ -562,10 +567,11 @@ public:
     //   ponerTransiciones          the transition into every piece but the first (none removes
     //                              them); nothing with fewer than two pieces
     std::optional<ColorRGB> estimarColorFondo(const std::optional<Pieza>& pieza = std::nullopt) const;
-    // `piezas`: the pieces the request was about when it asked (those still there get it); none:
-    // every piece now.
+    // `piezas`: the pieces the request was about when it asked, with their source ranges; those
+    // still there get it, and so does every piece cut from them since (a cut, a mute or a division
+    // gives the later half a new id), but not a copy of one still there. None: every piece now.
     void aplicarQuitarFondo(const Recorte& recorte, int paso, Operacion operacion,
-                            const std::optional<QSet<QUuid>>& piezas = std::nullopt);
+                            const std::optional<QHash<QUuid, std::pair<double, double>>>& piezas = std::nullopt);
     std::function<void(const QString& clave)> responderDetras(
         Recorte recorte, int paso, Operacion operacion, std::function<void(EdicionVideo&, const Recorte&)> seguir);
     std::function<void(const QString& clave)> responderFormato(int paso, Operacion operacion);
@@ -720,11 +726,20 @@ public:
     static bool hayAdjuntoDeTipo(TipoArchivo tipo, const QList<QUrl>& adjuntos);
     // The operation a key names cannot run now (nothing to undo, no cut to adjust, one piece).
     bool noSePuedeAhora(const QString& clave) const;
-    // The chosen operation on the request's text. `corte` and `largo` are the last cut and the length
-    // of the history when the request came; an adjustment or undo chosen after a newer change is refused.
+    // The last undo step as it stands: the history's length, the edit before the step and the edit after it.
+    struct Cima {
+        qsizetype largo = 0;
+        std::optional<Instantanea> antes;
+        Instantanea despues;
+
+        friend bool operator==(const Cima&, const Cima&) = default;
+    };
+    Cima tomarCima() const;
+    // The chosen operation on the request's text. `corte` and `cima` are the last cut and the last
+    // undo step when the request came; an adjustment or undo chosen after a newer change is refused.
     std::function<void(const QString& clave)> ejecutarEleccion(std::shared_ptr<QString> caja, int paso,
-                                                               std::optional<Ultimo> corte, qsizetype largo);
-    bool rechazarEleccionTardia(Operacion operacion, int paso, std::optional<Ultimo> corte, qsizetype largo);
+                                                               std::optional<Ultimo> corte, Cima cima);
+    bool rechazarEleccionTardia(Operacion operacion, int paso, const std::optional<Ultimo>& corte, const Cima& cima);
     // Carries out an operation for the request's step and ends the step with a reply or a question.
     QCoro::Task<> ejecutar(Operacion operacion, QString texto, int paso);
     // The answer to removing pauses or silences that are most of the video: "si" removes them.
@@ -954,13 +969,33 @@ private:
     quint64 generacionApertura_ = 0;
     // Set once its opening is overtaken or the session goes: the speech engine's runs for that
     // opening stop instead of holding up the next one.
+    // Readers that take a flag of their own (a temporary file's) are linked to it with `enlazar`.
     struct CancelarApertura {
         std::shared_ptr<std::atomic<bool>> bandera = std::make_shared<std::atomic<bool>>(false);
-        ~CancelarApertura() { bandera->store(true); }
+        std::vector<std::weak_ptr<std::atomic<bool>>> enlazadas;
+        ~CancelarApertura() { parar(); }
         void renovar()
         {
-            bandera->store(true);
+            parar();
             bandera = std::make_shared<std::atomic<bool>>(false);
+        }
+        // `otra` is set with the flag `de`: at once when `de` is already set or replaced.
+        void enlazar(const std::shared_ptr<const std::atomic<bool>>& de, const std::shared_ptr<std::atomic<bool>>& otra)
+        {
+            if (de != bandera || bandera->load()) {
+                otra->store(true);
+                return;
+            }
+            std::erase_if(enlazadas, [](const auto& e) { return e.expired(); });
+            enlazadas.push_back(otra);
+        }
+        void parar()
+        {
+            bandera->store(true);
+            for (const auto& e : enlazadas)
+                if (const auto o = e.lock())
+                    o->store(true);
+            enlazadas.clear();
         }
     };
     CancelarApertura cancelarApertura_;

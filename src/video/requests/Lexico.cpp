@@ -123,23 +123,56 @@ QString sinMostrados(const QString& texto, const QMap<QString, Traductor>& tradu
     return resto;
 }
 
-// Where the words to show that begin at `inicio` end: before the first of the language's words
-// that end them («at the end»), else at the end of the text.
+// A Spanish phrase the text reader ends the words at: where or when they go.
+bool esLugar(const QString& espanol)
+{
+    static const QRegularExpression lugar(
+        QStringLiteral("^(?:al principio|al final|al inicio|arriba|abajo|en el centro|en el medio|en el segundo)"
+                       "(?![\\p{L}\\p{N}])"),
+        unicode);
+    return lugar.match(normalizar(espanol)).hasMatch();
+}
+
+// Where the words to show that begin at `inicio` end: where a phrase of the language that says
+// where or when begins with one of its words that end them («at the end», «à la fin», «at 0:10»,
+// «for 5 seconds»), else at the end of the text. Any other preposition is part of the words
+// («Coffee with friends», «Dinner at eight»).
 qsizetype buscarFinDeTexto(const QString& texto, const Traductor& traductor, qsizetype inicio)
 {
     QStringList palabras;
-    for (const QString& palabra : traductor.finTexto)
-        if (!normalizar(palabra).isEmpty())  // an empty word would stop at the first space
-            palabras.append(patronDeFrase(palabra));
+    QSet<QString> fines;
+    for (const QString& palabra : traductor.finTexto) {
+        const QString normal = normalizar(palabra);
+        if (normal.isEmpty())  // an empty word would stop at the first space
+            continue;
+        palabras.append(patronDeFrase(palabra));
+        fines.insert(normal);
+    }
     if (palabras.isEmpty())
         return texto.size();
-    const QRegularExpression fin(
-        QStringLiteral("\\s+(?:") + palabras.join(QLatin1Char('|')) + QStringLiteral(")(?![\\p{L}\\p{N}])"),
-        sinMayusculas);
-    if (fin.isValid())
-        if (const QRegularExpressionMatch m = fin.match(texto, inicio); m.hasMatch())
-            return m.capturedStart();
-    return texto.size();
+    qsizetype parada = texto.size();
+    const QRegularExpression tiempo(QStringLiteral("\\s+(?:") + palabras.join(QLatin1Char('|'))
+                                        + QStringLiteral(")\\s+\\d"),
+                                    sinMayusculas);
+    if (tiempo.isValid())
+        if (const QRegularExpressionMatch m = tiempo.match(texto, inicio); m.hasMatch())
+            parada = m.capturedStart();
+    for (auto it = traductor.patron.globalMatch(texto, inicio); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() >= parada)
+            break;
+        if (m.capturedLength() == 0 || m.capturedStart() == inicio || !texto.at(m.capturedStart() - 1).isSpace())
+            continue;
+        const QString clave = normalizar(m.captured());
+        if (!fines.contains(clave.section(QLatin1Char(' '), 0, 0)) || !esLugar(traductor.mapa.value(clave)))
+            continue;
+        qsizetype antes = m.capturedStart();
+        while (antes > inicio && texto.at(antes - 1).isSpace())
+            --antes;
+        parada = antes;
+        break;
+    }
+    return parada;
 }
 
 // Quoted text and the words after «que diga» (in the language's words or in Spanish) or a
@@ -217,7 +250,8 @@ QString reescribirProtegiendo(const QString& texto, const Traductor& traductor, 
 }
 
 // Where the words the text reader takes from the rewrite («pon un título Welcome…») begin in the
-// text as typed, when they were copied as typed: none when they begin in a rewritten phrase.
+// text as typed. Words that begin with a phrase of the language («add a title The End») begin where
+// that phrase does: they are shown as typed too.
 std::optional<qsizetype> inicioDeLoMostrado(const QString& reescrito, const QList<Trecho>& tramos)
 {
     const std::optional<TramoTextoPedido> palabras = buscarTextoPedido(reescrito);
@@ -231,8 +265,8 @@ std::optional<qsizetype> inicioDeLoMostrado(const QString& reescrito, const QLis
     if (!poner.match(reescrito.left(palabras->inicio)).hasMatch())
         return std::nullopt;
     for (const Trecho& t : tramos)
-        if (t.copiado && palabras->inicio >= t.destino.first && palabras->inicio < t.destino.second)
-            return t.origen.first + (palabras->inicio - t.destino.first);
+        if (palabras->inicio >= t.destino.first && palabras->inicio < t.destino.second)
+            return t.copiado ? t.origen.first + (palabras->inicio - t.destino.first) : t.origen.first;
     return std::nullopt;
 }
 
@@ -430,11 +464,21 @@ QString detectarIdioma(const QString& texto, const QMap<QString, Traductor>& tra
     const QStringList palabras = normal.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QMap<QString, double> probabilidades =
         palabras.size() >= palabrasParaReconocer ? reconocedor.reconocer(propio) : QMap<QString, double>{};
+    // A word of a longer phrase of another language is no Spanish word: «partes» in «as partes».
+    static const QRegularExpression espacio(QStringLiteral("\\s"), unicode);
+    QString sinFrasesAjenas = propio;
+    for (const Traductor& t : traductores)
+        for (auto it = t.patron.globalMatch(propio); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured().contains(espacio))
+                sinFrasesAjenas.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), u' '));
+        }
+    const QStringList propias = normalizar(sinFrasesAjenas).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QMap<QString, double> puntos;
     for (const QString& codigo : idiomasDetectados) {
         double frases = 0;
         if (codigo == espanol) {
-            for (const QString& palabra : palabras)
+            for (const QString& palabra : propias)
                 if (palabrasEspanol().contains(palabra))
                     ++frases;
         } else if (const auto t = traductores.constFind(codigo); t != traductores.constEnd()) {

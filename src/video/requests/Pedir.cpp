@@ -184,15 +184,22 @@ bool EdicionVideo::noSePuedeAhora(const QString& clave) const
     }
 }
 
-bool EdicionVideo::rechazarEleccionTardia(Operacion operacion, int paso, std::optional<Ultimo> corte, qsizetype largo)
+EdicionVideo::Cima EdicionVideo::tomarCima() const
+{
+    return {historial_.size(), historial_.isEmpty() ? std::nullopt : std::optional(historial_.last()), tomarInstantanea()};
+}
+
+bool EdicionVideo::rechazarEleccionTardia(Operacion operacion, int paso, const std::optional<Ultimo>& corte,
+                                          const Cima& cima)
 {
     // «Ajustar» and «deshacer» name the last change as it was when the request came: after a newer
-    // one they would act on that instead.
-    if (operacion == Operacion::ajustar && !(corte && esCorteVigente(*corte, largo))) {
+    // one they would act on that instead. An undone step and a new one in its place leave the
+    // history as long as it was, so the step itself is compared.
+    if (operacion == Operacion::ajustar && !(corte && esCorteVigente(*corte, cima.largo))) {
         rechazarCorteCambiado(paso);
         return true;
     }
-    if (operacion == Operacion::deshacer && historial_.size() != largo) {
+    if (operacion == Operacion::deshacer && tomarCima() != cima) {
         cerrarPaso(paso, Tipo::nada, QStringLiteral("El último cambio ya es otro: no deshice nada."),
                    QStringLiteral("arrow-undo"));
         return true;
@@ -201,11 +208,11 @@ bool EdicionVideo::rechazarEleccionTardia(Operacion operacion, int paso, std::op
 }
 
 std::function<void(const QString&)> EdicionVideo::ejecutarEleccion(std::shared_ptr<QString> texto, int paso,
-                                                                   std::optional<Ultimo> corte, qsizetype largo)
+                                                                   std::optional<Ultimo> corte, Cima cima)
 {
-    return crearManejador(this, paso, idDePaso(paso), [texto, paso, corte, largo](EdicionVideo& sesion, const QString& clave) {
+    return crearManejador(this, paso, idDePaso(paso), [texto, paso, corte, cima](EdicionVideo& sesion, const QString& clave) {
         const auto operacion = desdeValorCrudo<Operacion>(clave);
-        if (operacion && !sesion.rechazarEleccionTardia(*operacion, paso, corte, largo))
+        if (operacion && !sesion.rechazarEleccionTardia(*operacion, paso, corte, cima))
             sesion.ejecutar(*operacion, *texto, paso);
     });
 }
@@ -312,7 +319,7 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
         opciones.append({valorCrudo(o), regla ? regla->paraTavro : valorCrudo(o)});
     }
     const std::optional<Ultimo> corte = ultimoVigente();
-    const qsizetype largo = historial_.size();
+    const Cima cima = tomarCima();
     auto consulta = consultarOCerrar(paso, *caja, QStringLiteral("¿Qué cambio quiere hacer en el vídeo?"), opciones);
     const std::optional<Decision> respuesta = co_await consulta;
     if (!respuesta)
@@ -332,7 +339,7 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
     }
     if (decision.actuar && primeraP == primeraR && primeraP) {
         if (const auto o = desdeValorCrudo<Operacion>(*primeraP)) {
-            if (rechazarEleccionTardia(*o, paso, corte, largo))
+            if (rechazarEleccionTardia(*o, paso, corte, cima))
                 co_return;
             auto tarea = ejecutar(*o, *caja, paso);
             co_await std::move(tarea);
@@ -343,7 +350,7 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
     for (const QString& clave : posibles.mid(0, 3))
         if (const auto o = desdeValorCrudo<Operacion>(clave))
             elegibles.append({clave, obtenerNombre(*o)});
-    preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué quieres hacer?"), elegibles, ejecutarEleccion(caja, paso, corte, largo),
+    preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué quieres hacer?"), elegibles, ejecutarEleccion(caja, paso, corte, cima),
                                QStringLiteral("alert-circle"));
 }
 

@@ -13,6 +13,7 @@
 #include "video/speech/MotorWhisper.h"
 #include "video/speech/Reconocedor.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QtConcurrent>
@@ -126,6 +127,8 @@ QCoro::Task<QString> EdicionVideo::elegirIdioma(QString archivo, double duracion
     SoltarAlSalir tramo;
     if (duracion > IdiomaVoz::largoMuestra) {
         tramo.archivo = std::make_shared<ArchivoTemporal>(QStringLiteral("tramo"), QStringLiteral("m4a"));
+        if (cancelar)
+            cancelarApertura_.enlazar(cancelar, std::shared_ptr<std::atomic<bool>>(tramo.archivo, &tramo.archivo->cancelar));
         auto corte = enHilo([archivo, tramo = tramo.archivo] {
             EscritorAudio::escribir(archivo, tramo->ruta(), EscritorAudio::paraVoz(), 0, IdiomaVoz::largoMuestra,
                                     &tramo->cancelar);
@@ -182,6 +185,9 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(MedioVideo medio,
     // One load of the engine's model serves the language choice and the transcription.
     std::shared_ptr<void> reserva = motor->reservar();
     SoltarAlSalir audio{std::make_shared<ArchivoTemporal>(QStringLiteral("audio"), QStringLiteral("m4a"))};
+    // The writer reads the file's flag: it stops too when another opening replaces this edit or the
+    // session goes, instead of writing a long sound nobody will hear.
+    cancelarApertura_.enlazar(cancelar, std::shared_ptr<std::atomic<bool>>(audio.archivo, &audio.archivo->cancelar));
     auto escritura = enHilo([ruta, archivo = audio.archivo] {
         EscritorAudio::escribir(ruta, archivo->ruta(), EscritorAudio::paraVoz(), 0, std::nullopt, &archivo->cancelar);
         return true;
@@ -245,6 +251,8 @@ QCoro::Task<QList<EdicionVideo::Parte>> EdicionVideo::escuchar(MedioVideo medio,
     QList<Palabra> nuevaVoz = voz_;
     for (const Palabra& p : palabras)
         nuevaVoz.append({p.texto, p.inicio + desplazamiento, p.fin + desplazamiento});
+    // A source heard after a later one (the video once a clip was heard) keeps the words in time order.
+    std::stable_sort(nuevaVoz.begin(), nuevaVoz.end(), [](const Palabra& a, const Palabra& b) { return a.inicio < b.inicio; });
     if (!palabras.isEmpty())
         ponerVoz(nuevaVoz);
 
@@ -302,13 +310,22 @@ QCoro::Task<> EdicionVideo::escucharDeNuevo(quint64 apertura)
     QPointer<EdicionVideo> yo(this);
     auto vigente = [&yo, apertura] { return yo && yo->generacionApertura_ == apertura; };
     const QList<ComposicionVideo::Fuente> fuentes = fuentes_;
-    const bool conSonido = std::any_of(fuentes.cbegin(), fuentes.cend(), [](const auto& f) { return f.medio.tieneAudio; });
-    if (esImagen_ || !voz_.isEmpty() || !conSonido || estado_.caso != Estado::Caso::listo)
+    // A source that has words was heard with a model; one with sound and none may not have been
+    // (a clip heard with the new model says nothing of the video before it).
+    const auto tieneVoz = [this](const ComposicionVideo::Fuente& f) {
+        return std::any_of(voz_.cbegin(), voz_.cend(),
+                           [&f](const Palabra& p) { return p.inicio >= f.desde - 0.01 && p.inicio < f.desde + f.duracion; });
+    };
+    QList<bool> porOir;
+    for (const ComposicionVideo::Fuente& f : fuentes)
+        porOir.append(f.medio.tieneAudio && !tieneVoz(f));
+    if (esImagen_ || !porOir.contains(true) || estado_.caso != Estado::Caso::listo)
         co_return;
     const QString escuchando = QStringLiteral("Escuchando lo que se dice…");
     tomarTrabajo(escuchando);
     reescuchando_ = true;
-    // Ends the pass's label and its hold on requests for words on every way out.
+    // Ends the pass's label and its hold on requests for words on every way out, unless another
+    // opening already cleared them for its own edit.
     struct AlTerminar {
         QPointer<EdicionVideo> sesion;
         std::function<void(EdicionVideo&)> terminar;
@@ -317,7 +334,9 @@ QCoro::Task<> EdicionVideo::escucharDeNuevo(quint64 apertura)
             if (sesion)
                 terminar(*sesion);
         }
-    } alTerminar{yo, [escuchando](EdicionVideo& s) {
+    } alTerminar{yo, [escuchando, apertura](EdicionVideo& s) {
+                     if (s.generacionApertura_ != apertura)
+                         return;
                      s.reescuchando_ = false;
                      s.soltarTrabajo(escuchando);
                  }};
@@ -325,41 +344,47 @@ QCoro::Task<> EdicionVideo::escucharDeNuevo(quint64 apertura)
     // file otherwise.
     const bool conPrefijo = fuentes.size() > 1
                             || std::any_of(partes_.cbegin(), partes_.cend(), [](const Parte& p) { return p.id.startsWith(u'c'); });
-    QList<Parte> todas;
+    // The spoken parts of each source heard now, by its index.
+    QHash<qsizetype, QList<Parte>> oidas;
     for (qsizetype i = 0; i < fuentes.size(); ++i) {
+        if (!porOir.at(i))
+            continue;
         const ComposicionVideo::Fuente fuente = fuentes.at(i);
         QList<Parte> partes;
-        if (fuente.medio.tieneAudio) {
-            try {
-                partes = co_await escuchar(fuente.medio, fuente.duracion, fuente.desde);
-            } catch (...) {
-                partes.clear();
-            }
-            if (!vigente())
-                co_return;
+        try {
+            partes = co_await escuchar(fuente.medio, fuente.duracion, fuente.desde);
+        } catch (...) {
+            partes.clear();
         }
-        if (partes.isEmpty())
-            partes = crearPartesFijas(fuente.duracion);
+        if (!vigente())
+            co_return;
+        if (partes.isEmpty() || !tieneVoz(fuente))
+            continue;
         const QString prefijo = conPrefijo ? QStringLiteral("c%1").arg(i) : QString();
         for (qsizetype n = 0; n < partes.size(); ++n) {
-            Parte parte = partes.at(n);
+            Parte& parte = partes[n];
             parte.id = prefijo + QStringLiteral("p%1").arg(n + 1);
             parte.inicio += fuente.desde;
             parte.fin += fuente.desde;
-            todas.append(parte);
         }
+        oidas.insert(i, partes);
     }
-    // Only words change the parts; sound where nobody was heard gives the same ones again. The
-    // parts of a clip added meanwhile were not heard here and stay.
-    if (!voz_.isEmpty()) {
-        for (const Parte& p : std::as_const(partes_)) {
-            const bool oida = std::any_of(fuentes.cbegin(), fuentes.cend(), [&p](const ComposicionVideo::Fuente& f) {
-                return p.inicio >= f.desde - 0.01 && p.inicio < f.desde + f.duracion;
-            });
-            if (!oida)
-                todas.append(p);
-        }
-        std::stable_sort(todas.begin(), todas.end(), [](const Parte& a, const Parte& b) { return a.inicio < b.inicio; });
-        ponerPartes(todas);
-    }
+    // Only words change the parts: a source where nobody was heard keeps its own, and so do the
+    // sources not heard here (the ones that had words, a clip added meanwhile).
+    if (oidas.isEmpty())
+        co_return;
+    const auto fuenteDe = [&fuentes](const Parte& p) -> qsizetype {
+        for (qsizetype i = 0; i < fuentes.size(); ++i)
+            if (p.inicio >= fuentes.at(i).desde - 0.01 && p.inicio < fuentes.at(i).desde + fuentes.at(i).duracion)
+                return i;
+        return -1;
+    };
+    QList<Parte> todas;
+    for (const Parte& p : std::as_const(partes_))
+        if (!oidas.contains(fuenteDe(p)))
+            todas.append(p);
+    for (const QList<Parte>& partes : std::as_const(oidas))
+        todas += partes;
+    std::stable_sort(todas.begin(), todas.end(), [](const Parte& a, const Parte& b) { return a.inicio < b.inicio; });
+    ponerPartes(todas);
 }

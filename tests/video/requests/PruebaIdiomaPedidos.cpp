@@ -46,6 +46,8 @@ private slots:
     void otrosIdiomas();
     void porPedir_data();
     void porPedir();
+    void palabrasComoSeEscriben_data();
+    void palabrasComoSeEscriben();
 };
 
 void PruebaIdiomaPedidos::espanolSinTocar_data()
@@ -366,6 +368,76 @@ void PruebaIdiomaPedidos::porPedir()
         if (t.texto.startsWith(QStringLiteral("Idioma: ")))
             idiomas.append(t.texto);
     QCOMPARE(idiomas, idioma.isEmpty() ? QStringList{} : QStringList{idioma});
+}
+
+void PruebaIdiomaPedidos::palabrasComoSeEscriben_data()
+{
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<QString>("gemelo");  // the same request in Spanish
+    QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<QString>("encima");
+
+    struct Fila {
+        const char* pedido;
+        const char* gemelo;
+        const char* encima;
+        bool alFinal;  // placed at the end of the 20 s video, else at the playhead (0:07)
+    };
+    const Fila filas[] = {
+        // Words that begin with a phrase of the lexicon are still the words.
+        {"add a title The End", "pon un título The End", "The End", false},
+        {"add a text The end of the trip", "pon un texto The end of the trip", "The end of the trip", false},
+        // «fin» is Spanish too: the twin, and so the request, puts it at the end.
+        {"ajoute un titre La fin", "pon un título La fin", "La fin", true},
+        {"adicione um título O fim", "pon un título O fim", "O fim", false},
+        {"put a text Remove the end", "pon un texto Remove the end", "Remove the end", false},
+        // A preposition inside the words is part of them.
+        {"add a title Coffee with friends", "pon un título Coffee with friends", "Coffee with friends", false},
+        {"add a title Happy birthday from all of us", "pon un título Happy birthday from all of us",
+         "Happy birthday from all of us", false},
+        {"add a title Dinner at eight", "pon un título Dinner at eight", "Dinner at eight", false},
+        {"ajoute un titre Bienvenue à la fête", "pon un título Bienvenue à la fête", "Bienvenue à la fête", false},
+        {"add a text that says Coffee with friends", "pon un texto que diga Coffee with friends", "Coffee with friends",
+         false},
+        // A place in the lead-in's language ends them.
+        {"add a title Hello at the end", "pon un título Hello al final", "Hello", true},
+        {"ajoute un titre Bonjour à la fin", "pon un título Bonjour al final", "Bonjour", true},
+        {"adicione um título Olá no fim", "pon un título Olá al final", "Olá", true},
+        {"add a text that says Coffee with friends at the end", "pon un texto que diga Coffee with friends al final",
+         "Coffee with friends", true},
+    };
+    for (const Fila& f : filas) {
+        const QString encima = QString::fromUtf8(f.encima);
+        QTest::newRow(f.pedido) << QString::fromUtf8(f.pedido) << QString::fromUtf8(f.gemelo)
+                                << QStringLiteral("Puse «%1» de %2.").arg(encima, f.alFinal ? "0:17 a 0:20" : "0:07 a 0:10")
+                                << encima;
+    }
+}
+
+// Typed into the request box after an English, French or Portuguese lead-in, the words to show
+// stay as typed, as they do after its Spanish twin, and go where the twin puts them.
+void PruebaIdiomaPedidos::palabrasComoSeEscriben()
+{
+    QFETCH(QString, pedido);
+    QFETCH(QString, gemelo);
+    QFETCH(QString, respuesta);
+    QFETCH(QString, encima);
+    servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+        QTest::qFail("No debía preguntarle a Tavro", __FILE__, __LINE__);
+        return ServicioFalso::Respuesta{500, "{}", {}, std::nullopt};
+    });
+    for (const QString& texto : {gemelo, pedido}) {
+        EscenaSesion e({20.0}, QStringLiteral("0-20"));
+        e.dejarLista();
+        e.sesion->ponerReproductor([] { return 7.0; });
+        e.sesion->pedir(texto, {});
+        QTRY_VERIFY_WITH_TIMEOUT(!e.sesion->pasos().isEmpty() && e.sesion->pasos().back().tipo != Tipo::pensando, 20000);
+        const EdicionVideo::Paso& paso = e.sesion->pasos().back();
+        QVERIFY2(paso.texto == respuesta, qPrintable(texto + QStringLiteral(" → ") + paso.texto));
+        QCOMPARE(paso.tipo, Tipo::hecho);
+        QCOMPARE(e.sesion->superpuestos().size(), 1);
+        QCOMPARE(e.sesion->superpuestos().back().obtenerEtiqueta(), encima);
+    }
 }
 
 QTEST_GUILESS_MAIN(PruebaIdiomaPedidos)

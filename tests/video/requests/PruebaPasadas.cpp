@@ -130,6 +130,9 @@ private slots:
     void pedidoMientrasSeAnalizaElClip_data();
     void pedidoMientrasSeAnalizaElClip();
     void reescuchaConClipNuevo();
+    void modeloLlegaMientrasEntraUnClip();
+    void pasadaDeEdicionReemplazada_data();
+    void pasadaDeEdicionReemplazada();
     void analisisSeDetiene_data();
     void analisisSeDetiene();
     void silenciosSinSonido_data();
@@ -350,6 +353,117 @@ void PruebaPasadas::reescuchaConClipNuevo()
     QCOMPARE(escribirPartes(partes.mid(partes.size() - delClip.size())), escribirPartes(delClip));
     for (const EdicionVideo::Parte& p : partes.mid(0, partes.size() - delClip.size()))
         QVERIFY(p.fin <= 8.001);
+}
+
+// The speech model lands while a clip is being added: the clip is heard with it, and the video
+// before it, which has sound and no words yet, is heard again too; a stumble in each is removed.
+void PruebaPasadas::modeloLlegaMientrasEntraUnClip()
+{
+    Sesion s;
+    Puerta puerta;
+    std::atomic<int> llamadas{0};
+    s.voz->alTranscribir = [&] {
+        if (llamadas++ == 0)
+            puerta.cruzar();
+    };
+    // «hola hola» is a word said twice: a stumble.
+    s.voz->respuestas.insert(QStringLiteral("es-US"), {{{QStringLiteral("hola"), 1.0, 1.4},
+                                                        {QStringLiteral("hola"), 1.5, 1.9},
+                                                        {QStringLiteral("mundo"), 2.0, 2.5}},
+                                                       0.9});
+    const MedioVideo medio = MedioVideo::sondear(archivo(QStringLiteral("ocho.mp4")));
+    s.sesion->ponerFuentes({{medio, 0, 8}});
+    s.sesion->ponerDuracion(8);
+    s.sesion->ponerPiezas(leerPiezas(QStringLiteral("0-8")));
+    s.sesion->ponerUrl(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+    // Opened without a model: fixed parts, no words.
+    s.sesion->ponerPartes(EdicionVideo::crearPartesFijas(8));
+    s.sesion->ponerEstado(EdicionVideo::Estado::listo());
+    s.sesion->ponerVisible(true);
+
+    QCoro::Task<bool> clip = s.sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))), LugarClip::final);
+    QVERIFY(puerta.esperarLlegada());
+    s.sesion->volverAEscuchar();
+    puerta.abrir();
+    QVERIFY(esperar(std::move(clip)));
+    const bool oido = QTest::qWaitFor(
+        [&] {
+            s.reloj.avanzar(std::chrono::milliseconds(200));
+            return s.sesion->voz().size() == 6 && !s.sesion->trabajando();
+        },
+        30000);
+    QVERIFY2(oido, qPrintable(QString::number(s.sesion->voz().size())));
+    QCOMPARE(s.sesion->voz().first().inicio, 1.0);
+    QCOMPARE(s.sesion->voz().last().inicio, 10.0);
+    // Both sources' parts come from their words now.
+    QVERIFY(s.sesion->partes().first().id == u"c0p1");
+    QVERIFY(escribirPartes(s.sesion->partes()).contains(QStringLiteral("c1p")));
+
+    const EdicionVideo::Paso* paso = s.pedir(QStringLiteral("quita donde me equivoqué"));
+    QVERIFY(paso);
+    QCOMPARE(paso->tipo, Tipo::hecho);
+    // The first video's stumble is gone too, not only the clip's.
+    const QString piezas = escribirPiezas(s.sesion->piezas());
+    QVERIFY2(piezas.startsWith(QStringLiteral("0-1 ")), qPrintable(piezas));
+    QVERIFY(s.sesion->deshacer());
+    vaciarCola();
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), QStringLiteral("0-8 8-16"));
+}
+
+void PruebaPasadas::pasadaDeEdicionReemplazada_data()
+{
+    QTest::addColumn<bool>("reescucha");
+    QTest::newRow("un clip que se escucha") << false;
+    QTest::newRow("el vídeo que se vuelve a escuchar") << true;
+}
+
+// Another video opened in the tab while the old edit's pass is held in the speech engine: the new
+// one shows no label of the old pass, its requests are not held by it, and the old pass, once let
+// through, leaves nothing in the new edit.
+void PruebaPasadas::pasadaDeEdicionReemplazada()
+{
+    QFETCH(bool, reescucha);
+    Sesion s;
+    s.sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+    QVERIFY(s.esperarCarga());
+    QCOMPARE(s.sesion->estado().caso, EdicionVideo::Estado::Caso::listo);
+    Puerta puerta;
+    s.voz->alTranscribir = [&puerta] { puerta.cruzar(); };
+    s.voz->respuestas.insert(QStringLiteral("es-US"), {{{QStringLiteral("viejo"), 1.0, 1.4}}, 0.9});
+
+    std::optional<QCoro::Task<bool>> clip;
+    if (reescucha) {
+        s.sesion->volverAEscuchar();
+    } else {
+        clip.emplace(s.sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))), LugarClip::final));
+    }
+    QVERIFY(puerta.esperarLlegada());
+    QVERIFY(s.sesion->trabajando());
+
+    s.sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
+    QVERIFY(s.esperarCarga());
+    QCOMPARE(s.sesion->estado().caso, EdicionVideo::Estado::Caso::listo);
+    QCOMPARE(s.sesion->trabajando(), std::nullopt);
+    // Not held for the old pass: the step is there at once and the cut is made.
+    s.sesion->pedir(QStringLiteral("quita del 0:01 al 0:02"), {});
+    QCOMPARE(s.sesion->pasos().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(s.sesion->pasos().last().tipo != Tipo::pensando, 20000);
+    QCOMPARE(s.sesion->pasos().last().texto, QStringLiteral("Quité 0:01–0:02."));
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), QStringLiteral("0-1"));
+
+    puerta.abrir();
+    if (clip)
+        QVERIFY(!esperar(std::move(*clip)));
+    QThreadPool::globalInstance()->waitForDone();
+    vaciarCola();
+    QCOMPARE(s.sesion->trabajando(), std::nullopt);
+    QVERIFY(s.sesion->voz().isEmpty());
+    QCOMPARE(s.sesion->fuentes().size(), 1);
+    QCOMPARE(escribirPartes(s.sesion->partes()), QStringLiteral("p1 0-2"));
+    // The old edit's engine run was told to stop.
+    const QList<MotorVozFalso::Llamada> llamadas = s.voz->llamadas();
+    QVERIFY(!llamadas.isEmpty());
+    QVERIFY(llamadas.last().cancelada);
 }
 
 void PruebaPasadas::analisisSeDetiene_data()

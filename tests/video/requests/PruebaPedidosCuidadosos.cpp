@@ -3,11 +3,13 @@
 // part questions answered after new words were heard, and the replies that say why nothing changed.
 
 #include "SesionDePrueba.h"
+#include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
 #include "video/analysis/Medio.h"
+#include "video/analysis/MotorVision.h"
 #include "video/model/Casos.h"
 #include "video/requests/Bitacora.h"
 #include "video/requests/EdicionVideo.h"
@@ -29,6 +31,11 @@ Q_DECLARE_METATYPE(Tipo)
 
 namespace {
 
+class MotorCiego : public MotorVision {
+public:
+    Observaciones observar(const QImage&) override { return {}; }
+};
+
 // A ready video of one source with sound, as the editor holds it once opened, and its request box.
 struct Escena : EscenaSesion {
     explicit Escena(double duracion = 30, const QString& piezas = QStringLiteral("0-30"))
@@ -47,6 +54,29 @@ struct Escena : EscenaSesion {
     }
 
     const EdicionVideo::Paso& ultimo() const { return sesion->pasos().back(); }
+
+    // An 8 s clip with sound dropped at the end of the timeline while a question waits; its
+    // analysis hears and sees nothing.
+    void soltarClip()
+    {
+        auto voz = std::make_shared<MotorVozFalso>();
+        voz->instalados = {QStringLiteral("es-US")};
+        sesion->ponerMotorVoz(voz);
+        sesion->ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
+        sesion->ponerMotorVision(std::make_shared<MotorCiego>());
+        const qsizetype antes = sesion->fuentes().size();
+        QVERIFY(esperar(sesion->agregarClip(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)),
+                                            EdicionVideo::LugarClip::final)));
+        QCOMPARE(sesion->fuentes().size(), antes + 1);
+    }
+    // Picks an option of the step at `indice`, asked before the steps that followed it.
+    void elegirEn(int indice, const QString& clave)
+    {
+        QCOMPARE(sesion->pasos().at(indice).tipo, Tipo::pregunta);
+        sesion->pasos().at(indice).alElegir(clave);
+        vaciarCola();
+        QTRY_VERIFY_WITH_TIMEOUT(sesion->pasos().at(indice).tipo != Tipo::pensando, 20000);
+    }
 
     // Undoes the last step, expecting `antes`, then redoes it, expecting `despues` again.
     void deshacerYRehacer(const QString& antes, const QString& despues)
@@ -296,9 +326,16 @@ private slots:
     void eleccionTardia_data()
     {
         QTest::addColumn<QString>("clave");
+        QTest::addColumn<bool>("deshecho");  // Ctrl+Z before the newer cut: the history is as long as it was
         QTest::addColumn<QString>("respuesta");
-        QTest::newRow("deshacer") << "deshacer" << "El último cambio ya es otro: no deshice nada.";
-        QTest::newRow("ajustar") << "ajustar" << "Ese corte ya cambió: no ajusté nada.";
+        QTest::addColumn<bool>("seguro");  // the service is sure, and its reply comes after the newer cut
+        const QString noDeshice = QStringLiteral("El último cambio ya es otro: no deshice nada.");
+        const QString noAjuste = QStringLiteral("Ese corte ya cambió: no ajusté nada.");
+        QTest::newRow("deshacer") << "deshacer" << false << noDeshice << false;
+        QTest::newRow("ajustar") << "ajustar" << false << noAjuste << false;
+        QTest::newRow("deshacer, tras deshacer el corte") << "deshacer" << true << noDeshice << false;
+        QTest::newRow("ajustar, tras deshacer el corte") << "ajustar" << true << noAjuste << false;
+        QTest::newRow("deshacer seguro y tardío, tras deshacer el corte") << "deshacer" << true << noDeshice << true;
     }
 
     // «¿Qué quieres hacer?» answered with «Deshacer» or «Ajustar» after a newer cut would act on
@@ -306,29 +343,199 @@ private slots:
     void eleccionTardia()
     {
         QFETCH(QString, clave);
+        QFETCH(bool, deshecho);
         QFETCH(QString, respuesta);
-        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [clave](const ServicioFalso::Peticion&) {
-            return ServicioFalso::texto(decision({{clave, 0.5}, {QStringLiteral("quitar"), 0.3}}, 0.3), 200,
-                                        "application/json");
+        QFETCH(bool, seguro);
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [clave, seguro](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(seguro ? decision({{clave, 0.9}, {QStringLiteral("quitar"), 0.05}}, 0.95)
+                                               : decision({{clave, 0.5}, {QStringLiteral("quitar"), 0.3}}, 0.3),
+                                        200, "application/json");
         });
         Escena e;
         e.pedir(QStringLiteral("quita del 0:10 al 0:20"));
-        e.pedir(QStringLiteral("arréglalo"));
-        const int pregunto = int(e.sesion->pasos().size()) - 1;
-        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué quieres hacer?"));
-        QCOMPARE(e.ultimo().opciones.first().valor, clave);
+        const int pregunto = int(e.sesion->pasos().size());
+        if (seguro) {
+            servicio_->retenerCuerpos(0);
+            e.sesion->pedir(QStringLiteral("arréglalo"), {});
+            QTRY_COMPARE_WITH_TIMEOUT(servicio_->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/decide")).size(), 1,
+                                      20000);
+            QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::pensando);
+        } else {
+            e.pedir(QStringLiteral("arréglalo"));
+            QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué quieres hacer?"));
+            QCOMPARE(e.ultimo().opciones.first().valor, clave);
+        }
 
+        if (deshecho) {
+            QVERIFY(e.sesion->deshacer());
+            vaciarCola();
+        }
         e.pedir(QStringLiteral("quita del 0:25 al 0:28"));
-        const QString cortado = QStringLiteral("0-10 20-25 28-30");
+        const QString cortado = deshecho ? QStringLiteral("0-25 28-30") : QStringLiteral("0-10 20-25 28-30");
+        const QString antes = deshecho ? QStringLiteral("0-30") : QStringLiteral("0-10 20-30");
+        const QStringList nombres = deshecho ? QStringList{QStringLiteral("Quitar")}
+                                             : QStringList{QStringLiteral("Quitar"), QStringLiteral("Quitar")};
         QCOMPARE(e.piezas(), cortado);
-        e.sesion->pasos().at(pregunto).alElegir(clave);
-        vaciarCola();
+        if (seguro) {
+            servicio_->retenerCuerpos(std::nullopt);
+            servicio_->soltarCuerpos();
+        } else {
+            e.sesion->pasos().at(pregunto).alElegir(clave);
+            vaciarCola();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(pregunto).tipo != Tipo::pensando, 20000);
         QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::nada);
         QCOMPARE(e.sesion->pasos().at(pregunto).texto, respuesta);
         QCOMPARE(e.piezas(), cortado);
-        QCOMPARE(e.sesion->nombres(), (QStringList{QStringLiteral("Quitar"), QStringLiteral("Quitar")}));
-        e.deshacerYRehacer(QStringLiteral("0-10 20-30"), cortado);
+        QCOMPARE(e.sesion->nombres(), nombres);
+        e.deshacerYRehacer(antes, cortado);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    void preguntaDeMitadTrasUnClip_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("pregunta");
+        QTest::addColumn<QString>("opcion");  // the label of the option clicked, as shown when asked
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("dividir a la mitad")
+            << "divide antes de que salude" << "¿Dónde lo divido?" << "A la mitad (0:15)" << "mitad"
+            << "Dividí el vídeo en 0:15: ahora son 2 partes. Al exportar, cada una sale en su archivo."
+            << "0-15 15-30* 30-38";
+        QTest::newRow("dejar la primera mitad")
+            << "recorta a la mitad" << "¿Qué mitad dejo?" << "La primera (0:00–0:15)" << "1" << "Dejé solo 0:00–0:15."
+            << "0-15 30-38";
+        QTest::newRow("dejar la segunda mitad")
+            << "recorta a la mitad" << "¿Qué mitad dejo?" << "La segunda (0:15–0:30)" << "2" << "Dejé solo 0:15–0:30."
+            << "15-30 30-38";
+    }
+
+    // A clip dropped on the timeline while a half question waits makes the video longer: the answer
+    // acts on the half and the time it showed, and leaves the clip alone.
+    void preguntaDeMitadTrasUnClip()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(QString, pregunta);
+        QFETCH(QString, opcion);
+        QFETCH(QString, clave);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        // Unsure where: the question is asked.
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(decision({{"p1", 0.3}}, 0.2), 200, "application/json");
+        });
+        Escena e;
+        e.pedir(pedido);
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QCOMPARE(e.ultimo().texto, pregunta);
+        QVERIFY2(e.opciones().contains(opcion), qPrintable(e.opciones().join(QStringLiteral(" | "))));
+
+        e.soltarClip();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(e.piezas(), QStringLiteral("0-30 30-38"));
+        e.elegirEn(pregunto, clave);
+        QCOMPARE(e.sesion->pasos().at(pregunto).texto, texto);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(e.sesion->historial().size(), 2);
+        e.deshacerYRehacer(QStringLiteral("0-30 30-38"), piezas);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    void fondoTrasCortar_data()
+    {
+        QTest::addColumn<QString>("pedido");  // typed while «¿Qué pongo detrás?» waits
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("quitar un tramo") << "quita del 0:10 al 0:20" << "0-10 20-30";
+        QTest::newRow("silenciar un tramo") << "silencia del 0:10 al 0:20" << "0-10 10-20m 20-30";
+        QTest::newRow("dividir en partes") << "divide en 2 partes" << "0-15 15-30*";
+        QTest::newRow("y un clip al final") << "" << "0-30 30-38";
+    }
+
+    // «¿Qué pongo detrás?» answered after the video was cut, muted or divided: every piece kept of
+    // the footage it asked about gets the background, not only the first; a clip added since does not.
+    void fondoTrasCortar()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(QString, piezas);
+        Escena e;
+        e.pedir(QStringLiteral("quita el fondo"));
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué pongo detrás?"));
+        if (pedido.isEmpty()) {
+            e.soltarClip();
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            e.pedir(pedido);
+            QCOMPARE(e.ultimo().tipo, Tipo::hecho);
+        }
+        QCOMPARE(e.piezas(), piezas);
+        const qsizetype pasos = e.sesion->historial().size();
+
+        e.elegirEn(pregunto, QStringLiteral("blanco"));
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::hecho);
+        QVERIFY2(e.sesion->pasos().at(pregunto).texto.startsWith(QStringLiteral("Quité el fondo (")),
+                 qPrintable(e.sesion->pasos().at(pregunto).texto));
+        const auto conFondo = [&e] {
+            QList<bool> con;
+            for (const auto& p : e.sesion->piezas())
+                con.append(p.recorte.has_value());
+            return con;
+        };
+        QList<bool> esperado(e.sesion->piezas().size(), true);
+        if (pedido.isEmpty())
+            esperado.last() = false;
+        QCOMPARE(conFondo(), esperado);
+        QCOMPARE(e.sesion->historial().size(), pasos + 1);
+        QVERIFY(e.sesion->deshacer());
+        vaciarCola();
+        QCOMPARE(conFondo(), QList<bool>(e.sesion->piezas().size(), false));
+        e.sesion->rehacer();
+        vaciarCola();
+        QCOMPARE(conFondo(), esperado);
+        QCOMPARE(e.piezas(), piezas);
+    }
+
+    void mitadYaQuitadaAMano_data()
+    {
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("quitado");  // what the user removed by hand before answering
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("la otra mitad ya quitada")
+            << "1" << "quita del 0:15 al 0:30" << "Ya no quedaba nada fuera de 0:00–0:15: no cambié nada." << "0-15";
+        QTest::newRow("la mitad pedida ya quitada")
+            << "2" << "quita del 0:15 al 0:30"
+            << "Ese tramo (0:15–0:30) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "0-15";
+    }
+
+    // «¿Qué mitad dejo?» answered after the user cut by hand what the answer would change: it says
+    // nothing changed and adds no undo step.
+    void mitadYaQuitadaAMano()
+    {
+        QFETCH(QString, clave);
+        QFETCH(QString, quitado);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        Escena e;
+        e.pedir(QStringLiteral("recorta a la mitad"));
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué mitad dejo?"));
+        e.pedir(quitado);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(e.sesion->historial().size(), 1);
+
+        e.elegirEn(pregunto, clave);
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::nada);
+        QCOMPARE(e.sesion->pasos().at(pregunto).texto, texto);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(e.sesion->historial().size(), 1);
+        e.deshacerYRehacer(QStringLiteral("0-30"), piezas);
         if (QTest::currentTestFailed())
             return;
     }

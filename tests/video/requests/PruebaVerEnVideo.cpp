@@ -282,12 +282,46 @@ void PruebaVerEnVideo::gemelos_data()
 {
     QTest::addColumn<QString>("espanol");
     QTest::addColumn<QString>("otro");
-    QTest::newRow("acelerar la parte con gente, en portugués")
-        << "acelera la parte con gente" << "acelera a parte com gente";
     QTest::newRow("quitar donde no sale nadie, en inglés")
         << "quita las partes donde no sale nadie" << "remove the parts where nobody appears";
     QTest::newRow("quitar donde no sale nadie, en portugués")
         << "quita las partes donde no sale nadie" << "tire as partes onde não aparece ninguém";
+
+    // Every people request in Portuguese and English, by verb and by the way the stretch is named.
+    struct Verbo {
+        const char* espanol;
+        QList<const char*> portugues;
+        const char* ingles;
+    };
+    const Verbo verbos[] = {
+        {"quita", {"tire", "remova"}, "remove"},
+        {"deja solo", {"deixe só"}, "keep only"},
+        {"silencia", {"silencia", "silencie"}, "mute"},
+        {"acelera", {"acelera", "acelere"}, "speed up"},
+    };
+    struct Forma {
+        const char* espanol;
+        const char* portugues;
+        const char* ingles;
+    };
+    const Forma formas[] = {
+        {"la parte con gente", "a parte com gente", "the part with people"},
+        {"las partes con gente", "as partes com gente", "the parts with people"},
+        {"donde aparece una persona", "onde aparece uma pessoa", "where a person appears"},
+        {"las partes sin nadie", "as partes sem ninguém", "the parts with nobody"},
+    };
+    const auto fila = [](const char* verbo, const char* forma) {
+        return QString::fromUtf8(verbo) + u' ' + QString::fromUtf8(forma);
+    };
+    for (const Verbo& v : verbos)
+        for (const Forma& f : formas) {
+            const QString espanol = fila(v.espanol, f.espanol);
+            QStringList otros{fila(v.ingles, f.ingles)};
+            for (const char* p : v.portugues)
+                otros.append(fila(p, f.portugues));
+            for (const QString& otro : otros)
+                QTest::newRow(qPrintable(otro)) << espanol << otro;
+        }
 }
 
 // A request in English or Portuguese does what its Spanish twin does, without asking.
@@ -299,7 +333,8 @@ void PruebaVerEnVideo::gemelos()
     QStringList cortes;
     for (const QString& pedido : {espanol, otro}) {
         Escena e;
-        e.sesion->ponerMiradas(miradas(0, 20));
+        // People over half the video: neither they nor the rest are most of it.
+        e.sesion->ponerMiradas(miradas(5, 20));
         e.pedirYEsperar(pedido);
         QVERIFY2(e.ultimo().tipo == Tipo::hecho,
                  qPrintable(e.ultimo().texto + QStringLiteral(" | ") + e.trazas().join(QStringLiteral(" | "))));
