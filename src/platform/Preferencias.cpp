@@ -1,17 +1,187 @@
 #include "platform/Preferencias.h"
 
+#include "platform/ArchivoRegular.h"
+
+#include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
+#include <QMap>
+#include <QSettings>
 
-Preferencias::Preferencias(QSettings* ajustes) : ajustes_(ajustes)
+namespace {
+
+constexpr qint64 maximoAjustes = qint64(16) * 1024 * 1024;
+
+// The INI text below is what QSettings itself writes for a fresh file, so that QSettings, and
+// the console of earlier versions, read these files as their own.
+
+bool letraOCifra(uint c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool cifraHex(uint c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+char hexMayuscula(uint c) { return "0123456789ABCDEF"[c & 0xF]; }
+
+void escaparClave(const QString& clave, QByteArray& salida)
 {
-    ajustes_->setParent(this);
+    for (const QChar q : clave) {
+        uint c = q.unicode();
+        if (c == '/') {
+            salida += '\\';
+        } else if (letraOCifra(c) || c == '_' || c == '-' || c == '.') {
+            salida += char(c);
+        } else if (c <= 0xFF) {
+            salida += '%';
+            salida += hexMayuscula(c >> 4);
+            salida += hexMayuscula(c);
+        } else {
+            salida += "%U";
+            for (int k = 3; k >= 0; --k)
+                salida += hexMayuscula(c >> (4 * k));
+        }
+    }
 }
+
+QString comoTexto(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray:
+        return QStringLiteral("@ByteArray(") + QLatin1StringView(v.toByteArray()) + u')';
+    case QMetaType::QKeySequence:
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        QString s = v.toString();
+        if (s.contains(QChar::Null))
+            return QStringLiteral("@String(") + s + u')';
+        if (s.startsWith(u'@'))
+            s.prepend(u'@');
+        return s;
+    }
+    default: {
+        const bool fecha = v.userType() == QMetaType::QDateTime;
+        QByteArray datos;
+        {
+            QDataStream flujo(&datos, QIODevice::WriteOnly);
+            flujo.setVersion(fecha ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            flujo << v;
+        }
+        return (fecha ? QStringLiteral("@DateTime(") : QStringLiteral("@Variant(")) + QLatin1StringView(datos) + u')';
+    }
+    }
+}
+
+void escaparTexto(const QString& texto, QByteArray& salida)
+{
+    bool comillas = false;
+    bool escaparCifra = false;
+    // Encoded binary stays in Latin-1 escapes; any other text is written as UTF-8.
+    const bool utf8 = !(texto.startsWith(QLatin1StringView("@ByteArray(")) || texto.startsWith(QLatin1StringView("@Variant("))
+                        || texto.startsWith(QLatin1StringView("@DateTime(")));
+    const qsizetype inicio = salida.size();
+    for (const QChar q : texto) {
+        const uint c = q.unicode();
+        if (c == ';' || c == ',' || c == '=')
+            comillas = true;
+        if (escaparCifra && cifraHex(c)) {
+            salida += "\\x" + QByteArray::number(c, 16);
+            continue;
+        }
+        escaparCifra = false;
+        switch (c) {
+        case '\0': salida += "\\0"; escaparCifra = true; break;
+        case '\a': salida += "\\a"; break;
+        case '\b': salida += "\\b"; break;
+        case '\f': salida += "\\f"; break;
+        case '\n': salida += "\\n"; break;
+        case '\r': salida += "\\r"; break;
+        case '\t': salida += "\\t"; break;
+        case '\v': salida += "\\v"; break;
+        case '"':
+        case '\\':
+            salida += '\\';
+            salida += char(c);
+            break;
+        default:
+            if (c <= 0x1F || (c >= 0x7F && !utf8)) {
+                salida += "\\x" + QByteArray::number(c, 16);
+                escaparCifra = true;
+            } else if (utf8) {
+                salida += QString(q).toUtf8();
+            } else {
+                salida += char(c);
+            }
+        }
+    }
+    if (comillas || (inicio < salida.size() && (salida.at(inicio) == ' ' || salida.back() == ' '))) {
+        salida.insert(inicio, '"');
+        salida += '"';
+    }
+}
+
+} // namespace
+
+QByteArray textoAjustes(const QVariantMap& valores)
+{
+    // Section (before the first slash) → key within it → value; both in name order.
+    QMap<QString, QMap<QString, QVariant>> secciones;
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+        const qsizetype barra = it.key().indexOf(u'/');
+        if (barra < 0)
+            secciones[QString()].insert(it.key(), it.value());
+        else
+            secciones[it.key().left(barra)].insert(it.key().mid(barra + 1), it.value());
+    }
+    QByteArray salida;
+    bool primera = true;
+    for (auto s = secciones.cbegin(); s != secciones.cend(); ++s) {
+        QByteArray nombre;
+        escaparClave(s.key(), nombre);
+        if (nombre.isEmpty())
+            nombre = "[General]";
+        else if (nombre.compare("general", Qt::CaseInsensitive) == 0)
+            nombre = "[%General]";
+        else
+            nombre = '[' + nombre + ']';
+        if (!primera)
+            salida += '\n';
+        primera = false;
+        salida += nombre + '\n';
+        for (auto k = s.value().cbegin(); k != s.value().cend(); ++k) {
+            escaparClave(k.key(), salida);
+            salida += '=';
+            const QVariant& v = k.value();
+            if (v.metaType().id() == QMetaType::QStringList
+                || (v.metaType().id() == QMetaType::QVariantList && v.toList().size() != 1)) {
+                const QVariantList lista = v.toList();
+                if (lista.isEmpty())
+                    salida += "@Invalid()";
+                for (qsizetype i = 0; i < lista.size(); ++i) {
+                    if (i != 0)
+                        salida += ", ";
+                    escaparTexto(comoTexto(lista.at(i)), salida);
+                }
+            } else {
+                escaparTexto(comoTexto(v), salida);
+            }
+            salida += '\n';
+        }
+    }
+    return salida;
+}
+
+Preferencias::Preferencias(QString archivo) : archivo_(std::move(archivo)) { leer(); }
 
 Preferencias& Preferencias::compartidas()
 {
-    static auto* unica = new Preferencias(new QSettings(QStringLiteral("Tavro"), QStringLiteral("Tavro Console")));
+    static auto* unica = new Preferencias(
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavro"), QStringLiteral("Tavro Console"))
+            .fileName());
     return *unica;
 }
 
@@ -20,21 +190,45 @@ Preferencias& Preferencias::suite(const QString& nombre)
     static QHash<QString, Preferencias*> suites;
     auto*& p = suites[nombre];
     if (!p)
-        p = new Preferencias(new QSettings(nombre, nombre));
+        p = new Preferencias(QSettings(QSettings::NativeFormat, QSettings::UserScope, nombre, nombre).fileName());
     return *p;
 }
 
-QVariant Preferencias::valor(const QString& clave, const QVariant& porDefecto) const
+// Reads the file as it is now into `valores_`, the changes not yet written laid over it.
+void Preferencias::leer()
 {
-    return ajustes_->value(clave, porDefecto);
+    danado_ = false;
+    ilegible_ = false;
+    if (!QFileInfo::exists(archivo_)) {
+        enDisco_.clear();
+        valores_.clear();
+    } else {
+        const auto bytes = leerArchivoRegular(archivo_, maximoAjustes);
+        QSettings lector(archivo_, QSettings::IniFormat);
+        const QStringList claves = lector.allKeys();
+        ilegible_ = !bytes || lector.status() == QSettings::AccessError;
+        danado_ = lector.status() == QSettings::FormatError;
+        enDisco_ = bytes.value_or(QByteArray());
+        valores_.clear();
+        for (const QString& c : claves)
+            valores_.insert(c, lector.value(c));
+    }
+    for (auto it = pendientes_.cbegin(); it != pendientes_.cend(); ++it) {
+        if (it.value())
+            valores_.insert(it.key(), *it.value());
+        else
+            valores_.remove(it.key());
+    }
 }
+
+QVariant Preferencias::valor(const QString& clave, const QVariant& porDefecto) const { return valores_.value(clave, porDefecto); }
 
 bool Preferencias::booleano(const QString& clave, bool porDefecto) const
 {
-    const QVariant v = ajustes_->value(clave);
+    const QVariant v = valores_.value(clave);
     if (!v.isValid())
         return porDefecto;
-    // QSettings gives back "true"/"false" strings from the ini file.
+    // The INI file gives back "true"/"false" strings.
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().toLower();
         if (s == u"true" || s == u"1")
@@ -48,60 +242,86 @@ bool Preferencias::booleano(const QString& clave, bool porDefecto) const
 
 QString Preferencias::texto(const QString& clave, const QString& porDefecto) const
 {
-    const QVariant v = ajustes_->value(clave);
+    const QVariant v = valores_.value(clave);
     return v.isValid() ? v.toString() : porDefecto;
 }
 
-QStringList Preferencias::lista(const QString& clave) const
-{
-    return ajustes_->value(clave).toStringList();
-}
+QStringList Preferencias::lista(const QString& clave) const { return valores_.value(clave).toStringList(); }
 
-bool Preferencias::contiene(const QString& clave) const
-{
-    return ajustes_->contains(clave);
-}
+bool Preferencias::contiene(const QString& clave) const { return valores_.contains(clave); }
 
 void Preferencias::poner(const QString& clave, const QVariant& valor)
 {
-    if (ajustes_->contains(clave) && ajustes_->value(clave) == valor)
+    if (valores_.contains(clave) && valores_.value(clave) == valor)
         return;
-    ajustes_->setValue(clave, valor);
-    ajustes_->sync();
-    comprobar();
+    valores_.insert(clave, valor);
+    pendientes_.insert(clave, valor);
+    guardar();
     emit cambio(clave);
 }
 
 void Preferencias::quitar(const QString& clave)
 {
-    if (!ajustes_->contains(clave))
+    if (!valores_.contains(clave))
         return;
-    ajustes_->remove(clave);
-    ajustes_->sync();
-    comprobar();
+    valores_.remove(clave);
+    pendientes_.insert(clave, std::nullopt);
+    guardar();
     emit cambio(clave);
-}
-
-void Preferencias::comprobar()
-{
-    if (fallo_ || ajustes_->status() == QSettings::NoError)
-        return;
-    QString carpeta = QFileInfo(ajustes_->fileName()).absolutePath();
-    if (const QString casa = QDir::homePath(); carpeta.startsWith(casa + u'/'))
-        carpeta = u'~' + carpeta.mid(casa.size());
-    fallo_ = ajustes_->status() == QSettings::AccessError
-                 ? QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.").arg(carpeta)
-                 : QStringLiteral("Tus ajustes en %1 están dañados y no se pueden guardar: se perderán al cerrar la "
-                                  "consola.").arg(carpeta);
-    emit noSeGuardaron(*fallo_);
 }
 
 void Preferencias::borrarTodo()
 {
-    const QStringList claves = ajustes_->allKeys();
-    ajustes_->clear();
-    ajustes_->sync();
-    comprobar();
+    const QStringList claves = valores_.keys();
+    for (const QString& c : claves)
+        pendientes_.insert(c, std::nullopt);
+    valores_.clear();
+    guardar();
     for (const QString& c : claves)
         emit cambio(c);
+}
+
+void Preferencias::guardar()
+{
+    // Another console may have written the file since: its keys stay, the changes made here win.
+    const QFileInfo info(archivo_);
+    const QByteArray ahora = info.exists() ? leerArchivoRegular(archivo_, maximoAjustes).value_or(QByteArray()) : QByteArray();
+    if (ahora != enDisco_ || danado_ || ilegible_)
+        leer();
+    const QString carpeta = info.absolutePath();
+    if (ilegible_ || !QDir().mkpath(carpeta) || !QFileInfo(carpeta).isWritable()) {
+        decir(QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.").arg(carpetaDicha()));
+        return;
+    }
+    if (danado_) {
+        decir(QStringLiteral("Tus ajustes en %1 están dañados y no se pueden guardar: se perderán al cerrar la consola.")
+                  .arg(carpetaDicha()));
+        return;
+    }
+    const QByteArray texto = textoAjustes(valores_);
+    if (!escribirArchivoEntero(archivo_, texto)) {
+        decir(QStringLiteral("No se pudieron guardar tus ajustes en %1: el disco no aceptó el archivo; quizá está lleno. "
+                             "Valen hasta que cierres la consola; lo intento de nuevo con el próximo cambio.")
+                  .arg(carpetaDicha()));
+        return;
+    }
+    enDisco_ = texto;
+    pendientes_.clear();
+    fallo_.reset();
+}
+
+QString Preferencias::carpetaDicha() const
+{
+    QString carpeta = QFileInfo(archivo_).absolutePath();
+    if (const QString casa = QDir::homePath(); carpeta.startsWith(casa + u'/'))
+        carpeta = u'~' + carpeta.mid(casa.size());
+    return carpeta;
+}
+
+void Preferencias::decir(const QString& texto)
+{
+    if (fallo_)
+        return;
+    fallo_ = texto;
+    emit noSeGuardaron(texto);
 }

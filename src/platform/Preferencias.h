@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
-#include <QSettings>
 #include <QVariant>
 
 #include <optional>
 
 // The stored user settings, with one signal that tells which key changed.
-// Writers go through `poner`/`quitar` so every listener hears the change.
+// Writers go through `poner`/`quitar` so every listener hears the change. The file is the INI
+// text QSettings reads, written whole through `escribirArchivoEntero` after every change: a disk
+// that refuses it leaves the file as it was, and the next change writes every value again.
 class Preferencias : public QObject {
     Q_OBJECT
 public:
@@ -27,18 +29,34 @@ public:
     // Forgets every key; for tests.
     void borrarTodo();
 
-    // The sentence said when a write could not reach the disk, once known.
+    const QString& archivo() const { return archivo_; }
+    // The sentence said when the last write could not reach the disk; cleared by one that does.
     const std::optional<QString>& fallo() const { return fallo_; }
 
 signals:
     void cambio(const QString& clave);
-    // A write could not reach the disk: the settings hold for this run only. Said once.
+    // A write could not reach the disk: the settings hold for this run only. Said once until a
+    // write succeeds again.
     void noSeGuardaron(const QString& texto);
 
 private:
-    explicit Preferencias(QSettings* ajustes);
-    void comprobar();
+    explicit Preferencias(QString archivo);
+    void leer();
+    void guardar();
+    void decir(const QString& texto);
+    QString carpetaDicha() const;
 
-    QSettings* ajustes_;
+    QString archivo_;
+    QVariantMap valores_;
+    // Changes made here since the last write that reached the disk; nothing = removed.
+    QHash<QString, std::optional<QVariant>> pendientes_;
+    QByteArray enDisco_; // what the file held when last read or written (empty: no file)
+    // A file that could not be read, or not parsed, is never written over: it may hold more than
+    // what was read of it.
+    bool ilegible_ = false;
+    bool danado_ = false;
     std::optional<QString> fallo_;
 };
+
+// The settings as the INI text QSettings writes for them, byte for byte.
+QByteArray textoAjustes(const QVariantMap& valores);

@@ -1,6 +1,12 @@
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
+#include "support/DiscoLleno.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +55,110 @@ private slots:
         QCOMPARE(p.lista(QStringLiteral("proyectos")), QStringList{QStringLiteral("/a")});
         // The app's own settings, written where they can be, say nothing.
         QVERIFY(!Preferencias::compartidas().fallo());
+    }
+
+    // A disk that refuses the settings file (no room at all, or room for only part of it): the
+    // file keeps every byte it had, the sentence says so once, the values hold for the run, and
+    // the next change that finds room writes them all.
+    void discoLlenoGuardaElArchivoEntero_data()
+    {
+        QTest::addColumn<int>("limite");
+        QTest::newRow("sin sitio") << 0;
+        QTest::newRow("cabe la mitad") << 200;
+    }
+    void discoLlenoGuardaElArchivoEntero()
+    {
+        QFETCH(int, limite);
+        QTemporaryDir dir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        auto& p = Preferencias::suite(QStringLiteral("com.tavro.console.llena.") + QTest::currentDataTag());
+        const QStringList proyectos{QStringLiteral("/home/ana/Proyectos/Ventas"), QStringLiteral("/home/ana/Proyectos/Gatos"),
+                                    QStringLiteral("/home/ana/Proyectos/Reseñas, 2025")};
+        QJsonArray pestanas;
+        for (int i = 0; i < 4; ++i)
+            pestanas.append(QJsonObject{{QStringLiteral("lugar"), QStringLiteral("video")}, {QStringLiteral("titulo"), QStringLiteral("Vacaciones %1").arg(i)}});
+        const QByteArray guardadas = QJsonDocument(pestanas).toJson(QJsonDocument::Compact);
+        p.poner(QStringLiteral("proyectos"), proyectos);
+        p.poner(QStringLiteral("pestanasGuardadas"), guardadas);
+        p.poner(QStringLiteral("masContraste"), false);
+        QVERIFY(!p.fallo());
+        QFile archivo(p.archivo());
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        const QByteArray antes = archivo.readAll();
+        archivo.close();
+        QVERIFY(antes.size() > 300);
+
+        QSignalSpy dicho(&p, &Preferencias::noSeGuardaron);
+        {
+            const DiscoLleno disco{rlim_t(limite)};
+            p.poner(QStringLiteral("masContraste"), true);
+            p.poner(QStringLiteral("aspecto"), QStringLiteral("oscuro"));
+        }
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        QCOMPARE(archivo.readAll(), antes);
+        archivo.close();
+        QCOMPARE(dicho.count(), 1);
+        const QString carpeta = QFileInfo(p.archivo()).absolutePath();
+        QCOMPARE(dicho.first().first().toString(),
+                 QStringLiteral("No se pudieron guardar tus ajustes en %1: el disco no aceptó el archivo; quizá está lleno. "
+                                "Valen hasta que cierres la consola; lo intento de nuevo con el próximo cambio.")
+                     .arg(carpeta));
+        QVERIFY(p.booleano(QStringLiteral("masContraste")));
+
+        // Room again: the next change writes the refused ones too, and the failure is over.
+        p.poner(QStringLiteral("pestanaDelante"), 2);
+        QVERIFY(!p.fallo());
+        QSettings leido(p.archivo(), QSettings::IniFormat);
+        QCOMPARE(leido.value(QStringLiteral("masContraste")).toString(), QStringLiteral("true"));
+        QCOMPARE(leido.value(QStringLiteral("aspecto")).toString(), QStringLiteral("oscuro"));
+        QCOMPARE(leido.value(QStringLiteral("pestanaDelante")).toInt(), 2);
+        QCOMPARE(leido.value(QStringLiteral("proyectos")).toStringList(), proyectos);
+        QCOMPARE(leido.value(QStringLiteral("pestanasGuardadas")).toByteArray(), guardadas);
+
+        // A later failure is said again.
+        {
+            const DiscoLleno disco{rlim_t(limite)};
+            p.poner(QStringLiteral("masContraste"), false);
+        }
+        QCOMPARE(dicho.count(), 2);
+    }
+
+    // The file is the one QSettings writes for the same values, byte for byte: the settings of
+    // earlier versions are read as they were, and these are read by them.
+    void escribeLoQueQSettingsEscribe_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::newRow("verdad") << QVariant(true);
+        QTest::newRow("entero") << QVariant(42);
+        QTest::newRow("texto con comas y comillas") << QVariant(QStringLiteral(" «Año», \"uno\"; a=b \\ fin "));
+        QTest::newRow("arroba y saltos") << QVariant(QStringLiteral("@dos\nlineas\t\x01" "1"));
+        QTest::newRow("lista vacia") << QVariant(QStringList{});
+        QTest::newRow("lista de uno") << QVariant(QStringList{QStringLiteral("/a b")});
+        QTest::newRow("lista") << QVariant(QStringList{QStringLiteral("/a,b"), QString(), QStringLiteral("@x")});
+        QTest::newRow("bytes") << QVariant(QByteArray("{\"t\":\"ñ\"}\x00\x7f\xff" "9", 15));
+        QTest::newRow("mapa") << QVariant(QVariantMap{{QStringLiteral("k"), 3}});
+    }
+    void escribeLoQueQSettingsEscribe()
+    {
+        QFETCH(QVariant, valor);
+        QTemporaryDir dir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("nuestro")));
+        auto& p = Preferencias::suite(QStringLiteral("com.tavro.console.formato.") + QString::fromLatin1(QTest::currentDataTag()));
+        p.borrarTodo();
+        const QString rara = QStringLiteral("grupo/clave con espacio ñ/€");
+        p.poner(QStringLiteral("clave"), valor);
+        p.poner(rara, valor);
+        p.poner(QStringLiteral("General/x"), valor);
+        {
+            QSettings qt(dir.filePath(QStringLiteral("qt.conf")), QSettings::IniFormat);
+            qt.setValue(QStringLiteral("clave"), valor);
+            qt.setValue(rara, valor);
+            qt.setValue(QStringLiteral("General/x"), valor);
+        }
+        QFile nuestro(p.archivo()), deQt(dir.filePath(QStringLiteral("qt.conf")));
+        QVERIFY(nuestro.open(QIODevice::ReadOnly));
+        QVERIFY(deQt.open(QIODevice::ReadOnly));
+        QCOMPARE(nuestro.readAll(), deQt.readAll());
     }
 
     void aspectoElige_data()

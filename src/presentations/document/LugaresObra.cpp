@@ -1,4 +1,5 @@
-// Places in the tree followed through its changes, by what they hold rather than where they were.
+// Places in the tree followed through its changes: by the edit's own map of where each slide went
+// when it has one, by what they hold otherwise (the JSON editor, a reload, a newer cloud version).
 #include "presentations/document/ObraEditable.h"
 
 #include <algorithm>
@@ -58,19 +59,35 @@ std::shared_ptr<const ObraEditable::Lugar> ObraEditable::seguirLugar(int diaposi
     return lugar;
 }
 
-void ObraEditable::seguirCambio(const Valor::Objeto& antes)
+ObraEditable::Mapa ObraEditable::invertir(const std::optional<Mapa>& mapa, qsizetype tamano)
+{
+    Mapa inverso(size_t(tamano), -1);
+    for (size_t k = 0; mapa && k < mapa->size(); ++k)
+        if (const int j = (*mapa)[k]; j >= 0 && j < tamano)
+            inverso[size_t(j)] = int(k);
+    return inverso;
+}
+
+void ObraEditable::seguirCambio(const Valor::Objeto& antes, const std::optional<Mapa>& mapa)
 {
     std::erase_if(lugares_, [](const std::weak_ptr<Lugar>& l) { return l.expired(); });
     if (lugares_.empty())
         return;
     const Valor::Lista viejas = listaDe(antes, QStringLiteral("diapositivas"));
     const Valor::Lista nuevas = listaDe(contenido_, QStringLiteral("diapositivas"));
+    // A map is taken only when it fits the two trees: every slide it keeps is found unchanged
+    // where it says (the normalisation may have moved them).
+    bool exacto = mapa && mapa->size() == size_t(viejas.size());
+    for (size_t k = 0; exacto && k < mapa->size(); ++k) {
+        const int j = (*mapa)[k];
+        exacto = j < nuevas.size() && (j < 0 || viejas.at(qsizetype(k)) == nuevas.at(j));
+    }
     for (const std::weak_ptr<Lugar>& debil : lugares_) {
         const std::shared_ptr<Lugar> lugar = debil.lock();
         if (!lugar || !lugar->vigente())
             continue;
         const int vieja = lugar->diapositiva;
-        lugar->diapositiva = seguirIndice(viejas, nuevas, vieja);
+        lugar->diapositiva = exacto && size_t(vieja) < mapa->size() ? (*mapa)[size_t(vieja)] : seguirIndice(viejas, nuevas, vieja);
         if (lugar->diapositiva < 0 || lugar->clave.isEmpty())
             continue;
         lugar->fila = seguirIndice(listaDe(viejas.at(vieja).objeto(), lugar->clave),

@@ -113,7 +113,18 @@ void MiCuenta::ponerAbierta(std::optional<Abierta> nueva)
     emit abiertaCambio();
 }
 
-QCoro::Task<std::optional<qint64>> MiCuenta::descargarPaquete(qint64 id)
+QString MiCuenta::textoAbrirSinSitio()
+{
+    return QStringLiteral("No pude abrir la presentación: el disco de este equipo no aceptó el archivo; quizá está lleno.");
+}
+
+QString MiCuenta::textoSinSitio()
+{
+    return QStringLiteral("No se pudo poner al día la presentación en este equipo: el disco no aceptó la versión nueva; "
+                          "quizá está lleno.");
+}
+
+QCoro::Task<MiCuenta::Bajada> MiCuenta::descargarPaquete(qint64 id)
 {
     QPointer<MiCuenta> yo(this);
     const QString paquete = urlPaquete(id);
@@ -122,12 +133,12 @@ QCoro::Task<std::optional<qint64>> MiCuenta::descargarPaquete(qint64 id)
         auto llamada = Nube::traer(id);
         registro = co_await llamada;
     } catch (...) {
-        co_return std::nullopt;
+        co_return Bajada{};
     }
     const QJsonValue contenido = registro.value(QStringLiteral("contenido"));
     const auto version = enteroJson(registro.value(QStringLiteral("version")));
     if (contenido.isUndefined() || !version)
-        co_return std::nullopt;
+        co_return Bajada{};
     QDir().mkpath(paquete + QStringLiteral("/recursos"));
 
     const QJsonValue recursos = registro.value(QStringLiteral("recursos"));
@@ -164,28 +175,33 @@ QCoro::Task<std::optional<qint64>> MiCuenta::descargarPaquete(qint64 id)
     }
 
     if (!contenido.isObject() && !contenido.isArray())
-        co_return std::nullopt;
+        co_return Bajada{};
     QByteArray texto;
     try {
         texto = Json::escribir(contenido, true, true);
     } catch (...) {
-        co_return std::nullopt;
+        co_return Bajada{};
     }
-    // One that cannot be written whole leaves the old show.json as it was.
-    escribirArchivoEntero(paquete + QStringLiteral("/show.json"), texto);
-    co_return version;
+    // The version belongs to this text: one that cannot be written whole leaves the old show.json,
+    // and the package keeps the version it had. The same text already there needs no room.
+    const QString show = paquete + QStringLiteral("/show.json");
+    if (leerArchivoRegular(show, texto.size()) != texto && !escribirArchivoEntero(show, texto))
+        co_return Bajada{std::nullopt, textoSinSitio()};
+    co_return Bajada{version, std::nullopt};
 }
 
 QCoro::Task<Paquete> MiCuenta::abrir(qint64 id)
 {
     QPointer<MiCuenta> yo(this);
     auto bajada = descargarPaquete(id);
-    const auto version = co_await bajada;
+    const Bajada b = co_await bajada;
     if (!yo)
         throw ErrorShow(QStringLiteral("No pude abrir la presentación."));
-    if (!version)
+    if (b.sinSitio)
+        throw ErrorShow(textoAbrirSinSitio());
+    if (!b.version)
         throw ErrorShow(QStringLiteral("No pude abrir la presentación."));
-    ponerAbierta(Abierta{id, *version});
+    ponerAbierta(Abierta{id, *b.version});
     vigilar();
     co_return Paquete::cargar(urlPaquete(id));
 }
@@ -231,11 +247,16 @@ QCoro::Task<> MiCuenta::mirar(quint64 vuelta)
             co_return;
         if (enNube && *enNube != conocida.version) {
             auto bajada = descargarPaquete(conocida.id);
-            const auto version = co_await bajada;
+            const Bajada b = co_await bajada;
             if (!yo || vuelta != vigia_)
                 co_return;
-            if (version && abierta_ && abierta_->id == conocida.id)
-                ponerAbierta(Abierta{conocida.id, *version});
+            if (b.version && abierta_ && abierta_->id == conocida.id)
+                ponerAbierta(Abierta{conocida.id, *b.version});
+            // Tried again at every turn until it fits; said once per version.
+            if (b.sinSitio && sinSitioDicho_ != Abierta{conocida.id, *enNube}) {
+                sinSitioDicho_ = Abierta{conocida.id, *enNube};
+                emit sinPonerAlDia(conocida.id, *b.sinSitio);
+            }
         }
     }
     dormir(vuelta);
@@ -269,14 +290,16 @@ QCoro::Task<MiCuenta::Guardado> MiCuenta::guardarEnNube(qint64 id, QJsonObject c
     co_return Guardado{Guardado::Caso::guardado, *nueva, {}};
 }
 
-QCoro::Task<std::optional<qint64>> MiCuenta::volverADescargar(qint64 id)
+QCoro::Task<MiCuenta::Bajada> MiCuenta::volverADescargar(qint64 id)
 {
     QPointer<MiCuenta> yo(this);
     auto bajada = descargarPaquete(id);
-    const auto version = co_await bajada;
-    if (!version || !yo)
-        co_return version;
-    if (abierta_ && abierta_->id == id)
-        ponerAbierta(Abierta{id, *version});
-    co_return version;
+    const Bajada b = co_await bajada;
+    if (!yo)
+        co_return b;
+    if (b.sinSitio)
+        emit sinPonerAlDia(id, *b.sinSitio);
+    if (b.version && abierta_ && abierta_->id == id)
+        ponerAbierta(Abierta{id, *b.version});
+    co_return b;
 }

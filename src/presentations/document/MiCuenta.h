@@ -24,6 +24,15 @@ public:
         friend bool operator==(const Abierta&, const Abierta&) = default;
     };
 
+    // What a download brought into the package.
+    struct Bajada {
+        // The version the package now holds; nothing when no version came, or when its show.json
+        // could not be written (the package keeps the one it had).
+        std::optional<qint64> version;
+        // The cloud's content came but this computer did not take it: the sentence that says so.
+        std::optional<QString> sinSitio;
+    };
+
     // The outcome of a cloud save.
     struct Guardado {
         enum class Caso { guardado, fallo, conflicto };
@@ -45,20 +54,28 @@ public:
     bool vigilando() const { return vigilando_; }
 
     // Downloads the presentation, marks it open, starts the watcher and reads the package.
-    // Throws ErrorShow.
+    // Throws ErrorShow: `textoAbrirSinSitio` when the package could not be written here.
     QCoro::Task<Paquete> abrir(qint64 id);
     // Stops following `id` when it is the open presentation.
     void cerrar(qint64 id);
     // Never throws.
     QCoro::Task<Guardado> guardarEnNube(qint64 id, QJsonObject contenido, qint64 version);
-    // The version downloaded, or nothing. Never throws.
-    QCoro::Task<std::optional<qint64>> volverADescargar(qint64 id);
+    // Downloads again. A version is adopted for the open presentation only with its show.json
+    // written. Never throws.
+    QCoro::Task<Bajada> volverADescargar(qint64 id);
+
+    static QString textoAbrirSinSitio();
+    static QString textoSinSitio();
 
 signals:
     void abiertaCambio();
+    // A newer cloud version of `id` came but could not be written here: the package, and
+    // `abierta`, keep the version they had, so the next save meets the conflict. The watcher says
+    // it once per version; a reload every time.
+    void sinPonerAlDia(qint64 id, const QString& texto);
 
 private:
-    QCoro::Task<std::optional<qint64>> descargarPaquete(qint64 id);
+    QCoro::Task<Bajada> descargarPaquete(qint64 id);
     void vigilar();
     void dormir(quint64 vuelta);
     QCoro::Task<> mirar(quint64 vuelta);
@@ -68,6 +85,7 @@ private:
     QString carpeta_;
     std::optional<Abierta> abierta_;
     quint64 vigia_ = 0; // bumped to cancel the running watcher
+    std::optional<Abierta> sinSitioDicho_; // the version the watcher last could not write
     bool vigilando_ = false;
 };
 

@@ -143,7 +143,9 @@ Valor::Objeto ObraEditable::leerDiapositivaElegida() const
 Valor::Objeto ObraEditable::leerMarca() const { return contenido_.value(QStringLiteral("marca")).objeto(); }
 Valor::Objeto ObraEditable::leerPublico() const { return contenido_.value(QStringLiteral("publico")).objeto(); }
 
-void ObraEditable::editar(const std::function<void(Valor::Objeto&)>& cambioArbol)
+void ObraEditable::editar(const std::function<void(Valor::Objeto&)>& cambioArbol) { editarCon(cambioArbol, std::nullopt); }
+
+void ObraEditable::editarCon(const std::function<void(Valor::Objeto&)>& cambioArbol, std::optional<Mapa> mapa)
 {
     Valor::Objeto copia = contenido_;
     cambioArbol(copia);
@@ -151,10 +153,14 @@ void ObraEditable::editar(const std::function<void(Valor::Objeto&)>& cambioArbol
     if (arbolesIguales(copia, contenido_))
         return;
     atras_.append(contenido_);
-    if (atras_.size() > maximoDeshacer)
+    mapasAtras_.append(mapa);
+    if (atras_.size() > maximoDeshacer) {
         atras_.removeFirst();
+        mapasAtras_.removeFirst();
+    }
     adelante_.clear();
-    confirmar(std::move(copia));
+    mapasAdelante_.clear();
+    confirmarCon(std::move(copia), mapa);
 }
 
 void ObraEditable::reemplazarContenido(Valor::Objeto nuevo)
@@ -162,10 +168,12 @@ void ObraEditable::reemplazarContenido(Valor::Objeto nuevo)
     editar([&nuevo](Valor::Objeto& arbol) { arbol = std::move(nuevo); });
 }
 
-void ObraEditable::confirmar(Valor::Objeto arbol)
+void ObraEditable::confirmar(Valor::Objeto arbol) { confirmarCon(std::move(arbol), std::nullopt); }
+
+void ObraEditable::confirmarCon(Valor::Objeto arbol, const std::optional<Mapa>& mapa)
 {
     const Valor::Objeto antes = std::exchange(contenido_, std::move(arbol));
-    seguirCambio(antes);
+    seguirCambio(antes, mapa);
     revalidar();
     if (estado_.caso != Estado::Caso::conflicto)
         ponerEstado(Estado{Estado::Caso::sinGuardar, {}});
@@ -178,8 +186,11 @@ void ObraEditable::deshacer()
     if (atras_.isEmpty())
         return;
     Valor::Objeto previo = atras_.takeLast();
+    const std::optional<Mapa> mapa = mapasAtras_.takeLast();
+    const qsizetype ahora = diapositivasDe(contenido_).size();
     adelante_.append(contenido_);
-    confirmar(std::move(previo));
+    mapasAdelante_.append(mapa);
+    confirmarCon(std::move(previo), mapa ? std::optional(invertir(mapa, ahora)) : std::nullopt);
 }
 
 void ObraEditable::rehacer()
@@ -187,8 +198,10 @@ void ObraEditable::rehacer()
     if (adelante_.isEmpty())
         return;
     Valor::Objeto siguiente = adelante_.takeLast();
+    const std::optional<Mapa> mapa = mapasAdelante_.takeLast();
     atras_.append(contenido_);
-    confirmar(std::move(siguiente));
+    mapasAtras_.append(mapa);
+    confirmarCon(std::move(siguiente), mapa);
 }
 
 void ObraEditable::cambiarCampoDiapositiva(int indice, const QString& clave, const std::optional<Valor>& valor)
@@ -223,11 +236,15 @@ void ObraEditable::anadirDiapositiva(const QString& tipo)
 {
     const qsizetype n = diapositivasDe(contenido_).size();
     const int p = (n == 0 ? 0 : std::min<int>(seleccion_, int(n) - 1)) + 1;
-    editar([&](Valor::Objeto& arbol) {
+    const int donde = int(std::min<qsizetype>(p, n));
+    Mapa mapa(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        mapa[size_t(k)] = k < donde ? k : k + 1;
+    editarCon([&](Valor::Objeto& arbol) {
         Valor::Lista diapositivas = diapositivasDe(arbol);
-        diapositivas.insert(std::min<qsizetype>(p, n), Valor::deObjeto(crearPlantillaDiapositiva(tipo)));
+        diapositivas.insert(donde, Valor::deObjeto(crearPlantillaDiapositiva(tipo)));
         arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
-    });
+    }, std::move(mapa));
     ponerSeleccion(p);
     ponerModo(Modo::diapositiva);
 }
@@ -238,11 +255,15 @@ void ObraEditable::duplicarDiapositivaElegida()
     const int i = n == 0 ? 0 : std::min<int>(seleccion_, int(n) - 1);
     if (i <= 0)
         return;
-    editar([&](Valor::Objeto& arbol) {
+    // The slide stays where it is; its copy is the new one after it.
+    Mapa mapa(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        mapa[size_t(k)] = k <= i ? k : k + 1;
+    editarCon([&](Valor::Objeto& arbol) {
         Valor::Lista diapositivas = diapositivasDe(arbol);
         diapositivas.insert(i + 1, diapositivas.at(i));
         arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
-    });
+    }, std::move(mapa));
     ponerSeleccion(i + 1);
 }
 
@@ -252,11 +273,14 @@ void ObraEditable::borrarDiapositivaElegida()
     const int i = n == 0 ? 0 : std::min<int>(seleccion_, int(n) - 1);
     if (i <= 0 || n < 3)
         return;
-    editar([&](Valor::Objeto& arbol) {
+    Mapa mapa(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        mapa[size_t(k)] = k < i ? k : k == i ? -1 : k - 1;
+    editarCon([&](Valor::Objeto& arbol) {
         Valor::Lista diapositivas = diapositivasDe(arbol);
         diapositivas.removeAt(i);
         arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
-    });
+    }, std::move(mapa));
     ponerSeleccion(i - 1);
 }
 
@@ -265,11 +289,17 @@ void ObraEditable::moverDiapositiva(int desde, int hasta)
     const qsizetype n = diapositivasDe(contenido_).size();
     if (desde < 1 || desde > n - 1 || hasta < 1 || hasta > n - 1 || desde == hasta)
         return;
-    editar([&](Valor::Objeto& arbol) {
+    Mapa mapa(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        mapa[size_t(k)] = k == desde                          ? hasta
+                          : desde < hasta && k > desde && k <= hasta ? k - 1
+                          : hasta < desde && k >= hasta && k < desde ? k + 1
+                                                                     : k;
+    editarCon([&](Valor::Objeto& arbol) {
         Valor::Lista diapositivas = diapositivasDe(arbol);
         diapositivas.move(desde, hasta);
         arbol.insert(QStringLiteral("diapositivas"), Valor::deLista(std::move(diapositivas)));
-    });
+    }, std::move(mapa));
     ponerSeleccion(hasta);
 }
 
@@ -418,7 +448,7 @@ std::optional<Valor::Objeto> ObraEditable::leerDisco() const
     return Valor::leerJSON(doc.object()).objeto();
 }
 
-QCoro::Task<> ObraEditable::recargar()
+QCoro::Task<std::optional<QString>> ObraEditable::recargar()
 {
     QPointer<ObraEditable> yo(this);
     ++recargando_;
@@ -441,27 +471,38 @@ QCoro::Task<> ObraEditable::recargar()
         auto fin = proximaSenal(this, &ObraEditable::guardadoTerminado);
         co_await fin;
         if (!yo)
-            co_return;
+            co_return std::nullopt;
     }
+    std::optional<QString> falla;
     if (cuentaId_) {
         auto bajada = cuenta_->volverADescargar(*cuentaId_);
-        const auto v = co_await bajada;
+        const MiCuenta::Bajada b = co_await bajada;
         if (!yo)
-            co_return;
-        if (v && *v != version_) {
-            version_ = *v;
+            co_return std::nullopt;
+        // The old show.json with the cloud's newer version would let the next save write over it.
+        if (b.sinSitio) {
+            terminar(false);
+            co_return b.sinSitio;
+        }
+        if (!b.version)
+            falla = QStringLiteral("No pude traer la presentación de la nube de Tavro. Revisa tu conexión.");
+        else if (*b.version != version_) {
+            version_ = *b.version;
             emit cambio();
         }
     }
     auto arbol = leerDisco();
     terminar(arbol.has_value());
     if (!arbol)
-        co_return;
+        co_return QStringLiteral("No se pudo leer la presentación en este equipo.");
     ponerContenido(normalizarContenido(std::move(*arbol)));
     atras_.clear();
     adelante_.clear();
+    mapasAtras_.clear();
+    mapasAdelante_.clear();
     ponerEstado(Estado{Estado::Caso::guardado, {}});
     revalidar();
+    co_return falla;
 }
 
 void ObraEditable::recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar)

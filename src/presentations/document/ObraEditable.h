@@ -93,8 +93,10 @@ public:
     QCoro::Task<> guardar();
     // Drops the waiting save and saves what is unsaved; returns when that save has ended.
     QCoro::Task<> guardarYa();
-    // Discards local changes and reads the presentation again.
-    QCoro::Task<> recargar();
+    // Discards local changes and reads the presentation again. Nothing when it now holds the
+    // cloud's version (or, kept only here, its file); else the sentence that says why not. A newer
+    // version this computer could not take changes nothing: the edits and the state stay.
+    QCoro::Task<std::optional<QString>> recargar();
     // A version the store's watcher saw in the cloud for the presentation `id`.
     void recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar);
 
@@ -121,10 +123,17 @@ signals:
     void guardadoTerminado();
 
 private:
+    // Where each slide of one tree is in the next (-1: removed). Moves, removals, copies and
+    // insertions know it exactly; other changes leave the places to be found by content.
+    using Mapa = std::vector<int>;
+
     void ponerEstado(Estado estado);
     void ponerContenido(Valor::Objeto arbol);
+    void editarCon(const std::function<void(Valor::Objeto&)>& cambio, std::optional<Mapa> mapa);
+    void confirmarCon(Valor::Objeto arbol, const std::optional<Mapa>& mapa);
     // Moves the places followed from the tree `antes` to the current one.
-    void seguirCambio(const Valor::Objeto& antes);
+    void seguirCambio(const Valor::Objeto& antes, const std::optional<Mapa>& mapa = std::nullopt);
+    static Mapa invertir(const std::optional<Mapa>& mapa, qsizetype tamano);
     std::optional<Valor::Objeto> leerDisco() const;
     bool escribirLocal(const Valor::Objeto& arbol, QString* falla) const;
     void lanzarGuardado();
@@ -142,6 +151,9 @@ private:
     int repeticion_ = 0;
     QList<Valor::Objeto> atras_;
     QList<Valor::Objeto> adelante_;
+    // Beside each stacked tree: the slide map from it to the tree after it.
+    QList<std::optional<Mapa>> mapasAtras_;
+    QList<std::optional<Mapa>> mapasAdelante_;
     std::vector<std::weak_ptr<Lugar>> lugares_;
 
     MiCuenta* cuenta_;

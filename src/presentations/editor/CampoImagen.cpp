@@ -157,8 +157,9 @@ QCoro::Task<> CampoImagen::traer(QPointer<CampoImagen> campo, Importar importar,
     auto tarea = importar(std::move(archivo));
     const std::optional<QString> ruta = co_await tarea;
     const bool guardada = ruta && destino && destino(*ruta);
+    // The user may be on another slide by now: a picture that did not arrive is said there.
     if (!campo) {
-        if (ruta && !guardada && avisar)
+        if (!guardada && avisar)
             avisar();
         co_return;
     }

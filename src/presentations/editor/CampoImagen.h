@@ -35,7 +35,8 @@ public:
 
     void ponerRuta(std::optional<QString> ruta);
     // `fijar` gives, as each import starts, where its path goes: bound to what the field shows
-    // then. `avisar` runs when the path found its place gone after the field itself went.
+    // then. `avisar` runs when an import that ends after the field itself went stored nothing
+    // (it failed, or its place is gone).
     void ponerDestino(std::function<Destino()> fijar, std::function<void()> avisar = {});
     bool hayRuta() const { return ruta_ && !ruta_->isEmpty(); }
     bool subiendo() const { return subiendo_; }

@@ -329,16 +329,15 @@ QCoro::Task<> PanelTavroPresentacion::pedirAlServicio(QString texto, int indice)
     }
     if (!yo || !obra || !chat)
         co_return;
-    if (QPointer<MiCuenta> cuenta = cuenta_) {
-        auto bajada = cuenta->volverADescargar(id);
-        co_await bajada;
-    }
-    if (!yo || !obra || !chat)
-        co_return;
+    // The reload downloads what the service wrote; only a presentation that now shows it is done.
     auto recarga = obra->recargar();
-    co_await recarga;
+    const std::optional<QString> falla = co_await recarga;
     if (!yo || !obra || !chat)
         co_return;
+    if (falla) {
+        completar(*falla, QStringLiteral("alert-circle"), true);
+        co_return;
+    }
     obra->ponerRepeticion(obra->repeticion() + 1);
     completar(ChatPresentacion::textoMejora(mejora.anadidas, mejora.quitadas), iconoDestellos, false);
 }

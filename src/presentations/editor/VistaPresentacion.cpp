@@ -21,6 +21,7 @@
 #include "design/Rotulo.h"
 #include "presentations/editor/TiraDiapositivas.h"
 #include "service/API.h"
+#include "service/Avisos.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -180,6 +181,10 @@ VistaPresentacion::VistaPresentacion(qint64 id, Enlaces enlaces, MiCuenta* cuent
     connect(reintentar_, &BotonTavro::pulsado, this, [this] { cargar(); });
 
     connect(cuenta_, &MiCuenta::abiertaCambio, this, &VistaPresentacion::seguirCuenta);
+    connect(cuenta_, &MiCuenta::sinPonerAlDia, this, [this](qint64 id, const QString& texto) {
+        if (id == id_)
+            Avisos::compartido().alLlegarEnPrimerPlano(texto, {});
+    });
     cargar();
 }
 
@@ -234,12 +239,23 @@ QCoro::Task<> VistaPresentacion::cargar()
         const qint64 version = versionAbierta().value_or(0);
         nueva = std::make_unique<ObraEditable>(paquete, id_, version, cuenta_);
     } catch (...) {
+        // A package this computer could not write is the disk's doing, not the connection's.
+        bool disco = false;
+        try {
+            throw;
+        } catch (const ErrorShow& e) {
+            disco = e.mensaje == MiCuenta::textoAbrirSinSitio();
+        } catch (...) {
+        }
         if (!yo || turno != turno_)
             co_return;
         if (enlaces_.quitarPortal)
             enlaces_.quitarPortal();
-        falla_ = API::llaveCompartida() ? QStringLiteral("No pude abrir la presentación. Revisa tu conexión.")
-                                        : QStringLiteral("Entra con tu TAVRO ID para abrir tus presentaciones.");
+        if (disco)
+            falla_ = MiCuenta::textoAbrirSinSitio();
+        else
+            falla_ = API::llaveCompartida() ? QStringLiteral("No pude abrir la presentación. Revisa tu conexión.")
+                                            : QStringLiteral("Entra con tu TAVRO ID para abrir tus presentaciones.");
         colocar();
         co_return;
     }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -255,15 +256,85 @@ private slots:
         }
     }
 
+    // Another device saves v6 while this computer's disk is full: neither the watcher nor a
+    // reload adopts v6 over the old show.json, each says so (the watcher once per version), and
+    // the watcher brings it in as soon as it fits.
+    void versionNuevaSinSitio_data()
+    {
+        QTest::addColumn<bool>("vigia");
+        QTest::newRow("vigía") << true;
+        QTest::newRow("volver a descargar") << false;
+    }
+    void versionNuevaSinSitio()
+    {
+        QFETCH(bool, vigia);
+        agregar(12, 5);
+        esperar(cuenta_->abrir(12));
+        const QString show = cuenta_->urlPaquete(12) + QStringLiteral("/show.json");
+        const QByteArray antes = leer(show);
+        EstudioFalso::Item item = *estudio_->item(12);
+        item.version = 6;
+        item.contenido = objeto(R"({"titulo": "Charla", "diapositivas": [{"tipo": "portada"}, {"tipo": "cierre", "titulo": "De la tableta"}]})");
+        estudio_->agregar(item);
+        QSignalSpy dicho(cuenta_.get(), &MiCuenta::sinPonerAlDia);
+        const auto lecturas = [this] { return servicio_->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/estudio/12")).size(); };
+        {
+            const DiscoLleno disco(rlim_t(antes.size() / 2));
+            if (vigia) {
+                for (int vuelta = 1; vuelta <= 2; ++vuelta) {
+                    const int n = lecturas();
+                    reloj_->avanzar(4s);
+                    QTRY_COMPARE(lecturas(), n + 2);
+                    QTRY_VERIFY(reloj_->hayPasoEn(4000));
+                }
+            } else {
+                const MiCuenta::Bajada b = esperar(cuenta_->volverADescargar(12));
+                QCOMPARE(b.version, std::nullopt);
+                QCOMPARE(b.sinSitio, std::optional<QString>(MiCuenta::textoSinSitio()));
+            }
+        }
+        QCOMPARE(cuenta_->abierta(), (MiCuenta::Abierta{12, 5}));
+        QCOMPARE(leer(show), antes);
+        QCOMPARE(dicho.count(), 1);
+        QCOMPARE(dicho.first().at(0).toLongLong(), 12);
+        QCOMPARE(dicho.first().at(1).toString(),
+                 QStringLiteral("No se pudo poner al día la presentación en este equipo: el disco no aceptó la versión nueva; "
+                                "quizá está lleno."));
+
+        // Room again: the next turn takes it.
+        reloj_->avanzar(4s);
+        QTRY_COMPARE(cuenta_->abierta(), (MiCuenta::Abierta{12, 6}));
+        QVERIFY(leer(show).contains("De la tableta"));
+        QCOMPARE(dicho.count(), 1);
+    }
+
+    // The first opening on a full disk says the disk; the same content already on disk needs no
+    // room and opens.
+    void abrirSinSitio()
+    {
+        agregar(12, 5);
+        {
+            const DiscoLleno disco(10);
+            QCOMPARE(fallaDe<ErrorShow>(cuenta_->abrir(12)).mensaje,
+                     QStringLiteral("No pude abrir la presentación: el disco de este equipo no aceptó el archivo; quizá está lleno."));
+        }
+        QCOMPARE(cuenta_->abierta(), std::nullopt);
+        const qsizetype diapositivas = esperar(cuenta_->abrir(12)).show.diapositivas.size();
+        cuenta_->cerrar(12);
+        const DiscoLleno disco(10);
+        QCOMPARE(esperar(cuenta_->abrir(12)).show.diapositivas.size(), diapositivas);
+        QCOMPARE(cuenta_->abierta(), (MiCuenta::Abierta{12, 5}));
+    }
+
     void volverADescargarOtra()
     {
         agregar(12, 5);
         agregar(13, 9);
         esperar(cuenta_->abrir(12));
-        QCOMPARE(esperar(cuenta_->volverADescargar(13)), std::optional<qint64>(9));
+        QCOMPARE(esperar(cuenta_->volverADescargar(13)).version, std::optional<qint64>(9));
         QCOMPARE(cuenta_->abierta(), (MiCuenta::Abierta{12, 5}));
         QVERIFY(QFileInfo::exists(cuenta_->urlPaquete(13) + QStringLiteral("/show.json")));
-        QCOMPARE(esperar(cuenta_->volverADescargar(99)), std::nullopt);
+        QCOMPARE(esperar(cuenta_->volverADescargar(99)).version, std::nullopt);
     }
 
     void importarLocal()

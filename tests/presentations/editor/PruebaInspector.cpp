@@ -364,8 +364,14 @@ private slots:
         QTest::newRow("galería movida al final") << "imagenes" << 0 << "mover" << QStringList{"Fotos/uno"};
         QTest::newRow("fila de encima quitada") << "imagenes" << 1 << "quitarPrimera" << QStringList{"Fotos/dos"};
         QTest::newRow("su fila quitada") << "imagenes" << 0 << "quitarPrimera" << QStringList{};
-        QTest::newRow("«Foto» movida delante") << "imagen" << -1 << "mover" << QStringList{"Foto"};
+        QTest::newRow("«Foto» movida delante") << "imagen" << -1 << "mover" << QStringList{"Foto#1"};
         QTest::newRow("«Foto» borrada") << "imagen" << -1 << "borrar" << QStringList{};
+        // The failure is said on the slide the user went to.
+        QTest::newRow("falla con otra diapositiva elegida") << "imagen" << -1 << "elegirYFalla" << QStringList{};
+        // A copy of «Foto» (at 4) gets the picture: it follows the copy, not its twin.
+        QTest::newRow("copia subida") << "imagen" << -1 << "copiaSubida" << QStringList{"Foto#1"};
+        QTest::newRow("original de la copia borrado") << "imagen" << -1 << "copiaSinOriginal" << QStringList{"Foto#3"};
+        QTest::newRow("copia subida, deshecho y rehecho") << "imagen" << -1 << "copiaSubidaDeshecha" << QStringList{"Foto#1"};
     }
     void imagenTardia()
     {
@@ -385,6 +391,9 @@ private slots:
         ponerElector([archivo](const PedidoArchivos&) { return QStringList{archivo}; });
         const bool galeria = clave == u"imagenes";
         e.obra->ponerSeleccion(galeria ? 1 : 3);
+        const bool copia = mientras.startsWith(u"copia");
+        if (copia)
+            e.obra->duplicarDiapositivaElegida();
         InspectorPresentacion inspector(e.obra.get());
         inspector.resize(420, 900);
         inspector.show();
@@ -411,16 +420,31 @@ private slots:
             emit filas->botonDe(0, 2)->pulsado();
         else if (mientras == u"borrar")
             e.obra->borrarDiapositivaElegida();
+        else if (mientras == u"elegirYFalla") {
+            e.obra->ponerSeleccion(2);
+            QVERIFY(QFile::remove(archivo));
+        } else if (mientras == u"copiaSubida")
+            e.obra->moverDiapositiva(4, 1);
+        else if (mientras == u"copiaSubidaDeshecha") {
+            e.obra->moverDiapositiva(4, 1);
+            e.obra->deshacer();
+            e.obra->rehacer();
+        } else if (mientras == u"copiaSinOriginal") {
+            e.obra->ponerSeleccion(3);
+            e.obra->borrarDiapositivaElegida();
+        }
         // What the inspector no longer shows goes now, before the import ends.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         retencion.soltar();
 
         const auto conImagen = [&] {
             QStringList donde;
-            for (const Valor::Objeto& d : e.obra->listarDiapositivas()) {
+            const QList<Valor::Objeto> diapositivas = e.obra->listarDiapositivas();
+            for (int i = 0; i < diapositivas.size(); ++i) {
+                const Valor::Objeto& d = diapositivas.at(i);
                 const QString titulo = d.value(QStringLiteral("titulo")).texto();
                 if (d.value(QStringLiteral("imagen")).texto().startsWith(QStringLiteral("imagenes/")))
-                    donde.append(titulo);
+                    donde.append(titulo + u'#' + QString::number(i));
                 for (const Valor& f : d.value(QStringLiteral("imagenes")).lista())
                     if (f.objeto().value(QStringLiteral("imagen")).texto().startsWith(QStringLiteral("imagenes/")))
                         donde.append(titulo + u'/' + f.objeto().value(QStringLiteral("pie")).texto());

@@ -19,7 +19,9 @@
 #include "presentations/editor/VistaPresentacion.h"
 #include "presentations/slides/Escenario.h"
 #include "service/API.h"
+#include "service/Avisos.h"
 #include "support/Capturas.h"
+#include "support/DiscoLleno.h"
 #include "support/Esperar.h"
 #include "support/EstudioFalso.h"
 #include "support/PresentacionFalsa.h"
@@ -731,6 +733,97 @@ private slots:
         QTRY_COMPARE(a->estado()->texto(), QStringLiteral("Guardado"));
         QCOMPARE(a->obra()->version(), 7);
         QCOMPARE(a->obra()->leerTitulo(), QStringLiteral("Otra vez A"));
+    }
+
+    // Another device saves v6 while this computer's disk is full. Whichever way the new version
+    // comes (the watcher, «Recargar» after a conflict, the assistant's rewrite, opening it again),
+    // the editor never pairs v6 with the old slides: the next save meets the conflict, the other
+    // device's slide stays in the cloud, and one sentence says why.
+    void otroEquipoConDiscoLleno_data()
+    {
+        QTest::addColumn<QString>("camino");
+        QTest::newRow("vigía") << "vigia";
+        QTest::newRow("recargar") << "recargar";
+        QTest::newRow("asistente") << "asistente";
+        QTest::newRow("reabrir") << "reabrir";
+    }
+    void otroEquipoConDiscoLleno()
+    {
+        QFETCH(QString, camino);
+        const qint64 id = agregar(ventas, QStringLiteral("Ventas"), 5);
+        auto vista = abrir(id);
+        QVERIFY(vista->obra());
+        const auto otroEquipo = [&] {
+            EstudioFalso::Item item = *estudio_->item(id);
+            QJsonArray diapositivas = item.contenido.value(QStringLiteral("diapositivas")).toArray();
+            diapositivas.append(QJsonObject{{QStringLiteral("tipo"), QStringLiteral("cierre")}, {QStringLiteral("titulo"), QStringLiteral("De la tableta")}});
+            item.contenido.insert(QStringLiteral("diapositivas"), diapositivas);
+            item.version = 6;
+            estudio_->agregar(item);
+        };
+        const auto enNube = [&] { return QJsonDocument(estudio_->item(id)->contenido).toJson(); };
+        const auto lecturas = [&] { return servicio_->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
+        const QString sinSitio = QStringLiteral("No se pudo poner al día la presentación en este equipo: el disco no aceptó la "
+                                                "versión nueva; quizá está lleno.");
+
+        if (camino == QLatin1String("reabrir")) {
+            vista.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(!EsperaGuardados::compartida().hayPendientes(nullptr), 15000);
+            otroEquipo();
+            const DiscoLleno disco(200);
+            vista = abrir(id);
+            QVERIFY(!vista->obra());
+            QCOMPARE(vista->falla(), std::optional<QString>(QStringLiteral(
+                                         "No pude abrir la presentación: el disco de este equipo no aceptó el archivo; quizá está lleno.")));
+            return;
+        }
+        otroEquipo();
+        if (camino == QLatin1String("asistente")) {
+            ixa_->ponerMejora(2, 1);
+            const DiscoLleno disco(200);
+            vista->panelTavro()->ponerPedido(QStringLiteral("Hazla más corta"));
+            vista->panelTavro()->enviar();
+            QTRY_VERIFY(!vista->chat()->pensando());
+            const auto paso = vista->chat()->pasos().last();
+            QCOMPARE(paso.respuesta, std::optional<QString>(sinSitio));
+            QVERIFY(paso.nada);
+            QCOMPARE(vista->obra()->version(), 5);
+            QCOMPARE(vista->obra()->repeticion(), 0);
+            return;
+        }
+        if (camino == QLatin1String("vigia")) {
+            const int n = lecturas();
+            const DiscoLleno disco(200);
+            reloj_.avanzar(std::chrono::seconds(4));
+            QTRY_COMPARE(lecturas(), n + 2);
+            QTRY_COMPARE(Avisos::compartido().reciente(), std::optional<QString>(sinSitio));
+        }
+        // The user edits what they see: the save carries the version of those slides.
+        QCOMPARE(vista->obra()->version(), 5);
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Mi título")));
+        esperar(vista->obra()->guardarYa());
+        QCOMPARE(vista->obra()->estado().caso, ObraEditable::Estado::Caso::conflicto);
+        QVERIFY(enNube().contains("De la tableta"));
+        if (camino != QLatin1String("recargar"))
+            return;
+
+        // «Recargar» with no room: nothing this computer could not take replaces the editor.
+        EstadoGuardado* e = vista->estado();
+        {
+            const DiscoLleno disco(200);
+            const int n = lecturas();
+            QTest::mouseClick(e->recargar(), Qt::LeftButton);
+            QTRY_COMPARE(lecturas(), n + 1);
+            QTRY_COMPARE(Avisos::compartido().reciente(), std::optional<QString>(sinSitio));
+        }
+        QCOMPARE(vista->obra()->estado().caso, ObraEditable::Estado::Caso::conflicto);
+        QCOMPARE(vista->obra()->leerTitulo(), QStringLiteral("Mi título"));
+        QCOMPARE(vista->obra()->version(), 5);
+        // With room it brings the other device's slides.
+        QTest::mouseClick(e->recargar(), Qt::LeftButton);
+        QTRY_COMPARE(e->texto(), QStringLiteral("Guardado"));
+        QCOMPARE(vista->obra()->version(), 6);
+        QCOMPARE(vista->obra()->listarDiapositivas().last().value(QStringLiteral("titulo")).texto(), QStringLiteral("De la tableta"));
     }
 
     void insignia()
