@@ -239,13 +239,16 @@ void Pestanero::terminarTrabajo()
         return;
     const qint64 resta = kMinimoTrabajando - (reloj_.ahoraMs() - portalDesde_);
     QPointer<Pestanero> yo(this);
-    auto abrir = [yo] {
-        if (!yo || yo->portal_ != Portal::trabajando)
+    // Like the watchdog, the late steps act only on the overlay of this job: the overlay may have
+    // been cleared meanwhile and a newer job started.
+    const qint64 desde = portalDesde_;
+    auto abrir = [yo, desde] {
+        if (!yo || yo->portal_ != Portal::trabajando || yo->portalDesde_ != desde)
             return;
         yo->ponerPortal(Portal::abriendo);
         yo->ponerPortalTexto(std::nullopt);
-        yo->reloj_.despues(kAbriendo, yo, [yo] {
-            if (yo && yo->portal_ == Portal::abriendo)
+        yo->reloj_.despues(kAbriendo, yo, [yo, desde] {
+            if (yo && yo->portal_ == Portal::abriendo && yo->portalDesde_ == desde)
                 yo->ponerPortal(std::nullopt);
         });
     };

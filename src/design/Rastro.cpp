@@ -1,28 +1,37 @@
 #include "design/Rastro.h"
 
 #include "design/Animacion.h"
+#include "design/Velo.h"
 
 #include <QPainter>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 class RastroVista : public QWidget {
 public:
-    RastroVista(QWidget* padre, const QRect& lugar, QPixmap imagen) : QWidget(padre), imagen_(std::move(imagen)), salida_(1)
+    RastroVista(QWidget* padre, const QRect& lugar, QPixmap imagen, std::optional<SalidaRastro> salida)
+        : QWidget(padre), imagen_(std::move(imagen)), salida_(salida), resorte_(1), suave_(1)
     {
         setObjectName(QStringLiteral("rastro"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(lugar);
-        salida_.alCambiar([this] {
+        // Room below for the slide.
+        setGeometry(lugar.adjusted(0, 0, 0, salida_ ? int(std::ceil(salida_->bajada)) : 0));
+        Animacion& a = salida_ ? static_cast<Animacion&>(suave_) : static_cast<Animacion&>(resorte_);
+        a.alCambiar([this, &a] {
             update();
-            if (!salida_.corriendo())
+            if (!a.corriendo())
                 deleteLater();
         });
-        salida_.ir(0, 0.5, 1);
+        if (salida_)
+            suave_.ir(0, salida_->duracion, CurvaTiempo::salida());
+        else
+            resorte_.ir(0, 0.5, 1);
         raise();
         show();
     }
@@ -30,22 +39,38 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const double v = std::clamp(salida_.valor(), 0.0, 1.0);
+        const double v = std::clamp(salida_ ? suave_.valor() : resorte_.valor(), 0.0, 1.0);
         QPainter p(this);
         p.setOpacity(v);
-        p.drawPixmap(QPointF(0, (1 - v) * height()), imagen_);
+        const double bajada = salida_ ? salida_->bajada : imagen_.deviceIndependentSize().height();
+        p.drawPixmap(QPointF(0, (1 - v) * bajada), imagen_);
     }
 
 private:
     QPixmap imagen_;
-    Resorte salida_;
+    std::optional<SalidaRastro> salida_;
+    Resorte resorte_;
+    ValorSuave suave_;
 };
 
 } // namespace
 
-void dejarRastro(QWidget* vista)
+void dejarRastro(QWidget* vista, std::optional<SalidaRastro> salida)
 {
     if (!vista || !vista->parentWidget() || !vista->isVisible() || vista->size().isEmpty() || quieto())
         return;
-    new RastroVista(vista->parentWidget(), vista->geometry(), vista->grab());
+    // Qt's raster fills share the global pool: with every thread of it busy (imports), drawing the
+    // picture now would hold the window until that work ends. The view then just goes.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->activeThreadCount() >= pool->maxThreadCount())
+        return;
+    // A veiled view shows through its veil's layer: the trace starts from what that layer draws.
+    for (Velo* velo : vista->findChildren<Velo*>(Qt::FindDirectChildrenOnly)) {
+        QWidget* capa = velo->capa();
+        if (velo->activo() && capa && capa->parentWidget() == vista->parentWidget() && capa->isVisible()) {
+            new RastroVista(vista->parentWidget(), capa->geometry(), Velo::retratar(capa), salida);
+            return;
+        }
+    }
+    new RastroVista(vista->parentWidget(), vista->geometry(), Velo::retratar(vista), salida);
 }

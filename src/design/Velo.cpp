@@ -8,6 +8,29 @@
 #include <QWidget>
 #include <cmath>
 
+namespace {
+
+// The views whose picture is being taken now, innermost last.
+QList<QWidget*>& enFoto()
+{
+    static QList<QWidget*> vistas;
+    return vistas;
+}
+
+QPixmap fotografiarVista(QWidget* w)
+{
+    const qreal escala = w->devicePixelRatioF();
+    QPixmap foto(w->size() * escala);
+    foto.setDevicePixelRatio(escala);
+    foto.fill(Qt::transparent);
+    enFoto().append(w);
+    w->render(&foto, QPoint(), QRegion(), QWidget::DrawChildren);
+    enFoto().removeLast();
+    return foto;
+}
+
+} // namespace
+
 class Velo::Capa : public QWidget {
 public:
     Capa(Velo* velo, QWidget* padre) : QWidget(padre), velo_(velo)
@@ -106,6 +129,13 @@ void Velo::vigilar(QWidget* w, bool vigilar)
     }
 }
 
+QPixmap Velo::retratar(QWidget* w)
+{
+    if (!w || w->size().isEmpty())
+        return QPixmap();
+    return fotografiarVista(w);
+}
+
 void Velo::colocarCapa()
 {
     QWidget* padre = vista_ ? vista_->parentWidget() : nullptr;
@@ -120,18 +150,41 @@ void Velo::colocarCapa()
         capa_->setParent(padre);
     const int m = static_cast<int>(std::ceil(margen_));
     capa_->setGeometry(vista_->geometry().adjusted(-m, -m, m, m));
-    // Just above the view, under whatever sat above it.
-    capa_->raise();
+    // Just above the view, under whatever sat above it. Restacking repaints, so only when out of place
+    // (other veils' layers of the same view may sit in between).
     const QObjectList& hermanos = padre->children();
     const qsizetype i = hermanos.indexOf(vista_.data());
-    for (qsizetype j = i + 1; i >= 0 && j < hermanos.size(); ++j) {
-        auto* encima = qobject_cast<QWidget*>(hermanos[j]);
-        if (encima && encima != capa_) {
-            capa_->stackUnder(encima);
-            break;
+    const qsizetype j = hermanos.indexOf(capa_.data());
+    bool enSuSitio = i >= 0 && j > i;
+    for (qsizetype k = i + 1; enSuSitio && k < j; ++k) {
+        auto* w = qobject_cast<QWidget*>(hermanos[k]);
+        enSuSitio = !w || dynamic_cast<Capa*>(w);
+    }
+    if (!enSuSitio) {
+        capa_->raise();
+        for (qsizetype k = i + 1; i >= 0 && k < hermanos.size(); ++k) {
+            auto* encima = qobject_cast<QWidget*>(hermanos[k]);
+            if (encima && encima != capa_) {
+                capa_->stackUnder(encima);
+                break;
+            }
         }
     }
     capa_->setVisible(vista_->isVisible());
+}
+
+bool Velo::fotografiar()
+{
+    QPixmap foto;
+    if (opacidad_ > 0 && !vista_->size().isEmpty())
+        foto = fotografiarVista(vista_);
+    // The same picture keeps the one held, and whatever was worked out from it.
+    if (foto.isNull() == foto_.isNull()
+        && (foto.isNull()
+            || (foto.devicePixelRatio() == foto_.devicePixelRatio() && foto.toImage() == foto_.toImage())))
+        return false;
+    foto_ = foto;
+    return true;
 }
 
 void Velo::actualizar()
@@ -142,25 +195,26 @@ void Velo::actualizar()
     colocarCapa();
     if (!capa_ || !vista_->isVisible())
         return;
-    if (opacidad_ > 0 && !vista_->size().isEmpty()) {
-        const qreal escala = vista_->devicePixelRatioF();
-        QPixmap foto(vista_->size() * escala);
-        foto.setDevicePixelRatio(escala);
-        foto.fill(Qt::transparent);
-        fotografiando_ = true;
-        vista_->render(&foto, QPoint(), QRegion(), QWidget::DrawChildren);
-        fotografiando_ = false;
-        foto_ = foto;
-    } else {
-        foto_ = QPixmap();
-    }
-    capaRepintando_ = true;
+    fotografiar();
     capa_->update();
+}
+
+// After the view painted: the layer repaints only when the view shows something else. Repaints
+// that change nothing (the layer's own, an outer veil's) stop here.
+void Velo::retomarSiCambia()
+{
+    retomar_ = false;
+    if (!activo_ || !vista_)
+        return;
+    colocarCapa();
+    if (!capa_ || !vista_->isVisible())
+        return;
+    if (fotografiar())
+        capa_->update();
 }
 
 void Velo::pintar(QPainter& p)
 {
-    capaRepintando_ = false;
     if (foto_.isNull() || opacidad_ <= 0)
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -181,16 +235,21 @@ bool Velo::eventFilter(QObject* o, QEvent* e)
     }
     switch (e->type()) {
     case QEvent::Paint:
-        if (fotografiando_)
-            return false;
-        if (capaRepintando_)
-            return true;
-        // What the view shows changed: the picture is taken again once, after this round of paints.
+        if (!enFoto().isEmpty()) {
+            QWidget* f = enFoto().constLast();
+            // A picture of this view or of one inside it: the view shows itself.
+            if (f == vista_ || vista_->isAncestorOf(f))
+                return false;
+            // A picture of a view around it: this layer draws it there.
+            if (f->isAncestorOf(vista_))
+                return true;
+        }
+        // The view may show something else: the picture is taken again once, after this round of paints.
         if (!retomar_) {
             retomar_ = true;
             QMetaObject::invokeMethod(this, [this] {
                 if (retomar_)
-                    actualizar();
+                    retomarSiCambia();
             }, Qt::QueuedConnection);
         }
         return true;

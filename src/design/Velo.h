@@ -13,8 +13,10 @@ class QWidget;
 // scaled, blurred, with a glow), without a graphics effect, so that veiled views can sit inside
 // each other. While the veil is on, the view's own painting is held back and a layer stacked just
 // above it draws a picture of it, taken again on each `actualizar` (each animation frame), on a
-// resize, when the appearance changes and after the view or a child repaints itself. Input and
-// focus stay with the view.
+// resize, when the appearance changes and after the view or a child repaints itself (a picture
+// equal to the one held is dropped, so a repaint that changes nothing stops there). A veil inside
+// a veiled view is drawn through its own layer in the outer picture. Input and focus stay with the
+// view.
 class Velo : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +43,10 @@ public:
     // The layer that shows the view while the veil is on (none without a parent view).
     QWidget* capa() const;
 
+    // A picture of `w` and its children as they hold, whatever veils `w` sits in; veils inside it
+    // are drawn as they show (`QWidget::grab` of a veiled view is empty: its paints are held back).
+    static QPixmap retratar(QWidget* w);
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -50,6 +56,9 @@ private:
     void vigilar(QWidget* w, bool vigilar);
     void colocarCapa();
     void pintar(QPainter& p);
+    // Takes the picture; false when it is the one already held.
+    bool fotografiar();
+    void retomarSiCambia();
 
     QPointer<QWidget> vista_;
     QPointer<Capa> capa_;
@@ -57,10 +66,7 @@ private:
     qreal opacidad_ = 1;
     bool forzado_ = false;
     bool activo_ = false;
-    bool fotografiando_ = false;
     bool retomar_ = false;
-    // The layer was asked to repaint: the view's paint that comes with it is ours, not a change.
-    bool capaRepintando_ = false;
     Pintor pintor_;
     QPixmap foto_;
 };

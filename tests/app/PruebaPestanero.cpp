@@ -238,6 +238,56 @@ private slots:
         QVERIFY(!m.portal());
     }
 
+    // A job's late «open» step acts on its own overlay only: never on a newer job's, nor does its
+    // closing step cut a newer job's opening short.
+    void abrirSoloSuPortal()
+    {
+        RelojVirtual reloj;
+        Pestanero m(std::nullopt, &reloj);
+        m.empezarTrabajo(true);
+        reloj.avanzar(100);
+        m.terminarTrabajo(); // its «open» step is due at 0.4 s
+        reloj.avanzar(100);
+        m.ponerPortal(std::nullopt); // another tab comes to the front at 0.2 s
+        reloj.avanzar(50);
+        m.empezarTrabajo(true); // a second job at 0.25 s
+        m.ponerPortalTexto(QStringLiteral("Pensando"));
+        reloj.avanzar(250); // 0.5 s: past the first job's step
+        QCOMPARE(m.portal(), std::optional(Portal::trabajando));
+        QCOMPARE(m.portalTexto(), std::optional(QStringLiteral("Pensando")));
+        reloj.avanzar(1000);
+        QCOMPARE(m.portal(), std::optional(Portal::trabajando));
+
+        // The second job's own end opens its overlay, for the whole opening.
+        m.terminarTrabajo();
+        reloj.avanzar(0);
+        QCOMPARE(m.portal(), std::optional(Portal::abriendo));
+        reloj.avanzar(699);
+        QCOMPARE(m.portal(), std::optional(Portal::abriendo));
+        reloj.avanzar(1);
+        QVERIFY(!m.portal());
+
+        // An opening cleared, then a third job that ends at once: the old closing step leaves it be.
+        m.empezarTrabajo(true);
+        reloj.avanzar(2000);
+        m.terminarTrabajo();
+        reloj.avanzar(0);
+        QCOMPARE(m.portal(), std::optional(Portal::abriendo)); // closes at 0.7 s from here
+        reloj.avanzar(200);
+        m.ponerPortal(std::nullopt);
+        m.empezarTrabajo(true);
+        reloj.avanzar(400);
+        m.terminarTrabajo();
+        reloj.avanzar(0);
+        QCOMPARE(m.portal(), std::optional(Portal::abriendo)); // opened at 0.6 s, closes at 1.3 s
+        reloj.avanzar(150); // 0.75 s: the earlier opening's closing step was due at 0.7 s
+        QCOMPARE(m.portal(), std::optional(Portal::abriendo));
+        reloj.avanzar(549);
+        QCOMPARE(m.portal(), std::optional(Portal::abriendo));
+        reloj.avanzar(1);
+        QVERIFY(!m.portal());
+    }
+
     // ---- Saved tabs ----
 
     void guardarTresPestanas()

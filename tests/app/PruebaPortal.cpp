@@ -4,6 +4,7 @@
 #include "app/RelojVirtual.h"
 #include "app/VentanaPestanas.h"
 #include "design/Animacion.h"
+#include "design/BotonFila.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
 #include "support/Capturas.h"
@@ -324,6 +325,58 @@ private slots:
         QTest::keyClick(&b, Qt::Key_Return); // the last step's Return finishes
         QCOMPARE(listos, 1);
         QCOMPARE(b.paso(), 2);
+    }
+
+    // The lit option swells with the pulse and is drawn whole: across the pulse, the strips at its
+    // two ends show on the welcome as the option draws them itself.
+    void bienvenidaOpcionEntera_data()
+    {
+        QTest::addColumn<QSize>("lado");
+        QTest::newRow("ancha") << QSize(1100, 760);
+        QTest::newRow("compacta") << QSize(720, 600);
+    }
+    void bienvenidaOpcionEntera()
+    {
+        QFETCH(QSize, lado);
+        Bienvenida b({QStringLiteral("Si Tavro acierta, toca su respuesta"), QStringLiteral("Si no, toca la correcta"),
+                      QStringLiteral("Si no sabes, toca No sé")},
+                     [] {});
+        b.resize(lado);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        avanzarReloj(1);
+        BotonFila* lit = b.lista()->botones().first();
+        QCOMPARE(lit->accessibleName().left(8), QStringLiteral("Salir ya"));
+        double mayor = 1;
+        for (int i = 0; i < 20; ++i) {
+            avanzarReloj(0.08);
+            mayor = std::max(mayor, b.lista()->escala(0));
+            const QImage todo = b.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            QImage suyo(lit->size() * todo.devicePixelRatio(), QImage::Format_ARGB32);
+            suyo.setDevicePixelRatio(todo.devicePixelRatio());
+            suyo.fill(Qt::transparent);
+            lit->render(&suyo, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QPoint en = lit->mapTo(&b, QPoint()) * todo.devicePixelRatio();
+            int opacos = 0, distintos = 0;
+            for (int x : {0, 1, 2, 3, 4, 5, suyo.width() - 6, suyo.width() - 5, suyo.width() - 4, suyo.width() - 3,
+                          suyo.width() - 2, suyo.width() - 1})
+                for (int y = 0; y < suyo.height(); ++y) {
+                    const QRgb s = suyo.pixel(x, y);
+                    if (qAlpha(s) < 255)
+                        continue;
+                    ++opacos;
+                    const QRgb t = todo.pixel(en.x() + x, en.y() + y);
+                    const bool d = std::abs(qRed(s) - qRed(t)) + std::abs(qGreen(s) - qGreen(t)) + std::abs(qBlue(s) - qBlue(t)) > 24;
+                    distintos += d;
+                }
+            QVERIFY(opacos > 20);
+            QVERIFY2(distintos <= opacos / 20, qPrintable(QStringLiteral("escala %1: %2 de %3 distintos")
+                                                              .arg(b.lista()->escala(0))
+                                                              .arg(distintos)
+                                                              .arg(opacos)));
+        }
+        QVERIFY(mayor > 1.03);
+        capturarAmbos(&b, QStringLiteral("bienvenida-late"));
     }
 
     // Shown in a window where a button kept the focus, Return typed into the window walks the

@@ -242,6 +242,73 @@ private slots:
         QCOMPARE(raiz.grab().toImage().pixelColor(40, 40), QColor(Qt::red));
     }
 
+    // A veil put on inside a view whose own veil is already on (a row dimmed while its screen
+    // comes in) shows its view once everything has settled, whether the outer veil lifts or stays;
+    // at rest nothing repaints; a picture of either view shows what it holds.
+    void veloBajoOtroVelo_data()
+    {
+        QTest::addColumn<double>("fueraAlFinal");
+        QTest::newRow("el de fuera se levanta") << 1.0;
+        QTest::newRow("el de fuera se queda") << 0.5;
+    }
+
+    void veloBajoOtroVelo()
+    {
+        QFETCH(double, fueraAlFinal);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        class Tinta : public QWidget {
+        public:
+            using QWidget::QWidget;
+            int pintadas = 0;
+            void paintEvent(QPaintEvent*) override
+            {
+                ++pintadas;
+                QPainter(this).fillRect(rect(), Qt::red);
+            }
+        };
+        const auto asentar = [] {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        QWidget raiz;
+        raiz.setAutoFillBackground(true);
+        QPalette blanco;
+        blanco.setColor(QPalette::Window, Qt::white);
+        raiz.setPalette(blanco);
+        raiz.resize(100, 100);
+        auto* caja = new QWidget(&raiz);
+        caja->setGeometry(10, 10, 80, 80);
+        Velo veloFuera(caja, 4);
+        veloFuera.ponerOpacidad(0.2);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+
+        // The row arrives while the entrance plays, dimmed by a veil of its own.
+        auto* tinta = new Tinta(caja);
+        tinta->setGeometry(10, 10, 40, 40);
+        tinta->show();
+        (new Velo(tinta))->ponerOpacidad(0.5);
+        asentar();
+        veloFuera.ponerOpacidad(0.6);
+        asentar();
+        veloFuera.ponerOpacidad(fueraAlFinal);
+        asentar();
+
+        const int pintadas = tinta->pintadas;
+        asentar();
+        QCOMPARE(tinta->pintadas, pintadas);
+
+        const QColor c = raiz.grab().toImage().pixelColor(40, 40);
+        QVERIFY2(std::abs(c.green() - 255 * (1 - fueraAlFinal * 0.5)) <= 3, qPrintable(c.name()));
+        QCOMPARE(c.red(), 255);
+
+        // The box's picture holds the row through its veil; the row's holds it whole.
+        const QImage deCaja = Velo::retratar(caja).toImage();
+        QVERIFY2(std::abs(qAlpha(deCaja.pixel(30, 30)) - 128) <= 3, qPrintable(QString::number(qAlpha(deCaja.pixel(30, 30)))));
+        QCOMPARE(Velo::retratar(tinta).toImage().pixelColor(20, 20), QColor(Qt::red));
+    }
+
     void alarma()
     {
         const AlarmaRoja::Valores q = AlarmaRoja::valoresQuietos();

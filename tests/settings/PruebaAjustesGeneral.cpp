@@ -1,3 +1,5 @@
+#include "design/Animacion.h"
+#include "design/Aparecer.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
 #include "design/Interruptor.h"
@@ -25,6 +27,7 @@
 #include "settings/base/Cargando.h"
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/TextoAjuste.h"
+#include "support/Capturas.h"
 #include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
 #include "support/ServicioFalso.h"
@@ -665,6 +668,75 @@ private slots:
         esperar(std::move(tardia));
         QVERIFY(pantalla.fila(QStringLiteral("us-este"))->marcada());
         QVERIFY(!pantalla.fila(QStringLiteral("pr"))->marcada());
+    }
+
+    // The first time Región opens, regions not open yet come while its entrance plays: once at
+    // rest their dimmed rows are drawn, with no pointer over them, as the open rows are.
+    void regionProntoTrasLaEntrada()
+    {
+        double t = 1000;
+        Reloj::compartido().fijarFuente([&t] { return t; });
+        const auto cuadros = [&t](double segundos) {
+            for (double hecho = 0; hecho < segundos; hecho += 1.0 / 60) {
+                t += 1.0 / 60;
+                Reloj::compartido().latir();
+                QCoreApplication::processEvents();
+            }
+        };
+        servicio->ponerCuentaWeb(cuentaWeb(QStringLiteral("pr")));
+        servicio->ponerRegionesWeb(QJsonArray{regionJson(QStringLiteral("pr"), true, true), regionJson(QStringLiteral("eu"), false, false),
+                                              regionJson(QStringLiteral("us-este"), false, false)});
+        DatosCuenta datos;
+        esperar(datos.cargar());
+        servicio->retenerCuerpos(0);
+        AjusteRegion pantalla(&datos, {});
+        pantalla.resize(640, 640);
+        pantalla.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/api/regions")).size(), 1);
+        cuadros(0.15);
+        const auto entrando = [&pantalla] {
+            for (Aparecer* a : pantalla.findChildren<Aparecer*>())
+                if (a->activo())
+                    return true;
+            return false;
+        };
+        QVERIFY(entrando());
+        servicio->retenerCuerpos(std::nullopt);
+        servicio->soltarCuerpos();
+        QTRY_COMPARE(pantalla.regiones().size(), 3);
+        QVERIFY(entrando());
+        cuadros(3);
+        QVERIFY(!entrando());
+
+        // Ink: the pixels of a row that differ from its most common colour (its backdrop).
+        const QImage foto = pantalla.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto tinta = [&](const QString& id) {
+            QWidget* fila = pantalla.fila(id);
+            const QRect r(fila->mapTo(&pantalla, QPoint()) * foto.devicePixelRatio(), fila->size() * foto.devicePixelRatio());
+            QHash<QRgb, int> cuantos;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ++cuantos[foto.pixel(x, y)];
+            QRgb fondo = 0;
+            for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
+                if (it.value() > cuantos.value(fondo))
+                    fondo = it.key();
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QRgb p = foto.pixel(x, y);
+                    n += std::abs(qRed(p) - qRed(fondo)) + std::abs(qGreen(p) - qGreen(fondo)) + std::abs(qBlue(p) - qBlue(fondo)) > 40;
+                }
+            return n;
+        };
+        const int abierta = tinta(QStringLiteral("pr"));
+        QVERIFY(abierta > 200);
+        for (const QString& id : {QStringLiteral("eu"), QStringLiteral("us-este")})
+            QVERIFY2(tinta(id) > abierta / 3, qPrintable(id + QStringLiteral(": ") + QString::number(tinta(id)) + QStringLiteral(" / ")
+                                                         + QString::number(abierta)));
+        capturarAmbos(&pantalla, QStringLiteral("region-pronto"));
+        Reloj::compartido().fijarFuente({});
     }
 
     // Nothing stored: the defaults of every device screen.

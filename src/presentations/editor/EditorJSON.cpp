@@ -70,6 +70,14 @@ void EditorJSON::aplicar()
 {
     if (!obra_ || pregunta_)
         return;
+    // Nothing typed: the text is only an old copy of the document, and handing it back would undo
+    // what changed since. It follows the document instead.
+    if (!pendiente_) {
+        rellenar();
+        error_.reset();
+        aviso_->hide();
+        return;
+    }
     // The text would silently undo what changed in the document meanwhile: ask first.
     const QString actual = obra_->exportarTextoJSON();
     if (base_ && actual != *base_ && actual != texto_) {

@@ -5,7 +5,7 @@
 // and not applied stays while the tool is hidden and shown again (its tab behind another, the window
 // minimised); untouched text follows the document when shown again. When the document changed
 // since the text was taken (a slide added in the strip, an undo), "Aplicar" asks before the text
-// replaces those changes.
+// replaces those changes; with nothing typed there is nothing to apply.
 // Public API: EditorJSON(obra), texto(), error(), aplicar(), rellenar(), pregunta()
 
 #include "design/Confirmacion.h"

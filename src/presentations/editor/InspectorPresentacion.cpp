@@ -245,9 +245,11 @@ void InspectorPresentacion::construir()
         return;
     const bool habia = contenido_ != nullptr;
     if (contenido_) {
+        // The old content fades out 6 points lower from where it stands, while the new one comes
+        // in; its picture is taken while it is still in place.
+        dejarRastro(contenido_, SalidaRastro{6, 0.2});
         // The change may come from a control of the old content, still handling its event.
         QWidget* viejo = takeWidget();
-        dejarRastro(viejo);
         viejo->hide();
         viejo->deleteLater();
     }

@@ -92,7 +92,47 @@ ListaOpciones::ListaOpciones(const API::Tarjeta& t, bool compacto, bool numeros,
     for (int i = 0; i < t_.opciones.size(); ++i)
         botones_.append(crearBoton(i, !demo_));
     aplicarOpacidades();
-    setFixedHeight(int(std::ceil(altoGrilla(int(t_.opciones.size()), desplazable_, alto_))));
+    fijarAlto();
+}
+
+// The layout gives the grid's height; in demonstration mode the list is then grown past it by the
+// swell's room, so its height is not fixed there.
+void ListaOpciones::fijarAlto()
+{
+    const int alto = int(std::ceil(altoGrilla(int(t_.opciones.size()), desplazable_, alto_)));
+    if (demo_)
+        updateGeometry();
+    else
+        setFixedHeight(alto);
+}
+
+QMargins ListaOpciones::holgura() const
+{
+    if (!demo_)
+        return {};
+    const int cols = columnas(int(botones_.size()), desplazable_);
+    const int ancho = lugar_.isValid() ? lugar_.width() : width();
+    const qreal boton = std::max<qreal>(10, (ancho - (cols - 1) * kEspacio) / cols);
+    const int h = int(std::ceil(boton * kCrece / 2)) + 1;
+    const int v = int(std::ceil(alto_ * kCrece / 2)) + 1;
+    return QMargins(h, v, h, v);
+}
+
+// A new place from the layout: take it with the room around it.
+void ListaOpciones::ajustarHolgura()
+{
+    if (!demo_ || ajustando_ || geometry() == conHolgura_)
+        return;
+    lugar_ = geometry();
+    conHolgura_ = lugar_.marginsAdded(holgura());
+    ajustando_ = true;
+    setGeometry(conHolgura_);
+    ajustando_ = false;
+}
+
+void ListaOpciones::moveEvent(QMoveEvent*)
+{
+    ajustarHolgura();
 }
 
 BotonFila* ListaOpciones::crearBoton(int i, bool entrada)
@@ -165,7 +205,7 @@ void ListaOpciones::ofrecerAlto(qreal alto)
         botones_[i] = b;
     }
     aplicarOpacidades();
-    setFixedHeight(int(std::ceil(altoGrilla(n, desplazable_, alto_))));
+    fijarAlto();
     colocar();
 }
 
@@ -226,6 +266,7 @@ QSize ListaOpciones::minimumSizeHint() const
 
 void ListaOpciones::resizeEvent(QResizeEvent*)
 {
+    ajustarHolgura();
     colocar();
 }
 
@@ -233,10 +274,11 @@ void ListaOpciones::colocar()
 {
     const int n = int(botones_.size());
     const int cols = columnas(n, desplazable_);
-    const qreal ancho = std::max<qreal>(10, (width() - (cols - 1) * kEspacio) / cols);
+    const QMargins m = holgura();
+    const qreal ancho = std::max<qreal>(10, (width() - m.left() - m.right() - (cols - 1) * kEspacio) / cols);
     for (int i = 0; i < n; ++i) {
         const int fila = i / cols, col = i % cols;
-        QRectF r(col * (ancho + kEspacio), fila * (alto_ + kEspacio), ancho, alto_);
+        QRectF r(m.left() + col * (ancho + kEspacio), m.top() + fila * (alto_ + kEspacio), ancho, alto_);
         const qreal k = escala(i);
         if (k != 1) {
             const QPointF c = r.center();

@@ -13,7 +13,8 @@ class BotonFila;
 // scrolls), else two; numbered 1 to 9 for the digit keys; the model's answer marked. Without
 // `desplazable` the buttons take the tallest height of a ladder at which the grid fits the height
 // offered. In demonstration mode (the welcome) nothing enters and all but `resaltada` are dimmed;
-// `late` (0…1) swells `resaltada` by up to 4 %.
+// `late` (0…1) swells `resaltada` by up to 4 %, drawn whole: in that mode the list reaches out
+// around the place its layout gives it by the room the swell needs.
 class ListaOpciones : public QWidget {
     Q_OBJECT
 public:
@@ -44,13 +45,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The room around the grid the swell may take (none outside demonstration mode).
+    QMargins holgura() const;
+
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
 
 private:
     BotonFila* crearBoton(int i, bool entrada);
     void colocar();
     void aplicarOpacidades();
+    void ajustarHolgura();
+    void fijarAlto();
 
     API::Tarjeta t_;
     bool compacto_;
@@ -62,4 +69,8 @@ private:
     qreal alto_;
     QList<BotonFila*> botones_;
     std::function<void(const API::Respuesta&)> elegir_;
+    // The place the layout gave, and the one taken with the room around it.
+    QRect lugar_;
+    QRect conHolgura_;
+    bool ajustando_ = false;
 };

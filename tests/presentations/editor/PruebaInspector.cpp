@@ -16,6 +16,7 @@
 #include "presentations/editor/InspectorPresentacion.h"
 #include "presentations/editor/PanelMarca.h"
 #include "presentations/editor/PanelSala.h"
+#include "support/Capturas.h"
 #include "support/RelojVirtual.h"
 #include "support/RevisarCaptura.h"
 
@@ -604,6 +605,73 @@ private slots:
         QCOMPARE(editor->area()->editor()->toPlainText(), escrito);
         // Kept as typed, not applied: the document is as it was.
         QCOMPARE(e.obra->exportarTextoJSON(), documento);
+    }
+
+    // A new slide or mode replaces the panel's content: the old one fades out 6 points lower from
+    // where it stands while the new one comes in, also when it was itself still coming in. Read
+    // every 1/60 s on the animation clock, the panel's ink never falls away in one frame.
+    void contenidoQueSeVa()
+    {
+        Escena e(kShow);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        const auto cuadro = [this](double s = 1.0 / 60) {
+            t_ += s;
+            Reloj::compartido().latir();
+            QCoreApplication::processEvents();
+        };
+        // Ink: how far the pixels stand from the panel's backdrop.
+        std::optional<QRgb> fondo;
+        const auto tinta = [&inspector, &fondo] {
+            const QImage foto = inspector.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (!fondo)
+                fondo = foto.pixel(foto.width() - 1, foto.height() - 1);
+            qint64 n = 0;
+            for (int y = 0; y < foto.height(); y += 2)
+                for (int x = 0; x < foto.width(); x += 2) {
+                    const QRgb p = foto.pixel(x, y);
+                    n += std::abs(qRed(p) - qRed(*fondo)) + std::abs(qGreen(p) - qGreen(*fondo)) + std::abs(qBlue(p) - qBlue(*fondo));
+                }
+            return int(n / 255);
+        };
+        cuadro(5);
+        QList<int> serie{tinta()};
+        const auto seguir = [&](int cuadros) {
+            QCoreApplication::processEvents();
+            serie << tinta();
+            for (int i = 0; i < cuadros; ++i) {
+                cuadro();
+                serie << tinta();
+            }
+        };
+        const auto quedan = [&inspector] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return inspector.viewport()->findChildren<QWidget*>(QStringLiteral("rastro"), Qt::FindDirectChildrenOnly).size();
+        };
+        e.obra->ponerSeleccion(1); // from rest
+        QCOMPARE(quedan(), 1);
+        seguir(30);
+        QCOMPARE(quedan(), 0);
+        e.obra->ponerSeleccion(2);
+        QCOMPARE(quedan(), 1);
+        seguir(5);
+        e.obra->ponerSeleccion(3); // while the slide before comes in
+        seguir(5);
+        e.obra->ponerModo(ObraEditable::Modo::notas); // and a mode while that one comes in
+        seguir(30);
+        QCOMPARE(quedan(), 0);
+        int mayor = 0;
+        for (int v : std::as_const(serie))
+            mayor = std::max(mayor, v);
+        QVERIFY(mayor > 2000);
+        QStringList leida;
+        for (int v : std::as_const(serie))
+            leida << QString::number(v);
+        for (qsizetype i = 1; i < serie.size(); ++i)
+            QVERIFY2(serie[i - 1] - serie[i] < mayor / 4, qPrintable(QStringLiteral("cuadro %1: ").arg(i) + leida.join(u' ')));
+        capturarAmbos(&inspector, QStringLiteral("inspector-tras-cambios"));
     }
 
     // Each panel as a person sees it, light and dark: every label and every box with a text in

@@ -342,6 +342,47 @@ private slots:
         QVERIFY(!json->pregunta());
     }
 
+    // "Aplicar" with nothing typed has nothing to apply: the change made meanwhile stays, with no
+    // question, and the box shows the presentation as it is now.
+    void jsonSinEscribir_data()
+    {
+        QTest::addColumn<bool>("deshacer");
+        QTest::newRow("una diapositiva añadida") << false;
+        QTest::newRow("un cambio deshecho") << true;
+    }
+    void jsonSinEscribir()
+    {
+        QFETCH(bool, deshacer);
+        auto vista = abrir(agregar(ventas));
+        if (deshacer)
+            vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Plan")));
+        vista->elegirHerramienta(HerramientaPresentacion::json);
+        auto* json = vista->findChild<EditorJSON*>();
+        QVERIFY(json);
+        QPlainTextEdit* area = json->area()->editor();
+        QTRY_VERIFY(area->isVisible());
+        const int antes = int(vista->obra()->listarDiapositivas().size());
+        if (deshacer)
+            QTest::mouseClick(vista->deshacer(), Qt::LeftButton);
+        else
+            vista->obra()->anadirDiapositiva(QStringLiteral("frase"));
+        const QString cambiado = vista->obra()->exportarTextoJSON();
+        QVERIFY(cambiado != area->toPlainText());
+        BotonTavro* aplicar = nullptr;
+        for (auto* b : json->findChildren<BotonTavro*>())
+            if (b->etiqueta().texto == QStringLiteral("Aplicar"))
+                aplicar = b;
+        QVERIFY(aplicar);
+        QTest::mouseClick(aplicar, Qt::LeftButton);
+        QVERIFY(!json->pregunta());
+        QVERIFY(!json->error());
+        QCOMPARE(vista->obra()->exportarTextoJSON(), cambiado);
+        QCOMPARE(int(vista->obra()->listarDiapositivas().size()), antes + (deshacer ? 0 : 1));
+        QCOMPARE(area->toPlainText(), cambiado);
+        if (deshacer)
+            QVERIFY(!vista->obra()->exportarTextoJSON().contains(QStringLiteral("Plan")));
+    }
+
     void variantes_data()
     {
         QTest::addColumn<int>("ancho");

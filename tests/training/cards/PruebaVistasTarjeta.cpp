@@ -319,7 +319,8 @@ void PruebaVistasTarjeta::cedeAltoEnUnaColumna()
     QApplication::processEvents();
     // The content gives way to the list: smaller than its largest size, never over the list.
     QVERIFY(c->geometry().bottom() < lista->geometry().top());
-    QCOMPARE(lista->geometry().bottom(), 299);
+    // In the welcome the list reaches out by the lit answer's room; its place is the layout's.
+    QCOMPARE(lista->geometry().marginsRemoved(lista->holgura()).bottom(), 299);
     QVERIFY(c->medida().situacion < ContenidoPregunta::escalera(true, false).first());
     QVERIFY(c->medida().alto <= c->height());
 }
