@@ -981,16 +981,15 @@ namespace {
 using Ocho = float __attribute__((vector_size(32)));
 using OchoEnteros = int32_t __attribute__((vector_size(32)));
 
-// The usual look, one affine step, eight pixels at a time, channel by channel as the table reads
-// it: where none of the cell's corners clamps, the map itself; where all clamp to the same end,
-// that end. `fuera` marks the pixels with a channel whose cell crosses the clamp: those read the
-// table.
-[[gnu::target_clones("avx2", "default")]] void unPasoAfin(const Afin& m, const float* const entrada[3],
-                                                          float* const salida[3], int32_t* fuera, int n)
+// The usual look, one affine step, on 8-bit levels eight pixels at a time, channel by channel as
+// the table reads it: where none of the cell's corners clamps, the map itself; where all clamp to
+// the same end, that end. Pixels with a channel whose cell crosses the clamp keep their levels and
+// are marked in `fuera`: those read the table.
+[[gnu::target_clones("avx2", "default")]] void unPasoAfin(const Afin& m, float* const niveles[3], int32_t* fuera, int n)
 {
-    const float* __restrict r = entrada[0];
-    const float* __restrict g = entrada[1];
-    const float* __restrict b = entrada[2];
+    float* __restrict r = niveles[0];
+    float* __restrict g = niveles[1];
+    float* __restrict b = niveles[2];
     // How far below and above the cell's first corner its other corners take each channel.
     std::array<float, 3> abajo{}, arriba{};
     for (int i = 0; i < 3; ++i)
@@ -1000,10 +999,11 @@ using OchoEnteros = int32_t __attribute__((vector_size(32)));
         }
     int x = 0;
     for (; x + 8 <= n; x += 8) {
-        Ocho vr, vg, vb;
-        std::memcpy(&vr, r + x, sizeof vr);
-        std::memcpy(&vg, g + x, sizeof vg);
-        std::memcpy(&vb, b + x, sizeof vb);
+        Ocho nr, ng, nb;
+        std::memcpy(&nr, r + x, sizeof nr);
+        std::memcpy(&ng, g + x, sizeof ng);
+        std::memcpy(&nb, b + x, sizeof nb);
+        const Ocho vr = nr * (1.0f / 255), vg = ng * (1.0f / 255), vb = nb * (1.0f / 255);
         // The first corner of each pixel's cell, as the table finds it.
         Ocho esquinas[3];
         for (int c = 0; c < 3; ++c) {
@@ -1011,20 +1011,27 @@ using OchoEnteros = int32_t __attribute__((vector_size(32)));
             celda = celda < ladoCubo - 2 ? celda : ladoCubo - 2;
             esquinas[c] = __builtin_convertvector(celda, Ocho) * (1.0f / (ladoCubo - 1));
         }
-        const Ocho er = esquinas[0], eg = esquinas[1], eb = esquinas[2];
         OchoEnteros cruza{};
+        Ocho salida[3];
         for (int i = 0; i < 3; ++i) {
             const float m0 = m[size_t(i * 4)], m1 = m[size_t(i * 4 + 1)], m2 = m[size_t(i * 4 + 2)], o = m[size_t(i * 4 + 3)];
             const Ocho v = m0 * vr + m1 * vg + m2 * vb + o;
-            const Ocho base = m0 * er + m1 * eg + m2 * eb + o;
+            const Ocho base = m0 * esquinas[0] + m1 * esquinas[1] + m2 * esquinas[2] + o;
             const Ocho menor = base + abajo[size_t(i)], mayor = base + arriba[size_t(i)];
             const Ocho cero{}, uno = cero + 1.0f;
             const OchoEnteros dentro = (menor >= 0.0f) & (mayor <= 1.0f);
             const OchoEnteros bajo = mayor <= 0.0f, alto = menor >= 1.0f;
             const Ocho w = dentro ? v : (bajo ? cero : uno);
-            std::memcpy(salida[i] + x, &w, sizeof w);
+            // Rounded to a level, as the graded RGB frame held it.
+            salida[i] = __builtin_convertvector(__builtin_convertvector(w * 255.0f + 0.5f, OchoEnteros), Ocho);
             cruza |= ~(dentro | bajo | alto);
         }
+        salida[0] = cruza ? nr : salida[0];
+        salida[1] = cruza ? ng : salida[1];
+        salida[2] = cruza ? nb : salida[2];
+        std::memcpy(r + x, &salida[0], sizeof nr);
+        std::memcpy(g + x, &salida[1], sizeof ng);
+        std::memcpy(b + x, &salida[2], sizeof nb);
         std::memcpy(fuera + x, &cruza, sizeof cruza);
     }
     // The rest of the row reads the table.
@@ -1034,38 +1041,43 @@ using OchoEnteros = int32_t __attribute__((vector_size(32)));
 
 } // namespace
 
-void graduarFilas(const GradoPuntual& grado, const float* const entrada[3], float* const salida[3], int n)
+void graduarNiveles(const GradoPuntual& grado, float* const niveles[3], int n)
 {
-    const float* r = entrada[0];
-    const float* gr = entrada[1];
-    const float* b = entrada[2];
-    float* R = salida[0];
-    float* G = salida[1];
-    float* B = salida[2];
+    float* r = niveles[0];
+    float* g = niveles[1];
+    float* b = niveles[2];
     const CuboColor& tabla = *grado.cubo;
+    const auto nivel = [](float v) { return float(int(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f)); };
     const auto porTabla = [&](int x) {
-        const Cuatro s = interpolarCubo(tabla, celdaDe(r[x]), celdaDe(gr[x]), celdaDe(b[x]));
-        R[x] = std::clamp(s[0], 0.0f, 1.0f);
-        G[x] = std::clamp(s[1], 0.0f, 1.0f);
-        B[x] = std::clamp(s[2], 0.0f, 1.0f);
+        const Cuatro s = interpolarCubo(tabla, celdaDe(r[x] / 255.0f), celdaDe(g[x] / 255.0f), celdaDe(b[x] / 255.0f));
+        r[x] = nivel(s[0]);
+        g[x] = nivel(s[1]);
+        b[x] = nivel(s[2]);
     };
     if (grado.afines.size() != 1) {
         // Flat areas repeat a colour from pixel to pixel.
+        float antes[3] = {-1, -1, -1}, despues[3] = {};
         for (int x = 0; x < n; ++x) {
-            if (x > 0 && r[x] == r[x - 1] && gr[x] == gr[x - 1] && b[x] == b[x - 1]) {
-                R[x] = R[x - 1];
-                G[x] = G[x - 1];
-                B[x] = B[x - 1];
+            if (r[x] == antes[0] && g[x] == antes[1] && b[x] == antes[2]) {
+                r[x] = despues[0];
+                g[x] = despues[1];
+                b[x] = despues[2];
                 continue;
             }
+            antes[0] = r[x];
+            antes[1] = g[x];
+            antes[2] = b[x];
             porTabla(x);
+            despues[0] = r[x];
+            despues[1] = g[x];
+            despues[2] = b[x];
         }
         return;
     }
     thread_local std::vector<int32_t> fuera;
-    fuera.assign(size_t(n), 0);
+    fuera.resize(size_t(n));
     int32_t* f = fuera.data();
-    unPasoAfin(grado.afines.front(), entrada, salida, f, n);
+    unPasoAfin(grado.afines.front(), niveles, f, n);
     for (int x = 0; x < n; ++x)
         if (f[x])
             porTabla(x);

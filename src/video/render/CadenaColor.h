@@ -44,11 +44,11 @@ struct GradoPuntual {
 // Nothing for a neutral grade or one with a step that looks at neighbours.
 std::optional<GradoPuntual> gradoPuntual(const ColorTramo& grado);
 
-// `n` opaque pixels of components 0…1, each channel a row, graded into `salida` (three rows of
-// `n`): the values the grade's table gives. A grade of one affine step is computed straight,
-// channel by channel, wherever the table's cell holds no clamp (where the trilinear reading of an
-// affine map is that map) or clamps whole.
-void graduarFilas(const GradoPuntual& grado, const float* const entrada[3], float* const salida[3], int n);
+// `n` opaque pixels of 8-bit levels (0…255, as floats), each channel a row, graded in place and
+// rounded to levels: what the grade's table gives for them in an RGB frame. A grade of one affine
+// step is computed straight, channel by channel, wherever the table's cell holds no clamp (where
+// the trilinear reading of an affine map is that map) or clamps whole.
+void graduarNiveles(const GradoPuntual& grado, float* const niveles[3], int n);
 
 // `cubo` read with trilinear interpolation at unpremultiplied (r, g, b), components 0…1.
 void leerCubo(const CuboColor& cubo, float r, float g, float b, float salida[4]);

@@ -167,20 +167,6 @@ using Bytes = uint8_t __attribute__((vector_size(8)));
     }
 }
 
-// Levels to components 0…1 for the grade, as an RGB frame's pixel is read for its table.
-[[gnu::target_clones("avx2", "default")]] void aUnidades(const float* __restrict nivel, float* __restrict unidad, int n)
-{
-    for (int x = 0; x < n; ++x)
-        unidad[x] = nivel[x] * (1.0f / 255);
-}
-
-// Graded components back to 8-bit levels, as the graded RGB frame held them.
-[[gnu::target_clones("avx2", "default")]] void aNiveles(const float* __restrict unidad, float* __restrict nivel, int n)
-{
-    for (int x = 0; x < n; ++x)
-        nivel[x] = float(int(unidad[x] * 255 + 0.5f));
-}
-
 } // namespace
 
 void ConversorYuv::convertir(const AVFrame& fuente, int espacio, bool completo, const GradoPuntual* grado, AVFrame& destino,
@@ -204,7 +190,7 @@ void ConversorYuv::convertir(const AVFrame& fuente, int espacio, bool completo, 
     const int16_t cVR = coeficiente(crv), cUB = coeficiente(cbu), cUG = coeficiente(cgu), cVG = coeficiente(cgv);
     static const std::array<float, 8> pesos = pesosCroma();
 
-    filas_.resize(size_t(W) * 12);
+    filas_.resize(size_t(W) * 6);
     Filas f;
     f.W = W;
     f.cY = coeficiente(cy);
@@ -215,8 +201,6 @@ void ConversorYuv::convertir(const AVFrame& fuente, int espacio, bool completo, 
     f.r = f.tB + W;
     f.g = f.r + W;
     f.b = f.g + W;
-    float* const entrada[3] = {f.b + W, f.b + 2 * W, f.b + 3 * W};
-    float* const salida[3] = {f.b + 4 * W, f.b + 5 * W, f.b + 6 * W};
     // The last eight full-height rows of half-width chroma, U then V.
     constexpr int anillo = 8;
     croma_.resize(size_t(Wc) * anillo * 2);
@@ -250,13 +234,8 @@ void ConversorYuv::convertir(const AVFrame& fuente, int espacio, bool completo, 
         rgbDeFila(f);
         if (grado) {
             const Reloj::time_point antes = parteGrado ? Reloj::now() : Reloj::time_point();
-            aUnidades(f.r, entrada[0], W);
-            aUnidades(f.g, entrada[1], W);
-            aUnidades(f.b, entrada[2], W);
-            graduarFilas(*grado, entrada, salida, W);
-            aNiveles(salida[0], f.r, W);
-            aNiveles(salida[1], f.g, W);
-            aNiveles(salida[2], f.b, W);
+            float* const niveles[3] = {f.r, f.g, f.b};
+            graduarNiveles(*grado, niveles, W);
             if (parteGrado)
                 enGrado += Reloj::now() - antes;
         }
