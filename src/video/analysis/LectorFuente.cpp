@@ -68,6 +68,7 @@ struct LectorFuente::Privado {
     void prepararFlujos();
     bool decodificarSiguiente();
     std::optional<QImage> convertir(const AVFrame* cuadro, QSize tamano);
+    AVPixelFormat colorDe(const AVFrame* cuadro, int& espacio, bool& completo) const;
     QImage salida;
 
     QString ruta;
@@ -321,17 +322,26 @@ const Decodificado* LectorFuente::Privado::cercano(int64_t objetivo)
     return buscar(objetivo);
 }
 
-std::optional<QImage> LectorFuente::Privado::convertir(const AVFrame* cuadro, QSize tamano)
+// How a frame's colours are read: its pixel format without the range in the name, its matrix and range.
+AVPixelFormat LectorFuente::Privado::colorDe(const AVFrame* cuadro, int& espacio, bool& completo) const
 {
-    bool completo = cuadro->color_range == AVCOL_RANGE_JPEG
+    completo = cuadro->color_range == AVCOL_RANGE_JPEG
         || (cuadro->color_range == AVCOL_RANGE_UNSPECIFIED && colorDelMedio.rangoCompleto());
     const auto formato = sinRangoEnElNombre(AVPixelFormat(cuadro->format), completo);
-    int espacio = cuadro->colorspace;
+    espacio = cuadro->colorspace;
     if (espacio == AVCOL_SPC_UNSPECIFIED)
         espacio = colorDelMedio.espacio;
     // Untagged video: the usual guess, BT.709 from HD up and BT.601 below.
     if (espacio == AVCOL_SPC_UNSPECIFIED || espacio == AVCOL_SPC_RESERVED)
         espacio = cuadro->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    return formato;
+}
+
+std::optional<QImage> LectorFuente::Privado::convertir(const AVFrame* cuadro, QSize tamano)
+{
+    bool completo = false;
+    int espacio = 0;
+    const auto formato = colorDe(cuadro, espacio, completo);
 
     if (!escalador || escaladorAncho != cuadro->width || escaladorAlto != cuadro->height || escaladorFormato != formato
         || escaladorDestino != tamano) {
@@ -403,6 +413,22 @@ std::optional<QImage> LectorFuente::leer(double t, QSize tamano, bool cercano)
     if (imagen)
         d->devuelto = cuadro->pts;
     return imagen;
+}
+
+std::optional<LectorFuente::Crudo> LectorFuente::cuadroCrudoEn(double t)
+{
+    if (d->indice < 0 || !std::isfinite(t))
+        return std::nullopt;
+    const double segundos = std::clamp(t, -1.0, 1e7);
+    const int64_t objetivo = d->inicio + std::llround(segundos * d->base.den / d->base.num);
+    const Decodificado* cuadro = d->buscar(objetivo);
+    if (!cuadro)
+        return std::nullopt;
+    Crudo crudo;
+    crudo.cuadro = cuadro->cuadro.get();
+    d->colorDe(crudo.cuadro, crudo.espacio, crudo.completo);
+    d->devuelto = cuadro->pts;
+    return crudo;
 }
 
 std::optional<double> LectorFuente::tiempoDevuelto() const

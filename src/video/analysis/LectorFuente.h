@@ -7,6 +7,7 @@
 #include <optional>
 
 class MedioVideo;
+struct AVFrame;
 
 // Reads the frames of one source exactly, for one consumer. Synchronous and meant for a worker
 // thread; one reader belongs to one thread at a time and is never shared.
@@ -27,6 +28,16 @@ public:
     // For a playhead that moves fast: the frame at `t` when it is already decoded, else the
     // keyframe at or before `t`, found with one seek and one decoded frame.
     std::optional<QImage> cuadroCercano(double t, QSize tamano);
+
+    // The decoded frame `cuadroEn` would convert, as it came out of the decoder, with the colour
+    // matrix (an `AVColorSpace`) and range it is read with. Owned by the reader: valid until its
+    // next call. For an export that takes the planes as they are.
+    struct Crudo {
+        const AVFrame* cuadro = nullptr;
+        int espacio = 0;
+        bool completo = false;
+    };
+    std::optional<Crudo> cuadroCrudoEn(double t);
 
     // The seconds on the source clock of the frame `cuadroEn` returned last.
     std::optional<double> tiempoDevuelto() const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -51,10 +52,15 @@ inline Cuatro interpolarCubo(const CuboColor& cubo, Celda r, Celda g, Celda b)
 using Puntual = std::function<void(double&, double&, double&)>;
 using Espacial = std::function<void(Lamina&)>;
 
-// One step of the chain: either colour in, colour out (foldable) or one that looks at neighbours.
+// An affine colour map, out = m·in + o, rows of m00 m01 m02 o0.
+using Afin = std::array<float, 12>;
+
+// One step of the chain: either colour in, colour out (foldable) or one that looks at neighbours;
+// a colour-in, colour-out step that is affine says so.
 struct Paso {
     Puntual puntual;
     Espacial espacial;
+    std::optional<Afin> afin;
 };
 
 double c01(double v)
@@ -86,6 +92,19 @@ Puntual controlesColor(double brillo, double contraste, double saturacion)
         for (double* c : {&r, &g, &b})
             *c = ((l + (*c - l) * saturacion + brillo) - 0.5) * contraste + 0.5;
     };
+}
+
+// The same as an affine map.
+Afin afinControles(double brillo, double contraste, double saturacion)
+{
+    constexpr double w[3] = {0.2126, 0.7152, 0.0722};
+    Afin m{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            m[size_t(i * 4 + j)] = float(contraste * ((i == j ? saturacion : 0) + (1 - saturacion) * w[j]));
+        m[size_t(i * 4 + 3)] = float((brillo - 0.5) * contraste + 0.5);
+    }
+    return m;
 }
 
 // Saturation boost weighted by how unsaturated the colour is: s' = 1 + k·(1 − (max − min)).
@@ -320,6 +339,16 @@ Puntual lineal(double f)
         for (double* c : {&r, &g, &b})
             *c = *c * (1 - f) + f;
     };
+}
+
+Afin afinLineal(double f)
+{
+    Afin m{};
+    for (int i = 0; i < 3; ++i) {
+        m[size_t(i * 5)] = float(1 - f);
+        m[size_t(i * 4 + 3)] = float(f);
+    }
+    return m;
 }
 
 Puntual cuboHSL(std::shared_ptr<const CuboColor> cubo)
@@ -654,8 +683,10 @@ void graduar(Lamina& l, const ColorTramo& g);
 std::vector<Paso> pasosDe(const ColorTramo& g, double lado)
 {
     std::vector<Paso> pasos;
-    const auto puntual = [&](Puntual p) { pasos.push_back({std::move(p), {}}); };
-    const auto espacial = [&](Espacial e) { pasos.push_back({{}, std::move(e)}); };
+    const auto puntual = [&](Puntual p, std::optional<Afin> afin = std::nullopt) {
+        pasos.push_back({std::move(p), {}, std::move(afin)});
+    };
+    const auto espacial = [&](Espacial e) { pasos.push_back({{}, std::move(e), {}}); };
 
     if (g.filtro != ColorTramo::Filtro::ninguno) {
         const double t = g.intensidad;
@@ -688,10 +719,12 @@ std::vector<Paso> pasosDe(const ColorTramo& g, double lado)
         puntual(curvaTonos({c01(0.15 * g.negros), c01(0.25 + 0.13 * g.sombras), c01(0.5 + 0.03 * (g.sombras + g.luces)),
                             c01(0.75 + 0.12 * g.luces), c01(1 + 0.15 * std::min(g.blancos, 0.0))}));
         if (g.blancos > 0)
-            puntual(controlesColor(0.04 * g.blancos, 1 + 0.06 * g.blancos, 1));
+            puntual(controlesColor(0.04 * g.blancos, 1 + 0.06 * g.blancos, 1),
+                    afinControles(0.04 * g.blancos, 1 + 0.06 * g.blancos, 1));
     }
     if (g.brillo != 0 || g.contraste != 1 || g.saturacion != 1)
-        puntual(controlesColor(0.5 * g.brillo, g.contraste, g.saturacion));
+        puntual(controlesColor(0.5 * g.brillo, g.contraste, g.saturacion),
+                afinControles(0.5 * g.brillo, g.contraste, g.saturacion));
     if (g.vibracion != 0)
         puntual(vibracion(g.vibracion));
     if (g.calidez != 0 || g.tinte != 0)
@@ -713,12 +746,12 @@ std::vector<Paso> pasosDe(const ColorTramo& g, double lado)
     if (g.drama > 0) {
         puntual(lucesSombras(0.7 * g.drama, 1 - 0.35 * g.drama));
         espacial([k = 0.9 * g.drama, r = lado / 30](Lamina& l) { enfocar(l, r, k); });
-        puntual(controlesColor(0, 1, 1 - 0.25 * g.drama));
+        puntual(controlesColor(0, 1, 1 - 0.25 * g.drama), afinControles(0, 1, 1 - 0.25 * g.drama));
     }
     if (g.resplandor > 0)
         espacial([k = 0.8 * g.resplandor, r = lado / 60](Lamina& l) { resplandor(l, r, k); });
     if (g.desvanecido > 0)
-        puntual(lineal(0.14 * g.desvanecido));
+        puntual(lineal(0.14 * g.desvanecido), afinLineal(0.14 * g.desvanecido));
     if (g.grano > 0)
         espacial([k = g.grano, lado](Lamina& l) { grano(l, k, lado); });
     if (g.vineta > 0)
@@ -922,6 +955,132 @@ QImage aplicarColorTramo(const QImage& imagen, const ColorTramo& grado)
     QImage salida = l.aImagen();
     Lamina::devolver(std::move(l));
     return salida;
+}
+
+std::optional<GradoPuntual> gradoPuntual(const ColorTramo& grado)
+{
+    if (grado.esNeutro())
+        return std::nullopt;
+    // The table depends on the steps only, never on the frame's size.
+    const std::vector<Paso> pasos = pasosDe(grado, 1080);
+    if (pasos.empty() || !std::all_of(pasos.begin(), pasos.end(), [](const Paso& p) { return bool(p.puntual); }))
+        return std::nullopt;
+    std::vector<Puntual> seguidos;
+    for (const Paso& p : pasos)
+        seguidos.push_back(p.puntual);
+    GradoPuntual g;
+    g.cubo = tablaDe(grado, 0, seguidos);
+    if (std::all_of(pasos.begin(), pasos.end(), [](const Paso& p) { return p.afin.has_value(); }))
+        for (const Paso& p : pasos)
+            g.afines.push_back(*p.afin);
+    return g;
+}
+
+namespace {
+
+using Ocho = float __attribute__((vector_size(32)));
+using OchoEnteros = int32_t __attribute__((vector_size(32)));
+
+// The usual look, one affine step, on 8-bit levels eight pixels at a time, channel by channel as
+// the table reads it: where none of the cell's corners clamps, the map itself; where all clamp to
+// the same end, that end. Pixels with a channel whose cell crosses the clamp keep their levels and
+// are marked in `fuera`: those read the table.
+[[gnu::target_clones("avx2", "default")]] void unPasoAfin(const Afin& m, float* const niveles[3], int32_t* fuera, int n)
+{
+    float* __restrict r = niveles[0];
+    float* __restrict g = niveles[1];
+    float* __restrict b = niveles[2];
+    // How far below and above the cell's first corner its other corners take each channel.
+    std::array<float, 3> abajo{}, arriba{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const float c = m[size_t(i * 4 + j)] / (ladoCubo - 1);
+            (c < 0 ? abajo : arriba)[size_t(i)] += c;
+        }
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        Ocho nr, ng, nb;
+        std::memcpy(&nr, r + x, sizeof nr);
+        std::memcpy(&ng, g + x, sizeof ng);
+        std::memcpy(&nb, b + x, sizeof nb);
+        const Ocho vr = nr * (1.0f / 255), vg = ng * (1.0f / 255), vb = nb * (1.0f / 255);
+        // The first corner of each pixel's cell, as the table finds it.
+        Ocho esquinas[3];
+        for (int c = 0; c < 3; ++c) {
+            OchoEnteros celda = __builtin_convertvector((c == 0 ? vr : c == 1 ? vg : vb) * float(ladoCubo - 1), OchoEnteros);
+            celda = celda < ladoCubo - 2 ? celda : ladoCubo - 2;
+            esquinas[c] = __builtin_convertvector(celda, Ocho) * (1.0f / (ladoCubo - 1));
+        }
+        OchoEnteros cruza{};
+        Ocho salida[3];
+        for (int i = 0; i < 3; ++i) {
+            const float m0 = m[size_t(i * 4)], m1 = m[size_t(i * 4 + 1)], m2 = m[size_t(i * 4 + 2)], o = m[size_t(i * 4 + 3)];
+            const Ocho v = m0 * vr + m1 * vg + m2 * vb + o;
+            const Ocho base = m0 * esquinas[0] + m1 * esquinas[1] + m2 * esquinas[2] + o;
+            const Ocho menor = base + abajo[size_t(i)], mayor = base + arriba[size_t(i)];
+            const Ocho cero{}, uno = cero + 1.0f;
+            const OchoEnteros dentro = (menor >= 0.0f) & (mayor <= 1.0f);
+            const OchoEnteros bajo = mayor <= 0.0f, alto = menor >= 1.0f;
+            const Ocho w = dentro ? v : (bajo ? cero : uno);
+            // Rounded to a level, as the graded RGB frame held it.
+            salida[i] = __builtin_convertvector(__builtin_convertvector(w * 255.0f + 0.5f, OchoEnteros), Ocho);
+            cruza |= ~(dentro | bajo | alto);
+        }
+        salida[0] = cruza ? nr : salida[0];
+        salida[1] = cruza ? ng : salida[1];
+        salida[2] = cruza ? nb : salida[2];
+        std::memcpy(r + x, &salida[0], sizeof nr);
+        std::memcpy(g + x, &salida[1], sizeof ng);
+        std::memcpy(b + x, &salida[2], sizeof nb);
+        std::memcpy(fuera + x, &cruza, sizeof cruza);
+    }
+    // The rest of the row reads the table.
+    for (; x < n; ++x)
+        fuera[x] = 1;
+}
+
+} // namespace
+
+void graduarNiveles(const GradoPuntual& grado, float* const niveles[3], int n)
+{
+    float* r = niveles[0];
+    float* g = niveles[1];
+    float* b = niveles[2];
+    const CuboColor& tabla = *grado.cubo;
+    const auto nivel = [](float v) { return float(int(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f)); };
+    const auto porTabla = [&](int x) {
+        const Cuatro s = interpolarCubo(tabla, celdaDe(r[x] / 255.0f), celdaDe(g[x] / 255.0f), celdaDe(b[x] / 255.0f));
+        r[x] = nivel(s[0]);
+        g[x] = nivel(s[1]);
+        b[x] = nivel(s[2]);
+    };
+    if (grado.afines.size() != 1) {
+        // Flat areas repeat a colour from pixel to pixel.
+        float antes[3] = {-1, -1, -1}, despues[3] = {};
+        for (int x = 0; x < n; ++x) {
+            if (r[x] == antes[0] && g[x] == antes[1] && b[x] == antes[2]) {
+                r[x] = despues[0];
+                g[x] = despues[1];
+                b[x] = despues[2];
+                continue;
+            }
+            antes[0] = r[x];
+            antes[1] = g[x];
+            antes[2] = b[x];
+            porTabla(x);
+            despues[0] = r[x];
+            despues[1] = g[x];
+            despues[2] = b[x];
+        }
+        return;
+    }
+    thread_local std::vector<int32_t> fuera;
+    fuera.resize(size_t(n));
+    int32_t* f = fuera.data();
+    unPasoAfin(grado.afines.front(), niveles, f, n);
+    for (int x = 0; x < n; ++x)
+        if (f[x])
+            porTabla(x);
 }
 
 QImage aplicarFiltro(const QImage& imagen, ColorTramo::Filtro filtro)

@@ -2,6 +2,12 @@
 
 #include "video/analysis/LectorFuente.h"
 #include "video/analysis/Medio.h"
+#include "video/render/CadenaColor.h"
+#include "video/render/ConversorYuv.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 #include <algorithm>
 #include <optional>
@@ -69,4 +75,42 @@ QImage ProductorCuadros::cuadroEn(double t, bool cercano)
             cuadros.insert(id, std::move(*cuadro));
     }
     return compositor_.componerCuadro(*instruccion, cuadros, t, &lienzo_);
+}
+
+std::optional<ProductorCuadros::Directo> ProductorCuadros::directoEn(double t)
+{
+    const ComposicionVideo::InstruccionTavro* instruccion = video_.instruccionEn(t);
+    if (!instruccion || instruccion->capas.size() != 1)
+        return std::nullopt;
+    const ComposicionVideo::CapaTavro& capa = instruccion->capas.front();
+    const bool propio = video_.compositorPropio;
+    if (propio && (capa.recorte || !instruccion->zonas.isEmpty()))
+        return std::nullopt;
+    // The compositor draws a layer whole from 0.999 on.
+    if (capa.opacidad.first < 0.999f || capa.opacidad.second < 0.999f)
+        return std::nullopt;
+    if (capa.transformacion.first.type() != QTransform::TxNone || capa.transformacion.second.type() != QTransform::TxNone)
+        return std::nullopt;
+    std::shared_ptr<const GradoPuntual> grado;
+    if (propio && !capa.color.esNeutro()) {
+        if (!ultimoGrado_ || !(*ultimoGrado_ == capa.color)) {
+            std::optional<GradoPuntual> puntual = gradoPuntual(capa.color);
+            ultimoPuntual_ = puntual ? std::make_shared<const GradoPuntual>(std::move(*puntual)) : nullptr;
+            ultimoGrado_ = capa.color;
+        }
+        if (!ultimoPuntual_)
+            return std::nullopt;
+        grado = ultimoPuntual_;
+    }
+    const auto fuente = fuenteEn(capa.pista, t);
+    if (!fuente)
+        return std::nullopt;
+    Lector* l = lector(capa.pista, fuente->first);
+    if (!l || l->tamano != instruccion->tamano)
+        return std::nullopt;
+    const std::optional<LectorFuente::Crudo> crudo = l->lector->cuadroCrudoEn(fuente->second);
+    if (!crudo || crudo->cuadro->width != l->tamano.width() || crudo->cuadro->height != l->tamano.height()
+        || !ConversorYuv::admite(crudo->cuadro->format, crudo->cuadro->width, crudo->cuadro->height))
+        return std::nullopt;
+    return Directo{crudo->cuadro, crudo->espacio, crudo->completo, std::move(grado)};
 }

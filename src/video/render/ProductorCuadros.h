@@ -17,6 +17,8 @@
 
 class LectorFuente;
 class MedioVideo;
+struct AVFrame;
+struct GradoPuntual;
 
 class ProductorCuadros {
 public:
@@ -29,6 +31,18 @@ public:
     // instruction holds (a null image without any instruction). `cercano`: each source gives its
     // nearest frame at hand (see `LectorFuente::cuadroCercano`), for a playhead moving fast.
     QImage cuadroEn(double t, bool cercano = false);
+
+    // For an export: the frame at `t` when it is one source frame as it is, at most graded colour
+    // by colour (one opaque layer filling the frame unmoved, no cut-out, no blur zone): the decoded
+    // frame, how its colours read, and the grade, for the caller to convert. Nothing otherwise;
+    // `cuadroEn` then makes the frame.
+    struct Directo {
+        const AVFrame* cuadro = nullptr;  // the reader's, until its next call
+        int espacio = 0;
+        bool completo = false;
+        std::shared_ptr<const GradoPuntual> grado;  // none without a grade
+    };
+    std::optional<Directo> directoEn(double t);
 
     // From now on a source that cannot be opened throws `ComposicionVideo::FuenteIlegible`
     // instead of leaving its layer out: an export never writes a frame without it.
@@ -47,5 +61,8 @@ private:
     CompositorTavro compositor_;
     QImage lienzo_;
     std::map<std::pair<qint32, QString>, std::unique_ptr<Lector>> lectores_;
+    // The point-wise form of the last grade asked for: a look stays the same for a whole piece.
+    std::optional<ColorTramo> ultimoGrado_;
+    std::shared_ptr<const GradoPuntual> ultimoPuntual_;
     bool exigir_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include "video/analysis/Ffmpeg.h"
 #include "video/model/AjustesVideo.h"
+#include "video/render/CadenaColor.h"
+#include "video/render/ConversorYuv.h"
 #include "video/render/DibujarSuperpuesto.h"
 #include "video/render/MezcladorAudio.h"
 #include "video/render/ProductorCuadros.h"
@@ -23,6 +25,7 @@ extern "C" {
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +124,14 @@ bool tieneSonido(const ComposicionVideo::Composicion& composicion)
     return false;
 }
 
+// Processor seconds of the calling thread, or of the whole process.
+double segundosCpu(clockid_t reloj)
+{
+    timespec t{};
+    clock_gettime(reloj, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 int interrumpir(void* dato)
 {
     return static_cast<const std::atomic<bool>*>(dato)->load() ? 1 : 0;
@@ -157,6 +168,7 @@ private:
     void vaciar(AVCodecContext* codificador, AVStream* flujo);
     void sonidoHasta(qint64 muestras);
     ffmpeg::Cuadro nuevoYuv() const;
+    bool conSuperpuestoEn(double t) const;
     // Frame `i` composed, with its overlays, into `yuv`: the work of the frames' thread.
     void componer(qint64 i, AVFrame* yuv);
     void codificar(qint64 i, AVFrame* yuv);
@@ -184,6 +196,10 @@ private:
     qint64 totalSonido = 0;
     QList<Capa> capas;
     QSize tamano;
+    // Frames that are one source frame as it is skip the RGB frame.
+    ConversorYuv conversor;
+    // Kept by the frames' thread; the totals are read once it has stopped.
+    Etapas etapas;
 };
 
 void Escritor::abrirVideo()
@@ -314,9 +330,44 @@ void Escritor::sonidoHasta(qint64 hasta)
     }
 }
 
+bool Escritor::conSuperpuestoEn(double t) const
+{
+    const double duracion = pedido.composicion.duracion;
+    return std::any_of(capas.begin(), capas.end(),
+                       [&](const Capa& c) { return estadoSuperpuesto(c.superpuesto, t, duracion).opacidad > 0; });
+}
+
 void Escritor::componer(qint64 i, AVFrame* yuv)
 {
     const double t = double(i) / fps;
+    const bool medir = pedido.etapas != nullptr;
+    double antes = medir ? segundosCpu(CLOCK_THREAD_CPUTIME_ID) : 0;
+    // Each stage's processor time, from the last mark.
+    const auto marcar = [&](double& etapa) {
+        if (!medir)
+            return;
+        const double ahora = segundosCpu(CLOCK_THREAD_CPUTIME_ID);
+        etapa += ahora - antes;
+        antes = ahora;
+    };
+    if (av_frame_make_writable(yuv) < 0)
+        throw Falla(sinTerminar);
+    if (!conSuperpuestoEn(t)) {
+        const std::optional<ProductorCuadros::Directo> directo = productor->directoEn(t);
+        marcar(etapas.decodificar);
+        if (directo && directo->cuadro->width == tamano.width() && directo->cuadro->height == tamano.height()) {
+            double parteGrado = 0;
+            conversor.convertir(*directo->cuadro, directo->espacio, directo->completo, directo->grado.get(), *yuv,
+                                medir ? &parteGrado : nullptr);
+            if (medir) {
+                double convertir = 0;
+                marcar(convertir);
+                etapas.look += convertir * parteGrado;
+                etapas.convertir += convertir * (1 - parteGrado);
+            }
+            return;
+        }
+    }
     QImage imagen = productor->cuadroEn(t);
     if (imagen.isNull() || imagen.size() != tamano) {
         QImage base(tamano, QImage::Format_ARGB32_Premultiplied);
@@ -334,11 +385,11 @@ void Escritor::componer(qint64 i, AVFrame* yuv)
             pintarSuperpuesto(pintor, capa.imagen, capa.centro, estadoSuperpuesto(capa.superpuesto, t, duracion),
                               tamano.height());
     }
-    if (av_frame_make_writable(yuv) < 0)
-        throw Falla(sinTerminar);
+    marcar(etapas.componer);
     const uint8_t* origen[4] = {imagen.constBits(), nullptr, nullptr, nullptr};
     const int pasos[4] = {int(imagen.bytesPerLine()), 0, 0, 0};
     sws_scale(escalador.get(), origen, pasos, 0, tamano.height(), yuv->data, yuv->linesize);
+    marcar(etapas.convertir);
 }
 
 void Escritor::codificar(qint64 i, AVFrame* yuv)
@@ -492,6 +543,7 @@ void Escritor::escribirTodo(const std::function<void(double)>& progreso)
             capas.append({s, std::move(*imagen), centro});
         }
 
+        const double cpuAntes = segundosCpu(CLOCK_PROCESS_CPUTIME_ID);
         const qint64 cuadros = std::max<qint64>(1, std::llround(duracion * fps));
         // The sound lasts as long as the frames, to the sample.
         totalSonido = MezcladorAudio::primeraMuestraDeCuadro(cuadros, fps);
@@ -499,6 +551,11 @@ void Escritor::escribirTodo(const std::function<void(double)>& progreso)
         sonidoHasta(totalSonido);
         comprobar(avcodec_send_frame(video.get(), nullptr));
         vaciar(video.get(), flujoVideo);
+        if (pedido.etapas) {
+            etapas.codificar = segundosCpu(CLOCK_PROCESS_CPUTIME_ID) - cpuAntes - etapas.decodificar - etapas.componer
+                - etapas.look - etapas.convertir;
+            *pedido.etapas = etapas;
+        }
     }
     comprobar(avcodec_send_frame(sonido.get(), nullptr));
     vaciar(sonido.get(), flujoSonido);

@@ -27,6 +27,15 @@ enum class Formato {
     sonido,  // AAC alone in MP4 (.m4a)
 };
 
+// Processor seconds an export spent in each stage, for the benchmark.
+struct Etapas {
+    double decodificar = 0;  // source frames read for frames converted straight
+    double componer = 0;     // frames made through the compositor (reading their sources too) and overlays
+    double look = 0;         // the grade of frames converted straight
+    double convertir = 0;    // to the encoder's 4:2:0 planes
+    double codificar = 0;    // the rest: the encoders, the sound and the file
+};
+
 struct Pedido {
     ComposicionVideo::Resultado composicion;
     // On the file's own timeline.
@@ -35,6 +44,8 @@ struct Pedido {
     bool ligera = false;  // medium quality: CRF 24 and 128 kb/s sound
     int fps = 30;
     QString destino;
+    // Filled in when given.
+    Etapas* etapas = nullptr;
 };
 
 // Why a file could not be written; `mensaje` is the sentence for the user.
