@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -130,12 +131,10 @@ Bienvenida::Bienvenida(QStringList titulos, std::function<void()> listo, QWidget
                             EtiquetaBoton{QStringLiteral("arrow-forward"), QStringLiteral("Siguiente"), 22}, this);
     connect(boton_, &BotonBase::pulsado, this, &Bienvenida::avanzar);
 
-    // The pulse that draws the eye swings for ever, unless motion is reduced.
+    // The pulse that draws the eye swings for ever, unless motion is reduced. It only moves the
+    // swelling option and the «No sé» button: their new geometry repaints what they cover, nothing else.
     pulso_ = new EfectoPorCuadro(this, [] { return sinMovimientoSistema(); });
-    pulso_->alCambiar([this] {
-        seguirPulso();
-        update();
-    });
+    pulso_->alCambiar([this] { seguirPulso(); });
     cambio_.fijar(1);
     cambio_.alCambiar([this] { update(); });
     irAPaso(0);
@@ -270,8 +269,10 @@ void Bienvenida::resizeEvent(QResizeEvent*)
     colocar();
 }
 
-void Bienvenida::paintEvent(QPaintEvent*)
+void Bienvenida::paintEvent(QPaintEvent* e)
 {
+    // The pulse repaints small pieces of the card: the text is laid out only where it is drawn again.
+    const QRect sucio = e->rect();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -280,9 +281,11 @@ void Bienvenida::paintEvent(QPaintEvent*)
 
     // Wordmark.
     const qreal tm = tamanoMarca(H);
-    const QFont fm = conTracking(lexendZetta(tm, QFont::ExtraBold), -0.08 * tm);
-    dibujarTexto(p, QPointF(kLadoCabecera, rellenoArribaMarca(H) + QFontMetricsF(fm).ascent()), QStringLiteral("TAVRO"), fm,
-                 azulMarca().actual());
+    if (sucio.top() < rellenoArribaMarca(H) + 2 * tm) {
+        const QFont fm = conTracking(lexendZetta(tm, QFont::ExtraBold), -0.08 * tm);
+        dibujarTexto(p, QPointF(kLadoCabecera, rellenoArribaMarca(H) + QFontMetricsF(fm).ascent()), QStringLiteral("TAVRO"),
+                     fm, azulMarca().actual());
+    }
 
     // Step marks.
     qreal x = zonaMarcas_.left();
@@ -297,7 +300,8 @@ void Bienvenida::paintEvent(QPaintEvent*)
     const double k = std::clamp(cambio_.valor(), 0.0, 1.0);
     const bool quieto = sinMovimientoSistema();
     auto titulo = [&](int i, double opacidad, double dx) {
-        if (i < 0 || i >= titulos_.size() || opacidad <= 0)
+        if (i < 0 || i >= titulos_.size() || opacidad <= 0
+            || !sucio.intersects(zonaTitulo_.adjusted(0, 0, kEntraTitulo, 200).toAlignedRect()))
             return;
         QFont f;
         altoTitulo(titulos_[i], zonaTitulo_.width(), &f);
@@ -314,7 +318,8 @@ void Bienvenida::paintEvent(QPaintEvent*)
     titulo(paso_, k, quieto ? 0 : kEntraTitulo * (1 - k));
 
     // Privacy line on the last step.
-    if (paso_ == titulos_.size() - 1 && zonaPrivacidad_.height() > 0) {
+    if (paso_ == titulos_.size() - 1 && zonaPrivacidad_.height() > 0
+        && sucio.intersects(zonaPrivacidad_.adjusted(0, -8, 0, 8).toAlignedRect())) {
         const QFont f = lexend(14, QFont::Medium);
         const QFontMetricsF m(f);
         const qreal ancho = 15 + 8 + m.horizontalAdvance(kPrivacidad);

@@ -3,6 +3,7 @@
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -25,7 +26,75 @@ QElapsedTimer& cronometro()
     return c;
 }
 
+// Watches the window that holds an effect's widget: minimising it, or a modal sheet hiding the
+// widget, stops the frames; the window brought back or the sheet closed looks again.
+class VigiaVentana final : public QObject {
+public:
+    explicit VigiaVentana(EfectoPorCuadro* efecto) : QObject(efecto), efecto_(efecto) {}
+
+    static VigiaVentana* de(const EfectoPorCuadro* efecto)
+    {
+        for (QObject* hijo : efecto->children())
+            if (auto* v = dynamic_cast<VigiaVentana*>(hijo))
+                return v;
+        return nullptr;
+    }
+
+    // Whether the widget can be seen; the sheets are looked for only when `mirarHojas` (one came
+    // or went), not on every frame.
+    bool seVe(QWidget* dueno, bool mirarHojas)
+    {
+        if (!dueno || !dueno->isVisible())
+            return false;
+        QWidget* ventana = dueno->window();
+        if (ventana != ventana_) {
+            if (ventana_)
+                ventana_->removeEventFilter(this);
+            ventana_ = ventana;
+            ventana_->installEventFilter(this);
+        }
+        if (ventana->isMinimized())
+            return false;
+        if (mirarHojas)
+            tapado_ = tapadoPorHoja(dueno);
+        return !tapado_;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const auto tipo = e->type();
+        if (o == ventana_ && (tipo == QEvent::WindowBlocked || tipo == QEvent::WindowUnblocked
+                              || tipo == QEvent::WindowStateChange))
+            QTimer::singleShot(0, efecto_, &EfectoPorCuadro::revisar);
+        return false;
+    }
+
+private:
+    // A modal sheet of the widget's window (or of the whole application) over every pixel of it.
+    static bool tapadoPorHoja(const QWidget* dueno)
+    {
+        const QWidget* ventana = dueno->window();
+        const QRect propio(dueno->mapToGlobal(QPoint(0, 0)), dueno->size());
+        const QList<QWidget*> ventanas = QApplication::topLevelWidgets();
+        for (const QWidget* hoja : ventanas) {
+            if (hoja == ventana || !hoja->isVisible() || hoja->isMinimized() || !hoja->isModal())
+                continue;
+            const bool deEsta = hoja->windowModality() == Qt::ApplicationModal
+                                || (hoja->parentWidget() && hoja->parentWidget()->window() == ventana);
+            if (deEsta && hoja->frameGeometry().contains(propio))
+                return true;
+        }
+        return false;
+    }
+
+    EfectoPorCuadro* efecto_;
+    QPointer<QWidget> ventana_;
+    bool tapado_ = false;
+};
+
 } // namespace
+
 
 double CurvaTiempo::evaluar(double t) const
 {
@@ -267,6 +336,7 @@ EfectoPorCuadro::EfectoPorCuadro(QWidget* dueno, std::function<bool()> quietoAho
     dueno->installEventFilter(this);
     despertador_.setSingleShot(true);
     connect(&despertador_, &QTimer::timeout, this, &EfectoPorCuadro::revisar);
+    new VigiaVentana(this);
     revisar();
 }
 
@@ -299,7 +369,7 @@ double EfectoPorCuadro::tiempo() const
 
 void EfectoPorCuadro::revisar()
 {
-    if (dueno_ && dueno_->isVisible() && !quieto() && !descansando(tiempo())) {
+    if (VigiaVentana::de(this)->seVe(dueno_, true) && !quieto() && !descansando(tiempo())) {
         arrancar();
     } else {
         parar();
@@ -317,7 +387,7 @@ bool EfectoPorCuadro::eventFilter(QObject* o, QEvent* e)
 
 bool EfectoPorCuadro::paso(double ahora)
 {
-    if (!dueno_ || !dueno_->isVisible() || quieto()) {
+    if (!VigiaVentana::de(this)->seVe(dueno_, false) || quieto()) {
         despertador_.stop();
         return false;
     }

@@ -6,7 +6,9 @@
 #include "design/TextoMagico.h"
 #include "platform/Apariencia.h"
 
+#include <QHash>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -17,8 +19,14 @@ constexpr double kBarrido = 2.4;
 constexpr qreal kBanda = 70;
 constexpr qreal kViaje = 140;
 
+// The symbol's square, in the middle of the space.
+QRectF cuadroSimbolo(QSize espacio, qreal tamano)
+{
+    return QRectF(espacio.width() / 2.0 - tamano / 2, espacio.height() / 2.0 - tamano / 2, tamano, tamano);
+}
+
 // The symbol in white, fitted and centred in a square of `px` device pixels.
-QImage simbolo(int px)
+QImage dibujarSimbolo(int px)
 {
     static QSvgRenderer lector(QStringLiteral(":/datos/TavroS.svg"));
     QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
@@ -31,6 +39,16 @@ QImage simbolo(int px)
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(img.rect(), Qt::white);
     return img;
+}
+
+// The same, drawn once a size: the band of light needs it on every frame of its sweep.
+QImage simbolo(int px)
+{
+    static QHash<int, QImage> hechos;
+    auto it = hechos.constFind(px);
+    if (it == hechos.constEnd())
+        it = hechos.insert(px, dibujarSimbolo(px));
+    return *it;
 }
 
 QImage tenida(const QImage& mascara, const QColor& c)
@@ -64,6 +82,8 @@ MarcaGrabada::MarcaGrabada(std::optional<QString> texto, qreal tamano, qreal let
         const double c = t - vuelta * (kRetraso + kBarrido);
         return c < kRetraso ? aparecio_ + vuelta * (kRetraso + kBarrido) + kRetraso : ahora;
     });
+    // The band only crosses the symbol: the rest of the space (and the caption) is not drawn again.
+    efecto_->alCambiar([this] { update(cuadroSimbolo(size(), tamano_).toAlignedRect()); });
     repintarConTema(this);
 }
 
@@ -143,13 +163,16 @@ QImage MarcaGrabada::grabado(qreal dpr, bool oscuro)
     return cache_;
 }
 
-void MarcaGrabada::paintEvent(QPaintEvent*)
+void MarcaGrabada::paintEvent(QPaintEvent* e)
 {
+    const QRectF cuadro = cuadroSimbolo(size(), tamano_);
+    // The caption's own frames repaint only what lies under it.
+    if (!e->rect().intersects(cuadro.adjusted(0, 0, 0, 2).toAlignedRect())) // the highlight sits a point lower
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const bool oscuro = Apariencia::actual().oscuro();
     const qreal dpr = devicePixelRatioF();
-    const QRectF cuadro(width() / 2.0 - tamano_ / 2, height() / 2.0 - tamano_ / 2, tamano_, tamano_);
     const QImage g = grabado(dpr, oscuro);
     p.drawImage(cuadro.topLeft(), g);
     if (sinMovimientoSistema() || aparecio_ < 0)

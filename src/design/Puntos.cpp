@@ -54,6 +54,12 @@ Puntos::Puntos(const QList<Fase>& fases, const Fase& actual, std::optional<int> 
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pulso_ = new EfectoPorCuadro(this, [this] { return sinMovimientoSistema() || !hayActual(); });
+    // Only the current dot's centre changes from frame to frame.
+    pulso_->alCambiar([this] {
+        for (int i = 0; i < fases_.size(); ++i)
+            if (estadoDe(i, fases_, actual_, fallida_) == Estado::actual)
+                update(punto(i).toAlignedRect());
+    });
     repintarConTema(this);
 }
 

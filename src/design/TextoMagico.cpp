@@ -47,6 +47,11 @@ TextoMagico::TextoMagico(const QString& texto, qreal letra, QWidget* padre)
     efecto_ = new EfectoPorCuadro(this, [this] {
         return sinMovimientoSistema() && aparecio_ >= 0 && Reloj::compartido().ahora() - aparecio_ > kFundidoQuieto;
     });
+    // Only the letters change: the room beside them is not drawn again.
+    efecto_->alCambiar([this] {
+        const qreal ancho = QFontMetricsF(lexend(letra_, QFont::Medium)).horizontalAdvance(texto_);
+        update(QRectF((width() - ancho) / 2 - 2, 0, ancho + 4, height()).toAlignedRect());
+    });
     repintarConTema(this);
 }
 

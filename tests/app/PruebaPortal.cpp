@@ -8,6 +8,8 @@
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
 #include "support/Capturas.h"
+#include "support/Pintadas.h"
+#include "training/cards/BotonNoSe.h"
 #include "training/cards/ListaOpciones.h"
 
 #include <QLabel>
@@ -377,6 +379,41 @@ private slots:
         }
         QVERIFY(mayor > 1.03);
         capturarAmbos(&b, QStringLiteral("bienvenida-late"));
+    }
+
+    // The pulse swells the lit option (first steps) or the «No sé» button (last step): each frame
+    // repaints only where that piece has been, never the titles, the card or the main button.
+    void pulsoDeBienvenidaPintaSoloLoQueLate()
+    {
+        Bienvenida b({QStringLiteral("Si Tavro acierta, toca su respuesta"), QStringLiteral("Si no, toca la correcta"),
+                      QStringLiteral("Si no sabes, toca No sé")},
+                     [] {});
+        b.resize(1100, 760);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        for (int paso : {0, 1, 2}) {
+            while (b.paso() < paso)
+                b.avanzar();
+            avanzarReloj(1); // the new title has settled
+            QWidget* late = b.botonNoSe();
+            for (int i = 0; paso < 2 && i < b.lista()->botones().size(); ++i)
+                if (b.lista()->opacidad(i) == 1)
+                    late = b.lista()->botones().at(i);
+            Pintadas pintadas(&b);
+            QRegion dondeEstuvo;
+            for (int cuadro = 0; cuadro < 120; ++cuadro) {
+                avanzarReloj(1.0 / 60);
+                dondeEstuvo += QRect(late->mapTo(&b, QPoint(0, 0)), late->size()).adjusted(-1, -1, 1, 1);
+            }
+            QVERIFY2(pintadas.veces() > 0, "el pulso no se ve");
+            QVERIFY2((pintadas.zona() - dondeEstuvo).isEmpty(),
+                     qPrintable(QStringLiteral("paso %1: se pinta fuera de lo que late: %2 × %3 en %4")
+                                    .arg(paso)
+                                    .arg((pintadas.zona() - dondeEstuvo).boundingRect().width())
+                                    .arg((pintadas.zona() - dondeEstuvo).boundingRect().height())
+                                    .arg((pintadas.zona() - dondeEstuvo).boundingRect().top())));
+            QVERIFY2(pantallaComoRecienPintada(&b), qPrintable(QStringLiteral("paso %1").arg(paso)));
+        }
     }
 
     // Shown in a window where a button kept the focus, Return typed into the window walks the

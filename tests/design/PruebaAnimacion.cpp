@@ -1,6 +1,8 @@
 #include "design/Animacion.h"
 #include "platform/Preferencias.h"
+#include "support/Pintadas.h"
 
+#include <QDialog>
 #include <QTest>
 #include <QWidget>
 
@@ -164,6 +166,47 @@ private slots:
         w.hide();
         ir(0.016);
         QVERIFY(!efecto.corriendo());
+    }
+
+    // A view under a modal sheet that hides all of it, or in a minimised window, draws no frames;
+    // a view the sheet leaves in sight goes on, and the hidden one comes back with its window.
+    void efectoPorCuadroTapadoNoPinta()
+    {
+        QWidget ventana;
+        ventana.resize(800, 600);
+        auto* enMedio = new QWidget(&ventana);
+        enMedio->setGeometry(380, 280, 40, 40);
+        auto* enEsquina = new QWidget(&ventana);
+        enEsquina->setGeometry(10, 10, 40, 40);
+        EfectoPorCuadro medio(enMedio, [] { return false; });
+        EfectoPorCuadro esquina(enEsquina, [] { return false; });
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QTRY_VERIFY(medio.corriendo() && esquina.corriendo());
+
+        QDialog hoja(&ventana);
+        hoja.resize(400, 300);
+        hoja.move(ventana.mapToGlobal(QPoint(200, 150)));
+        hoja.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&hoja));
+        QTRY_VERIFY(!medio.corriendo());
+        QVERIFY(esquina.corriendo());
+        QCoreApplication::processEvents(); // the still frame, once
+        Pintadas pintadasMedio(enMedio), pintadasEsquina(enEsquina);
+        for (int i = 0; i < 10; ++i) {
+            ir(1.0 / 60);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(pintadasMedio.veces(), 0);
+        QVERIFY(pintadasEsquina.veces() > 0);
+
+        hoja.reject();
+        QTRY_VERIFY(medio.corriendo());
+
+        ventana.showMinimized();
+        QTRY_VERIFY(!medio.corriendo() && !esquina.corriendo());
+        ventana.showNormal();
+        QTRY_VERIFY(medio.corriendo() && esquina.corriendo());
     }
 
     void quietoLeeMenosMovimiento()

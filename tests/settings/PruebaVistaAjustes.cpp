@@ -1,3 +1,4 @@
+#include "design/Animacion.h"
 #include "design/Aviso.h"
 #include "design/Fuentes.h"
 #include "design/PestanasGota.h"
@@ -18,6 +19,7 @@
 #include "settings/base/TextoAjuste.h"
 #include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
+#include "support/Pintadas.h"
 #include "support/ServicioFalso.h"
 #include "training/runs/NombreModelo.h"
 
@@ -343,6 +345,31 @@ private slots:
         QCOMPARE(cargando.aviso()->texto(), QStringLiteral("Sin conexión."));
         cargando.setFalla(std::nullopt);
         QVERIFY(!cargando.aviso());
+    }
+
+    // The loading ring turns while it waits; once the failure's notice covers it, nothing is drawn
+    // again frame after frame, and the ring turns again when the notice goes.
+    void cargandoConFallaNoGira()
+    {
+        Cargando cargando(QStringLiteral("No pudimos cargar tus datos."));
+        cargando.resize(320, 120);
+        cargando.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cargando));
+        QCoreApplication::processEvents();
+        const auto cuadros = [] {
+            for (int i = 0; i < 10; ++i) {
+                Reloj::compartido().latir();
+                QCoreApplication::processEvents();
+            }
+        };
+        Pintadas pintadas(&cargando);
+        cuadros();
+        QCOMPARE(pintadas.veces(), 0);
+        cargando.setFalla(std::nullopt);
+        QCoreApplication::processEvents();
+        pintadas.borrar();
+        cuadros();
+        QVERIFY(pintadas.veces() > 0);
     }
 
     // The root and its blocks show every text in view whole, with ink, in light and in dark.

@@ -22,7 +22,8 @@ Cargando::Cargando(const std::optional<QString>& falla, QWidget* padre) : QWidge
     QSizePolicy politica(QSizePolicy::Expanding, QSizePolicy::Fixed);
     politica.setHeightForWidth(true);
     setSizePolicy(politica);
-    giro_ = new EfectoPorCuadro(this, [] { return quieto(); });
+    // The ring stops while the failure's notice covers it.
+    giro_ = new EfectoPorCuadro(this, [this] { return quieto() || aviso_ != nullptr; });
     setAccessibleName(QStringLiteral("Cargando"));
     repintarConTema(this);
     setFalla(falla);

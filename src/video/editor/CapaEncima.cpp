@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,14 +28,18 @@ CapaEncima::CapaEncima(EdicionVideo* edicion, QWidget* padre) : QWidget(padre), 
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    // The overlays follow the player's time: frames run while shown, reduce-motion or not.
-    cuadros_ = new EfectoPorCuadro(this, [] { return false; });
+    // The overlays follow the player's time: frames run while it plays, reduce-motion or not.
+    // Paused, its time stands still and a new frame, an edit or a drag repaints them.
+    QPointer<ReproductorVideo> reproductor = edicion ? edicion->reproductor() : nullptr;
+    cuadros_ = new EfectoPorCuadro(this, [reproductor] { return reproductor && reproductor->tasa() == 0; });
     // A picture decoded on a worker shows as soon as it lands, playing or paused.
     avisoImagenesArchivo().repintarAlLlegar(this);
     if (edicion) {
         connect(edicion, &EdicionVideo::cambio, this, &CapaEncima::revisarModo);
-        if (ReproductorVideo* r = edicion->reproductor())
-            connect(r, &ReproductorVideo::cuadroCambio, this, qOverload<>(&QWidget::update));
+        if (reproductor) {
+            connect(reproductor, &ReproductorVideo::cuadroCambio, this, qOverload<>(&QWidget::update));
+            connect(reproductor, &ReproductorVideo::tasaCambio, cuadros_, &EfectoPorCuadro::revisar);
+        }
     }
     revisarModo();
 }

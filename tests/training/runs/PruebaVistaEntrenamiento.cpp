@@ -1,7 +1,10 @@
+#include "design/Animacion.h"
 #include "design/Avance.h"
 #include "design/MarcaGrabada.h"
+#include "design/Puntos.h"
 #include "design/Resumen.h"
 #include "platform/Apariencia.h"
+#include "support/Pintadas.h"
 #include "training/runs/BotonModelo.h"
 #include "training/runs/Entreno.h"
 #include "training/runs/FotoProyecto.h"
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -197,6 +201,45 @@ private slots:
     }
 
     // A failed run marks the dot where it stood; a stopped one too; a live one none.
+    // A live run's view at rest: frame after frame only the current phase's dot is drawn again.
+    void enReposoSoloLateElPunto()
+    {
+        static double t = 5000;
+        Reloj::compartido().fijarFuente([] { return t; });
+        const auto cuadros = [](int n) {
+            for (int i = 0; i < n; ++i) {
+                t += 1.0 / 60;
+                Reloj::compartido().latir();
+                QCoreApplication::processEvents();
+            }
+        };
+        VistaEntrenamiento v(nullptr);
+        v.resize(1440, 900);
+        v.ponerFuente(fuenteCon(QStringLiteral("entrenando")));
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        cuadros(240); // the entrances are over
+        auto* puntos = v.findChild<Puntos*>();
+        QVERIFY(puntos);
+        QRect punto;
+        for (int i = 0; i < v.fases().size(); ++i)
+            if (Puntos::estadoDe(i, v.fases(), Fase::entrenando, std::nullopt) == Puntos::Estado::actual)
+                punto = puntos->punto(i).toAlignedRect().translated(puntos->mapTo(&v, QPoint(0, 0)));
+        QVERIFY(!punto.isEmpty());
+        std::optional<Pintadas> pintadas(std::in_place, &v);
+        cuadros(60);
+        const int veces = pintadas->veces();
+        const QRegion fuera = pintadas->zona() - punto;
+        pintadas.reset();
+        const bool comoRecienPintada = pantallaComoRecienPintada(&v);
+        Reloj::compartido().fijarFuente({});
+        QVERIFY2(veces > 0, "el punto no late");
+        QVERIFY2(fuera.isEmpty(), qPrintable(QStringLiteral("se pinta fuera del punto: %1 × %2")
+                                                 .arg(fuera.boundingRect().width())
+                                                 .arg(fuera.boundingRect().height())));
+        QVERIFY(comoRecienPintada);
+    }
+
     void fallida_data()
     {
         QTest::addColumn<QString>("json");
