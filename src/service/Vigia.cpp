@@ -65,6 +65,16 @@ signals:
     void listo();
 };
 
+// Ends on the service a session this computer no longer uses, and its key; never waited for.
+void terminarAparte(std::optional<qint64> llaveId, std::optional<QString> sesion)
+{
+    if (!sesion)
+        return;
+    [](std::optional<qint64> llaveId, std::optional<QString> sesion) -> QCoro::Task<> {
+        co_await API::salir(llaveId, sesion);
+    }(llaveId, sesion);
+}
+
 std::optional<QString> tokenRegistrado()
 {
     if (!Preferencias::compartidas().contiene(claveToken))
@@ -110,6 +120,9 @@ QCoro::Task<> Vigia::restaurar()
         API::ponerSesionWeb(sesion);
         ponerSesion(sesion);
         ponerLlave(llave);
+    } else {
+        // Read after a sign-in or sign-out went ahead without it: nothing will use it again.
+        terminarAparte(leerId(leidas.at(2).valor), sesion);
     }
     emit cambio();
     if (estaba)
@@ -165,6 +178,9 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
 {
     ++ronda_;
     const bool estaba = std::exchange(restaurando_, false);
+    // A stored session put in place while this sign-in was on its way is replaced: it ends.
+    if (sesion_ && *sesion_ != c.sesion)
+        terminarAparte(llaveId_ != c.llaveId ? llaveId_ : std::nullopt, sesion_);
     llaveId_ = c.llaveId;
     // The session holds for this run whether or not the store keeps it.
     const auto guardado = std::make_shared<GuardadoSesion>();
