@@ -301,6 +301,31 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
     }
 
+    // Without a keychain to keep its id, a key the service did not revoke is forgotten at quit:
+    // the notice promises nothing about the next sign-in.
+    void salirSinAnularNiLlaveroNoPrometeNada()
+    {
+        usarGuion(LlaveroGuion::Modo::falla);
+        Avisos::compartido().usarReloj(reloj);
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        servicio->fallarBorradoDeLlaves(1);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(llaveVale(llave));
+        QCOMPARE(avisosDichos(),
+                 (QStringList{QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a "
+                                             "entrar."),
+                              QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la próxima vez "
+                                             "tendrás que volver a entrar."),
+                              QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo.")}));
+        // The next start has no id to delete.
+        Vigia siguiente(nullptr, reloj);
+        QCOMPARE(esperar(siguiente.llaveIdAnterior()), std::nullopt);
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
     void llaveSinSesionEmpiezaFuera()
     {
         guardarLlavero(QStringLiteral("tv_vieja"), QStringLiteral("llave"));
