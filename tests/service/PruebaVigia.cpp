@@ -274,6 +274,43 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
     }
 
+    // Another account signs in right after a sign-out the keychain did not do: the deletes left
+    // over, when retried, never take the new account's items.
+    void otraCuentaTrasSalirConservaLaSuya_data()
+    {
+        QTest::addColumn<int>("alSalir");
+        QTest::newRow("el llavero falla") << int(LlaveroGuion::Modo::falla);
+        QTest::newRow("el llavero está parado") << int(LlaveroGuion::Modo::callado);
+    }
+
+    void otraCuentaTrasSalirConservaLaSuya()
+    {
+        QFETCH(int, alSalir);
+        servicio->ponerCuenta(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"));
+        LlaveroGuion* llavero = usarGuion();
+        auto vigia = entrar();
+        esperar(leerLlavero(QStringLiteral("otra")));
+        llavero->poner(LlaveroGuion::Modo(alSalir));
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        if (LlaveroGuion::Modo(alSalir) == LlaveroGuion::Modo::falla)
+            llavero->poner(LlaveroGuion::Modo::responde);
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), std::nullopt)));
+        const QString llave = *vigia->llave();
+        llavero->poner(LlaveroGuion::Modo::responde);
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QCOMPARE(llavero->items.value(QStringLiteral("llave")), llave);
+        QCOMPARE(llavero->items.value(QStringLiteral("llaveId")), QString::number(*vigia->llaveId()));
+        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("llaveId")));
+
+        // The next start opens in the new account.
+        vigia.reset();
+        Vigia otra(nullptr, reloj);
+        QTRY_VERIFY(!otra.restaurando());
+        QCOMPARE(otra.llave(), std::optional(llave));
+    }
+
     // A key the service could not revoke at sign-out is said, and kept by id for the next sign-in,
     // which deletes it.
     void salirSinAnularLoDice()
