@@ -65,6 +65,16 @@ signals:
     void listo();
 };
 
+// Ends on the service a session this computer no longer uses, and its key; never waited for.
+void terminarAparte(std::optional<qint64> llaveId, std::optional<QString> sesion)
+{
+    if (!sesion)
+        return;
+    [](std::optional<qint64> llaveId, std::optional<QString> sesion) -> QCoro::Task<> {
+        co_await API::salir(llaveId, sesion);
+    }(llaveId, sesion);
+}
+
 std::optional<QString> tokenRegistrado()
 {
     if (!Preferencias::compartidas().contiene(claveToken))
@@ -104,12 +114,16 @@ QCoro::Task<> Vigia::restaurar()
         *enLlavero_ = llave || sesion || leidas.at(2).valor;
         // Without a session it is the id of the key the next sign-in deletes.
         llaveId_ = leerId(leidas.at(2).valor);
+        idEnLlavero_ = std::make_shared<bool>(llaveId_.has_value());
         // A key without a session starts signed out; the stored key stays where it is.
         if (!sesion)
             llave.reset();
         API::ponerSesionWeb(sesion);
         ponerSesion(sesion);
         ponerLlave(llave);
+    } else {
+        // Read after a sign-in or sign-out went ahead without it: nothing will use it again.
+        terminarAparte(leerId(leidas.at(2).valor), sesion);
     }
     emit cambio();
     if (estaba)
@@ -165,6 +179,9 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
 {
     ++ronda_;
     const bool estaba = std::exchange(restaurando_, false);
+    // A stored session put in place while this sign-in was on its way is replaced: it ends.
+    if (sesion_ && *sesion_ != c.sesion)
+        terminarAparte(llaveId_ != c.llaveId ? llaveId_ : std::nullopt, sesion_);
     llaveId_ = c.llaveId;
     // The session holds for this run whether or not the store keeps it.
     const auto guardado = std::make_shared<GuardadoSesion>();
@@ -172,8 +189,13 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
     guardado->alGuardar = [enLlavero = enLlavero_] { *enLlavero = true; };
     guardarLlavero(c.llave, QStringLiteral("llave"), contarGuardado(guardado));
     guardarLlavero(c.sesion, QStringLiteral("sesion"), contarGuardado(guardado));
+    idEnLlavero_ = std::make_shared<bool>(false);
     if (c.llaveId)
-        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"), contarGuardado(guardado));
+        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"),
+                       [contar = contarGuardado(guardado), idEnLlavero = idEnLlavero_](bool hecho) {
+                           *idEnLlavero = hecho;
+                           contar(hecho);
+                       });
     else
         borrarLlavero(QStringLiteral("llaveId"), contarGuardado(guardado));
     API::ponerSesionWeb(c.sesion);
@@ -200,6 +222,7 @@ void Vigia::cerrarSesion()
     const std::optional<QString> llave = llave_;
     // The id held with the key: the keychain may not answer, and the key must go all the same.
     const std::optional<qint64> llaveId = llaveId_;
+    const std::shared_ptr<bool> idEnLlavero = idEnLlavero_;
     const std::optional<QString> token = tokenRegistrado();
     // The session the service is asked to close is the one held now; a sign-in made while the
     // sign-out runs keeps its own.
@@ -240,7 +263,7 @@ void Vigia::cerrarSesion()
 
     [](QPointer<Vigia> yo, quint64 ronda, std::optional<QString> llave, std::optional<qint64> llaveId,
        std::optional<QString> token, std::optional<QString> sesion,
-       std::function<void(bool)> contarBorrado) -> QCoro::Task<> {
+       std::function<void(bool)> contarBorrado, std::shared_ptr<bool> idEnLlavero) -> QCoro::Task<> {
         if (llave && token)
             co_await API::borrarDispositivo(*token, *llave);
         const bool anulada = co_await API::salir(llaveId, sesion);
@@ -256,12 +279,13 @@ void Vigia::cerrarSesion()
         }
         if (!llave || anulada)
             co_return;
-        if (llaveId)
+        // Only an id the keychain keeps is sure to reach a sign-in after this run.
+        if (llaveId && *idEnLlavero)
             avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo "
                                          "hasta que vuelvas a entrar."));
         else
             avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo."));
-    }(this, ronda, llave, llaveId, token, sesion, contarBorrado);
+    }(this, ronda, llave, llaveId, token, sesion, contarBorrado, idEnLlavero);
 }
 
 void Vigia::empezarRefresco()

@@ -119,6 +119,8 @@ private:
     // Something of the current session was read from or saved in the keychain. Shared with the
     // store's answers, which come after the session may have ended.
     std::shared_ptr<bool> enLlavero_ = std::make_shared<bool>(false);
+    // The keychain holds `llaveId_`, so it outlives this run.
+    std::shared_ptr<bool> idEnLlavero_ = std::make_shared<bool>(false);
     std::optional<API::Yo> yo_;
     QList<API::Corrida> corridas_;
     std::optional<API::Detalle> detalle_;

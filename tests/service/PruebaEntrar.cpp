@@ -249,6 +249,54 @@ private slots:
         QVERIFY(!vigia.restaurando());
     }
 
+    // The session stored by an earlier run, read only once a sign-in has gone ahead without its
+    // key id, is ended on the service all the same: its key would otherwise stay valid for good.
+    void laSesionGuardadaQueLlegaTardeSeAnula_data()
+    {
+        QTest::addColumn<bool>("durante");
+        QTest::newRow("leída tras entrar") << false;
+        QTest::newRow("leída mientras entra") << true;
+    }
+
+    void laSesionGuardadaQueLlegaTardeSeAnula()
+    {
+        QFETCH(bool, durante);
+        const API::Credenciales vieja =
+            esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
+        QVERIFY(vieja.llaveId);
+        LlaveroGuion* llavero = usarGuion(LlaveroGuion::Modo::callado);
+        llavero->items = {{QStringLiteral("llave"), vieja.llave},
+                          {QStringLiteral("sesion"), vieja.sesion},
+                          {QStringLiteral("llaveId"), QString::number(*vieja.llaveId)}};
+        Vigia vigia(nullptr, &reloj);
+        vigia.ponerFijo(true);
+        auto entrar = pantalla(&vigia);
+        QTest::keyClicks(entrar->campoIdentificador(), QStringLiteral("ana@tavro.ai"));
+        QTest::keyClick(entrar->campoIdentificador(), Qt::Key_Return);
+        QTRY_COMPARE(entrar->paso(), Entrar::Paso::clave);
+        if (durante)
+            servicio->retenerCuerpos(0);
+        QTest::keyClicks(entrar->campoClave(), QStringLiteral("secreta"));
+        QTest::keyClick(entrar->campoClave(), Qt::Key_Return);
+        QTRY_VERIFY(entrar->ocupado());
+        reloj.avanzar(1s);
+        if (durante) {
+            QTRY_COMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/api/auth/signin")).size(), 2);
+            llavero->poner(LlaveroGuion::Modo::responde);
+            QTRY_VERIFY(!vigia.restaurando());
+            servicio->retenerCuerpos(std::nullopt);
+            servicio->soltarCuerpos();
+        }
+        QTRY_VERIFY(!entrar->ocupado());
+        QTRY_VERIFY(vigia.llave() && *vigia.llave() != vieja.llave);
+        const QString llave = *vigia.llave();
+        llavero->poner(LlaveroGuion::Modo::responde);
+        QTRY_COMPARE(llavero->items.value(QStringLiteral("llave")), llave);
+        QTRY_VERIFY(!servicio->llaveVale(vieja.llave));
+        QVERIFY(servicio->llaveVale(llave));
+        QCOMPARE(vigia.llave(), std::optional(llave));
+    }
+
     void entrarDeVerdad()
     {
         servicio->ponerCorridas(QJsonArray{QJsonObject{{"name", "ajuste"}, {"updated", "2026-01-01T00:00:00Z"}, {"live", true},

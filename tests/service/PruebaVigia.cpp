@@ -274,6 +274,43 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
     }
 
+    // Another account signs in right after a sign-out the keychain did not do: the deletes left
+    // over, when retried, never take the new account's items.
+    void otraCuentaTrasSalirConservaLaSuya_data()
+    {
+        QTest::addColumn<int>("alSalir");
+        QTest::newRow("el llavero falla") << int(LlaveroGuion::Modo::falla);
+        QTest::newRow("el llavero está parado") << int(LlaveroGuion::Modo::callado);
+    }
+
+    void otraCuentaTrasSalirConservaLaSuya()
+    {
+        QFETCH(int, alSalir);
+        servicio->ponerCuenta(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"));
+        LlaveroGuion* llavero = usarGuion();
+        auto vigia = entrar();
+        esperar(leerLlavero(QStringLiteral("otra")));
+        llavero->poner(LlaveroGuion::Modo(alSalir));
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        if (LlaveroGuion::Modo(alSalir) == LlaveroGuion::Modo::falla)
+            llavero->poner(LlaveroGuion::Modo::responde);
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), std::nullopt)));
+        const QString llave = *vigia->llave();
+        llavero->poner(LlaveroGuion::Modo::responde);
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QCOMPARE(llavero->items.value(QStringLiteral("llave")), llave);
+        QCOMPARE(llavero->items.value(QStringLiteral("llaveId")), QString::number(*vigia->llaveId()));
+        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("llaveId")));
+
+        // The next start opens in the new account.
+        vigia.reset();
+        Vigia otra(nullptr, reloj);
+        QTRY_VERIFY(!otra.restaurando());
+        QCOMPARE(otra.llave(), std::optional(llave));
+    }
+
     // A key the service could not revoke at sign-out is said, and kept by id for the next sign-in,
     // which deletes it.
     void salirSinAnularLoDice()
@@ -298,6 +335,31 @@ private slots:
         vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), anterior)));
         QVERIFY(!llaveVale(llave));
         QVERIFY(llaveVale(*vigia->llave()));
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // Without a keychain to keep its id, a key the service did not revoke is forgotten at quit:
+    // the notice promises nothing about the next sign-in.
+    void salirSinAnularNiLlaveroNoPrometeNada()
+    {
+        usarGuion(LlaveroGuion::Modo::falla);
+        Avisos::compartido().usarReloj(reloj);
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        servicio->fallarBorradoDeLlaves(1);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(llaveVale(llave));
+        QCOMPARE(avisosDichos(),
+                 (QStringList{QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a "
+                                             "entrar."),
+                              QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la próxima vez "
+                                             "tendrás que volver a entrar."),
+                              QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo.")}));
+        // The next start has no id to delete.
+        Vigia siguiente(nullptr, reloj);
+        QCOMPARE(esperar(siguiente.llaveIdAnterior()), std::nullopt);
         Avisos::compartido().usarReloj(nullptr);
     }
 
