@@ -250,16 +250,24 @@ private slots:
     {
         QTest::addColumn<QStringList>("clics");
         QTest::addColumn<bool>("desordenadas"); // both replies held, the second answered first
+        QTest::addColumn<int>("rechazado");     // which click is refused
+        QTest::addColumn<QString>("entretanto"); // shown while both replies are held
         QTest::addColumn<QString>("estados");
         QTest::addColumn<bool>("dicho");
-        QTest::newRow("rechazado, luego otro") << QStringList{"compartir", "soporte"} << false << "1011" << false;
-        QTest::newRow("rechazado, luego otro que responde antes") << QStringList{"compartir", "soporte"} << true << "1011" << true;
-        QTest::newRow("rechazado, luego el mismo") << QStringList{"compartir", "compartir"} << false << "1101" << false;
+        QTest::newRow("rechazado, luego otro") << QStringList{"compartir", "soporte"} << false << 0 << "" << "1011" << false;
+        QTest::newRow("rechazado, luego otro que responde antes")
+            << QStringList{"compartir", "soporte"} << true << 0 << "1001" << "1011" << true;
+        QTest::newRow("rechazado, luego el mismo") << QStringList{"compartir", "compartir"} << false << 0 << "" << "1101" << false;
+        // The first is taken but answers after the second's refusal: the switch shows what the first left.
+        QTest::newRow("el mismo: tomado tarde, el siguiente rechazado")
+            << QStringList{"compartir", "compartir"} << true << 1 << "1111" << "1101" << true;
     }
     void rechazoNoQuedaEscondido()
     {
         QFETCH(QStringList, clics);
         QFETCH(bool, desordenadas);
+        QFETCH(int, rechazado);
+        QFETCH(QString, entretanto);
         QFETCH(QString, estados);
         QFETCH(bool, dicho);
         const QString ruta = QStringLiteral("/api/account/notifications");
@@ -269,18 +277,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), ruta).size(), 1);
         QTRY_COMPARE(pantalla.datoPermiso()->valor(), QStringLiteral("Encendidas"));
-        servicio->rechazarUnaVez(QStringLiteral("PATCH"), ruta,
-                                 ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No se pudo.")}}, 500));
         if (desordenadas)
             servicio->retenerRespuestas(QStringLiteral("PATCH"), ruta);
         for (qsizetype i = 0; i < clics.size(); ++i) {
+            if (i == rechazado)
+                servicio->rechazarUnaVez(QStringLiteral("PATCH"), ruta,
+                                         ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No se pudo.")}}, 500));
             QTest::mouseClick(pantalla.interruptor(clics.at(i))->interruptor(), Qt::LeftButton);
             QTRY_COMPARE(servicio->peticiones(QStringLiteral("PATCH"), ruta).size(), i + 1);
             if (!desordenadas)
                 QTRY_VERIFY(!pantalla.cambio()->ocupado());
         }
         if (desordenadas) {
-            QCOMPARE(interruptores(pantalla), QStringLiteral("1001"));
+            QCOMPARE(interruptores(pantalla), entretanto);
             servicio->soltarRespuesta(1);
             servicio->soltarRespuesta(0);
         }
