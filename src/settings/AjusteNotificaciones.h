@@ -114,6 +114,9 @@ private:
     QHash<QString, quint64> guardadoEn_;
     // The move of each switch last refused.
     QHash<QString, quint64> rechazadoEn_;
+    // The switch whose refusal is on show, and its words.
+    QString fallaDe_;
+    std::optional<QString> fallaDicha_;
     QList<Aviso_> avisos_;
     std::optional<QString> permiso_;
     Cambio* cambio_;

@@ -249,23 +249,30 @@ private slots:
     void rechazoNoQuedaEscondido_data()
     {
         QTest::addColumn<QStringList>("clics");
-        QTest::addColumn<bool>("desordenadas"); // both replies held, the second answered first
+        QTest::addColumn<int>("primera");       // both replies held, this one answered first; -1: none held
         QTest::addColumn<int>("rechazado");     // which click is refused
         QTest::addColumn<QString>("entretanto"); // shown while both replies are held
         QTest::addColumn<QString>("estados");
         QTest::addColumn<bool>("dicho");
-        QTest::newRow("rechazado, luego otro") << QStringList{"compartir", "soporte"} << false << 0 << "" << "1011" << false;
+        QTest::newRow("rechazado, luego otro") << QStringList{"compartir", "soporte"} << -1 << 0 << "" << "1011" << false;
         QTest::newRow("rechazado, luego otro que responde antes")
-            << QStringList{"compartir", "soporte"} << true << 0 << "1001" << "1011" << true;
-        QTest::newRow("rechazado, luego el mismo") << QStringList{"compartir", "compartir"} << false << 0 << "" << "1101" << false;
+            << QStringList{"compartir", "soporte"} << 1 << 0 << "1001" << "1011" << true;
+        QTest::newRow("rechazado, luego el mismo") << QStringList{"compartir", "compartir"} << -1 << 0 << "" << "1101" << false;
         // The first is taken but answers after the second's refusal: the switch shows what the first left.
         QTest::newRow("el mismo: tomado tarde, el siguiente rechazado")
-            << QStringList{"compartir", "compartir"} << true << 1 << "1111" << "1101" << true;
+            << QStringList{"compartir", "compartir"} << 1 << 1 << "1111" << "1101" << true;
+        // Both held, answered in the order sent: the refusal comes once the next move is on its
+        // way, and that move's success leaves nothing refused to say.
+        QTest::newRow("el mismo: rechazado tarde, el siguiente tomado")
+            << QStringList{"compartir", "compartir"} << 0 << 0 << "1111" << "1111" << false;
+        QTest::newRow("el mismo: tomado antes que el rechazo anterior")
+            << QStringList{"compartir", "compartir"} << 1 << 0 << "1111" << "1111" << false;
     }
     void rechazoNoQuedaEscondido()
     {
         QFETCH(QStringList, clics);
-        QFETCH(bool, desordenadas);
+        QFETCH(int, primera);
+        const bool desordenadas = primera >= 0;
         QFETCH(int, rechazado);
         QFETCH(QString, entretanto);
         QFETCH(QString, estados);
@@ -290,10 +297,11 @@ private slots:
         }
         if (desordenadas) {
             QCOMPARE(interruptores(pantalla), entretanto);
-            servicio->soltarRespuesta(1);
+            servicio->soltarRespuesta(primera);
             servicio->soltarRespuesta(0);
         }
         QTRY_COMPARE(interruptores(pantalla), estados);
+        QTRY_VERIFY(!pantalla.cambio()->ocupado());
         // The service's view: a kind it leaves out is on.
         const QJsonObject tipos = QJsonDocument::fromJson(servicio->notificacionesWeb()).object().value(QStringLiteral("tipos")).toObject();
         QString delServicio;
