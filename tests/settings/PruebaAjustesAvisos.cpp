@@ -297,11 +297,21 @@ private slots:
         }
         if (desordenadas) {
             QCOMPARE(interruptores(pantalla), entretanto);
+            // One reply at a time, each waited for: the second of two replies sent together may
+            // reach the console first.
             servicio->soltarRespuesta(primera);
+            QTRY_VERIFY(!pantalla.cambio()->ocupado());
+            int fallasDichas = 0;
+            QObject guardia;
+            connect(pantalla.cambio(), &Cambio::cambio, &guardia, [&] { fallasDichas += pantalla.cambio()->falla().has_value(); });
             servicio->soltarRespuesta(0);
+            // A refusal answered last is waited for even when it leaves nothing to see.
+            if (rechazado != primera)
+                QTRY_VERIFY(fallasDichas > 0);
         }
         QTRY_COMPARE(interruptores(pantalla), estados);
-        QTRY_VERIFY(!pantalla.cambio()->ocupado());
+        QTRY_COMPARE(pantalla.cambio()->falla().has_value(), dicho);
+        QVERIFY(!pantalla.cambio()->ocupado());
         // The service's view: a kind it leaves out is on.
         const QJsonObject tipos = QJsonDocument::fromJson(servicio->notificacionesWeb()).object().value(QStringLiteral("tipos")).toObject();
         QString delServicio;
