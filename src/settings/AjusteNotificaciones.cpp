@@ -368,11 +368,22 @@ QCoro::Task<> AjusteNotificaciones::guardarConCambio(QString id, bool valor, qui
             delServicio_.insert(id, valor);
             guardadoEn_.insert(id, toque);
         }
-        co_return;
+        // The latest move of a switch taken: a refusal of an earlier move of it says nothing now.
+        if (toque == tocadoEn_.value(id) && fallaDe_ == id && cambio_->falla() == fallaDicha_)
+            cambio_->ponerFalla(std::nullopt);
+    } else if (guardadoEn_.value(id) > toque) {
+        // Refused after a later move of the same switch was taken: nothing refused to say.
+        cambio_->ponerFalla(std::nullopt);
+    } else {
+        fallaDe_ = id;
+        fallaDicha_ = cambio_->falla();
+        if (tocadoEn_.value(id) == toque)
+            rechazadoEn_.insert(id, toque);
     }
-    // Refused, and no later move of this switch speaks for it: it shows again what the service
-    // keeps, so the next change clearing the message leaves nothing untrue on screen.
-    if (tocadoEn_.value(id) != toque)
+    // The latest move of this switch was refused: once no earlier save of it is still on its way,
+    // it shows again what the service keeps, so the next change clearing the message leaves
+    // nothing untrue on screen.
+    if (rechazadoEn_.value(id) != tocadoEn_.value(id) || enVuelo_.value(id) > 0)
         co_return;
     QHash<QString, bool> prefs = prefs_;
     if (delServicio_.contains(id))

@@ -112,6 +112,11 @@ private:
     // and the change that last saved it: a refused switch goes back to it.
     QHash<QString, bool> delServicio_;
     QHash<QString, quint64> guardadoEn_;
+    // The move of each switch last refused.
+    QHash<QString, quint64> rechazadoEn_;
+    // The switch whose refusal is on show, and its words.
+    QString fallaDe_;
+    std::optional<QString> fallaDicha_;
     QList<Aviso_> avisos_;
     std::optional<QString> permiso_;
     Cambio* cambio_;

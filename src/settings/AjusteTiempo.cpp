@@ -296,8 +296,12 @@ QCoro::Task<> AjusteTiempo::guardarMedir(bool medir)
     if (!yo)
         co_return;
     --enVuelo_;
-    if (envio == envios_)
-        ponerDatos(*respuesta);
+    // The newest save the service took speaks, even when a later one is still on its way: that
+    // one may be refused, and an older one answering after it says nothing new.
+    if (envio < tomado_)
+        co_return;
+    tomado_ = envio;
+    ponerDatos(*respuesta);
 }
 
 QCoro::Task<> AjusteTiempo::cambiarMedir(bool medir)

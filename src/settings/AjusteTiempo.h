@@ -99,9 +99,10 @@ private:
 
     std::optional<Tiempo> datos_;
     std::optional<QString> falla_;
-    // Switch sends, counted: only the last one's reply is shown, and a load asked before a send
-    // (or while one was out) is older than what that send answers.
+    // Switch sends, counted: a reply older than one already shown is dropped, and a load asked
+    // before a send (or while one was out) is older than what that send answers.
     quint64 envios_ = 0;
+    quint64 tomado_ = 0;
     int enVuelo_ = 0;
     Cambio* cambio_;
     Cargando* cargando_;

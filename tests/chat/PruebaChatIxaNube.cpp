@@ -776,6 +776,79 @@ private slots:
         QCOMPARE(ids(*chat), lista);
     }
 
+    // The list reload after a reply, with a delete or a rename (or both, one after the other) of
+    // another conversation on its way, the replies in either order: the list ends as the service
+    // keeps it.
+    void recargaTrasRespuestaConCambio_data()
+    {
+        QTest::addColumn<QStringList>("cambios");
+        QTest::addColumn<bool>("cambioAntes"); // the changes answer before the reload does
+        QTest::addColumn<QList<qint64>>("lista");
+        QTest::addColumn<QString>("titulo8");
+        QTest::newRow("borrar, responde antes") << QStringList{"borrar"} << true << QList<qint64>{7} << QString();
+        QTest::newRow("borrar, responde después") << QStringList{"borrar"} << false << QList<qint64>{7} << QString();
+        QTest::newRow("renombrar, responde antes") << QStringList{"renombrar"} << true << QList<qint64>{7, 8} << "Ocho";
+        QTest::newRow("renombrar, responde después") << QStringList{"renombrar"} << false << QList<qint64>{7, 8} << "Ocho";
+        QTest::newRow("renombrar y borrar, antes") << QStringList{"renombrar", "borrar"} << true << QList<qint64>{7} << QString();
+        QTest::newRow("renombrar y borrar, después") << QStringList{"renombrar", "borrar"} << false << QList<qint64>{7} << QString();
+    }
+    void recargaTrasRespuestaConCambio()
+    {
+        QFETCH(QStringList, cambios);
+        QFETCH(bool, cambioAntes);
+        QFETCH(QList<qint64>, lista);
+        QFETCH(QString, titulo8);
+        servicio->ponerConversaciones(QJsonArray{conversacion(7), conversacion(8)});
+        esperar(chat->cargar());
+        QCOMPARE(chat->abierta(), std::optional<qint64>(7));
+        servicio->ponerIxaAMano(true);
+        auto envio = chat->enviar("hola");
+        auto emision = esperarEmision(1);
+        QVERIFY(emision);
+        emision->enviar(ServicioFalso::piezaIxa("ok"));
+        std::vector<QCoro::Task<>> tareas;
+        for (const QString& cambio : cambios) {
+            const bool borrar = cambio == u"borrar";
+            servicio->retenerRespuestas(borrar ? "DELETE" : "PATCH", "/v1/ixa/conversations/*");
+            const auto ocho = chat->conversaciones().at(1);
+            if (borrar) {
+                tareas.push_back(chat->borrar(ocho));
+            } else {
+                chat->empezarRenombrar(ocho);
+                chat->ponerNombreNuevo("Ocho");
+                tareas.push_back(chat->renombrar(*chat->renombrando()));
+            }
+            QTRY_COMPARE(servicio->respuestasRetenidas(), qsizetype(tareas.size()));
+        }
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        emision->terminar();
+        QTRY_COMPARE(servicio->respuestasRetenidas(), qsizetype(tareas.size()) + 1);
+        if (cambioAntes) {
+            for (auto& t : tareas) {
+                servicio->soltarRespuesta(0);
+                esperar(std::move(t));
+            }
+            servicio->soltarRespuesta(0);
+            esperar(std::move(envio));
+        } else {
+            servicio->soltarRespuesta(tareas.size());
+            esperar(std::move(envio));
+            for (auto& t : tareas) {
+                servicio->soltarRespuesta(0);
+                esperar(std::move(t));
+            }
+        }
+        servicio->dejarDeRetener();
+        QCOMPARE(ids(*chat), lista);
+        for (const auto& c : chat->conversaciones())
+            if (c.id == 8)
+                QCOMPARE(c.title.value_or(QString()), titulo8);
+        QCOMPARE(chat->falla(), std::nullopt);
+        QVERIFY(!chat->escribiendo());
+        esperar(chat->cargar());
+        QCOMPARE(ids(*chat), lista);
+    }
+
     // A success clears its own failure: a rename or a delete refused once, then taken.
     void exitoBorraSuFalla_data()
     {

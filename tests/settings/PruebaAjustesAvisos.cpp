@@ -249,17 +249,32 @@ private slots:
     void rechazoNoQuedaEscondido_data()
     {
         QTest::addColumn<QStringList>("clics");
-        QTest::addColumn<bool>("desordenadas"); // both replies held, the second answered first
+        QTest::addColumn<int>("primera");       // both replies held, this one answered first; -1: none held
+        QTest::addColumn<int>("rechazado");     // which click is refused
+        QTest::addColumn<QString>("entretanto"); // shown while both replies are held
         QTest::addColumn<QString>("estados");
         QTest::addColumn<bool>("dicho");
-        QTest::newRow("rechazado, luego otro") << QStringList{"compartir", "soporte"} << false << "1011" << false;
-        QTest::newRow("rechazado, luego otro que responde antes") << QStringList{"compartir", "soporte"} << true << "1011" << true;
-        QTest::newRow("rechazado, luego el mismo") << QStringList{"compartir", "compartir"} << false << "1101" << false;
+        QTest::newRow("rechazado, luego otro") << QStringList{"compartir", "soporte"} << -1 << 0 << "" << "1011" << false;
+        QTest::newRow("rechazado, luego otro que responde antes")
+            << QStringList{"compartir", "soporte"} << 1 << 0 << "1001" << "1011" << true;
+        QTest::newRow("rechazado, luego el mismo") << QStringList{"compartir", "compartir"} << -1 << 0 << "" << "1101" << false;
+        // The first is taken but answers after the second's refusal: the switch shows what the first left.
+        QTest::newRow("el mismo: tomado tarde, el siguiente rechazado")
+            << QStringList{"compartir", "compartir"} << 1 << 1 << "1111" << "1101" << true;
+        // Both held, answered in the order sent: the refusal comes once the next move is on its
+        // way, and that move's success leaves nothing refused to say.
+        QTest::newRow("el mismo: rechazado tarde, el siguiente tomado")
+            << QStringList{"compartir", "compartir"} << 0 << 0 << "1111" << "1111" << false;
+        QTest::newRow("el mismo: tomado antes que el rechazo anterior")
+            << QStringList{"compartir", "compartir"} << 1 << 0 << "1111" << "1111" << false;
     }
     void rechazoNoQuedaEscondido()
     {
         QFETCH(QStringList, clics);
-        QFETCH(bool, desordenadas);
+        QFETCH(int, primera);
+        const bool desordenadas = primera >= 0;
+        QFETCH(int, rechazado);
+        QFETCH(QString, entretanto);
         QFETCH(QString, estados);
         QFETCH(bool, dicho);
         const QString ruta = QStringLiteral("/api/account/notifications");
@@ -269,22 +284,34 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), ruta).size(), 1);
         QTRY_COMPARE(pantalla.datoPermiso()->valor(), QStringLiteral("Encendidas"));
-        servicio->rechazarUnaVez(QStringLiteral("PATCH"), ruta,
-                                 ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No se pudo.")}}, 500));
         if (desordenadas)
             servicio->retenerRespuestas(QStringLiteral("PATCH"), ruta);
         for (qsizetype i = 0; i < clics.size(); ++i) {
+            if (i == rechazado)
+                servicio->rechazarUnaVez(QStringLiteral("PATCH"), ruta,
+                                         ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No se pudo.")}}, 500));
             QTest::mouseClick(pantalla.interruptor(clics.at(i))->interruptor(), Qt::LeftButton);
             QTRY_COMPARE(servicio->peticiones(QStringLiteral("PATCH"), ruta).size(), i + 1);
             if (!desordenadas)
                 QTRY_VERIFY(!pantalla.cambio()->ocupado());
         }
         if (desordenadas) {
-            QCOMPARE(interruptores(pantalla), QStringLiteral("1001"));
-            servicio->soltarRespuesta(1);
+            QCOMPARE(interruptores(pantalla), entretanto);
+            // One reply at a time, each waited for: the second of two replies sent together may
+            // reach the console first.
+            servicio->soltarRespuesta(primera);
+            QTRY_VERIFY(!pantalla.cambio()->ocupado());
+            int fallasDichas = 0;
+            QObject guardia;
+            connect(pantalla.cambio(), &Cambio::cambio, &guardia, [&] { fallasDichas += pantalla.cambio()->falla().has_value(); });
             servicio->soltarRespuesta(0);
+            // A refusal answered last is waited for even when it leaves nothing to see.
+            if (rechazado != primera)
+                QTRY_VERIFY(fallasDichas > 0);
         }
         QTRY_COMPARE(interruptores(pantalla), estados);
+        QTRY_COMPARE(pantalla.cambio()->falla().has_value(), dicho);
+        QVERIFY(!pantalla.cambio()->ocupado());
         // The service's view: a kind it leaves out is on.
         const QJsonObject tipos = QJsonDocument::fromJson(servicio->notificacionesWeb()).object().value(QStringLiteral("tipos")).toObject();
         QString delServicio;

@@ -1,6 +1,7 @@
 #include "design/Aviso.h"
 #include "design/FilaBarra.h"
 #include "design/Fuentes.h"
+#include "design/Interruptor.h"
 #include "service/API.h"
 #include "service/Cambio.h"
 #include "settings/AjusteSeguridad.h"
@@ -261,6 +262,45 @@ private slots:
         auto* salida = pantalla.findChild<MensajeCambio*>()->aviso();
         QVERIFY(salida);
         QCOMPARE(salida->texto(), falla ? QStringLiteral("No se pudo.") : QStringLiteral("Guardado."));
+    }
+
+    // Two clicks while the first save is on its way, the second refused once, the replies in
+    // either order: the switch shows what the first save left at the service.
+    void medirDosVecesConRechazo_data()
+    {
+        QTest::addColumn<int>("primera"); // the held reply answered first
+        QTest::newRow("el rechazo responde antes") << 1;
+        QTest::newRow("el rechazo responde después") << 0;
+    }
+    void medirDosVecesConRechazo()
+    {
+        QFETCH(int, primera);
+        const QString ruta = QStringLiteral("/api/account/usage-time");
+        servicio->ponerTiempoWeb(tiempoJson({}, {}, 120, 60, true));
+        AjusteTiempo pantalla({});
+        pantalla.resize(900, 900);
+        const auto lecturas = servicio->peticiones(QStringLiteral("GET"), ruta).size();
+        pantalla.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), ruta).size(), lecturas + 1);
+        QTRY_VERIFY(pantalla.datos() && pantalla.interruptor() && pantalla.interruptor()->activo());
+        servicio->retenerRespuestas(QStringLiteral("PATCH"), ruta);
+        QTest::mouseClick(pantalla.interruptor()->interruptor(), Qt::LeftButton);
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        servicio->rechazarUnaVez(QStringLiteral("PATCH"), ruta,
+                                 ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No se pudo.")}}, 500));
+        QTest::mouseClick(pantalla.interruptor()->interruptor(), Qt::LeftButton);
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 2);
+        // One reply at a time: two sent together may arrive in either order.
+        int fin = 0;
+        QObject guardia;
+        connect(pantalla.cambio(), &Cambio::cambio, &guardia, [&] { fin += !pantalla.cambio()->ocupado(); });
+        servicio->soltarRespuesta(primera);
+        QTRY_VERIFY(fin > 0);
+        servicio->soltarRespuesta(0);
+        servicio->dejarDeRetener();
+        QTRY_VERIFY(!pantalla.datos()->medir);
+        QVERIFY(!pantalla.interruptor()->activo());
     }
 
     // A reload asked before the switch was saved answers the old value: the saved one stays.

@@ -191,6 +191,8 @@ private slots:
     void idiomaDuranteElPedido();
     void llaveDuranteElPedido_data();
     void llaveDuranteElPedido();
+    void salirDuranteElPedido_data();
+    void salirDuranteElPedido();
     void contadoresRechazados();
     void contadoresDeOtraLlave();
 };
@@ -919,6 +921,47 @@ void PruebaMazo::llaveDuranteElPedido()
     QCOMPARE(ultima(QStringLiteral("/v1/cards/next")).llave(), kOtra);
     QCOMPARE(idsDe(m.tarjetas()), (Ids{1, 2, 3}));
     QCOMPARE(m.estado(), Estado::listo);
+}
+
+void PruebaMazo::salirDuranteElPedido_data()
+{
+    QTest::addColumn<bool>("entra");        // a new sign-in after the old key's reply
+    QTest::addColumn<bool>("nuevaRevocada"); // the new key is refused too
+    QTest::newRow("sale y nadie entra") << false << false;
+    QTest::newRow("sale y entra otra") << true << false;
+    QTest::newRow("la nueva también rechazada") << true << true;
+}
+
+// Signing out while the cards are on their way: they are no one's, and nothing is asked without
+// a key; a refused new key says «Sin conexión» after one request, not an endless round of them.
+void PruebaMazo::salirDuranteElPedido()
+{
+    QFETCH(bool, entra);
+    QFETCH(bool, nuevaRevocada);
+    servicio->ponerTarjetas(QStringLiteral("es"), cartas({1, 2, 3}));
+    servicio->retenerTarjetas();
+    Mazo m(nullptr, reloj);
+    m.usarLlave(kLlave);
+    QTRY_COMPARE(retenidas(), 1);
+    servicio->revocarLlave(kLlave);
+    m.usarLlave(std::nullopt);
+    servicio->soltarTarjetas();
+    QTRY_VERIFY(!m.pidiendo());
+    QTest::qWait(0);
+    QCOMPARE(pedidos(), 1);
+    QVERIFY(m.tarjetas().isEmpty());
+    if (!entra)
+        return;
+    if (nuevaRevocada)
+        servicio->revocarLlave(kOtra);
+    m.usarLlave(kOtra);
+    QTRY_COMPARE(pedidos(), 2);
+    QTRY_VERIFY(!m.pidiendo());
+    QTest::qWait(0);
+    QCOMPARE(pedidos(), 2);
+    QCOMPARE(ultima(QStringLiteral("/v1/cards/next")).llave(), kOtra);
+    QCOMPARE(idsDe(m.tarjetas()), nuevaRevocada ? Ids{} : (Ids{1, 2, 3}));
+    QCOMPARE(m.estado(), nuevaRevocada ? Estado::sinConexion : Estado::listo);
 }
 
 // A counters reply without "contributed_to" is refused whole and changes nothing.
