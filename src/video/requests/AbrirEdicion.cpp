@@ -200,6 +200,7 @@ void EdicionVideo::vaciarParaAbrir()
     ponerAvisoAgregar(std::nullopt);
     ponerAvisoGuardado(std::nullopt);
     edicionConocida_.clear();
+    registroLeido_.reset();
     // The previous photo's clip is no longer needed; the player holds its own open readers.
     clipFoto_.reset();
     // The loading of the previous file stops at its next wait.
@@ -387,6 +388,11 @@ void EdicionVideo::guardar()
     Galeria& g = galeria();
     const std::optional<QString> nombre = nombre_ && !nombre_->isEmpty() ? nombre_ : std::nullopt;
     const std::optional<Creacion> registro = g.buscarCreacion(*creacionID_);
+    if (!registro && registroLeido_ && registroLeido_->id == *creacionID_) {
+        // Its record was there and is gone: deleted in the gallery, it is not made again.
+        ponerAvisoGuardado(QStringLiteral("\"%1\" se borró de la galería: no la guardé de nuevo.").arg(registroLeido_->nombre));
+        return;
+    }
     if (registro && huellaEdicion(registro->edicion) != edicionConocida_) {
         // Another tab or window saved this creation since this one read it: its work stays.
         ponerAvisoGuardado(QStringLiteral("\"%1\" cambió en otra pestaña: no guardé lo de aquí para no borrar lo de allí. "
@@ -412,6 +418,7 @@ void EdicionVideo::guardar()
     const std::optional<QImage> miniatura = buscarMiniatura(0.10);
     g.guardar(creacion, miniatura);
     edicionConocida_ = huellaEdicion(creacion.edicion);
+    registroLeido_ = RegistroLeido{creacion.id, creacion.nombre};
     ponerAvisoGuardado(std::nullopt);
     g.programarSubida(*creacionID_);
 }
@@ -460,6 +467,8 @@ void EdicionVideo::abrirCreacion(const Creacion& guardada)
     }
     const quint64 generacion = generacionApertura_;
     edicionConocida_ = huellaEdicion(guardada.edicion);
+    if (const auto registro = galeria().buscarCreacion(guardada.id))
+        registroLeido_ = RegistroLeido{registro->id, registro->nombre};
     ponerCreacionID(creacion.id);
     ponerNombre(creacion.nombre);
     ponerEsImagen(creacion.tipo == Creacion::Tipo::imagen);

@@ -1,6 +1,7 @@
 #include "creations/Creacion.h"
 #include "creations/Galeria.h"
 #include "support/DiscoLleno.h"
+#include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
@@ -87,6 +88,8 @@ private slots:
     void aperturaNuevaGanaALaVieja();
     void guardar();
     void dosEditoresDeUnaCreacion();
+    void cambioEnLaGaleriaConEditorAbierto_data();
+    void cambioEnLaGaleriaConEditorAbierto();
     void guardarEnDiscoLleno();
     void reabrirDosArchivos();
     void reabrirFallas_data();
@@ -564,6 +567,53 @@ void PruebaAbrir::dosEditoresDeUnaCreacion()
     QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, recortadas);
     QVERIFY(!otra.avisoGuardado());
     galeria_->esperarArchivos();
+}
+
+void PruebaAbrir::cambioEnLaGaleriaConEditorAbierto_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("la galería vuelve a leer el disco") << QStringLiteral("recargar");
+    QTest::newRow("renombrada") << QStringLiteral("renombrar");
+    QTest::newRow("borrada") << QStringLiteral("borrar");
+}
+
+// The gallery, in another tab, changes the creation the editor has open.
+void PruebaAbrir::cambioEnLaGaleriaConEditorAbierto()
+{
+    QFETCH(QString, cambio);
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    const QUuid id = *sesion_->creacionID();
+    galeria_->renombrar(id, QStringLiteral("Vacaciones"));
+    QList<EdicionVideo::Pieza> piezas = sesion_->piezas();
+    piezas.first().fin = 4.0 / 3.0;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+
+    if (cambio == QLatin1String("recargar"))
+        esperar(galeria_->recargar());
+    else if (cambio == QLatin1String("renombrar"))
+        galeria_->renombrar(id, QStringLiteral("Playa"));
+    else
+        galeria_->borrar(id);
+
+    piezas.first().fin = 5.0 / 3.0;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+    galeria_->esperarArchivos();
+    if (cambio == QLatin1String("borrar")) {
+        // Deleted by the user: the editor does not bring it back, and says so.
+        QVERIFY(!galeria_->buscarCreacion(id));
+        QVERIFY(!QFileInfo::exists(galeria_->carpeta(id)));
+        QCOMPARE(sesion_->avisoGuardado(),
+                 QStringLiteral("\"Vacaciones\" se borró de la galería: no la guardé de nuevo."));
+        return;
+    }
+    // Nothing of the edit changed elsewhere: the save goes through.
+    QVERIFY(!sesion_->avisoGuardado());
+    QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, piezas);
+    QCOMPARE(galeria_->buscarCreacion(id)->nombre,
+             cambio == QLatin1String("renombrar") ? QStringLiteral("Playa") : QStringLiteral("Vacaciones"));
 }
 
 void PruebaAbrir::guardarEnDiscoLleno()
