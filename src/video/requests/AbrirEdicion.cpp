@@ -387,7 +387,13 @@ void EdicionVideo::guardar()
         return;
     Galeria& g = galeria();
     const std::optional<QString> nombre = nombre_ && !nombre_->isEmpty() ? nombre_ : std::nullopt;
-    const std::optional<Creacion> registro = g.buscarCreacion(*creacionID_);
+    std::optional<Creacion> registro = g.buscarCreacion(*creacionID_);
+    // Another console on this computer may have saved it since this one read the store: its file
+    // is the record, unless this console's last save of it is still waiting to be written.
+    if (registro && !g.sinGuardar().contains(*creacionID_)) {
+        if (auto enDisco = g.leerDelDisco(*creacionID_); enDisco && enDisco->id == *creacionID_)
+            registro = std::move(enDisco);
+    }
     if (!registro && registroLeido_ && registroLeido_->id == *creacionID_) {
         // Its record was there and is gone: deleted in the gallery, it is not made again.
         ponerAvisoGuardado(QStringLiteral("\"%1\" se borró de la galería: no la guardé de nuevo.").arg(registroLeido_->nombre));

@@ -90,6 +90,8 @@ private slots:
     void dosEditoresDeUnaCreacion();
     void cambioEnLaGaleriaConEditorAbierto_data();
     void cambioEnLaGaleriaConEditorAbierto();
+    void otraConsolaGuardoLaCreacion_data();
+    void otraConsolaGuardoLaCreacion();
     void guardarEnDiscoLleno();
     void reabrirDosArchivos();
     void reabrirFallas_data();
@@ -614,6 +616,54 @@ void PruebaAbrir::cambioEnLaGaleriaConEditorAbierto()
     QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, piezas);
     QCOMPARE(galeria_->buscarCreacion(id)->nombre,
              cambio == QLatin1String("renombrar") ? QStringLiteral("Playa") : QStringLiteral("Vacaciones"));
+}
+
+void PruebaAbrir::otraConsolaGuardoLaCreacion_data()
+{
+    QTest::addColumn<bool>("cambiaLaEdicion");
+    QTest::newRow("otra edición") << true;
+    QTest::newRow("otro nombre") << false;
+}
+
+// A second console on this computer, with its own reading of the store, saves the creation the
+// editor has open.
+void PruebaAbrir::otraConsolaGuardoLaCreacion()
+{
+    QFETCH(bool, cambiaLaEdicion);
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    const QUuid id = *sesion_->creacionID();
+    galeria_->renombrar(id, QStringLiteral("Vacaciones"));
+    galeria_->esperarArchivos();
+
+    Galeria otra(galeria_->carpeta(id).section(QLatin1Char('/'), 0, -2));
+    otra.cargar();
+    Creacion alla = *otra.buscarCreacion(id);
+    if (cambiaLaEdicion)
+        alla.edicion->piezas.first().fin = 2;
+    else
+        alla.nombre = QStringLiteral("Playa");
+    otra.guardar(alla);
+    otra.esperarArchivos();
+
+    QList<EdicionVideo::Pieza> piezas = sesion_->piezas();
+    piezas.first().fin = 4;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+    galeria_->esperarArchivos();
+    QFile archivo(galeria_->carpeta(id) + QStringLiteral("/creacion.json"));
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    const Creacion enDisco = Creacion::decodificar(archivo.readAll());
+    if (cambiaLaEdicion) {
+        // The other console's cut stands, and the editor says why its own did not go.
+        QCOMPARE(enDisco.edicion->piezas.first().fin, 2.0);
+        QVERIFY(sesion_->avisoGuardado());
+        return;
+    }
+    // Only the name changed there: the edit is saved, under that name.
+    QVERIFY(!sesion_->avisoGuardado());
+    QCOMPARE(enDisco.edicion->piezas, piezas);
+    QCOMPARE(enDisco.nombre, QStringLiteral("Playa"));
 }
 
 void PruebaAbrir::guardarEnDiscoLleno()
