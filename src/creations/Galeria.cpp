@@ -300,6 +300,18 @@ std::optional<Creacion> Galeria::buscarCreacion(const QUuid& id) const
     return std::nullopt;
 }
 
+std::optional<Creacion> Galeria::leerDelDisco(const QUuid& id) const
+{
+    const auto bytes = leerTodo(carpeta(id) + QStringLiteral("/creacion.json"));
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return Creacion::decodificar(*bytes);
+    } catch (const ErrorJson&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> Galeria::escribirRegistro(const Creacion& creacion) const
 {
     QByteArray bytes;

@@ -57,6 +57,8 @@ public:
     // The same, with the reading done on the worker thread.
     QCoro::Task<> recargar();
     std::optional<Creacion> buscarCreacion(const QUuid& id) const;
+    // The creation's record as its file holds it now (another console may have written it).
+    std::optional<Creacion> leerDelDisco(const QUuid& id) const;
     // Stamps `cambiada`, writes creacion.json (and the thumbnail, on the worker) and lists it.
     // A record that cannot be written is listed all the same and entered in `sinGuardar`.
     void guardar(Creacion creacion, std::optional<QImage> miniatura = std::nullopt);

@@ -857,6 +857,67 @@ private slots:
         QCOMPARE(servicio_->peticiones(GET, QStringLiteral("/v1/estudio/9")).size(), 1);
     }
 
+    // The first of two opens fails (the picture's download is refused once): the second, waiting
+    // for it, fetches again and opens one creation; a full disk makes none and leaves no folder.
+    void segundaAperturaTrasUnaDescargaFallida_data()
+    {
+        QTest::addColumn<bool>("discoLleno");
+        QTest::newRow("la descarga falla una vez") << false;
+        QTest::newRow("disco lleno") << true;
+    }
+
+    void segundaAperturaTrasUnaDescargaFallida()
+    {
+        QFETCH(bool, discoLleno);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        miniatura().save(&buffer, "PNG");
+        EstudioFalso::Item foto;
+        foto.id = 9;
+        foto.tipo = QStringLiteral("imagen");
+        foto.titulo = QStringLiteral("Vacaciones");
+        estudio_->agregar(foto);
+        const QJsonObject recurso = estudio_->agregarRecurso(9, QStringLiteral("foto.png"), bytes);
+        EstudioFalso::Item conRecurso = *estudio_->item(9);
+        conRecurso.contenido = QJsonObject{{QStringLiteral("original"), recurso[QStringLiteral("ruta")]},
+                                           {QStringLiteral("edicion"), Creacion::Edicion{}.toJson()}};
+        estudio_->agregar(conRecurso);
+        esperar(galeria_->sincronizar());
+        const Creacion soloNube = galeria_->presentaciones().first();
+        const QString media = QUrl(recurso[QStringLiteral("url")].toString()).path();
+        int veces = 0;
+        servicio_->responder(GET, media, [&veces, bytes](const Peticion&) {
+            return veces++ == 0 ? error(500) : ServicioFalso::texto(bytes, 200, "image/png");
+        });
+
+        std::optional<Creacion> a;
+        std::optional<Creacion> b;
+        {
+            std::optional<DiscoLleno> lleno;
+            if (discoLleno)
+                lleno.emplace(0);
+            auto primera = galeria_->traerDeLaNube(soloNube);
+            auto segunda = galeria_->traerDeLaNube(soloNube);
+            b = esperar(std::move(segunda));
+            a = esperar(std::move(primera));
+        }
+        QVERIFY(!a);
+        QCOMPARE(veces, 2);
+        if (discoLleno) {
+            QVERIFY(!b);
+            QVERIFY(galeria_->creaciones().isEmpty());
+            QCOMPARE(QDir(temporal_->path() + QStringLiteral("/Creaciones")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+            QCOMPARE(galeria_->presentaciones().size(), 1);
+            // With room again, the card opens.
+            QVERIFY(esperar(galeria_->traerDeLaNube(soloNube)));
+        } else {
+            QVERIFY(b);
+        }
+        QCOMPARE(galeria_->creaciones().size(), 1);
+        QCOMPARE(galeria_->creaciones().first().nube, 9);
+    }
+
     void descargaFallidaNoCreaNada()
     {
         EstudioFalso::Item foto;

@@ -200,6 +200,7 @@ void EdicionVideo::vaciarParaAbrir()
     ponerAvisoAgregar(std::nullopt);
     ponerAvisoGuardado(std::nullopt);
     edicionConocida_.clear();
+    registroLeido_.reset();
     // The old edit's passes stop at their next wait and hold nothing of the new one: no turn for
     // its clips, no label on its status line, no hold on its requests for words.
     turnoClip_ = nullptr;
@@ -392,7 +393,18 @@ void EdicionVideo::guardar()
         return;
     Galeria& g = galeria();
     const std::optional<QString> nombre = nombre_ && !nombre_->isEmpty() ? nombre_ : std::nullopt;
-    const std::optional<Creacion> registro = g.buscarCreacion(*creacionID_);
+    std::optional<Creacion> registro = g.buscarCreacion(*creacionID_);
+    // Another console on this computer may have saved it since this one read the store: its file
+    // is the record, unless this console's last save of it is still waiting to be written.
+    if (registro && !g.sinGuardar().contains(*creacionID_)) {
+        if (auto enDisco = g.leerDelDisco(*creacionID_); enDisco && enDisco->id == *creacionID_)
+            registro = std::move(enDisco);
+    }
+    if (!registro && registroLeido_ && registroLeido_->id == *creacionID_) {
+        // Its record was there and is gone: deleted in the gallery, it is not made again.
+        ponerAvisoGuardado(QStringLiteral("\"%1\" se borró de la galería: no la guardé de nuevo.").arg(registroLeido_->nombre));
+        return;
+    }
     if (registro && huellaEdicion(registro->edicion) != edicionConocida_) {
         // Another tab or window saved this creation since this one read it: its work stays.
         ponerAvisoGuardado(QStringLiteral("\"%1\" cambió en otra pestaña: no guardé lo de aquí para no borrar lo de allí. "
@@ -418,6 +430,7 @@ void EdicionVideo::guardar()
     const std::optional<QImage> miniatura = buscarMiniatura(0.10);
     g.guardar(creacion, miniatura);
     edicionConocida_ = huellaEdicion(creacion.edicion);
+    registroLeido_ = RegistroLeido{creacion.id, creacion.nombre};
     ponerAvisoGuardado(std::nullopt);
     g.programarSubida(*creacionID_);
 }
@@ -466,6 +479,8 @@ void EdicionVideo::abrirCreacion(const Creacion& guardada)
     }
     const quint64 generacion = generacionApertura_;
     edicionConocida_ = huellaEdicion(guardada.edicion);
+    if (const auto registro = galeria().buscarCreacion(guardada.id))
+        registroLeido_ = RegistroLeido{registro->id, registro->nombre};
     ponerCreacionID(creacion.id);
     ponerNombre(creacion.nombre);
     ponerEsImagen(creacion.tipo == Creacion::Tipo::imagen);

@@ -629,7 +629,7 @@ public:
     // next addition or opening.
     const std::optional<QString>& avisoAgregar() const { return avisoAgregar_; }
     void ponerAvisoAgregar(const std::optional<QString>& v);
-    // Why the last save was refused (its creation changed in another tab or window); shown in the
+    // Why the last save was refused (its creation changed in another tab or window, or was deleted); shown in the
     // request panel until a save goes through or another creation opens.
     const std::optional<QString>& avisoGuardado() const { return avisoGuardado_; }
 
@@ -1030,6 +1030,13 @@ private:
     // The saved edit of the creation as this session last read or wrote it (JSON; empty for none):
     // a record holding another one was saved from elsewhere meanwhile.
     QByteArray edicionConocida_;
+    // The creation's record as this session last read or wrote it; none while it has no record
+    // (a new file not saved yet): a record known here that is gone was deleted.
+    struct RegistroLeido {
+        QUuid id;
+        QString nombre;
+    };
+    std::optional<RegistroLeido> registroLeido_;
     // The labels of the background passes running now, oldest first: `trabajando` shows the
     // newest, and a pass that ends leaves the label of one still running.
     QStringList trabajos_;

@@ -1,6 +1,7 @@
 #include "creations/Creacion.h"
 #include "creations/Galeria.h"
 #include "support/DiscoLleno.h"
+#include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
@@ -87,6 +88,10 @@ private slots:
     void aperturaNuevaGanaALaVieja();
     void guardar();
     void dosEditoresDeUnaCreacion();
+    void cambioEnLaGaleriaConEditorAbierto_data();
+    void cambioEnLaGaleriaConEditorAbierto();
+    void otraConsolaGuardoLaCreacion_data();
+    void otraConsolaGuardoLaCreacion();
     void guardarEnDiscoLleno();
     void reabrirDosArchivos();
     void reabrirFallas_data();
@@ -564,6 +569,101 @@ void PruebaAbrir::dosEditoresDeUnaCreacion()
     QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, recortadas);
     QVERIFY(!otra.avisoGuardado());
     galeria_->esperarArchivos();
+}
+
+void PruebaAbrir::cambioEnLaGaleriaConEditorAbierto_data()
+{
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("la galería vuelve a leer el disco") << QStringLiteral("recargar");
+    QTest::newRow("renombrada") << QStringLiteral("renombrar");
+    QTest::newRow("borrada") << QStringLiteral("borrar");
+}
+
+// The gallery, in another tab, changes the creation the editor has open.
+void PruebaAbrir::cambioEnLaGaleriaConEditorAbierto()
+{
+    QFETCH(QString, cambio);
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    const QUuid id = *sesion_->creacionID();
+    galeria_->renombrar(id, QStringLiteral("Vacaciones"));
+    QList<EdicionVideo::Pieza> piezas = sesion_->piezas();
+    piezas.first().fin = 4.0 / 3.0;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+
+    if (cambio == QLatin1String("recargar"))
+        esperar(galeria_->recargar());
+    else if (cambio == QLatin1String("renombrar"))
+        galeria_->renombrar(id, QStringLiteral("Playa"));
+    else
+        galeria_->borrar(id);
+
+    piezas.first().fin = 5.0 / 3.0;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+    galeria_->esperarArchivos();
+    if (cambio == QLatin1String("borrar")) {
+        // Deleted by the user: the editor does not bring it back, and says so.
+        QVERIFY(!galeria_->buscarCreacion(id));
+        QVERIFY(!QFileInfo::exists(galeria_->carpeta(id) + QStringLiteral("/creacion.json")));
+        QCOMPARE(sesion_->avisoGuardado(),
+                 QStringLiteral("\"Vacaciones\" se borró de la galería: no la guardé de nuevo."));
+        return;
+    }
+    // Nothing of the edit changed elsewhere: the save goes through.
+    QVERIFY(!sesion_->avisoGuardado());
+    QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, piezas);
+    QCOMPARE(galeria_->buscarCreacion(id)->nombre,
+             cambio == QLatin1String("renombrar") ? QStringLiteral("Playa") : QStringLiteral("Vacaciones"));
+}
+
+void PruebaAbrir::otraConsolaGuardoLaCreacion_data()
+{
+    QTest::addColumn<bool>("cambiaLaEdicion");
+    QTest::newRow("otra edición") << true;
+    QTest::newRow("otro nombre") << false;
+}
+
+// A second console on this computer, with its own reading of the store, saves the creation the
+// editor has open.
+void PruebaAbrir::otraConsolaGuardoLaCreacion()
+{
+    QFETCH(bool, cambiaLaEdicion);
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    const QUuid id = *sesion_->creacionID();
+    galeria_->renombrar(id, QStringLiteral("Vacaciones"));
+    galeria_->esperarArchivos();
+
+    Galeria otra(galeria_->carpeta(id).section(QLatin1Char('/'), 0, -2));
+    otra.cargar();
+    Creacion alla = *otra.buscarCreacion(id);
+    if (cambiaLaEdicion)
+        alla.edicion->piezas.first().fin = 2;
+    else
+        alla.nombre = QStringLiteral("Playa");
+    otra.guardar(alla);
+    otra.esperarArchivos();
+
+    QList<EdicionVideo::Pieza> piezas = sesion_->piezas();
+    piezas.first().fin = 4;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+    galeria_->esperarArchivos();
+    QFile archivo(galeria_->carpeta(id) + QStringLiteral("/creacion.json"));
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    const Creacion enDisco = Creacion::decodificar(archivo.readAll());
+    if (cambiaLaEdicion) {
+        // The other console's cut stands, and the editor says why its own did not go.
+        QCOMPARE(enDisco.edicion->piezas.first().fin, 2.0);
+        QVERIFY(sesion_->avisoGuardado());
+        return;
+    }
+    // Only the name changed there: the edit is saved, under that name.
+    QVERIFY(!sesion_->avisoGuardado());
+    QCOMPARE(enDisco.edicion->piezas, piezas);
+    QCOMPARE(enDisco.nombre, QStringLiteral("Playa"));
 }
 
 void PruebaAbrir::guardarEnDiscoLleno()
