@@ -650,6 +650,38 @@ private slots:
         capturarAmbos(&inspector, QStringLiteral("inspector-tras-cambios"));
     }
 
+    // Long work holds every thread of the shared pool (a video analysis on a machine whose pool is as
+    // wide as the analysis): a change of slide still leaves the old content fading out, and the
+    // window is not held until that work ends.
+    void contenidoQueSeVaConElPoolOcupado()
+    {
+        Escena e(kShow);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        t_ += 5;
+        Reloj::compartido().latir();
+        QCoreApplication::processEvents();
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int hilos = pool->maxThreadCount();
+        QSemaphore puerta, dentro;
+        for (int i = 0; i < hilos; ++i)
+            pool->start([&] {
+                dentro.release();
+                puerta.acquire();
+            });
+        dentro.acquire(hilos);
+        e.obra->ponerSeleccion(2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qsizetype rastros =
+            inspector.viewport()->findChildren<QWidget*>(QStringLiteral("rastro"), Qt::FindDirectChildrenOnly).size();
+        puerta.release(hilos);
+        pool->waitForDone();
+        QCOMPARE(pool->maxThreadCount(), hilos);
+        QCOMPARE(rastros, 1);
+    }
+
     // Each panel as a person sees it, light and dark: every label and every box with a text in
     // view shows it whole and inked, and follows the appearance.
     void capturas()
