@@ -650,6 +650,43 @@ private slots:
         capturarAmbos(&inspector, QStringLiteral("inspector-tras-cambios"));
     }
 
+    // Five changes of slide within a tenth of a second: each old content leaves its trace, and once
+    // they have faded the panel holds only the last content, with nothing left over.
+    void cambiosSeguidos()
+    {
+        Escena e(kShow);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        const auto cuadro = [this] {
+            t_ += 1.0 / 60;
+            Reloj::compartido().latir();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        t_ += 5;
+        Reloj::compartido().latir();
+        QCoreApplication::processEvents();
+        const auto hijos = [&inspector] {
+            return inspector.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+        };
+        const qsizetype enReposo = hijos();
+        const auto rastros = [&inspector] {
+            return inspector.viewport()->findChildren<QWidget*>(QStringLiteral("rastro"), Qt::FindDirectChildrenOnly).size();
+        };
+        for (int i : {1, 2, 3, 0, 1}) {
+            e.obra->ponerSeleccion(i);
+            cuadro();
+        }
+        QCOMPARE(rastros(), 5);
+        for (int i = 0; i < 120; ++i)
+            cuadro();
+        QCOMPARE(rastros(), 0);
+        QCOMPARE(hijos(), enReposo);
+        QCOMPARE(inspector.viewport()->findChildren<QWidget*>().size(), inspector.widget()->findChildren<QWidget*>().size() + enReposo);
+    }
+
     // Long work holds every thread of the shared pool (a video analysis on a machine whose pool is as
     // wide as the analysis): a change of slide still leaves the old content fading out, and the
     // window is not held until that work ends.
