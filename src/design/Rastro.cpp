@@ -61,12 +61,19 @@ void dejarRastro(QWidget* vista, std::optional<SalidaRastro> salida)
         return;
     // Qt's raster fills share the global pool and wait for it: with every thread of it busy (an
     // import, an analysis), the picture taken now would hold the window until that work ends. The
-    // pool lends one more thread while it is taken, so the view still leaves its trace.
+    // pool lends one more thread while it is taken, so the view still leaves its trace (unless more
+    // work waits there for its turn).
     QThreadPool* pool = QThreadPool::globalInstance();
     const int hilos = pool->maxThreadCount();
     const bool prestar = pool->activeThreadCount() >= hilos;
-    if (prestar)
+    if (prestar) {
         pool->setMaxThreadCount(hilos + 1);
+        // Work already waiting in the pool took that thread: the picture would still wait.
+        if (pool->activeThreadCount() > hilos) {
+            pool->setMaxThreadCount(hilos);
+            return;
+        }
+    }
     // A veiled view shows through its veil's layer: the trace starts from what that layer draws.
     QWidget* fuente = vista;
     for (Velo* velo : vista->findChildren<Velo*>(Qt::FindDirectChildrenOnly)) {

@@ -690,8 +690,18 @@ private slots:
     // Long work holds every thread of the shared pool (a video analysis on a machine whose pool is as
     // wide as the analysis): a change of slide still leaves the old content fading out, and the
     // window is not held until that work ends.
+    void contenidoQueSeVaConElPoolOcupado_data()
+    {
+        QTest::addColumn<int>("enCola");
+        QTest::addColumn<int>("quedan");
+        QTest::newRow("todos los hilos") << 0 << 1;
+        // Work waiting for a thread would take the one lent: the view just goes, the window not held.
+        QTest::newRow("y trabajo esperando") << 1 << 0;
+    }
     void contenidoQueSeVaConElPoolOcupado()
     {
+        QFETCH(int, enCola);
+        QFETCH(int, quedan);
         Escena e(kShow);
         InspectorPresentacion inspector(e.obra.get());
         inspector.resize(420, 900);
@@ -709,14 +719,16 @@ private slots:
                 puerta.acquire();
             });
         dentro.acquire(hilos);
+        for (int i = 0; i < enCola; ++i)
+            pool->start([&] { puerta.acquire(); });
         e.obra->ponerSeleccion(2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const qsizetype rastros =
             inspector.viewport()->findChildren<QWidget*>(QStringLiteral("rastro"), Qt::FindDirectChildrenOnly).size();
-        puerta.release(hilos);
+        puerta.release(hilos + enCola);
         pool->waitForDone();
         QCOMPARE(pool->maxThreadCount(), hilos);
-        QCOMPARE(rastros, 1);
+        QCOMPARE(rastros, quedan);
     }
 
     // Each panel as a person sees it, light and dark: every label and every box with a text in
