@@ -59,18 +59,32 @@ void dejarRastro(QWidget* vista, std::optional<SalidaRastro> salida)
 {
     if (!vista || !vista->parentWidget() || !vista->isVisible() || vista->size().isEmpty() || quieto())
         return;
-    // Qt's raster fills share the global pool: with every thread of it busy (imports), drawing the
-    // picture now would hold the window until that work ends. The view then just goes.
+    // Qt's raster fills share the global pool and wait for it: with every thread of it busy (an
+    // import, an analysis), the picture taken now would hold the window until that work ends. The
+    // pool lends one more thread while it is taken, so the view still leaves its trace (unless more
+    // work waits there for its turn).
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->activeThreadCount() >= pool->maxThreadCount())
-        return;
-    // A veiled view shows through its veil's layer: the trace starts from what that layer draws.
-    for (Velo* velo : vista->findChildren<Velo*>(Qt::FindDirectChildrenOnly)) {
-        QWidget* capa = velo->capa();
-        if (velo->activo() && capa && capa->parentWidget() == vista->parentWidget() && capa->isVisible()) {
-            new RastroVista(vista->parentWidget(), capa->geometry(), Velo::retratar(capa), salida);
+    const int hilos = pool->maxThreadCount();
+    const bool prestar = pool->activeThreadCount() >= hilos;
+    if (prestar) {
+        pool->setMaxThreadCount(hilos + 1);
+        // Work already waiting in the pool took that thread: the picture would still wait.
+        if (pool->activeThreadCount() > hilos) {
+            pool->setMaxThreadCount(hilos);
             return;
         }
     }
-    new RastroVista(vista->parentWidget(), vista->geometry(), Velo::retratar(vista), salida);
+    // A veiled view shows through its veil's layer: the trace starts from what that layer draws.
+    QWidget* fuente = vista;
+    for (Velo* velo : vista->findChildren<Velo*>(Qt::FindDirectChildrenOnly)) {
+        QWidget* capa = velo->capa();
+        if (velo->activo() && capa && capa->parentWidget() == vista->parentWidget() && capa->isVisible()) {
+            fuente = capa;
+            break;
+        }
+    }
+    QPixmap foto = Velo::retratar(fuente);
+    if (prestar)
+        pool->setMaxThreadCount(hilos);
+    new RastroVista(vista->parentWidget(), fuente->geometry(), std::move(foto), salida);
 }

@@ -336,6 +336,8 @@ private slots:
         QTest::addColumn<QSize>("lado");
         QTest::newRow("ancha") << QSize(1100, 760);
         QTest::newRow("compacta") << QSize(720, 600);
+        QTest::newRow("pequeña") << QSize(600, 480);
+        QTest::newRow("estrecha") << QSize(480, 700);
     }
     void bienvenidaOpcionEntera()
     {

@@ -14,6 +14,8 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -307,6 +309,129 @@ private slots:
         const QImage deCaja = Velo::retratar(caja).toImage();
         QVERIFY2(std::abs(qAlpha(deCaja.pixel(30, 30)) - 128) <= 3, qPrintable(QString::number(qAlpha(deCaja.pixel(30, 30)))));
         QCOMPARE(Velo::retratar(tinta).toImage().pixelColor(20, 20), QColor(Qt::red));
+    }
+
+    // A row dimmed by its own veil inside a box under a veil that stays on: the pointer over the row
+    // shows it lit, and leaving shows it plain again; the row also shows after its scroll area
+    // scrolls.
+    void veloBajoOtroVeloAlPasar()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        class Fila : public QWidget {
+        public:
+            using QWidget::QWidget;
+            bool encima = false;
+        protected:
+            void enterEvent(QEnterEvent*) override
+            {
+                encima = true;
+                update();
+            }
+            void leaveEvent(QEvent*) override
+            {
+                encima = false;
+                update();
+            }
+            void paintEvent(QPaintEvent*) override
+            {
+                QPainter(this).fillRect(rect(), encima ? Qt::blue : Qt::red);
+            }
+        };
+        const auto asentar = [] {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        QWidget raiz;
+        raiz.setAutoFillBackground(true);
+        QPalette blanco;
+        blanco.setColor(QPalette::Window, Qt::white);
+        raiz.setPalette(blanco);
+        raiz.resize(200, 200);
+        auto* area = new QScrollArea(&raiz);
+        area->setGeometry(0, 0, 200, 200);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setPalette(blanco);
+        auto* caja = new QWidget;
+        caja->setPalette(blanco);
+        caja->resize(180, 600);
+        area->setWidget(caja);
+        Velo veloFuera(caja, 4);
+        veloFuera.ponerOpacidad(0.6);
+        auto* fila = new Fila(caja);
+        fila->setGeometry(20, 20, 60, 40);
+        (new Velo(fila))->ponerOpacidad(0.5);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+        const auto color = [&raiz](QPoint en) { return raiz.grab().toImage().pixelColor(en); };
+        QCOMPARE(color(QPoint(50, 40)).red(), 255);
+
+        QTest::mouseMove(&raiz, QPoint(50, 40));
+        asentar();
+        QVERIFY(fila->encima);
+        QCOMPARE(color(QPoint(50, 40)).red(), int(std::round(255 * (1 - 0.3))));
+        QVERIFY2(color(QPoint(50, 40)).blue() == 255, qPrintable(color(QPoint(50, 40)).name()));
+        QTest::mouseMove(&raiz, QPoint(150, 150));
+        asentar();
+        QVERIFY(!fila->encima);
+        QVERIFY2(color(QPoint(50, 40)).red() == 255 && color(QPoint(50, 40)).blue() < 200,
+                 qPrintable(color(QPoint(50, 40)).name()));
+
+        caja->resize(180, 600);
+        area->verticalScrollBar()->setValue(15);
+        asentar();
+        QVERIFY2(color(QPoint(50, 15)).red() == 255 && color(QPoint(50, 15)).green() < 200,
+                 qPrintable(color(QPoint(50, 15)).name()));
+        QVERIFY2(color(QPoint(50, 50)).green() == 255, qPrintable(color(QPoint(50, 50)).name()));
+    }
+
+    // Rows dimmed by their own veil, added while their block comes in, settle: frame after frame on
+    // the animation clock once the entrance is over, nothing paints again.
+    void velosQuietosTrasLaEntrada()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        class Tinta : public QWidget {
+        public:
+            using QWidget::QWidget;
+            int pintadas = 0;
+            void paintEvent(QPaintEvent*) override
+            {
+                ++pintadas;
+                QPainter(this).fillRect(rect(), Qt::red);
+            }
+        };
+        QWidget raiz;
+        raiz.resize(200, 200);
+        auto* bloque = new Tinta(&raiz);
+        bloque->setGeometry(20, 20, 160, 160);
+        Aparecer::aplicar(bloque, std::nullopt, 0, true);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        QList<Tinta*> filas;
+        for (int i = 0; i < 3; ++i) {
+            ir(0.1);
+            QCoreApplication::processEvents();
+            auto* f = new Tinta(bloque);
+            f->setGeometry(10, 10 + 40 * i, 100, 30);
+            f->show();
+            (new Velo(f))->ponerOpacidad(0.35);
+            filas << f;
+        }
+        for (int i = 0; i < 300; ++i) {
+            ir(1.0 / 60);
+            QCoreApplication::processEvents();
+        }
+        QList<int> antes;
+        for (Tinta* f : std::as_const(filas))
+            antes << f->pintadas;
+        const int delBloque = bloque->pintadas;
+        for (int i = 0; i < 300; ++i) {
+            ir(1.0 / 60);
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < filas.size(); ++i)
+            QCOMPARE(filas[i]->pintadas, antes[i]);
+        QCOMPARE(bloque->pintadas, delBloque);
     }
 
     void alarma()

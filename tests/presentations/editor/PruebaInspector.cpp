@@ -674,6 +674,87 @@ private slots:
         capturarAmbos(&inspector, QStringLiteral("inspector-tras-cambios"));
     }
 
+    // Five changes of slide within a tenth of a second: each old content leaves its trace, and once
+    // they have faded the panel holds only the last content, with nothing left over.
+    void cambiosSeguidos()
+    {
+        Escena e(kShow);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        const auto cuadro = [this] {
+            t_ += 1.0 / 60;
+            Reloj::compartido().latir();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        t_ += 5;
+        Reloj::compartido().latir();
+        QCoreApplication::processEvents();
+        const auto hijos = [&inspector] {
+            return inspector.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+        };
+        const qsizetype enReposo = hijos();
+        const auto rastros = [&inspector] {
+            return inspector.viewport()->findChildren<QWidget*>(QStringLiteral("rastro"), Qt::FindDirectChildrenOnly).size();
+        };
+        for (int i : {1, 2, 3, 0, 1}) {
+            e.obra->ponerSeleccion(i);
+            cuadro();
+        }
+        QCOMPARE(rastros(), 5);
+        for (int i = 0; i < 120; ++i)
+            cuadro();
+        QCOMPARE(rastros(), 0);
+        QCOMPARE(hijos(), enReposo);
+        QCOMPARE(inspector.viewport()->findChildren<QWidget*>().size(), inspector.widget()->findChildren<QWidget*>().size() + enReposo);
+    }
+
+    // Long work holds every thread of the shared pool (a video analysis on a machine whose pool is as
+    // wide as the analysis): a change of slide still leaves the old content fading out, and the
+    // window is not held until that work ends.
+    void contenidoQueSeVaConElPoolOcupado_data()
+    {
+        QTest::addColumn<int>("enCola");
+        QTest::addColumn<int>("quedan");
+        QTest::newRow("todos los hilos") << 0 << 1;
+        // Work waiting for a thread would take the one lent: the view just goes, the window not held.
+        QTest::newRow("y trabajo esperando") << 1 << 0;
+    }
+    void contenidoQueSeVaConElPoolOcupado()
+    {
+        QFETCH(int, enCola);
+        QFETCH(int, quedan);
+        Escena e(kShow);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        t_ += 5;
+        Reloj::compartido().latir();
+        QCoreApplication::processEvents();
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int hilos = pool->maxThreadCount();
+        QSemaphore puerta, dentro;
+        for (int i = 0; i < hilos; ++i)
+            pool->start([&] {
+                dentro.release();
+                puerta.acquire();
+            });
+        dentro.acquire(hilos);
+        for (int i = 0; i < enCola; ++i)
+            pool->start([&] { puerta.acquire(); });
+        e.obra->ponerSeleccion(2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qsizetype rastros =
+            inspector.viewport()->findChildren<QWidget*>(QStringLiteral("rastro"), Qt::FindDirectChildrenOnly).size();
+        puerta.release(hilos + enCola);
+        pool->waitForDone();
+        QCOMPARE(pool->maxThreadCount(), hilos);
+        QCOMPARE(rastros, quedan);
+    }
+
     // Each panel as a person sees it, light and dark: every label and every box with a text in
     // view shows it whole and inked, and follows the appearance.
     void capturas()
