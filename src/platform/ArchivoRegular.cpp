@@ -28,7 +28,7 @@ std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo)
     return bytes;
 }
 
-bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla)
+bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla, QFileDevice::FileError* clase)
 {
     QSaveFile archivo(ruta);
     // The flush is asked for before the commit: a commit takes a buffered tail the disk refused
@@ -37,5 +37,7 @@ bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString
         return true;
     if (falla)
         *falla = archivo.errorString();
+    if (clase)
+        *clase = archivo.error();
     return false;
 }

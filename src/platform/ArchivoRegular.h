@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <optional>
@@ -11,5 +12,7 @@
 std::optional<QByteArray> leerArchivoRegular(const QString& ruta, qint64 maximo);
 
 // Puts `bytes` at `ruta` only as a whole file, replacing what was there; false (and the old file
-// untouched) when any write, the flush or the rename fails, `falla` then saying why.
-bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla = nullptr);
+// untouched) when any write, the flush or the rename fails, `falla` then saying why and `clase`
+// which step failed.
+bool escribirArchivoEntero(const QString& ruta, const QByteArray& bytes, QString* falla = nullptr,
+                           QFileDevice::FileError* clase = nullptr);

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSettings>
@@ -197,14 +198,24 @@ Preferencias& Preferencias::suite(const QString& nombre)
 // Reads the file as it is now into `valores_`, the changes not yet written laid over it.
 void Preferencias::leer()
 {
+    const bool existe = QFileInfo::exists(archivo_);
+    const auto bytes = existe ? leerArchivoRegular(archivo_, maximoAjustes) : std::optional(QByteArray());
+    // The same bytes keep the values and the verdict they had.
+    if (leido_ && bytes && !ilegible_ && *bytes == enDisco_)
+        return;
+    leido_ = true;
     danado_ = false;
     ilegible_ = false;
-    if (!QFileInfo::exists(archivo_)) {
+    if (!existe) {
         enDisco_.clear();
         valores_.clear();
     } else {
-        const auto bytes = leerArchivoRegular(archivo_, maximoAjustes);
-        QSettings lector(archivo_, QSettings::IniFormat);
+        // Read through a name of its own: QSettings keeps a file it parsed under its name and
+        // parses it again only when its size or time changed, and then no longer reports it
+        // damaged (the first QSettings made for the file, the one that names it, parsed it).
+        QFile abierto(archivo_);
+        const bool propio = abierto.open(QIODevice::ReadOnly);
+        QSettings lector(propio ? QStringLiteral("/proc/self/fd/%1").arg(abierto.handle()) : archivo_, QSettings::IniFormat);
         const QStringList claves = lector.allKeys();
         ilegible_ = !bytes || lector.status() == QSettings::AccessError;
         danado_ = lector.status() == QSettings::FormatError;
@@ -220,6 +231,8 @@ void Preferencias::leer()
             valores_.remove(it.key());
     }
 }
+
+void Preferencias::alDia() { leer(); }
 
 QVariant Preferencias::valor(const QString& clave, const QVariant& porDefecto) const { return valores_.value(clave, porDefecto); }
 

@@ -24,6 +24,10 @@ public:
     QStringList lista(const QString& clave) const;
     bool contiene(const QString& clave) const;
 
+    // Reads the file again if another console changed it since; the changes made here that are
+    // not yet written stay on top. Called before a value is worked out from the stored one.
+    void alDia();
+
     void poner(const QString& clave, const QVariant& valor);
     void quitar(const QString& clave);
     // Forgets every key; for tests.
@@ -53,6 +57,7 @@ private:
     QByteArray enDisco_; // what the file held when last read or written (empty: no file)
     // A file that could not be read, or not parsed, is never written over: it may hold more than
     // what was read of it.
+    bool leido_ = false;
     bool ilegible_ = false;
     bool danado_ = false;
     std::optional<QString> fallo_;

@@ -2,6 +2,7 @@
 #include "platform/Preferencias.h"
 #include "support/DiscoLleno.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -121,6 +122,81 @@ private slots:
             p.poner(QStringLiteral("masContraste"), false);
         }
         QCOMPARE(dicho.count(), 2);
+    }
+
+    // Another console (or an earlier version, through QSettings) changes the file between two
+    // changes made here: what it added, removed or put in an array stays; the key changed here wins.
+    void otraConsolaEscribeEntreMedias()
+    {
+        QTemporaryDir dir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        auto& p = Preferencias::suite(QStringLiteral("com.tavro.console.dos"));
+        p.poner(QStringLiteral("quitadaFuera"), 1);
+        p.poner(QStringLiteral("aspecto"), QStringLiteral("claro"));
+        {
+            QSettings otra(p.archivo(), QSettings::IniFormat);
+            otra.remove(QStringLiteral("quitadaFuera"));
+            otra.setValue(QStringLiteral("puestaFuera"), QStringLiteral("sí"));
+            otra.setValue(QStringLiteral("aspecto"), QStringLiteral("oscuro"));
+            otra.beginWriteArray(QStringLiteral("recientes"));
+            for (int i = 0; i < 2; ++i) {
+                otra.setArrayIndex(i);
+                otra.setValue(QStringLiteral("ruta"), QStringLiteral("/r%1").arg(i));
+            }
+            otra.endArray();
+        }
+        // What the other console wrote is what this one reads once it looks again.
+        p.alDia();
+        QCOMPARE(p.texto(QStringLiteral("puestaFuera")), QStringLiteral("sí"));
+        QVERIFY(!p.contiene(QStringLiteral("quitadaFuera")));
+        p.poner(QStringLiteral("masContraste"), true);
+        QSettings leido(p.archivo(), QSettings::IniFormat);
+        QVERIFY(!leido.contains(QStringLiteral("quitadaFuera")));
+        QCOMPARE(leido.value(QStringLiteral("puestaFuera")).toString(), QStringLiteral("sí"));
+        QCOMPARE(leido.value(QStringLiteral("aspecto")).toString(), QStringLiteral("oscuro"));
+        QCOMPARE(leido.value(QStringLiteral("masContraste")).toString(), QStringLiteral("true"));
+        QCOMPARE(leido.beginReadArray(QStringLiteral("recientes")), 2);
+        leido.setArrayIndex(1);
+        QCOMPARE(leido.value(QStringLiteral("ruta")).toString(), QStringLiteral("/r1"));
+        leido.endArray();
+    }
+
+    // A settings file that cannot be read, or read only in part, is never written over, and it is
+    // said once however many changes follow.
+    void archivoIlegibleNoSeEscribe_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("seccion sin cerrar") << QByteArray("[General\nproyectos=/a\n");
+        QTest::newRow("carpeta") << QByteArray();
+    }
+    void archivoIlegibleNoSeEscribe()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        const QString nombre = QStringLiteral("com.tavro.console.ilegible.") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString ruta = dir.filePath(nombre + u'/' + nombre + QStringLiteral(".conf"));
+        QVERIFY(QDir().mkpath(QFileInfo(ruta).absolutePath()));
+        if (bytes.isEmpty()) {
+            QVERIFY(QDir().mkpath(ruta));
+        } else {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        auto& p = Preferencias::suite(nombre);
+        QCOMPARE(p.archivo(), ruta);
+        QSignalSpy dicho(&p, &Preferencias::noSeGuardaron);
+        p.poner(QStringLiteral("masContraste"), true);
+        p.poner(QStringLiteral("aspecto"), QStringLiteral("oscuro"));
+        QCOMPARE(dicho.count(), 1);
+        QVERIFY(p.fallo());
+        QVERIFY(p.booleano(QStringLiteral("masContraste")));
+        if (!bytes.isEmpty()) {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        }
     }
 
     // The file is the one QSettings writes for the same values, byte for byte: the settings of

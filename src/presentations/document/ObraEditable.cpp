@@ -473,7 +473,6 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar()
         if (!yo)
             co_return std::nullopt;
     }
-    std::optional<QString> falla;
     if (cuentaId_) {
         auto bajada = cuenta_->volverADescargar(*cuentaId_);
         const MiCuenta::Bajada b = co_await bajada;
@@ -484,9 +483,12 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar()
             terminar(false);
             co_return b.sinSitio;
         }
-        if (!b.version)
-            falla = QStringLiteral("No pude traer la presentación de la nube de Tavro. Revisa tu conexión.");
-        else if (*b.version != version_) {
+        // Nothing came: the editor keeps what the user sees, a conflict included.
+        if (!b.version) {
+            terminar(false);
+            co_return QStringLiteral("No pude traer la presentación de la nube de Tavro. Revisa tu conexión.");
+        }
+        if (*b.version != version_) {
             version_ = *b.version;
             emit cambio();
         }
@@ -502,7 +504,7 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar()
     mapasAdelante_.clear();
     ponerEstado(Estado{Estado::Caso::guardado, {}});
     revalidar();
-    co_return falla;
+    co_return std::nullopt;
 }
 
 void ObraEditable::recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar)

@@ -4,8 +4,11 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "presentations/document/MiCuenta.h"
 #include "presentations/document/ObraEditable.h"
+#include "service/Avisos.h"
 
+#include <QCoro/QCoroTask>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -25,8 +28,13 @@ EstadoGuardado::EstadoGuardado(ObraEditable* obra, QWidget* padre) : QWidget(pad
     recargar_ = new BotonTavro({BotonTavro::Tipo::texto, BotonTavro::Tamano::chico, false, false, false, 1},
                                EtiquetaBoton{std::nullopt, QStringLiteral("Recargar"), 18}, this);
     connect(recargar_, &BotonTavro::pulsado, this, [this] {
-        if (obra_)
-            obra_->recargar();
+        if (!obra_)
+            return;
+        // A full disk is said by the view already, as the watcher meets it too.
+        QCoro::connect(obra_->recargar(), this, [](const std::optional<QString>& falla) {
+            if (falla && *falla != MiCuenta::textoSinSitio())
+                Avisos::compartido().alLlegarEnPrimerPlano(*falla, {});
+        });
     });
     if (obra_)
         connect(obra_, &ObraEditable::cambio, this, &EstadoGuardado::seguir);

@@ -160,6 +160,8 @@ QUrl Proyecto::resolverRuta(const QString& ruta) const
 
 QStringList Proyecto::leerCarpetas()
 {
+    // Another console may have added or forgotten a folder since: the list is worked out from the file.
+    Preferencias::compartidas().alDia();
     const QStringList guardadas = Preferencias::compartidas().lista(claveProyectos);
     if (guardadas.isEmpty())
         return {carpetaModeloPorDefecto()};

@@ -5,6 +5,7 @@
 #include "design/ColorDinamico.h"
 #include "design/Fuentes.h"
 #include "platform/Apariencia.h"
+#include "platform/ArchivoRegular.h"
 #include "platform/Preferencias.h"
 #include "training/records/Servidor.h"
 #include "training/runs/Entreno.h"
@@ -12,7 +13,7 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,16 +123,14 @@ bool guardarFoto(const QImage& imagen, const QString& ruta)
 {
     if (imagen.isNull() || ruta.isEmpty())
         return false;
-    // Written beside the target and renamed over it: a failed write leaves no half picture.
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        return false;
-    if (!imagen.save(&archivo, "PNG")) {
-        archivo.cancelWriting();
-        return false;
+    QByteArray png;
+    {
+        QBuffer bufer(&png);
+        if (!bufer.open(QIODevice::WriteOnly) || !imagen.save(&bufer, "PNG"))
+            return false;
     }
-    // A commit takes a buffered tail the disk refused for written; the flush says so.
-    return archivo.flush() && archivo.commit();
+    // Whole or not at all: a failed write leaves the old picture, never half of one.
+    return escribirArchivoEntero(ruta, png);
 }
 
 void fotografiarProyecto()

@@ -1,5 +1,6 @@
 #include "video/requests/Bitacora.h"
 
+#include "platform/ArchivoRegular.h"
 #include "service/RelojServicio.h"
 #include "video/model/ErrorJson.h"
 #include "video/model/Json.h"
@@ -14,7 +15,6 @@
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -89,10 +89,10 @@ std::optional<QString> escribirArchivo(const QString& ruta, const QList<QByteArr
     // The folder may have been removed while the console ran.
     if (!QDir().mkpath(info.absolutePath()))
         return falla(QStringLiteral("no pude crear la carpeta %1").arg(QDir::toNativeSeparators(info.absolutePath())));
-    QSaveFile archivo(ruta);
-    if (archivo.open(QIODevice::WriteOnly) && archivo.write(texto) == texto.size() && archivo.flush() && archivo.commit())
+    QFileDevice::FileError clase = QFileDevice::NoError;
+    if (escribirArchivoEntero(ruta, texto, nullptr, &clase))
         return std::nullopt;
-    switch (archivo.error()) {
+    switch (clase) {
     case QFileDevice::PermissionsError: return falla(QStringLiteral("no tengo permiso para escribir en su carpeta"));
     case QFileDevice::OpenError: return falla(QStringLiteral("no pude crear un archivo en su carpeta"));
     case QFileDevice::WriteError:

@@ -1,5 +1,6 @@
 #include "video/requests/ReglasVideo.h"
 
+#include "platform/ArchivoRegular.h"
 #include "service/RelojServicio.h"
 #include "video/model/ErrorJson.h"
 #include "video/model/Json.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QJsonArray>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -258,15 +258,18 @@ void ReglasVideo::guardar()
         return;
     }
     const QString ruta = rutaArchivo();
-    QSaveFile archivo(ruta);
     std::optional<QString> motivo;
-    if (!archivo.open(QIODevice::WriteOnly))
-        motivo = QFileInfo(ruta).isDir() ? QStringLiteral("hay una carpeta con ese nombre")
-                                         : QStringLiteral("no se pudo crear el archivo en su carpeta");
-    else if (archivo.write(bytes) != bytes.size() || !archivo.flush() || !archivo.commit())
-        motivo = archivo.error() == QFileDevice::RenameError
-            ? QStringLiteral("no se pudo poner el archivo nuevo en lugar del anterior")
-            : QStringLiteral("la escritura no terminó (¿disco lleno?)");
+    QFileDevice::FileError clase = QFileDevice::NoError;
+    if (!escribirArchivoEntero(ruta, bytes, nullptr, &clase)) {
+        if (QFileInfo(ruta).isDir())
+            motivo = QStringLiteral("hay una carpeta con ese nombre");
+        else if (clase == QFileDevice::OpenError)
+            motivo = QStringLiteral("no se pudo crear el archivo en su carpeta");
+        else if (clase == QFileDevice::RenameError)
+            motivo = QStringLiteral("no se pudo poner el archivo nuevo en lugar del anterior");
+        else
+            motivo = QStringLiteral("la escritura no terminó (¿disco lleno?)");
+    }
     if (motivo) {
         ponerFallaEscritura(QStringLiteral("No pude guardar las reglas en reglas.json: %1.").arg(*motivo));
         return;

@@ -867,6 +867,68 @@ private slots:
         QCOMPARE(vista->obra()->listarDiapositivas().last().value(QStringLiteral("titulo")).texto(), QStringLiteral("De la tableta"));
     }
 
+    // «Recargar» after a conflict whose download the service refuses once: the editor keeps what
+    // the user sees and the conflict, the failure is said; the next click brings the other device's.
+    void recargarRechazadoUnaVez()
+    {
+        const qint64 id = agregar(ventas, QStringLiteral("Ventas"), 5);
+        auto vista = abrir(id);
+        QVERIFY(vista->obra());
+        EstudioFalso::Item item = *estudio_->item(id);
+        QJsonArray diapositivas = item.contenido.value(QStringLiteral("diapositivas")).toArray();
+        diapositivas.append(QJsonObject{{QStringLiteral("tipo"), QStringLiteral("cierre")}, {QStringLiteral("titulo"), QStringLiteral("De la tableta")}});
+        item.contenido.insert(QStringLiteral("diapositivas"), diapositivas);
+        item.version = 6;
+        estudio_->agregar(item);
+        vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Mi título")));
+        esperar(vista->obra()->guardarYa());
+        QCOMPARE(vista->obra()->estado().caso, ObraEditable::Estado::Caso::conflicto);
+
+        EstadoGuardado* e = vista->estado();
+        const auto lecturas = [&] { return servicio_->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
+        estudio_->leerSinVersion = true;
+        const int n = lecturas();
+        QTest::mouseClick(e->recargar(), Qt::LeftButton);
+        QTRY_COMPARE(lecturas(), n + 1);
+        QTRY_COMPARE(Avisos::compartido().reciente(),
+                     std::optional<QString>(QStringLiteral("No pude traer la presentación de la nube de Tavro. Revisa tu conexión.")));
+        QCOMPARE(vista->obra()->estado().caso, ObraEditable::Estado::Caso::conflicto);
+        QCOMPARE(vista->obra()->leerTitulo(), QStringLiteral("Mi título"));
+        QCOMPARE(vista->obra()->version(), 5);
+
+        estudio_->leerSinVersion = false;
+        QTest::mouseClick(e->recargar(), Qt::LeftButton);
+        QTRY_COMPARE(e->texto(), QStringLiteral("Guardado"));
+        QCOMPARE(vista->obra()->version(), 6);
+        QCOMPARE(vista->obra()->listarDiapositivas().last().value(QStringLiteral("titulo")).texto(), QStringLiteral("De la tableta"));
+    }
+
+    // The disk that refused the other device's version is freed: the next turn of the watcher
+    // brings it into the editor.
+    void vigiaTrasLiberarDisco()
+    {
+        const qint64 id = agregar(ventas, QStringLiteral("Ventas"), 5);
+        auto vista = abrir(id);
+        QVERIFY(vista->obra());
+        EstudioFalso::Item item = *estudio_->item(id);
+        item.contenido.insert(QStringLiteral("titulo"), QStringLiteral("De la tableta"));
+        item.version = 6;
+        estudio_->agregar(item);
+        const auto lecturas = [&] { return servicio_->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
+        {
+            const int n = lecturas();
+            const DiscoLleno disco(200);
+            reloj_.avanzar(std::chrono::seconds(4));
+            QTRY_COMPARE(lecturas(), n + 2);
+            QTRY_VERIFY(Avisos::compartido().reciente());
+        }
+        QCOMPARE(vista->obra()->version(), 5);
+        reloj_.avanzar(std::chrono::seconds(4));
+        QTRY_COMPARE(vista->obra()->version(), 6);
+        QTRY_COMPARE(vista->obra()->leerTitulo(), QStringLiteral("De la tableta"));
+        QCOMPARE(vista->obra()->estado().caso, ObraEditable::Estado::Caso::guardado);
+    }
+
     void insignia()
     {
         const qint64 id = agregar(ventas);

@@ -2,6 +2,7 @@
 #include "training/records/Proyecto.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QFile>
 #include <QTemporaryDir>
@@ -240,6 +241,25 @@ private slots:
         QVERIFY(pref.contiene(QStringLiteral("proyectos")));
         QVERIFY(pref.lista(QStringLiteral("proyectos")).isEmpty());
         QCOMPARE(Proyecto::leerCarpetas(), QStringList {defecto});
+    }
+
+    // A second console remembers a folder after this one started: remembering or forgetting
+    // another here keeps it.
+    void otraConsolaRecuerdaUnaCarpeta()
+    {
+        auto& pref = Preferencias::compartidas();
+        const QString aqui = QStringLiteral("/datos/aqui"), alli = QStringLiteral("/datos/alli");
+        Proyecto::recordarCarpeta(aqui);
+        {
+            QSettings otra(pref.archivo(), QSettings::IniFormat);
+            otra.setValue(QStringLiteral("proyectos"), QStringList{carpetaPorDefecto(), aqui, alli});
+        }
+        Proyecto::recordarCarpeta(QStringLiteral("/datos/nueva"));
+        QSettings leido(pref.archivo(), QSettings::IniFormat);
+        QCOMPARE(leido.value(QStringLiteral("proyectos")).toStringList(),
+                 (QStringList{carpetaPorDefecto(), aqui, alli, QStringLiteral("/datos/nueva")}));
+        Proyecto::olvidarCarpeta(aqui);
+        QCOMPARE(Proyecto::leerCarpetas(), (QStringList{carpetaPorDefecto(), alli, QStringLiteral("/datos/nueva")}));
     }
 
     // The console remembers its folder at every start, before the first window: a folder already

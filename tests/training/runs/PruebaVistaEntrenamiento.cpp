@@ -4,6 +4,7 @@
 #include "design/Puntos.h"
 #include "design/Resumen.h"
 #include "platform/Apariencia.h"
+#include "support/DiscoLleno.h"
 #include "support/Pintadas.h"
 #include "training/runs/BotonModelo.h"
 #include "training/runs/Entreno.h"
@@ -467,6 +468,38 @@ private slots:
         QVERIFY(!QFile::exists(ruta));
         QVERIFY(!guardarFoto(QImage(), d.filePath(QStringLiteral("vacia.png"))));
         QVERIFY(QDir(d.path()).isEmpty());
+    }
+
+    // A disk that refuses the picture, at once or after part of it, keeps the one that was there.
+    void fotoConDiscoLleno_data()
+    {
+        QTest::addColumn<int>("limite");
+        QTest::newRow("sin sitio") << 0;
+        QTest::newRow("cabe una parte") << 256;
+    }
+    void fotoConDiscoLleno()
+    {
+        QFETCH(int, limite);
+        QTemporaryDir d;
+        const QString ruta = d.filePath(QStringLiteral("foto.png"));
+        QImage vieja(8, 8, QImage::Format_ARGB32);
+        vieja.fill(Qt::red);
+        QVERIFY(guardarFoto(vieja, ruta));
+        QFile archivo(ruta);
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        const QByteArray antes = archivo.readAll();
+        archivo.close();
+        QImage nueva(64, 64, QImage::Format_ARGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                nueva.setPixel(x, y, qRgb(x * 4, y * 4, (x ^ y) * 4));
+        {
+            const DiscoLleno disco{rlim_t(limite)};
+            QVERIFY(!guardarFoto(nueva, ruta));
+        }
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        QCOMPARE(archivo.readAll(), antes);
+        QCOMPARE(QDir(d.path()).entryList(QDir::Files), QStringList{QStringLiteral("foto.png")});
     }
 };
 

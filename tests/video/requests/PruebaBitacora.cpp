@@ -1,3 +1,4 @@
+#include "support/DiscoLleno.h"
 #include "support/Fixtures.h"
 #include "support/RelojVirtual.h"
 #include "video/requests/Bitacora.h"
@@ -616,6 +617,43 @@ private slots:
         QVERIFY(!fallas.isEmpty());
         QVERIFY(!b.fallaEscritura());
         QCOMPARE(leer(ruta), b.registros().first().codificar() + '\n');
+    }
+
+    // A disk that refuses the log, with no room at all or room for half of it: the file keeps every
+    // line it had, the failure names the disk, and the next change once there is room writes them all.
+    void discoLlenoGuardaElRegistro_data()
+    {
+        QTest::addColumn<int>("limite");
+        QTest::newRow("sin sitio") << 0;
+        QTest::newRow("cabe la mitad") << 200;
+    }
+    void discoLlenoGuardaElRegistro()
+    {
+        QFETCH(int, limite);
+        const QString ruta = carpeta_->filePath(QStringLiteral("registro.jsonl"));
+        RelojVirtual reloj(mediodia);
+        Bitacora b(ruta, reloj);
+        const QUuid id = b.empezar(QStringLiteral("recorta el principio"), QStringLiteral("playa.mov"), 42);
+        b.agregarTraza(id, Tipo::lectura, QStringLiteral("0:00–0:04"));
+        b.vaciar();
+        const QByteArray antes = leer(ruta);
+        QVERIFY(antes.size() > 200);
+        {
+            const DiscoLleno disco{rlim_t(limite)};
+            b.empezar(QStringLiteral("quita los silencios"), QStringLiteral("playa.mov"), 43);
+            b.vaciar();
+        }
+        QCOMPARE(leer(ruta), antes);
+        QCOMPARE(b.fallaEscritura(),
+                 std::optional(QStringLiteral("No pude guardar registro.jsonl: el disco no aceptó los datos; quizá está lleno.")));
+        b.agregarTraza(id, Tipo::lectura, QStringLiteral("0:04–0:09"));
+        b.vaciar();
+        QVERIFY(!b.fallaEscritura());
+        QByteArray todo;
+        for (const Bitacora::Registro& r : b.registros())
+            todo += r.codificar() + '\n';
+        QCOMPARE(leer(ruta), todo);
+        QCOMPARE(b.registros().size(), 2);
     }
 
     // The shared log lives in the video folder and is complete once the application has quit.

@@ -1,3 +1,4 @@
+#include "support/DiscoLleno.h"
 #include "support/Fixtures.h"
 #include "support/RelojVirtual.h"
 #include "video/model/Json.h"
@@ -490,6 +491,36 @@ private slots:
         QVERIFY(!fallas.isEmpty());
         QVERIFY(!reglas.fallaEscritura());
         QCOMPARE(leer(ruta).value_or("ausente"), cambiados.codificar());
+    }
+
+    // A disk that refuses the rules file, whole or after half of it: the old file stays as it was,
+    // the monitor says the disk, and the next save with room writes the change.
+    void discoLlenoGuardaLasReglas_data()
+    {
+        QTest::addColumn<int>("limite");
+        QTest::newRow("sin sitio") << 0;
+        QTest::newRow("cabe la mitad") << 300;
+    }
+    void discoLlenoGuardaLasReglas()
+    {
+        QFETCH(int, limite);
+        RelojVirtual reloj;
+        ReglasVideo reglas(reloj);
+        const QString ruta = ReglasVideo::rutaArchivo();
+        reglas.guardar();
+        const std::optional<QByteArray> antes = leer(ruta);
+        QVERIFY(antes && antes->size() > 300);
+        {
+            const DiscoLleno disco{rlim_t(limite)};
+            reglas.agregarPalabra(QStringLiteral("zum"), QStringLiteral("efecto"));
+        }
+        QCOMPARE(leer(ruta), antes);
+        QCOMPARE(reglas.fallaEscritura(),
+                 std::optional(QStringLiteral("No pude guardar las reglas en reglas.json: la escritura no terminó (¿disco lleno?).")));
+        QVERIFY(reglas.datos().operaciones.value(QStringLiteral("efecto")).palabras.contains(QStringLiteral("zum")));
+        reglas.guardar();
+        QVERIFY(!reglas.fallaEscritura());
+        QCOMPARE(leer(ruta).value_or("ausente"), reglas.datos().codificar());
     }
 };
 
