@@ -12,13 +12,17 @@
 #include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
+#include "video/analysis/CarpetaTemporal.h"
 #include "video/analysis/Medio.h"
 #include "video/analysis/MotorVision.h"
 #include "video/editor/BotonPista.h"
 #include "video/editor/LineaTiempo.h"
 #include "video/requests/ReglasVideo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +139,8 @@ private slots:
     void pasadaDeEdicionReemplazada();
     void analisisSeDetiene_data();
     void analisisSeDetiene();
+    void sonidoLargoSeDetiene_data();
+    void sonidoLargoSeDetiene();
     void silenciosSinSonido_data();
     void silenciosSinSonido();
     void imagenQueNoEsImagen();
@@ -153,6 +159,7 @@ void PruebaPasadas::initTestCase()
     nombrarPasosConReglas();
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::sencillo), archivo(QStringLiteral("ocho.mp4"))));
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::dosSegundos), archivo(QStringLiteral("dos.mp4"))));
+    QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::ochoMinutos), archivo(QStringLiteral("largo.mp4"))));
     QFile texto(archivo(QStringLiteral("logo.png")));
     QVERIFY(texto.open(QIODevice::WriteOnly));
     texto.write("esto no es una imagen\n");
@@ -496,6 +503,93 @@ void PruebaPasadas::analisisSeDetiene()
     QVERIFY2(vision->vistos <= std::clamp(QThread::idealThreadCount(), 1, 4), qPrintable(QString::number(vision->vistos)));
     if (!cerrar)
         QCOMPARE(s->sesion->miradas().size(), 4);
+}
+
+void PruebaPasadas::sonidoLargoSeDetiene_data()
+{
+    QTest::addColumn<bool>("comoClip");
+    QTest::addColumn<bool>("cerrar");
+    QTest::newRow("vídeo largo, se abre otro") << false << false;
+    QTest::newRow("clip largo, se abre otro") << true << false;
+    QTest::newRow("vídeo largo, se cierra la pestaña") << false << true;
+    QTest::newRow("clip largo, se cierra la pestaña") << true << true;
+}
+
+// An eight-minute sound still being written for the speech engine when another video is opened in
+// the tab, or the tab closes: the writer stops at its next chunk and its file goes, the new video
+// shows nothing of the old pass and its requests do not wait for it.
+void PruebaPasadas::sonidoLargoSeDetiene()
+{
+    QFETCH(bool, comoClip);
+    QFETCH(bool, cerrar);
+    // The speech sound of this test alone, in a folder of its own.
+    const QString temporal = archivo(QStringLiteral("temporal-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    QVERIFY(QDir().mkpath(temporal));
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporal));
+    const auto restaurar = qScopeGuard([&antes] { qputenv("TMPDIR", antes); });
+    const auto sonidos = [] {
+        return QDir(carpetaTemporal()).entryInfoList({QStringLiteral("tavro-audio-*.m4a")}, QDir::Files);
+    };
+
+    auto s = std::make_unique<Sesion>();
+    std::optional<QCoro::Task<bool>> clip;
+    if (comoClip) {
+        s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
+        QVERIFY(s->esperarCarga());
+        clip.emplace(s->sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("largo.mp4"))), LugarClip::final));
+    } else {
+        s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("largo.mp4"))));
+    }
+    // The writer has begun the eight minutes of sound.
+    QVERIFY(QTest::qWaitFor([&] { return !sonidos().isEmpty() && sonidos().first().size() > 0; }, 60000));
+    const QString sonido = sonidos().first().absoluteFilePath();
+
+    // What the tab shows from here on.
+    QStringList vistos;
+    if (!cerrar) {
+        const auto anotar = [&] {
+            vistos << s->sesion->estado().mensaje << s->sesion->trabajando().value_or(QString());
+        };
+        connect(s->sesion.get(), &EdicionVideo::estadoCambio, this, anotar);
+        connect(s->sesion.get(), &EdicionVideo::trabajandoCambio, this, anotar);
+        s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
+    } else {
+        s->sesion.reset();
+    }
+    // The file stops growing and goes long before the writer could have reached its end.
+    qint64 mayor = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            mayor = std::max(mayor, QFileInfo(sonido).size());
+            return !QFileInfo::exists(sonido);
+        },
+        60000));
+    // Eight minutes at 48 kb/s are near 2.9 MB.
+    QVERIFY2(mayor < 1'000'000, qPrintable(QString::number(mayor)));
+    if (cerrar) {
+        if (clip)
+            QVERIFY(!esperar(std::move(*clip)));
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(sonidos().isEmpty());
+        return;
+    }
+
+    QVERIFY(s->esperarCarga());
+    QCOMPARE(s->sesion->estado().caso, EdicionVideo::Estado::Caso::listo);
+    QCOMPARE(s->sesion->trabajando(), std::nullopt);
+    s->sesion->pedir(QStringLiteral("quita del 0:01 al 0:02"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(s->sesion->pasos().last().tipo != Tipo::pensando, 20000);
+    QCOMPARE(s->sesion->pasos().last().texto, QStringLiteral("Quité 0:01–0:02."));
+    if (clip)
+        QVERIFY(!esperar(std::move(*clip)));
+    QThreadPool::globalInstance()->waitForDone();
+    vaciarCola();
+    QVERIFY(sonidos().isEmpty());
+    for (const QString& visto : std::as_const(vistos))
+        QVERIFY2(!visto.contains(QStringLiteral("largo")), qPrintable(visto));
+    QCOMPARE(s->sesion->fuentes().size(), 1);
+    QCOMPARE(escribirPiezas(s->sesion->piezas()), QStringLiteral("0-1"));
 }
 
 void PruebaPasadas::silenciosSinSonido_data()
