@@ -141,6 +141,8 @@ private slots:
     void analisisSeDetiene();
     void sonidoLargoSeDetiene_data();
     void sonidoLargoSeDetiene();
+    void respuestaTrasAbrirOtro_data();
+    void respuestaTrasAbrirOtro();
     void silenciosSinSonido_data();
     void silenciosSinSonido();
     void imagenQueNoEsImagen();
@@ -590,6 +592,74 @@ void PruebaPasadas::sonidoLargoSeDetiene()
         QVERIFY2(!visto.contains(QStringLiteral("largo")), qPrintable(visto));
     QCOMPARE(s->sesion->fuentes().size(), 1);
     QCOMPARE(escribirPiezas(s->sesion->piezas()), QStringLiteral("0-1"));
+}
+
+void PruebaPasadas::respuestaTrasAbrirOtro_data()
+{
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<QString>("clave");  // empty: the service is sure, and its reply comes after the opening
+    QTest::newRow("qué mitad dejo") << "recorta a la mitad" << "1";
+    QTest::newRow("dónde lo divido") << "divide antes de que salude" << "mitad";
+    QTest::newRow("qué pongo detrás") << "quita el fondo" << "blanco";
+    QTest::newRow("qué quieres hacer") << "arréglalo" << "deshacer";
+    QTest::newRow("deshacer seguro y tardío") << "arréglalo" << "";
+}
+
+// A question of the video that was open, answered once another video was opened in the tab and cut
+// there, or a reply to it that lands then, does nothing to the new video.
+void PruebaPasadas::respuestaTrasAbrirOtro()
+{
+    QFETCH(QString, pedido);
+    QFETCH(QString, clave);
+    const bool tardia = clave.isEmpty();
+    servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [tardia](const ServicioFalso::Peticion&) {
+        return ServicioFalso::texto(tardia ? decision({{"deshacer", 0.9}, {"quitar", 0.05}}, 0.95)
+                                           : decision({{"deshacer", 0.5}, {"quitar", 0.3}}, 0.3),
+                                    200, "application/json");
+    });
+    Sesion s;
+    s.sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+    QVERIFY(s.esperarCarga());
+    QVERIFY(s.pedir(QStringLiteral("quita del 0:01 al 0:02")));
+    std::function<void(const QString&)> alElegir;
+    if (tardia) {
+        servicio_->retenerCuerpos(0);
+        s.sesion->pedir(pedido, {});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                s.reloj.avanzar(std::chrono::milliseconds(200));
+                return servicio_->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/decide")).size() == 1;
+            },
+            20000));
+    } else {
+        const EdicionVideo::Paso* paso = s.pedir(pedido);
+        QVERIFY(paso);
+        QCOMPARE(paso->tipo, Tipo::pregunta);
+        alElegir = paso->alElegir;
+    }
+
+    s.sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
+    QVERIFY(s.esperarCarga());
+    QCOMPARE(s.sesion->estado().caso, EdicionVideo::Estado::Caso::listo);
+    const EdicionVideo::Paso* corte = s.pedir(QStringLiteral("quita del 0:01 al 0:02"));
+    QVERIFY(corte);
+    QCOMPARE(corte->tipo, Tipo::hecho);
+    if (alElegir) {
+        alElegir(clave);
+    } else {
+        servicio_->retenerCuerpos(std::nullopt);
+        servicio_->soltarCuerpos();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 10; ++i) {
+        s.reloj.avanzar(std::chrono::milliseconds(200));
+        vaciarCola();
+    }
+    QCOMPARE(s.sesion->pasos().size(), 1);
+    QCOMPARE(s.sesion->pasos().first().tipo, Tipo::hecho);
+    QCOMPARE(s.sesion->historial().size(), 1);
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), QStringLiteral("0-1"));
+    QVERIFY(!s.sesion->piezas().first().recorte);
 }
 
 void PruebaPasadas::silenciosSinSonido_data()
