@@ -501,6 +501,41 @@ private slots:
         QCOMPARE(e.piezas(), piezas);
     }
 
+    // «¿Qué pongo detrás?» answered once every piece it asked about was cut away: nothing is
+    // left of what it offered, so it says so and changes nothing, the clip added since included.
+    void fondoSinLoPreguntado()
+    {
+        Escena e;
+        e.pedir(QStringLiteral("quita el fondo"));
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué pongo detrás?"));
+        e.soltarClip();
+        if (QTest::currentTestFailed())
+            return;
+        // Typed while the clip is still looked at: it runs once that lands, on the session's clock.
+        e.sesion->pedir(QStringLiteral("quita del 0:00 al 0:30"), {});
+        QVERIFY(QTest::qWaitFor(
+            [&e] {
+                e.reloj.avanzar(std::chrono::milliseconds(200));
+                return e.sesion->pasos().size() == 2 && e.ultimo().tipo != Tipo::pensando;
+            },
+            20000));
+        // Thirty seconds of thirty-eight: it asks first.
+        e.elegir(QStringLiteral("si"));
+        QCOMPARE(e.ultimo().tipo, Tipo::hecho);
+        const QString piezas = e.piezas();
+        QCOMPARE(e.sesion->piezas().size(), 1);
+        const qsizetype pasos = e.sesion->historial().size();
+
+        e.elegirEn(pregunto, QStringLiteral("blanco"));
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::nada);
+        QVERIFY2(!e.sesion->pasos().at(pregunto).texto.startsWith(QStringLiteral("Quité")),
+                 qPrintable(e.sesion->pasos().at(pregunto).texto));
+        QVERIFY(!e.sesion->piezas().first().recorte);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(e.sesion->historial().size(), pasos);
+    }
+
     void mitadYaQuitadaAMano_data()
     {
         QTest::addColumn<QString>("clave");
