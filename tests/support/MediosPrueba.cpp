@@ -102,6 +102,8 @@ Receta recetaDe(Variante variante)
         return {"diez-minutos", "mp4", "mp4", 600, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080, nullptr, nullptr, true};
     case Variante::unMinuto:
         return {"un-minuto", "mp4", "mp4", 60, {30, 1}, false, 0, 48000, 2, 0, 1920, 1080};
+    case Variante::ochoMinutos:
+        return {"ocho-minutos", "mp4", "mp4", 480, {2, 1}, false, 0, 48000, 2, 0, 160, 120, nullptr, nullptr, true};
     case Variante::sonidoAdelantado:
         return {"sonido-adelantado", "mp4", "mp4", 8, {25, 1}, false, 0, 48000, 2, 0, 320, 240, nullptr, nullptr, false, 3};
     }

@@ -31,6 +31,8 @@ enum class Variante {
     // For the broken-file tests, not among todas(): as a phone stores it, the sound runs ahead of
     // the picture in the file, here by 3 s. MP4, 320×240 at 25 fps, 8 s; AAC 48 kHz stereo.
     sonidoAdelantado,
+    // For the tests of passes stopped midway, not among todas(): a long sound quick to make.
+    ochoMinutos,    // MP4, 160×120 at 2 fps of one flat colour, 480 s; AAC 48 kHz stereo
 };
 
 QList<Variante> todas();

@@ -52,6 +52,14 @@ bool pideQuitar(const QString& texto)
     return contieneAlguna(quitarTextoPedido(texto).toLower(), {u"quita", u"borra", u"elimina", u"saca"});
 }
 
+// The request without what it quotes: quoted words are what is shown, never where or how.
+QString sinCitas(const QString& texto)
+{
+    static const QRegularExpression comillas(QStringLiteral(u"[«\"“][^»\"”]*[»\"”]"));
+    QString resto = texto;
+    return resto.replace(comillas, QStringLiteral(" "));
+}
+
 // Where in the edit: a list of words, folded like the request they are sought in.
 enum class Lugar { todo, principio, medio, final };
 
@@ -134,8 +142,9 @@ QString leerPalabrasADibujar(const QString& texto)
 
 } // namespace
 
-std::pair<double, double> EdicionVideo::situarPedido(const QString& texto) const
+std::pair<double, double> EdicionVideo::situarPedido(const QString& pedido) const
 {
+    const QString texto = sinCitas(pedido);
     const double total = obtenerDuracionEditada();
     const auto conMinimo = [](double inicio, double largo) { return std::pair{inicio, std::max(largo, largoVisible)}; };
 
@@ -178,7 +187,7 @@ std::pair<double, double> EdicionVideo::situarPedido(const QString& texto) const
 
 void EdicionVideo::colocarTituloSegunPalabras(Superpuesto& s, const QString& texto)
 {
-    const QString t = texto.toLower();
+    const QString t = sinCitas(texto).toLower();
     if (contieneAlguna(t, {u"subtítulo", u"subtitulo"})) {
         s.y = 0.86;
         s.escala = 0.05;

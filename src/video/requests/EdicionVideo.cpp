@@ -664,11 +664,15 @@ void EdicionVideo::preguntarEnPaso(int indice, const QString& pregunta, const QL
         etiquetas << opcion.etiqueta;
     anotarTraza(indice, Bitacora::Traza::Tipo::pregunta, pregunta + QLatin1Char(' ') + etiquetas.join(QStringLiteral(" · ")));
 
-    paso.alElegir = [yo = QPointer<EdicionVideo>(this), indice, id = paso.id, opciones,
+    // One answer per question: a second click on its way, or another row of the same question,
+    // finds it taken.
+    auto respondida = std::make_shared<bool>(false);
+    paso.alElegir = [yo = QPointer<EdicionVideo>(this), indice, id = paso.id, opciones, respondida,
                      alElegir = std::move(alElegir)](const QString& clave) {
         // A question left over from a closed session or from replaced steps answers nothing.
-        if (!yo || yo->idDePaso(indice) != id)
+        if (!yo || yo->idDePaso(indice) != id || *respondida)
             return;
+        *respondida = true;
         // Changing the steps may release this very handler and the key it was given: nothing of
         // either is touched afterwards.
         EdicionVideo* sesion = yo;

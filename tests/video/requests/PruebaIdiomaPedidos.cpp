@@ -405,6 +405,13 @@ void PruebaIdiomaPedidos::palabrasComoSeEscriben_data()
         {"adicione um título Olá no fim", "pon un título Olá al final", "Olá", true},
         {"add a text that says Coffee with friends at the end", "pon un texto que diga Coffee with friends al final",
          "Coffee with friends", true},
+        // Quoted, the words are taken whole, a place phrase inside them included.
+        {"add a title «Dinner at the end»", "pon un título «Dinner at the end»", "Dinner at the end", false},
+        {"add a title «Hasta el final»", "pon un título «Hasta el final»", "Hasta el final", false},
+        {"add a title \"Coffee with friends\" at the end", "pon un título \"Coffee with friends\" al final",
+         "Coffee with friends", true},
+        {"ajoute un titre « La fin du voyage »", "pon un título « La fin du voyage »", "La fin du voyage", false},
+        {"adicione um título \"Olá no fim\"", "pon un título \"Olá no fim\"", "Olá no fim", false},
     };
     for (const Fila& f : filas) {
         const QString encima = QString::fromUtf8(f.encima);

@@ -12,13 +12,17 @@
 #include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
+#include "video/analysis/CarpetaTemporal.h"
 #include "video/analysis/Medio.h"
 #include "video/analysis/MotorVision.h"
 #include "video/editor/BotonPista.h"
 #include "video/editor/LineaTiempo.h"
 #include "video/requests/ReglasVideo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +139,10 @@ private slots:
     void pasadaDeEdicionReemplazada();
     void analisisSeDetiene_data();
     void analisisSeDetiene();
+    void sonidoLargoSeDetiene_data();
+    void sonidoLargoSeDetiene();
+    void respuestaTrasAbrirOtro_data();
+    void respuestaTrasAbrirOtro();
     void silenciosSinSonido_data();
     void silenciosSinSonido();
     void imagenQueNoEsImagen();
@@ -153,6 +161,7 @@ void PruebaPasadas::initTestCase()
     nombrarPasosConReglas();
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::sencillo), archivo(QStringLiteral("ocho.mp4"))));
     QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::dosSegundos), archivo(QStringLiteral("dos.mp4"))));
+    QVERIFY(QFile::copy(medioPrueba(MedioPrueba::Variante::ochoMinutos), archivo(QStringLiteral("largo.mp4"))));
     QFile texto(archivo(QStringLiteral("logo.png")));
     QVERIFY(texto.open(QIODevice::WriteOnly));
     texto.write("esto no es una imagen\n");
@@ -496,6 +505,161 @@ void PruebaPasadas::analisisSeDetiene()
     QVERIFY2(vision->vistos <= std::clamp(QThread::idealThreadCount(), 1, 4), qPrintable(QString::number(vision->vistos)));
     if (!cerrar)
         QCOMPARE(s->sesion->miradas().size(), 4);
+}
+
+void PruebaPasadas::sonidoLargoSeDetiene_data()
+{
+    QTest::addColumn<bool>("comoClip");
+    QTest::addColumn<bool>("cerrar");
+    QTest::newRow("vídeo largo, se abre otro") << false << false;
+    QTest::newRow("clip largo, se abre otro") << true << false;
+    QTest::newRow("vídeo largo, se cierra la pestaña") << false << true;
+    QTest::newRow("clip largo, se cierra la pestaña") << true << true;
+}
+
+// An eight-minute sound still being written for the speech engine when another video is opened in
+// the tab, or the tab closes: the writer stops at its next chunk and its file goes, the new video
+// shows nothing of the old pass and its requests do not wait for it.
+void PruebaPasadas::sonidoLargoSeDetiene()
+{
+    QFETCH(bool, comoClip);
+    QFETCH(bool, cerrar);
+    // The speech sound of this test alone, in a folder of its own.
+    const QString temporal = archivo(QStringLiteral("temporal-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    QVERIFY(QDir().mkpath(temporal));
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporal));
+    const auto restaurar = qScopeGuard([&antes] { qputenv("TMPDIR", antes); });
+    const auto sonidos = [] {
+        return QDir(carpetaTemporal()).entryInfoList({QStringLiteral("tavro-audio-*.m4a")}, QDir::Files);
+    };
+
+    auto s = std::make_unique<Sesion>();
+    std::optional<QCoro::Task<bool>> clip;
+    if (comoClip) {
+        s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
+        QVERIFY(s->esperarCarga());
+        clip.emplace(s->sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("largo.mp4"))), LugarClip::final));
+    } else {
+        s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("largo.mp4"))));
+    }
+    // The writer has begun the eight minutes of sound.
+    QVERIFY(QTest::qWaitFor([&] { return !sonidos().isEmpty() && sonidos().first().size() > 0; }, 60000));
+    const QString sonido = sonidos().first().absoluteFilePath();
+
+    // What the tab shows from here on.
+    QStringList vistos;
+    if (!cerrar) {
+        const auto anotar = [&] {
+            vistos << s->sesion->estado().mensaje << s->sesion->trabajando().value_or(QString());
+        };
+        connect(s->sesion.get(), &EdicionVideo::estadoCambio, this, anotar);
+        connect(s->sesion.get(), &EdicionVideo::trabajandoCambio, this, anotar);
+        s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
+    } else {
+        s->sesion.reset();
+    }
+    // The file stops growing and goes long before the writer could have reached its end.
+    qint64 mayor = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            mayor = std::max(mayor, QFileInfo(sonido).size());
+            return !QFileInfo::exists(sonido);
+        },
+        60000));
+    // Eight minutes at 48 kb/s are near 2.9 MB.
+    QVERIFY2(mayor < 1'000'000, qPrintable(QString::number(mayor)));
+    if (cerrar) {
+        if (clip)
+            QVERIFY(!esperar(std::move(*clip)));
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(sonidos().isEmpty());
+        return;
+    }
+
+    QVERIFY(s->esperarCarga());
+    QCOMPARE(s->sesion->estado().caso, EdicionVideo::Estado::Caso::listo);
+    QCOMPARE(s->sesion->trabajando(), std::nullopt);
+    s->sesion->pedir(QStringLiteral("quita del 0:01 al 0:02"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(s->sesion->pasos().last().tipo != Tipo::pensando, 20000);
+    QCOMPARE(s->sesion->pasos().last().texto, QStringLiteral("Quité 0:01–0:02."));
+    if (clip)
+        QVERIFY(!esperar(std::move(*clip)));
+    QThreadPool::globalInstance()->waitForDone();
+    vaciarCola();
+    QVERIFY(sonidos().isEmpty());
+    for (const QString& visto : std::as_const(vistos))
+        QVERIFY2(!visto.contains(QStringLiteral("largo")), qPrintable(visto));
+    QCOMPARE(s->sesion->fuentes().size(), 1);
+    QCOMPARE(escribirPiezas(s->sesion->piezas()), QStringLiteral("0-1"));
+}
+
+void PruebaPasadas::respuestaTrasAbrirOtro_data()
+{
+    QTest::addColumn<QString>("pedido");
+    QTest::addColumn<QString>("clave");  // empty: the service is sure, and its reply comes after the opening
+    QTest::newRow("qué mitad dejo") << "recorta a la mitad" << "1";
+    QTest::newRow("dónde lo divido") << "divide antes de que salude" << "mitad";
+    QTest::newRow("qué pongo detrás") << "quita el fondo" << "blanco";
+    QTest::newRow("qué quieres hacer") << "arréglalo" << "deshacer";
+    QTest::newRow("deshacer seguro y tardío") << "arréglalo" << "";
+}
+
+// A question of the video that was open, answered once another video was opened in the tab and cut
+// there, or a reply to it that lands then, does nothing to the new video.
+void PruebaPasadas::respuestaTrasAbrirOtro()
+{
+    QFETCH(QString, pedido);
+    QFETCH(QString, clave);
+    const bool tardia = clave.isEmpty();
+    servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [tardia](const ServicioFalso::Peticion&) {
+        return ServicioFalso::texto(tardia ? decision({{"deshacer", 0.9}, {"quitar", 0.05}}, 0.95)
+                                           : decision({{"deshacer", 0.5}, {"quitar", 0.3}}, 0.3),
+                                    200, "application/json");
+    });
+    Sesion s;
+    s.sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))));
+    QVERIFY(s.esperarCarga());
+    QVERIFY(s.pedir(QStringLiteral("quita del 0:01 al 0:02")));
+    std::function<void(const QString&)> alElegir;
+    if (tardia) {
+        servicio_->retenerCuerpos(0);
+        s.sesion->pedir(pedido, {});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                s.reloj.avanzar(std::chrono::milliseconds(200));
+                return servicio_->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/decide")).size() == 1;
+            },
+            20000));
+    } else {
+        const EdicionVideo::Paso* paso = s.pedir(pedido);
+        QVERIFY(paso);
+        QCOMPARE(paso->tipo, Tipo::pregunta);
+        alElegir = paso->alElegir;
+    }
+
+    s.sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
+    QVERIFY(s.esperarCarga());
+    QCOMPARE(s.sesion->estado().caso, EdicionVideo::Estado::Caso::listo);
+    const EdicionVideo::Paso* corte = s.pedir(QStringLiteral("quita del 0:01 al 0:02"));
+    QVERIFY(corte);
+    QCOMPARE(corte->tipo, Tipo::hecho);
+    if (alElegir) {
+        alElegir(clave);
+    } else {
+        servicio_->retenerCuerpos(std::nullopt);
+        servicio_->soltarCuerpos();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 10; ++i) {
+        s.reloj.avanzar(std::chrono::milliseconds(200));
+        vaciarCola();
+    }
+    QCOMPARE(s.sesion->pasos().size(), 1);
+    QCOMPARE(s.sesion->pasos().first().tipo, Tipo::hecho);
+    QCOMPARE(s.sesion->historial().size(), 1);
+    QCOMPARE(escribirPiezas(s.sesion->piezas()), QStringLiteral("0-1"));
+    QVERIFY(!s.sesion->piezas().first().recorte);
 }
 
 void PruebaPasadas::silenciosSinSonido_data()

@@ -501,6 +501,41 @@ private slots:
         QCOMPARE(e.piezas(), piezas);
     }
 
+    // «¿Qué pongo detrás?» answered once every piece it asked about was cut away: nothing is
+    // left of what it offered, so it says so and changes nothing, the clip added since included.
+    void fondoSinLoPreguntado()
+    {
+        Escena e;
+        e.pedir(QStringLiteral("quita el fondo"));
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QCOMPARE(e.ultimo().texto, QStringLiteral("¿Qué pongo detrás?"));
+        e.soltarClip();
+        if (QTest::currentTestFailed())
+            return;
+        // Typed while the clip is still looked at: it runs once that lands, on the session's clock.
+        e.sesion->pedir(QStringLiteral("quita del 0:00 al 0:30"), {});
+        QVERIFY(QTest::qWaitFor(
+            [&e] {
+                e.reloj.avanzar(std::chrono::milliseconds(200));
+                return e.sesion->pasos().size() == 2 && e.ultimo().tipo != Tipo::pensando;
+            },
+            20000));
+        // Thirty seconds of thirty-eight: it asks first.
+        e.elegir(QStringLiteral("si"));
+        QCOMPARE(e.ultimo().tipo, Tipo::hecho);
+        const QString piezas = e.piezas();
+        QCOMPARE(e.sesion->piezas().size(), 1);
+        const qsizetype pasos = e.sesion->historial().size();
+
+        e.elegirEn(pregunto, QStringLiteral("blanco"));
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::nada);
+        QVERIFY2(!e.sesion->pasos().at(pregunto).texto.startsWith(QStringLiteral("Quité")),
+                 qPrintable(e.sesion->pasos().at(pregunto).texto));
+        QVERIFY(!e.sesion->piezas().first().recorte);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(e.sesion->historial().size(), pasos);
+    }
+
     void mitadYaQuitadaAMano_data()
     {
         QTest::addColumn<QString>("clave");
@@ -538,6 +573,61 @@ private slots:
         e.deshacerYRehacer(QStringLiteral("0-30"), piezas);
         if (QTest::currentTestFailed())
             return;
+    }
+
+    void respuestaDosVeces_data()
+    {
+        QTest::addColumn<QStringList>("antes");  // typed before the request that asks
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("pregunta");
+        QTest::addColumn<QString>("primera");
+        QTest::addColumn<QString>("segunda");  // picked on the same question once it was answered
+        QTest::addColumn<QString>("piezas");
+        const QStringList nada;
+        QTest::newRow("la misma mitad dos veces")
+            << nada << "recorta a la mitad" << "¿Qué mitad dejo?" << "1" << "1" << "0-15";
+        QTest::newRow("una mitad y luego la otra")
+            << nada << "recorta a la mitad" << "¿Qué mitad dejo?" << "1" << "2" << "0-15";
+        QTest::newRow("dividir a la mitad dos veces")
+            << nada << "divide antes de que salude" << "¿Dónde lo divido?" << "mitad" << "mitad" << "0-15 15-30*";
+        QTest::newRow("deshacer dos veces")
+            << QStringList{QStringLiteral("quita del 0:25 al 0:28"), QStringLiteral("quita del 0:10 al 0:20")}
+            << "arréglalo" << "¿Qué quieres hacer?" << "deshacer" << "deshacer" << "0-25 28-30";
+    }
+
+    // An option picked again on a question already answered (a second click that was on its way,
+    // two rows of the same question) changes nothing more: one answer per question.
+    void respuestaDosVeces()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, pedido);
+        QFETCH(QString, pregunta);
+        QFETCH(QString, primera);
+        QFETCH(QString, segunda);
+        QFETCH(QString, piezas);
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(decision({{"deshacer", 0.5}, {"quitar", 0.3}}, 0.3), 200, "application/json");
+        });
+        Escena e;
+        for (const QString& p : std::as_const(antes))
+            e.pedir(p);
+        e.pedir(pedido);
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QCOMPARE(e.ultimo().texto, pregunta);
+        const auto alElegir = e.ultimo().alElegir;
+        e.elegirEn(pregunto, primera);
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::hecho);
+        const QString texto = e.sesion->pasos().at(pregunto).texto;
+        QCOMPARE(e.piezas(), piezas);
+        const qsizetype pasos = e.sesion->historial().size();
+
+        alElegir(segunda);
+        vaciarCola();
+        QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(pregunto).tipo != Tipo::pensando, 20000);
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::hecho);
+        QCOMPARE(e.sesion->pasos().at(pregunto).texto, texto);
+        QCOMPARE(e.piezas(), piezas);
+        QCOMPARE(e.sesion->historial().size(), pasos);
     }
 
     void siTardioVuelveAPreguntar_data()
