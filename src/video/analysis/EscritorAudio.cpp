@@ -35,6 +35,8 @@ void comprobar(int codigo)
 // Reading in chunks of a tenth of a second keeps the cancel flag responsive and memory small.
 constexpr int trozo = LectorAudio::frecuencia / 10;
 
+std::function<void(const QString&)> trasTrozo;
+
 struct Salida {
     ffmpeg::FormatoSalida formato;
     ffmpeg::Codec codec;
@@ -75,6 +77,11 @@ EscritorAudio::Falla::Falla(Motivo motivo, int codigo) : motivo_(motivo), codigo
         break;
     }
     utf8_ = mensaje_.toUtf8();
+}
+
+void EscritorAudio::fijarTrasTrozo(std::function<void(const QString& origen)> nuevo)
+{
+    trasTrozo = std::move(nuevo);
 }
 
 void EscritorAudio::escribir(const QString& origen, const QString& destino, const Opciones& opciones, double desde,
@@ -185,6 +192,8 @@ void EscritorAudio::escribir(const QString& origen, const QString& destino, cons
         if (leidas > 0)
             guardar(reinterpret_cast<const uint8_t*>(entrada.data()), leidas);
         posicion += leidas;
+        if (trasTrozo)
+            trasTrozo(origen);
         if (leidas < pedir)
             break;
     }

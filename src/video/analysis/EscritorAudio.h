@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 
 // Writes the sound of a media file, decoded by the media core's reader, as AAC in an MP4
@@ -48,4 +49,8 @@ public:
 
     // The small file speech engines read: mono 16 kHz, all they listen to.
     static Opciones paraVoz() { return {16000, 1, 48000}; }
+
+    // Tests hold a writer mid-file: `trasTrozo` runs on the writer's thread after each chunk with
+    // the source's path. Set it while no writer runs; an empty function removes it.
+    static void fijarTrasTrozo(std::function<void(const QString& origen)> trasTrozo);
 };

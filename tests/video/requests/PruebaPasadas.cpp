@@ -13,6 +13,7 @@
 #include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
 #include "video/analysis/CarpetaTemporal.h"
+#include "video/analysis/EscritorAudio.h"
 #include "video/analysis/Medio.h"
 #include "video/analysis/MotorVision.h"
 #include "video/editor/BotonPista.h"
@@ -519,7 +520,8 @@ void PruebaPasadas::sonidoLargoSeDetiene_data()
 
 // An eight-minute sound still being written for the speech engine when another video is opened in
 // the tab, or the tab closes: the writer stops at its next chunk and its file goes, the new video
-// shows nothing of the old pass and its requests do not wait for it.
+// shows nothing of the old pass and its requests do not wait for it. The writer is held at a gate
+// after its first chunk, so the tab changes while the file is surely half written.
 void PruebaPasadas::sonidoLargoSeDetiene()
 {
     QFETCH(bool, comoClip);
@@ -534,17 +536,36 @@ void PruebaPasadas::sonidoLargoSeDetiene()
         return QDir(carpetaTemporal()).entryInfoList({QStringLiteral("tavro-audio-*.m4a")}, QDir::Files);
     };
 
+    // Chunks of the long sound written once the gate opened.
+    Puerta puerta;
+    std::atomic<int> trasLaPuerta{0};
+    const QString largo = archivo(QStringLiteral("largo.mp4"));
+    EscritorAudio::fijarTrasTrozo([&puerta, &trasLaPuerta, largo](const QString& origen) {
+        if (origen != largo)
+            return;
+        if (!puerta.cerrada)
+            ++trasLaPuerta;
+        puerta.cruzar();
+    });
+    // Whatever fails below, no writer is left waiting on this test's gate.
+    const auto soltar = qScopeGuard([&puerta] {
+        puerta.abrir();
+        QThreadPool::globalInstance()->waitForDone();
+        EscritorAudio::fijarTrasTrozo({});
+    });
+
     auto s = std::make_unique<Sesion>();
     std::optional<QCoro::Task<bool>> clip;
     if (comoClip) {
         s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("dos.mp4"))));
         QVERIFY(s->esperarCarga());
-        clip.emplace(s->sesion->agregarClip(QUrl::fromLocalFile(archivo(QStringLiteral("largo.mp4"))), LugarClip::final));
+        clip.emplace(s->sesion->agregarClip(QUrl::fromLocalFile(largo), LugarClip::final));
     } else {
-        s->sesion->abrir(QUrl::fromLocalFile(archivo(QStringLiteral("largo.mp4"))));
+        s->sesion->abrir(QUrl::fromLocalFile(largo));
     }
-    // The writer has begun the eight minutes of sound.
-    QVERIFY(QTest::qWaitFor([&] { return !sonidos().isEmpty() && sonidos().first().size() > 0; }, 60000));
+    // The writer has begun the eight minutes of sound and waits after its first chunk.
+    QVERIFY(puerta.esperarLlegada());
+    QCOMPARE(sonidos().size(), 1);
     const QString sonido = sonidos().first().absoluteFilePath();
 
     // What the tab shows from here on.
@@ -559,7 +580,8 @@ void PruebaPasadas::sonidoLargoSeDetiene()
     } else {
         s->sesion.reset();
     }
-    // The file stops growing and goes long before the writer could have reached its end.
+    puerta.abrir();
+    // The file stops growing and goes: not one chunk more is written.
     qint64 mayor = 0;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -567,6 +589,8 @@ void PruebaPasadas::sonidoLargoSeDetiene()
             return !QFileInfo::exists(sonido);
         },
         60000));
+    // The file goes only once its writer has let go of it.
+    QCOMPARE(trasLaPuerta.load(), 0);
     // Eight minutes at 48 kb/s are near 2.9 MB.
     QVERIFY2(mayor < 1'000'000, qPrintable(QString::number(mayor)));
     if (cerrar) {
