@@ -56,14 +56,10 @@ struct Fabricado {
 };
 
 // A 2 s source at 25 fps in that form, every frame a key one, with saturated and moving
-// colour (so the grade clamps and the chroma filter has edges to blur): made once per run.
-QString fabricar(const Fabricado& f)
+// colour (so the grade clamps and the chroma filter has edges to blur), in `carpeta`.
+QString fabricar(const Fabricado& f, const QString& carpeta)
 {
-    const QString ruta = QDir::temp().filePath(QStringLiteral("tavro-cuadro-directo-%1-%2.mkv")
-                                                   .arg(QString::fromUtf8(f.nombre))
-                                                   .arg(QCoreApplication::applicationPid()));
-    if (QFile::exists(ruta))
-        return ruta;
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("%1.mkv").arg(QString::fromUtf8(f.nombre)));
     AVFormatContext* salida = nullptr;
     if (avformat_alloc_output_context2(&salida, nullptr, "matroska", ruta.toUtf8().constData()) < 0)
         return {};
@@ -216,6 +212,10 @@ private slots:
     void comoPorRgb_data();
     void comoPorRgb();
     void superpuestoAMitad();
+
+private:
+    // The sources the test makes.
+    QTemporaryDir carpeta_;
 };
 
 void PruebaCuadroDirecto::comoPorRgb_data()
@@ -252,7 +252,7 @@ void PruebaCuadroDirecto::comoPorRgb_data()
         {"4:2:2", {"422", AV_PIX_FMT_YUV422P, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
     };
     for (const auto& f : fuentes) {
-        const QString ruta = fabricar(f.fabricado);
+        const QString ruta = fabricar(f.fabricado, carpeta_.path());
         QTest::addRow("%s sin look", f.fila) << ruta << una << ColorTramo() << 0 << 1.0 << f.directo;
         QTest::addRow("%s con look", f.fila) << ruta << una << luzYDesvanecido() << 0 << 1.0 << f.directo;
     }
@@ -262,8 +262,7 @@ void PruebaCuadroDirecto::comoPorRgb_data()
     QTest::newRow("archivo cortado") << sencillo << QStringLiteral("corto") << contrasteYSaturacion() << 0 << 1.0 << 1;
     // A photo.
     {
-        const QString foto = QDir::temp().filePath(
-            QStringLiteral("tavro-cuadro-directo-%1.jpg").arg(QCoreApplication::applicationPid()));
+        const QString foto = carpeta_.filePath(QStringLiteral("foto.jpg"));
         QImage imagen(320, 240, QImage::Format_RGB32);
         for (int y = 0; y < imagen.height(); ++y)
             for (int x = 0; x < imagen.width(); ++x)
@@ -292,8 +291,7 @@ void PruebaCuadroDirecto::comoPorRgb()
 
     QString fuente = ruta;
     if (corte == QStringLiteral("corto")) {
-        fuente = MedioPrueba::cortadoEnImagen(
-            ruta, QDir::temp().filePath(QStringLiteral("tavro-cuadro-directo-corto-%1.mp4").arg(QCoreApplication::applicationPid())), 1);
+        fuente = MedioPrueba::cortadoEnImagen(ruta, carpeta_.filePath(QStringLiteral("corto.mp4")), 1);
         QVERIFY(!fuente.isEmpty());
     }
     const MedioVideo medio = MedioVideo::sondear(fuente);
