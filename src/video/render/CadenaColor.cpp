@@ -984,8 +984,8 @@ using OchoEnteros = int32_t __attribute__((vector_size(32)));
 // The usual look, one affine step, on 8-bit levels eight pixels at a time, channel by channel as
 // the table reads it: where none of the cell's corners clamps, the map itself; where all clamp to
 // the same end, that end. Pixels with a channel whose cell crosses the clamp keep their levels and
-// are marked in `fuera`: those read the table.
-[[gnu::target_clones("avx2", "default")]] void unPasoAfin(const Afin& m, float* const niveles[3], int32_t* fuera, int n)
+// are listed in `fuera`, their number returned: those read the table.
+[[gnu::target_clones("avx2", "default")]] int unPasoAfin(const Afin& m, float* const niveles[3], int32_t* fuera, int n)
 {
     float* __restrict r = niveles[0];
     float* __restrict g = niveles[1];
@@ -997,6 +997,13 @@ using OchoEnteros = int32_t __attribute__((vector_size(32)));
             const float c = m[size_t(i * 4 + j)] / (ladoCubo - 1);
             (c < 0 ? abajo : arriba)[size_t(i)] += c;
         }
+    // A cell's corners lie within its span of any point in it: a pixel whose mapped value is that
+    // far from both ends has a cell that is all inside or all clamped to one end, and needs no
+    // look at its cell (a small margin for the rounding of the two ways of summing).
+    std::array<float, 3> lejos{};
+    for (int i = 0; i < 3; ++i)
+        lejos[size_t(i)] = arriba[size_t(i)] - abajo[size_t(i)] + 1e-4f;
+    int cuantos = 0;
     int x = 0;
     for (; x + 8 <= n; x += 8) {
         Ocho nr, ng, nb;
@@ -1004,6 +1011,29 @@ using OchoEnteros = int32_t __attribute__((vector_size(32)));
         std::memcpy(&ng, g + x, sizeof ng);
         std::memcpy(&nb, b + x, sizeof nb);
         const Ocho vr = nr * (1.0f / 255), vg = ng * (1.0f / 255), vb = nb * (1.0f / 255);
+        {
+            Ocho directa[3];
+            OchoEnteros cerca{};
+            for (int i = 0; i < 3; ++i) {
+                const float m0 = m[size_t(i * 4)], m1 = m[size_t(i * 4 + 1)], m2 = m[size_t(i * 4 + 2)], o = m[size_t(i * 4 + 3)];
+                const Ocho v = m0 * vr + m1 * vg + m2 * vb + o;
+                const Ocho cero{}, uno = cero + 1.0f;
+                const Ocho d = lejos[size_t(i)] + cero;
+                cerca |= (v > -d) & (v < d);
+                cerca |= (v > uno - d) & (v < uno + d);
+                Ocho w = v > cero ? v : cero;
+                w = w < uno ? w : uno;
+                directa[i] = __builtin_convertvector(__builtin_convertvector(w * 255.0f + 0.5f, OchoEnteros), Ocho);
+            }
+            uint64_t mitades[4];
+            std::memcpy(mitades, &cerca, sizeof mitades);
+            if (!((mitades[0] | mitades[1]) | (mitades[2] | mitades[3]))) {
+                std::memcpy(r + x, &directa[0], sizeof nr);
+                std::memcpy(g + x, &directa[1], sizeof ng);
+                std::memcpy(b + x, &directa[2], sizeof nb);
+                continue;
+            }
+        }
         // The first corner of each pixel's cell, as the table finds it.
         Ocho esquinas[3];
         for (int c = 0; c < 3; ++c) {
@@ -1032,11 +1062,14 @@ using OchoEnteros = int32_t __attribute__((vector_size(32)));
         std::memcpy(r + x, &salida[0], sizeof nr);
         std::memcpy(g + x, &salida[1], sizeof ng);
         std::memcpy(b + x, &salida[2], sizeof nb);
-        std::memcpy(fuera + x, &cruza, sizeof cruza);
+        for (int k = 0; k < 8; ++k)
+            if (cruza[k])
+                fuera[cuantos++] = x + k;
     }
     // The rest of the row reads the table.
     for (; x < n; ++x)
-        fuera[x] = 1;
+        fuera[cuantos++] = x;
+    return cuantos;
 }
 
 } // namespace
@@ -1077,10 +1110,9 @@ void graduarNiveles(const GradoPuntual& grado, float* const niveles[3], int n)
     thread_local std::vector<int32_t> fuera;
     fuera.resize(size_t(n));
     int32_t* f = fuera.data();
-    unPasoAfin(grado.afines.front(), niveles, f, n);
-    for (int x = 0; x < n; ++x)
-        if (f[x])
-            porTabla(x);
+    const int cuantos = unPasoAfin(grado.afines.front(), niveles, f, n);
+    for (int i = 0; i < cuantos; ++i)
+        porTabla(f[i]);
 }
 
 QImage aplicarFiltro(const QImage& imagen, ColorTramo::Filtro filtro)

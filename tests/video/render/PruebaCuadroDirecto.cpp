@@ -9,13 +9,24 @@
 #include "video/model/AjustesVideo.h"
 #include "video/render/ConstruirComposicion.h"
 #include "video/render/ConversorYuv.h"
+#include "video/analysis/LectorFuente.h"
 #include "video/render/ProductorCuadros.h"
+#include "video/render/SesionExportar.h"
 
+#include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 #include <algorithm>
 #include <cstdlib>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+}
 
 using namespace ComposicionVideo;
 using Pieza = EdicionVideoTipos::Pieza;
@@ -33,6 +44,91 @@ ffmpeg::Cuadro nuevoYuv(QSize tamano)
     if (av_frame_get_buffer(yuv.get(), 0) < 0)
         return {};
     return yuv;
+}
+
+// How a made source stores its picture.
+struct Fabricado {
+    const char* nombre;
+    AVPixelFormat formato;
+    int ancho, alto;
+    AVColorSpace espacio;
+    AVColorRange rango;
+};
+
+// A 2 s source at 25 fps in that form, every frame a key one, with saturated and moving
+// colour (so the grade clamps and the chroma filter has edges to blur), in `carpeta`.
+QString fabricar(const Fabricado& f, const QString& carpeta)
+{
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("%1.mkv").arg(QString::fromUtf8(f.nombre)));
+    AVFormatContext* salida = nullptr;
+    if (avformat_alloc_output_context2(&salida, nullptr, "matroska", ruta.toUtf8().constData()) < 0)
+        return {};
+    // FFV1 keeps every level; it takes no "J" format, which a camera's MJPEG gives.
+    const AVCodec* codec = avcodec_find_encoder(f.formato == AV_PIX_FMT_YUVJ420P ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_FFV1);
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    c->width = f.ancho;
+    c->height = f.alto;
+    c->pix_fmt = f.formato;
+    c->time_base = {1, 25};
+    c->framerate = {25, 1};
+    c->colorspace = f.espacio;
+    c->color_range = f.rango;
+    if (f.espacio != AVCOL_SPC_UNSPECIFIED) {
+        c->color_primaries = f.espacio == AVCOL_SPC_BT709 ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+        c->color_trc = f.espacio == AVCOL_SPC_BT709 ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+    }
+    c->gop_size = 1;
+    if (salida->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVStream* flujo = avformat_new_stream(salida, nullptr);
+    bool bien = avcodec_open2(c, codec, nullptr) >= 0 && avcodec_parameters_from_context(flujo->codecpar, c) >= 0;
+    flujo->time_base = c->time_base;
+    bien = bien && avio_open(&salida->pb, ruta.toUtf8().constData(), AVIO_FLAG_WRITE) >= 0
+        && avformat_write_header(salida, nullptr) >= 0;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f.formato);
+    const int profundo = d->comp[0].depth > 8 ? 1 : 0;
+    AVPacket* paquete = av_packet_alloc();
+    const auto vaciar = [&] {
+        while (avcodec_receive_packet(c, paquete) >= 0) {
+            av_packet_rescale_ts(paquete, c->time_base, flujo->time_base);
+            paquete->stream_index = flujo->index;
+            bien = bien && av_interleaved_write_frame(salida, paquete) >= 0;
+        }
+    };
+    for (int i = 0; bien && i < 50; ++i) {
+        ffmpeg::Cuadro cuadro = ffmpeg::nuevoCuadro();
+        cuadro->format = f.formato;
+        cuadro->width = f.ancho;
+        cuadro->height = f.alto;
+        bien = av_frame_get_buffer(cuadro.get(), 0) >= 0;
+        for (int plano = 0; bien && plano < 3; ++plano) {
+            const int w = plano ? AV_CEIL_RSHIFT(f.ancho, d->log2_chroma_w) : f.ancho;
+            const int h = plano ? AV_CEIL_RSHIFT(f.alto, d->log2_chroma_h) : f.alto;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    // Bands of strong colour and a luma ramp, moving by a frame's step.
+                    int v = plano == 0 ? (x * 7 + y * 3 + i * 5) % 256
+                                       : ((x / 3 + y / 2 + i) % 4) * 70 + (plano == 1 ? 10 : 40) * ((x + y) % 2);
+                    v = std::clamp(v, 0, 255);
+                    uint8_t* fila = cuadro->data[plano] + y * cuadro->linesize[plano];
+                    if (profundo)
+                        reinterpret_cast<uint16_t*>(fila)[x] = uint16_t(v * 4);
+                    else
+                        fila[x] = uint8_t(v);
+                }
+        }
+        cuadro->pts = i;
+        bien = bien && avcodec_send_frame(c, cuadro.get()) >= 0;
+        vaciar();
+    }
+    avcodec_send_frame(c, nullptr);
+    vaciar();
+    bien = bien && av_write_trailer(salida) >= 0;
+    av_packet_free(&paquete);
+    avcodec_free_context(&c);
+    avio_closep(&salida->pb);
+    avformat_free_context(salida);
+    return bien ? ruta : QString();
 }
 
 // The way every frame was made before: composed into premultiplied RGB, then swscale to BT.709
@@ -65,7 +161,7 @@ int diferencia(const AVFrame& a, const AVFrame& b)
 {
     int mayor = 0;
     for (int plano = 0; plano < 3; ++plano) {
-        const int w = plano ? a.width / 2 : a.width, h = plano ? a.height / 2 : a.height;
+        const int w = plano ? (a.width + 1) / 2 : a.width, h = plano ? (a.height + 1) / 2 : a.height;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 mayor = std::max(mayor, std::abs(a.data[plano][y * a.linesize[plano] + x] - b.data[plano][y * b.linesize[plano] + x]));
@@ -115,49 +211,102 @@ class PruebaCuadroDirecto : public QObject {
 private slots:
     void comoPorRgb_data();
     void comoPorRgb();
+    void superpuestoAMitad();
+
+private:
+    // The sources the test makes.
+    QTemporaryDir carpeta_;
 };
 
 void PruebaCuadroDirecto::comoPorRgb_data()
 {
-    QTest::addColumn<int>("variante");
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QString>("corte");  // "una" pieza, "disolver" into a second, the file "corto" after 1 s
     QTest::addColumn<ColorTramo>("color");
     QTest::addColumn<int>("giro");
     QTest::addColumn<double>("opacidad");
-    QTest::addColumn<bool>("directo");  // taken straight from the planes
+    QTest::addColumn<int>("directo");  // taken straight from the planes: 0 never, 1 always, 2 some frames
 
-    const int sencillo = int(MedioPrueba::Variante::sencillo);
-    QTest::newRow("sin look") << sencillo << ColorTramo() << 0 << 1.0 << true;
-    QTest::newRow("contraste y saturación") << sencillo << contrasteYSaturacion() << 0 << 1.0 << true;
-    QTest::newRow("luz, contraste y desvanecido") << sencillo << luzYDesvanecido() << 0 << 1.0 << true;
-    QTest::newRow("vibración, exposición y bandas") << sencillo << vibracionYBanda() << 0 << 1.0 << true;
-    QTest::newRow("preset vivo a medias") << sencillo << preset(ColorTramo::Filtro::vivo, 0.6) << 0 << 1.0 << true;
-    QTest::newRow("preset blanco y negro") << sencillo << preset(ColorTramo::Filtro::blancoNegro) << 0 << 1.0 << true;
-    QTest::newRow("alta definición con look") << int(MedioPrueba::Variante::altaDefinicion) << contrasteYSaturacion() << 0
-                                              << 1.0 << true;
+    const QString sencillo = medioPrueba(MedioPrueba::Variante::sencillo);
+    const QString una = QStringLiteral("una");
+    QTest::newRow("sin look") << sencillo << una << ColorTramo() << 0 << 1.0 << 1;
+    QTest::newRow("contraste y saturación") << sencillo << una << contrasteYSaturacion() << 0 << 1.0 << 1;
+    QTest::newRow("luz, contraste y desvanecido") << sencillo << una << luzYDesvanecido() << 0 << 1.0 << 1;
+    QTest::newRow("vibración, exposición y bandas") << sencillo << una << vibracionYBanda() << 0 << 1.0 << 1;
+    QTest::newRow("preset vivo a medias") << sencillo << una << preset(ColorTramo::Filtro::vivo, 0.6) << 0 << 1.0 << 1;
+    QTest::newRow("preset blanco y negro") << sencillo << una << preset(ColorTramo::Filtro::blancoNegro) << 0 << 1.0 << 1;
+    QTest::newRow("alta definición con look") << medioPrueba(MedioPrueba::Variante::altaDefinicion) << una
+                                              << contrasteYSaturacion() << 0 << 1.0 << 1;
+    // Sources as users bring them: other ranges and matrices taken straight, the rest the old way.
+    const struct {
+        const char* fila;
+        Fabricado fabricado;
+        int directo;
+    } fuentes[] = {
+        {"rango completo yuvj420p", {"yuvj", AV_PIX_FMT_YUVJ420P, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG}, 1},
+        {"rango completo marcado", {"completo601", AV_PIX_FMT_YUV420P, 128, 72, AVCOL_SPC_BT470BG, AVCOL_RANGE_JPEG}, 1},
+        {"BT.601 marcado", {"bt601", AV_PIX_FMT_YUV420P, 128, 72, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG}, 1},
+        {"SD sin marcar", {"sinmarcar", AV_PIX_FMT_YUV420P, 128, 72, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED}, 1},
+        {"ancho y alto impares", {"impar", AV_PIX_FMT_YUV420P, 129, 73, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
+        {"10 bits", {"diez", AV_PIX_FMT_YUV420P10LE, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
+        {"4:2:2", {"422", AV_PIX_FMT_YUV422P, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
+    };
+    for (const auto& f : fuentes) {
+        const QString ruta = fabricar(f.fabricado, carpeta_.path());
+        QTest::addRow("%s sin look", f.fila) << ruta << una << ColorTramo() << 0 << 1.0 << f.directo;
+        QTest::addRow("%s con look", f.fila) << ruta << una << luzYDesvanecido() << 0 << 1.0 << f.directo;
+    }
+    // Two pieces dissolving: the overlap the old way, either side straight.
+    QTest::newRow("disolvencia") << sencillo << QStringLiteral("disolver") << contrasteYSaturacion() << 0 << 1.0 << 2;
+    // A file cut short: its last frame is held to the end of the piece.
+    QTest::newRow("archivo cortado") << sencillo << QStringLiteral("corto") << contrasteYSaturacion() << 0 << 1.0 << 1;
+    // A photo.
+    {
+        const QString foto = carpeta_.filePath(QStringLiteral("foto.jpg"));
+        QImage imagen(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x)
+                imagen.setPixel(x, y, qRgb((x * 5) % 256, (y * 3) % 256, ((x + y) * 2) % 256));
+        QVERIFY(imagen.save(foto, "JPEG", 90));
+        QTest::newRow("foto") << foto << una << contrasteYSaturacion() << 0 << 1.0 << 1;
+    }
     // What needs the compositor keeps its way.
     ColorTramo nitida;
     nitida.nitidez = 0.5;
-    QTest::newRow("nitidez") << sencillo << nitida << 0 << 1.0 << false;
-    QTest::newRow("preset drama") << sencillo << preset(ColorTramo::Filtro::drama) << 0 << 1.0 << false;
-    QTest::newRow("girada") << sencillo << contrasteYSaturacion() << 1 << 1.0 << false;
-    QTest::newRow("media opacidad") << sencillo << ColorTramo() << 0 << 0.5 << false;
+    QTest::newRow("nitidez") << sencillo << una << nitida << 0 << 1.0 << 0;
+    QTest::newRow("preset drama") << sencillo << una << preset(ColorTramo::Filtro::drama) << 0 << 1.0 << 0;
+    QTest::newRow("girada") << sencillo << una << contrasteYSaturacion() << 1 << 1.0 << 0;
+    QTest::newRow("media opacidad") << sencillo << una << ColorTramo() << 0 << 0.5 << 0;
 }
 
 void PruebaCuadroDirecto::comoPorRgb()
 {
-    QFETCH(int, variante);
+    QFETCH(QString, ruta);
+    QFETCH(QString, corte);
     QFETCH(ColorTramo, color);
     QFETCH(int, giro);
     QFETCH(double, opacidad);
-    QFETCH(bool, directo);
+    QFETCH(int, directo);
+    QVERIFY(!ruta.isEmpty());
 
-    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante(variante)));
-    Pieza p = pieza(0, 2, {}, 1, 1, opacidad);
-    p.color = color;
-    p.geometria.giro = giro;
+    QString fuente = ruta;
+    if (corte == QStringLiteral("corto")) {
+        fuente = MedioPrueba::cortadoEnImagen(ruta, carpeta_.filePath(QStringLiteral("corto.mp4")), 1);
+        QVERIFY(!fuente.isEmpty());
+    }
+    const MedioVideo medio = MedioVideo::sondear(fuente);
+    QList<Pieza> piezas;
+    if (corte == QStringLiteral("disolver"))
+        piezas = {pieza(0, 2), pieza(3, 5, Transicion::disolver, 1)};
+    else
+        piezas = {pieza(0, 2, {}, 1, 1, opacidad)};
+    for (Pieza& p : piezas) {
+        p.color = color;
+        p.geometria.giro = giro;
+    }
     AjustesVideo ajustes;
     ajustes.fps = 25;
-    const Resultado resultado = esperar(construir({Fuente{medio, 0, medio.duracion}}, {p}, {}, ajustes, {}));
+    const Resultado resultado = esperar(construir({Fuente{medio, 0, std::max(medio.duracion, 2.0)}}, piezas, {}, ajustes, {}));
     const QSize tamano = resultado.tamano;
     QVERIFY(tamano.width() % 2 == 0 && tamano.height() % 2 == 0);
     ProductorCuadros viejo(resultado.composicion, resultado.video);
@@ -166,16 +315,75 @@ void PruebaCuadroDirecto::comoPorRgb()
     ffmpeg::Cuadro yuv = nuevoYuv(tamano);
     QVERIFY(yuv);
 
-    // The first frame, a keyframe's neighbours and a B-frame, read in order as an export reads.
-    for (const double t : {0.0, 0.52, 1.0, 1.48}) {
+    // The first frame, a keyframe's neighbours and a B-frame, read in order as an export reads;
+    // past the cut of a short file; in and after a dissolve.
+    QList<double> tiempos = {0.0, 0.52, 1.0, 1.48, 1.96};
+    if (corte == QStringLiteral("disolver"))
+        tiempos << 2.4 << 3.4;
+    int directos = 0;
+    for (const double t : tiempos) {
         const std::optional<ProductorCuadros::Directo> d = nuevo.directoEn(t);
-        QCOMPARE(d.has_value(), directo);
+        if (directo != 2)
+            QCOMPARE(d.has_value(), directo == 1);
+        const ffmpeg::Cuadro referencia = porRgb(viejo, t, tamano);
         if (!d)
             continue;
+        ++directos;
         conversor.convertir(*d->cuadro, d->espacio, d->completo, d->grado.get(), *yuv);
-        const ffmpeg::Cuadro referencia = porRgb(viejo, t, tamano);
         QVERIFY2(diferencia(*referencia, *yuv) <= 2, qPrintable(QStringLiteral("a %1 s: %2 niveles").arg(t).arg(diferencia(*referencia, *yuv))));
     }
+    if (directo == 2)
+        QVERIFY(directos > 0 && directos < tiempos.size());
+}
+
+// The mean difference of grey between two pictures in a rectangle.
+double diferenciaMedia(const QImage& a, const QImage& b, const QRect& zona)
+{
+    double suma = 0;
+    for (int y = zona.top(); y <= zona.bottom(); ++y)
+        for (int x = zona.left(); x <= zona.right(); ++x)
+            suma += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return suma / (zona.width() * zona.height());
+}
+
+// An overlay that comes in halfway through a graded piece is in the file from then on, and the
+// frames before it are those of the same export without it.
+void PruebaCuadroDirecto::superpuestoAMitad()
+{
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+    Pieza p = pieza(0, 2);
+    p.color = contrasteYSaturacion();
+    AjustesVideo ajustes;
+    ajustes.fps = 25;
+    QTemporaryDir carpeta;
+    Superpuesto texto;
+    texto.tipo = Superpuesto::Tipo::deTexto(QStringLiteral("TAVRO"));
+    texto.inicio = 1;
+    texto.fin = 2;
+    texto.escala = 0.3;
+    texto.entrada = Superpuesto::Animacion::ninguna;
+    texto.salida = Superpuesto::Animacion::ninguna;
+    QImage cuadros[2][2];
+    for (int con = 0; con < 2; ++con) {
+        SesionExportar::Pedido pedido;
+        pedido.composicion = esperar(construir({Fuente{medio, 0, medio.duracion}}, {p}, {}, ajustes, {}));
+        pedido.fps = 25;
+        if (con)
+            pedido.superpuestos = {texto};
+        pedido.destino = carpeta.filePath(QStringLiteral("Clip%1.mp4").arg(con));
+        std::atomic<bool> cancelar{false};
+        const QString escrito = SesionExportar::escribir(pedido, cancelar);
+        QVERIFY(QFile::exists(escrito));
+        LectorFuente lector(MedioVideo::sondear(escrito));
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<QImage> cuadro = lector.cuadroEn(i ? 1.52 : 0.52, QSize(320, 240));
+            QVERIFY(cuadro);
+            cuadros[con][i] = *cuadro;
+        }
+    }
+    const QRect todo(0, 0, 320, 240), centro(130, 100, 60, 40);
+    QVERIFY2(diferenciaMedia(cuadros[0][0], cuadros[1][0], todo) < 2, "antes del texto");
+    QVERIFY2(diferenciaMedia(cuadros[0][1], cuadros[1][1], centro) > 20, "con el texto");
 }
 
 QTEST_MAIN(PruebaCuadroDirecto)
