@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kRespuesta = 0.9;
@@ -21,6 +23,8 @@ constexpr double kRetrasoBrillo = 1.3;
 constexpr double kDuracionBrillo = 1.6;
 constexpr double kRetrasoRespiro = 3.0;
 constexpr double kDuracionRespiro = 2.8;
+// A letter's spring is within a five-hundredth of its end this long after it starts.
+constexpr double kAsientoLetra = 1.2;
 
 QStringList letras(const QString& texto)
 {
@@ -42,13 +46,19 @@ TextoMagico::TextoMagico(const QString& texto, qreal letra, QWidget* padre)
     , letra_(letra)
 {
     setAccessibleName(texto);
+    asentado_ = asentado();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Frames run while something still moves: the breathing never ends unless motion is reduced.
     efecto_ = new EfectoPorCuadro(this, [this] {
         return sinMovimientoSistema() && aparecio_ >= 0 && Reloj::compartido().ahora() - aparecio_ > kFundidoQuieto;
     });
-    // Only the letters change: the room beside them is not drawn again.
+    // Only the letters change: the room beside them is not drawn again. Once they have settled
+    // only the breathing moves, and a frame whose opacity the painter would round to the one
+    // already shown changes no pixel, so it is not drawn.
     efecto_->alCambiar([this] {
+        const int nivel = nivelRespiro();
+        if (nivel >= 0 && nivel == nivelPintado_)
+            return;
         const qreal ancho = QFontMetricsF(lexend(letra_, QFont::Medium)).horizontalAdvance(texto_);
         update(QRectF((width() - ancho) / 2 - 2, 0, ancho + 4, height()).toAlignedRect());
     });
@@ -60,6 +70,23 @@ void TextoMagico::showEvent(QShowEvent*)
     if (aparecio_ < 0)
         aparecio_ = Reloj::compartido().ahora();
     efecto_->revisar();
+}
+
+double TextoMagico::asentado() const
+{
+    const double ultimaLetra = kRetrasoLetra + kPasoLetra * std::max<qsizetype>(0, letras(texto_).size() - 1);
+    return std::max({kRetrasoRespiro, kRetrasoBrillo + kDuracionBrillo, ultimaLetra + kAsientoLetra});
+}
+
+int TextoMagico::nivelRespiro() const
+{
+    if (aparecio_ < 0)
+        return -1;
+    const double t = Reloj::compartido().ahora() - aparecio_;
+    if (t < asentado_)
+        return -1;
+    // The raster painter keeps opacity in 256 steps.
+    return qRound(opacidadRespiro(t, sinMovimientoSistema()) * 256);
 }
 
 qreal TextoMagico::opacidadRespiro(double t, bool quieto)
@@ -84,19 +111,22 @@ void TextoMagico::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     const bool quieto = sinMovimientoSistema();
     const double t = aparecio_ < 0 ? 0 : Reloj::compartido().ahora() - aparecio_;
+    nivelPintado_ = nivelRespiro();
+    const bool enReposo = nivelPintado_ >= 0;
     const QFont f = lexend(letra_, QFont::Medium);
     const QFontMetricsF m(f);
     const qreal ancho = m.horizontalAdvance(texto_);
     const qreal x0 = (width() - ancho) / 2;
     const qreal base = (height() + m.ascent() - m.descent()) / 2;
-    p.setOpacity(opacidadRespiro(t, quieto));
+    p.setOpacity(enReposo ? nivelPintado_ / 256.0 : opacidadRespiro(t, quieto));
     p.setFont(f);
     const QStringList ls = letras(texto_);
     qreal x = x0;
     QString hecho;
     for (int i = 0; i < ls.size(); ++i) {
-        const double a = quieto ? CurvaTiempo::salida().evaluar(t / kFundidoQuieto)
-                                : avanceResorte(t - (kRetrasoLetra + kPasoLetra * i), kRespuesta, kAmortiguacion);
+        const double a = enReposo ? 1.0
+                         : quieto ? CurvaTiempo::salida().evaluar(t / kFundidoQuieto)
+                                  : avanceResorte(t - (kRetrasoLetra + kPasoLetra * i), kRespuesta, kAmortiguacion);
         const qreal dy = quieto ? 0 : (1 - a) * 7;
         p.setPen(tintaSecundaria().actual(std::clamp(a, 0.0, 1.0)));
         x = x0 + m.horizontalAdvance(hecho);

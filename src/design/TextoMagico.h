@@ -27,8 +27,14 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    double asentado() const;
+    // The breathing's opacity step once nothing else moves, -1 before.
+    int nivelRespiro() const;
+
     QString texto_;
     qreal letra_;
     double aparecio_ = -1;
+    double asentado_ = 0;
+    int nivelPintado_ = -1;
     EfectoPorCuadro* efecto_;
 };

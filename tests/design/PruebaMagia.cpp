@@ -11,6 +11,7 @@
 #include "design/Tokens.h"
 #include "design/Velo.h"
 #include "platform/Preferencias.h"
+#include "support/Pintadas.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -479,6 +480,42 @@ private slots:
         QCOMPARE(TextoMagico::opacidadRespiro(10, true), 0.9);
         QCOMPARE(TextoMagico::opacidadRespiro(2, false), 0.9);
         QVERIFY(std::abs(TextoMagico::opacidadRespiro(5.8, false) - 0.55) < 1e-6);
+    }
+
+    // Once its letters have settled the caption only breathes: a frame is drawn when the
+    // breathing reaches another of the painter's opacity steps, none otherwise, and the window
+    // always shows what a fresh paint would.
+    void respiroPintaSoloSiCambia()
+    {
+        QWidget ventana;
+        ventana.resize(420, 80);
+        auto* texto = new TextoMagico(QStringLiteral("Aún no has entrenado ningún modelo"), 14, &ventana);
+        texto->setGeometry(0, 20, 420, 40);
+        const double aparece = t_;
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        for (int i = 0; i < 5 * 60; ++i) {
+            ir(1.0 / 60);
+            QCoreApplication::processEvents();
+        }
+        Pintadas pintadas(texto);
+        int anterior = qRound(TextoMagico::opacidadRespiro(t_ - aparece, false) * 256);
+        bool alguno = false;
+        for (int i = 0; i < 6 * 60; ++i) { // a whole breath and more
+            pintadas.borrar();
+            ir(1.0 / 60);
+            QCoreApplication::processEvents();
+            const int nivel = qRound(TextoMagico::opacidadRespiro(t_ - aparece, false) * 256);
+            if (nivel == anterior) {
+                QCOMPARE(pintadas.veces(), 0);
+            } else {
+                QVERIFY(pintadas.veces() > 0);
+                alguno = true;
+            }
+            anterior = nivel;
+            QVERIFY(pantallaComoRecienPintada(&ventana));
+        }
+        QVERIFY(alguno);
     }
 };
 
