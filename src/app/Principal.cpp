@@ -168,6 +168,26 @@ Principal* Principal::editorDe(const QUuid& creacion)
     return nullptr;
 }
 
+Principal* Principal::editorDe(qint64 presentacion)
+{
+    for (QWidget* ventana : QApplication::topLevelWidgets()) {
+        for (Principal* tab : ventana->findChildren<Principal*>()) {
+            if (tab->ruta_.muestraPresentacion && tab->pestana_->presentacion() == presentacion)
+                return tab;
+        }
+    }
+    return nullptr;
+}
+
+void Principal::dejarTrabajo()
+{
+    // The overlay the gallery raised for an opening that is not needed.
+    if (pestanero_ && pestanero_->portal() == Pestanero::Portal::trabajando) {
+        pestanero_->ponerPortal(std::nullopt);
+        pestanero_->ponerPortalTexto(std::nullopt);
+    }
+}
+
 void Principal::traerAlFrente()
 {
     if (pestanero_)
@@ -183,11 +203,7 @@ void Principal::abrirCreacion(const QUuid& id, const QString& nombre, bool esIma
 {
     // One editor per creation: a second would save over the first one's work.
     if (Principal* abierta = editorDe(id); abierta && abierta != this) {
-        // The overlay the gallery raised for this opening is not needed.
-        if (pestanero_ && pestanero_->portal() == Pestanero::Portal::trabajando) {
-            pestanero_->ponerPortal(std::nullopt);
-            pestanero_->ponerPortalTexto(std::nullopt);
-        }
+        dejarTrabajo();
         abierta->traerAlFrente();
         return;
     }
@@ -208,6 +224,13 @@ void Principal::nuevo(bool esImagen, const QUrl& archivo)
 
 void Principal::abrirPresentacion(qint64 id, const QString& titulo)
 {
+    // One editor per presentation: a second would download it again over the first one's
+    // show.json and take over the account's one open presentation.
+    if (Principal* abierta = editorDe(id)) {
+        dejarTrabajo();
+        abierta->traerAlFrente();
+        return;
+    }
     pestana_->ponerPresentacion(id);
     videoAbierto_ = titulo;
     vista_ = QStringLiteral("presentacion");

@@ -54,11 +54,13 @@ public:
     // The run view's "see the model library", and its back button.
     void ponerViendoLista(bool v);
 
-    // Actions of the home gallery (each changes only this tab, but for a creation already open
-    // in another tab or window: that tab comes to the front instead).
+    // Actions of the home gallery (each changes only this tab, but for a creation or presentation
+    // already open in a tab of any window: that tab comes to the front instead).
     void abrirCreacion(const QUuid& id, const QString& nombre, bool esImagen);
     // The tab, in any window, whose editor shows the creation; null when none does.
     static Principal* editorDe(const QUuid& creacion);
+    // The tab, in any window, whose editor shows the cloud presentation; null when none does.
+    static Principal* editorDe(qint64 presentacion);
     // This tab to the front of its window, and its window to the front.
     void traerAlFrente();
     void nuevo(bool esImagen, const QUrl& archivo);
@@ -92,6 +94,7 @@ private:
     QWidget* crearPantalla(Pantalla p);
     QString identidad(const RutaPestana& r) const;
     void alCambiarLlave();
+    void dejarTrabajo();
     void actualizarSinGuardar();
 
     EntornoApp* entorno_;

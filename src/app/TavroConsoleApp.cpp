@@ -332,7 +332,7 @@ TavroConsoleApp::TavroConsoleApp()
             p->agregar(nueva, false);
         };
         e.abrirPresentacionAparte = [p](qint64 id, const QString&) {
-            if (!p)
+            if (!p || Principal::editorDe(id))
                 return;
             auto nueva = Pestanero::Pestana::crear(QStringLiteral("presentacion"));
             nueva->ponerPresentacion(id);

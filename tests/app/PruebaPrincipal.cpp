@@ -1,23 +1,32 @@
 #include "app/BarraSuperior.h"
 #include "app/Bienvenida.h"
 #include "app/EntornoApp.h"
+#include "app/Medios.h"
 #include "app/MenuCuenta.h"
 #include "app/PildoraAviso.h"
 #include "app/Principal.h"
 #include "app/VentanaPestanas.h"
+#include "app/medios/MediosConsola.h"
 #include "creations/Galeria.h"
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
 #include "design/Fuentes.h"
 #include "platform/Preferencias.h"
+#include "presentations/document/MiCuenta.h"
+#include "presentations/editor/EsperaGuardados.h"
+#include "presentations/editor/VistaPresentacion.h"
 #include "service/API.h"
 #include "service/Avisos.h"
 #include "support/Capturas.h"
+#include "support/EstudioFalso.h"
+#include "support/ServicioFalso.h"
 
 #include "support/RelojVirtual.h"
 
 #include "VentanaConSesion.h"
 
+#include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -252,6 +261,85 @@ private slots:
         otra.tab()->abrirCreacion(id, QStringLiteral("Vacaciones"), false);
         QCOMPARE(otra.tab()->ruta().pantalla, RutaPestana::Pantalla::editor);
         QCOMPARE(otra.modelo->pestanas()[0]->creacion(), std::optional(id));
+    }
+
+    // The gallery's card opens a cloud presentation already open in a tab (of this window or another):
+    // that tab comes to the front, and nothing is downloaded or written again.
+    void presentacionAbiertaVuelveAlFrente()
+    {
+        ServicioFalso servicio;
+        EstudioFalso estudio(servicio);
+        CargaMedios::instalar(crearMediosConsola);
+        Principal::registrarPantalla(RutaPestana::Pantalla::presentacion,
+                                     [](Principal& tab) { return CargaMedios::medios()->presentacion(tab); });
+        API::ponerLlaveCompartida(QStringLiteral("llave"));
+        EstudioFalso::Item item;
+        item.tipo = QStringLiteral("presentacion");
+        item.titulo = QStringLiteral("Ventas");
+        item.contenido = {{QStringLiteral("titulo"), QStringLiteral("Ventas")},
+                          {QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("portada")},
+                                                                                  {QStringLiteral("titulo"), QStringLiteral("Ventas 2025")}}}}};
+        const qint64 id = estudio.agregar(item);
+        const auto editores = [] {
+            QList<VistaPresentacion*> todas;
+            for (QWidget* ventana : QApplication::topLevelWidgets())
+                todas += ventana->findChildren<VistaPresentacion*>();
+            return todas;
+        };
+        {
+            Ventana una(QStringLiteral("inicio"));
+            una.entrar();
+            Ventana otra(QStringLiteral("inicio"));
+            otra.entrar();
+            QVERIFY(QTest::qWaitForWindowExposed(otra.vista.get()));
+            una.tab()->abrirPresentacion(id, QStringLiteral("Ventas"));
+            auto* vista = qobject_cast<VistaPresentacion*>(una.tab()->pantalla());
+            QVERIFY(vista);
+            QTRY_VERIFY(vista->obra());
+            MiCuenta& cuenta = MiCuenta::compartida();
+            QCOMPARE(cuenta.abierta(), std::optional(MiCuenta::Abierta{id, 1}));
+            // This computer holds newer work than the cloud: no second opening may write it over.
+            const QString show = cuenta.urlPaquete(id) + QStringLiteral("/show.json");
+            const QByteArray propio = R"({"titulo": "Ventas", "diapositivas": [{"tipo": "portada", "titulo": "Ventas 2026"}]})";
+            {
+                QFile f(show);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(f.write(propio), propio.size());
+            }
+            QSignalSpy cambios(&cuenta, &MiCuenta::abiertaCambio);
+
+            // A second tab of the same window opens it from its gallery's card.
+            auto segunda = Pestanero::Pestana::crear(QStringLiteral("inicio"));
+            una.modelo->agregar(segunda);
+            QCOMPARE(una.modelo->delante(), segunda->id());
+            una.modelo->empezarTrabajo(false);
+            una.tab(1)->abrirPresentacion(id, QStringLiteral("Ventas"));
+            QCOMPARE(una.modelo->delante(), una.modelo->pestanas()[0]->id());
+            QCOMPARE(una.tab(1)->ruta().pantalla, RutaPestana::Pantalla::galeria);
+            QVERIFY(!segunda->presentacion());
+            QVERIFY(!una.modelo->portal());
+
+            // Another window opens it: that window keeps its gallery, the first tab comes up again.
+            una.modelo->ponerDelante(segunda->id());
+            otra.modelo->empezarTrabajo(false);
+            otra.tab()->abrirPresentacion(id, QStringLiteral("Ventas"));
+            QCOMPARE(otra.tab()->ruta().pantalla, RutaPestana::Pantalla::galeria);
+            QVERIFY(!otra.modelo->pestanas()[0]->presentacion());
+            QVERIFY(!otra.modelo->portal());
+            QCOMPARE(una.modelo->delante(), una.modelo->pestanas()[0]->id());
+
+            // Any editor that did start has finished its opening before the disk is looked at.
+            QTRY_VERIFY(std::ranges::all_of(editores(), [](VistaPresentacion* v) { return v->obra() || v->falla(); }));
+            QCOMPARE(editores(), QList<VistaPresentacion*>{vista});
+            QFile f(show);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), propio);
+            QCOMPARE(cuenta.abierta(), std::optional(MiCuenta::Abierta{id, 1}));
+            QCOMPARE(cambios.size(), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!EsperaGuardados::compartida().hayPendientes(nullptr), 15000);
+        Principal::registrarPantalla(RutaPestana::Pantalla::presentacion, nullptr);
+        API::ponerLlaveCompartida(std::nullopt);
     }
 
     void editorDiceQueNoSeGuardo()
