@@ -312,6 +312,17 @@ std::optional<Creacion> Galeria::leerDelDisco(const QUuid& id) const
     }
 }
 
+std::optional<Creacion> Galeria::registroVigente(const QUuid& id) const
+{
+    auto registro = buscarCreacion(id);
+    // A save of this console that is still unwritten is newer than the file.
+    if (!registro || sinGuardar_.contains(id))
+        return registro;
+    if (auto enDisco = leerDelDisco(id); enDisco && enDisco->id == id)
+        return enDisco;
+    return registro;
+}
+
 std::optional<QString> Galeria::escribirRegistro(const Creacion& creacion) const
 {
     QByteArray bytes;
@@ -408,7 +419,7 @@ void Galeria::borrar(QUuid id)
 
 void Galeria::renombrar(const QUuid& id, const QString& nombre)
 {
-    auto c = buscarCreacion(id);
+    auto c = registroVigente(id);
     if (!c || soloBlancos(nombre))
         return;
     c->nombre = nombre;
@@ -552,8 +563,8 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
             if (!sigue())
                 co_return;
             c.versionNube = version;
-            // A save made while it travelled is still to go up.
-            const auto ahora = buscarCreacion(id);
+            // A save made while it travelled, here or by another console, is still to go up.
+            const auto ahora = registroVigente(id);
             c.subidaPendiente = ahora && (ahora->nombre != c.nombre || ahora->edicion != c.edicion || ahora->archivos != c.archivos);
             anotarNube(c);
             subida = true;
@@ -592,8 +603,9 @@ void Galeria::anotarNube(const Creacion& creacion)
 {
     const auto it = std::find_if(creaciones_.begin(), creaciones_.end(),
                                  [&](const Creacion& c) { return c.id == creacion.id; });
-    // Only the cloud fields: a save made while the upload ran must stand.
-    Creacion registro = it != creaciones_.end() ? *it : creacion;
+    // Only the cloud fields: a save made while the upload ran, here or by another console, must stand.
+    const auto vigente = registroVigente(creacion.id);
+    Creacion registro = vigente ? *vigente : creacion;
     registro.nube = creacion.nube;
     registro.versionNube = creacion.versionNube;
     registro.miniaturaNube = creacion.miniaturaNube;

@@ -123,6 +123,9 @@ private:
     void ponerFallaNube(std::optional<QString> falla);
     void ponerSinGuardar(const QUuid& id, std::optional<QString> motivo);
     void ponerFueraDeLaNube(const QUuid& id, std::optional<QString> motivo);
+    // The record as it stands: its file (another console may have saved it), unless this
+    // console's last save of it is still unwritten; nothing when it is not listed.
+    std::optional<Creacion> registroVigente(const QUuid& id) const;
     // Nothing when written, else the reason in Spanish.
     std::optional<QString> escribirRegistro(const Creacion& creacion) const;
     // The records read from disk, with the unsaved ones of memory in place of what the disk holds.

@@ -662,9 +662,8 @@ QCoro::Task<> GaleriaInicio::abrirDeLaNube(Creacion c, Enlaces enlaces, QPointer
             if (enlaces.abrir)
                 enlaces.abrir(*local);
         } else {
-            if (enlaces.abrirAparte)
-                enlaces.abrirAparte(*local);
-            if (vista)
+            const bool nueva = enlaces.abrirAparte && enlaces.abrirAparte(*local);
+            if (vista && nueva)
                 vista->ponerAviso(QStringLiteral("«%1» ya bajó de la nube: la abrí en una pestaña nueva.").arg(local->nombre));
         }
         co_return;

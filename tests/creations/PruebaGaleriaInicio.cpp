@@ -44,6 +44,7 @@ struct Registro {
     bool esperando = true;  // the window's overlay still shows
     int consultas = 0;      // times a job asked whether it still shows
     QList<Creacion> abiertasAparte;
+    bool yaAbierta = false;  // a late result is open in a tab already: that tab comes forward
     QList<QPair<qint64, QString>> presentacionesAparte;
 };
 
@@ -64,7 +65,10 @@ GaleriaInicio::Enlaces enlaces(std::shared_ptr<Registro> r)
         ++r->consultas;
         return r->esperando;
     };
-    e.abrirAparte = [r](const Creacion& c) { r->abiertasAparte << c; };
+    e.abrirAparte = [r](const Creacion& c) {
+        r->abiertasAparte << c;
+        return !r->yaAbierta;
+    };
     e.abrirPresentacionAparte = [r](qint64 id, const QString& t) { r->presentacionesAparte.append({id, t}); };
     e.pedirArchivo = [r](bool imagen, QWidget*) {
         r->pedidos << imagen;
@@ -517,10 +521,12 @@ private slots:
     {
         QTest::addColumn<bool>("presentacion");  // else a cloud-only image still downloading
         QTest::addColumn<bool>("galeriaIda");    // else the overlay ended while the gallery stays
-        QTest::newRow("presentación, la pestaña se fue") << true << true;
-        QTest::newRow("presentación, sin velo") << true << false;
-        QTest::newRow("de la nube, la pestaña se fue") << false << true;
-        QTest::newRow("de la nube, sin velo") << false << false;
+        QTest::addColumn<bool>("yaAbierta");     // the creation was opened meanwhile from another tab
+        QTest::newRow("presentación, la pestaña se fue") << true << true << false;
+        QTest::newRow("presentación, sin velo") << true << false << false;
+        QTest::newRow("de la nube, la pestaña se fue") << false << true << false;
+        QTest::newRow("de la nube, sin velo") << false << false << false;
+        QTest::newRow("de la nube, ya abierta en otra pestaña") << false << false << true;
     }
 
     void trabajoSobreviveALaGaleria()
@@ -528,6 +534,8 @@ private slots:
         // The user moves on while the job waits on the studio: its result never takes the tab.
         QFETCH(bool, presentacion);
         QFETCH(bool, galeriaIda);
+        QFETCH(bool, yaAbierta);
+        r_->yaAbierta = yaAbierta;
         Creacion nube = hacer(Creacion::Tipo::imagen, QStringLiteral("Atardecer"));
         nube.soloEnLaNube = true;
         if (!presentacion) {
@@ -574,7 +582,11 @@ private slots:
         QCOMPARE(r_->quitados, 0);
         if (!galeriaIda) {
             QVERIFY(!g->avisoTrabajo());
-            QCOMPARE(g->aviso(), presentacion ? QStringLiteral("Tu presentación «Presentación sin título» está lista: la abrí en una pestaña nueva.")
+            // No tab was opened: its tab came to the front, and no new one is claimed.
+            if (yaAbierta)
+                QCOMPARE(g->aviso(), std::nullopt);
+            else
+                QCOMPARE(g->aviso(), presentacion ? QStringLiteral("Tu presentación «Presentación sin título» está lista: la abrí en una pestaña nueva.")
                                               : QStringLiteral("«Atardecer» ya bajó de la nube: la abrí en una pestaña nueva."));
             delete g;
         }
