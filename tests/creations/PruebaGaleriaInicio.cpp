@@ -11,6 +11,7 @@
 #include "design/Fuentes.h"
 #include "service/API.h"
 #include "support/Capturas.h"
+#include "support/DiscoLleno.h"
 #include "support/Esperar.h"
 #include "support/EstudioFalso.h"
 #include "support/PresentacionFalsa.h"
@@ -285,23 +286,43 @@ private slots:
     void abrirDeLaNube_data()
     {
         QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("discoLleno");  // the picture is in the studio; the disk takes nothing
         QTest::addColumn<QString>("aviso");
-        QTest::newRow("vídeo") << int(Creacion::Tipo::video)
+        QTest::newRow("vídeo") << int(Creacion::Tipo::video) << false
                                << QStringLiteral("«Viaje» se editó en otro equipo: sus archivos de vídeo están allí.");
-        QTest::newRow("imagen") << int(Creacion::Tipo::imagen) << QStringLiteral("No pude traer esa imagen de la nube.");
+        QTest::newRow("imagen") << int(Creacion::Tipo::imagen) << false << QStringLiteral("No pude traer esa imagen de la nube.");
+        QTest::newRow("imagen, disco lleno") << int(Creacion::Tipo::imagen) << true
+                                             << QStringLiteral("No pude traer «Viaje» de la nube a este equipo: el disco está lleno.");
     }
     void abrirDeLaNube()
     {
         QFETCH(int, tipo);
+        QFETCH(bool, discoLleno);
         QFETCH(QString, aviso);
         r_->portalTexto = QStringLiteral("texto");
         Creacion c = hacer(Creacion::Tipo(tipo), QStringLiteral("Viaje"));
         c.soloEnLaNube = true;
         c.nube = 999;  // not in the studio
+        if (discoLleno) {
+            EstudioFalso::Item item;
+            item.tipo = QStringLiteral("imagen");
+            item.titulo = c.nombre;
+            const qint64 id = estudio_->agregar(item);
+            const QJsonObject recurso = estudio_->agregarRecurso(id, QStringLiteral("foto.png"), "png");
+            EstudioFalso::Item lleno = *estudio_->item(id);
+            lleno.contenido = QJsonObject{{QStringLiteral("original"), recurso.value(QStringLiteral("ruta"))}};
+            estudio_->agregar(lleno);
+            c.nube = id;
+        }
         GaleriaInicio g(*galeria_, enlaces(r_));
-        g.abrirCreacion(c);
-        QCOMPARE(r_->trabajos, 1);
-        QTRY_COMPARE(g.aviso(), std::optional(aviso));
+        {
+            std::optional<DiscoLleno> disco;
+            if (discoLleno)
+                disco.emplace(0);
+            g.abrirCreacion(c);
+            QCOMPARE(r_->trabajos, 1);
+            QTRY_COMPARE(g.aviso(), std::optional(aviso));
+        }
         QCOMPARE(r_->quitados, 1);
         QCOMPARE(r_->portalTexto, std::optional(QStringLiteral("texto")));
         QVERIFY(r_->abiertas.isEmpty());
