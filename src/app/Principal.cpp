@@ -199,6 +199,21 @@ void Principal::traerAlFrente()
     ventana->activateWindow();
 }
 
+bool Principal::abrirDetras(Pestanero* pestanero, const QUuid& id, bool esImagen)
+{
+    // Already open (a second open of the same card): no second editor.
+    if (Principal* abierta = editorDe(id)) {
+        abierta->traerAlFrente();
+        return false;
+    }
+    if (!pestanero)
+        return false;
+    auto nueva = Pestanero::Pestana::crear(esImagen ? QStringLiteral("imagen") : QStringLiteral("video"));
+    nueva->ponerCreacion(id);
+    pestanero->agregar(nueva, false);
+    return true;
+}
+
 void Principal::abrirCreacion(const QUuid& id, const QString& nombre, bool esImagen)
 {
     // One editor per creation: a second would save over the first one's work.

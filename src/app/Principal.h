@@ -63,6 +63,10 @@ public:
     static Principal* editorDe(qint64 presentacion);
     // This tab to the front of its window, and its window to the front.
     void traerAlFrente();
+    // Opens the creation in a new tab behind the front one of `pestanero`, for a result that came
+    // after the user moved on; when a tab shows it already, that tab comes to the front instead.
+    // Whether a new tab was opened.
+    static bool abrirDetras(Pestanero* pestanero, const QUuid& id, bool esImagen);
     void nuevo(bool esImagen, const QUrl& archivo);
     void abrirPresentacion(qint64 id, const QString& titulo);
     // Actions of the editors.

@@ -324,12 +324,7 @@ TavroConsoleApp::TavroConsoleApp()
         e.esperando = [p] { return p && p->portal() == Pestanero::Portal::trabajando; };
         // A late result gets a tab of its own, behind the one the user is on.
         e.abrirAparte = [p](const Creacion& c) {
-            // Already open in a tab (a second open of the same card): no second editor.
-            if (!p || Principal::editorDe(c.id))
-                return;
-            auto nueva = Pestanero::Pestana::crear(c.tipo == Creacion::Tipo::imagen ? QStringLiteral("imagen") : QStringLiteral("video"));
-            nueva->ponerCreacion(c.id);
-            p->agregar(nueva, false);
+            return Principal::abrirDetras(p.data(), c.id, c.tipo == Creacion::Tipo::imagen);
         };
         e.abrirPresentacionAparte = [p](qint64 id, const QString&) {
             if (!p || Principal::editorDe(id))

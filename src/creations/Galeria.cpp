@@ -24,6 +24,8 @@
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <variant>
 
 namespace {
 
@@ -108,9 +110,13 @@ QString tipoNube(Creacion::Tipo tipo)
     return tipo == Creacion::Tipo::imagen ? QStringLiteral("imagen") : QStringLiteral("video");
 }
 
-// Why a file could not be written into `carpeta`, in words for the user.
-QString motivoEscritura(const QString& carpeta, qint64 bytes)
+// Why a file could not be written into `carpeta`, in words for the user; `error`, the errno of the
+// failed write when known.
+QString motivoEscritura(const QString& carpeta, qint64 bytes, int error = 0)
 {
+    // A file-size limit refuses a write as a full disk does.
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        return QStringLiteral("el disco está lleno.");
     const QFileInfo info(carpeta);
     // The creations folder names the place; the creation's own folder is only a long id.
     const QString donde = QDir::toNativeSeparators(info.path());
@@ -249,6 +255,11 @@ QString Galeria::textoSinGuardar(const QString& nombre, const QString& motivo)
         .arg(nombre, conPunto(motivo));
 }
 
+QString Galeria::textoSinTraer(const QString& nombre, const QString& motivo)
+{
+    return QStringLiteral("No pude traer «%1» de la nube a este equipo: %2").arg(nombre, conPunto(motivo));
+}
+
 QString Galeria::textoFueraDeLaNube(const QString& nombre, const QString& motivo)
 {
     return QStringLiteral("La nube de Tavro no aceptó «%1» (%2): queda solo en este equipo.").arg(nombre, motivo.trimmed());
@@ -312,6 +323,17 @@ std::optional<Creacion> Galeria::leerDelDisco(const QUuid& id) const
     }
 }
 
+std::optional<Creacion> Galeria::registroVigente(const QUuid& id) const
+{
+    auto registro = buscarCreacion(id);
+    // A save of this console that is still unwritten is newer than the file.
+    if (!registro || sinGuardar_.contains(id))
+        return registro;
+    if (auto enDisco = leerDelDisco(id); enDisco && enDisco->id == id)
+        return enDisco;
+    return registro;
+}
+
 std::optional<QString> Galeria::escribirRegistro(const Creacion& creacion) const
 {
     QByteArray bytes;
@@ -329,6 +351,11 @@ std::optional<QString> Galeria::escribirRegistro(const Creacion& creacion) const
 void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
 {
     creacion.cambiada = reloj_ ? reloj_() : Instante::ahora();
+    {
+        // Saved again after a delete: its files are wanted again.
+        QMutexLocker cerrojo(&escrituras_);
+        borradas_.remove(creacion.id);
+    }
     QDir().mkpath(carpeta(creacion.id));
     const std::optional<QString> falla = escribirRegistro(creacion);
     const QUuid id = creacion.id;
@@ -339,6 +366,9 @@ void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
         const QUuid id = creacion.id;
         const QImage imagen = *miniatura;
         archivos_.start([this, ruta, id, imagen] {
+            // Deleted meanwhile: the write would bring its folder back.
+            if (borrada(id))
+                return;
             const QByteArray bytes = jpeg(imagen);
             if (!bytes.isEmpty() && escribirArchivoEntero(ruta, bytes))
                 QMetaObject::invokeMethod(this, [this, id] { emit miniaturaCambio(id); }, Qt::QueuedConnection);
@@ -365,7 +395,10 @@ QCoro::Task<std::optional<QString>> Galeria::importarOriginal(QString fuente, QU
         extension = QStringLiteral("png");
     const QString destino = carpeta(id) + QStringLiteral("/original.") + extension;
     const QString dir = carpeta(id);
-    auto futuro = QtConcurrent::run(&archivos_, [fuente, destino, dir]() -> std::optional<QString> {
+    auto futuro = QtConcurrent::run(&archivos_, [this, fuente, destino, dir, id]() -> std::optional<QString> {
+        // A creation deleted since the copy was asked for does not get its folder back.
+        if (borrada(id))
+            return std::nullopt;
         QDir().mkpath(dir);
         if (QFileInfo::exists(destino))
             return destino;
@@ -390,8 +423,21 @@ void Galeria::borrar(QUuid id)
             }
         }
     }
-    if (!raiz_.isEmpty())
-        QDir(carpeta(id)).removeRecursively();
+    if (!raiz_.isEmpty()) {
+        {
+            // File work queued for it writes nothing from now on.
+            QMutexLocker cerrojo(&escrituras_);
+            borradas_.insert(id);
+        }
+        const QString dir = carpeta(id);
+        QDir(dir).removeRecursively();
+        // A write under way on the worker may have put a file back meanwhile: removed again after it,
+        // unless the creation was saved again since.
+        archivos_.start([this, id, dir] {
+            if (borrada(id))
+                QDir(dir).removeRecursively();
+        });
+    }
 
     const auto sinEste = [&](QList<Creacion> lista) {
         lista.removeIf([&](const Creacion& c) { return c.id == id; });
@@ -406,9 +452,15 @@ void Galeria::borrar(QUuid id)
     }
 }
 
+bool Galeria::borrada(const QUuid& id) const
+{
+    QMutexLocker cerrojo(&escrituras_);
+    return borradas_.contains(id);
+}
+
 void Galeria::renombrar(const QUuid& id, const QString& nombre)
 {
-    auto c = buscarCreacion(id);
+    auto c = registroVigente(id);
     if (!c || soloBlancos(nombre))
         return;
     c->nombre = nombre;
@@ -552,8 +604,8 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
             if (!sigue())
                 co_return;
             c.versionNube = version;
-            // A save made while it travelled is still to go up.
-            const auto ahora = buscarCreacion(id);
+            // A save made while it travelled, here or by another console, is still to go up.
+            const auto ahora = registroVigente(id);
             c.subidaPendiente = ahora && (ahora->nombre != c.nombre || ahora->edicion != c.edicion || ahora->archivos != c.archivos);
             anotarNube(c);
             subida = true;
@@ -592,8 +644,9 @@ void Galeria::anotarNube(const Creacion& creacion)
 {
     const auto it = std::find_if(creaciones_.begin(), creaciones_.end(),
                                  [&](const Creacion& c) { return c.id == creacion.id; });
-    // Only the cloud fields: a save made while the upload ran must stand.
-    Creacion registro = it != creaciones_.end() ? *it : creacion;
+    // Only the cloud fields: a save made while the upload ran, here or by another console, must stand.
+    const auto vigente = registroVigente(creacion.id);
+    Creacion registro = vigente ? *vigente : creacion;
     registro.nube = creacion.nube;
     registro.versionNube = creacion.versionNube;
     registro.miniaturaNube = creacion.miniaturaNube;
@@ -793,6 +846,7 @@ QCoro::Task<std::optional<Creacion>> Galeria::traerDeLaNube(Creacion c)
     if (auto aqui = buscarPorNube(nube))
         co_return aqui;
     trayendo_.insert(nube);
+    sinTraer_.remove(nube);
     auto paso = traerAhora(c);
     std::optional<Creacion> traida = co_await paso;
     if (!yo)
@@ -885,21 +939,24 @@ QCoro::Task<std::optional<Creacion>> Galeria::traerImagen(Creacion c, QJsonObjec
     nueva.archivos = {Creacion::Archivo{ruta, 0, 4}};
     nueva.edicion = edicionSuelta(contenido.value(QStringLiteral("edicion")));
 
-    auto escritura = QtConcurrent::run(&archivos_, [dir, ruta, bytes]() -> std::optional<QImage> {
+    // The image, or why it could not be written.
+    auto escritura = QtConcurrent::run(&archivos_, [dir, ruta, bytes]() -> std::variant<QImage, QString> {
         QDir().mkpath(dir);
         if (!escribirArchivoEntero(ruta, bytes))
-            return std::nullopt;
+            return motivoEscritura(dir, bytes.size(), errno);
         return QImage::fromData(bytes);
     });
-    const std::optional<QImage> escrita = co_await escritura;
+    const std::variant<QImage, QString> escrita = co_await escritura;
     if (!yo)
         co_return std::nullopt;
+    if (const QString* motivo = std::get_if<QString>(&escrita))
+        sinTraer_.insert(*c.nube, *motivo);
     // The image could not be written here, or the creation was deleted meanwhile: nothing is made.
-    if (!escrita || borradasEnLaNube_.contains(*c.nube)) {
+    if (!std::holds_alternative<QImage>(escrita) || borradasEnLaNube_.contains(*c.nube)) {
         QDir(dir).removeRecursively();
         co_return std::nullopt;
     }
-    const QImage imagen = *escrita;
+    const QImage imagen = std::get<QImage>(escrita);
     guardar(nueva, imagen.isNull() ? std::nullopt : std::optional<QImage>(imagen));
     quitarDePresentaciones(*c.nube);
     co_return buscarCreacion(nueva.id);

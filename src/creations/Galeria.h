@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
@@ -82,10 +83,18 @@ public:
     // Makes a creation of this computer from a record known only from the cloud; nothing when it
     // cannot (a presentation, a failed download, a video whose files are not here). Never throws.
     QCoro::Task<std::optional<Creacion>> traerDeLaNube(Creacion creacion);
+    // Why the last download of the cloud item could not be kept on this computer, in Spanish;
+    // nothing when it was kept or failed for another reason.
+    std::optional<QString> motivoSinTraer(qint64 nube) const
+    {
+        const auto it = sinTraer_.constFind(nube);
+        return it == sinTraer_.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
 
     // What the user reads when a save could not be written, and when the cloud refused a creation.
     static QString textoSinGuardar(const QString& nombre, const QString& motivo);
     static QString textoFueraDeLaNube(const QString& nombre, const QString& motivo);
+    static QString textoSinTraer(const QString& nombre, const QString& motivo);
 
     static Creacion creacionDeNube(const Nube::Resumen& resumen);
     // 00000000-0000-0000-0000-<id padded to 12 digits>, or a fresh UUID when that is no UUID.
@@ -123,6 +132,9 @@ private:
     void ponerFallaNube(std::optional<QString> falla);
     void ponerSinGuardar(const QUuid& id, std::optional<QString> motivo);
     void ponerFueraDeLaNube(const QUuid& id, std::optional<QString> motivo);
+    // The record as it stands: its file (another console may have saved it), unless this
+    // console's last save of it is still unwritten; nothing when it is not listed.
+    std::optional<Creacion> registroVigente(const QUuid& id) const;
     // Nothing when written, else the reason in Spanish.
     std::optional<QString> escribirRegistro(const Creacion& creacion) const;
     // The records read from disk, with the unsaved ones of memory in place of what the disk holds.
@@ -144,6 +156,8 @@ private:
     QCoro::Task<> borrarEnLaNube(qint64 nube);
     void leerBorradas();
     void escribirBorradas();
+    // Whether the creation was deleted here (and not saved again); from any thread.
+    bool borrada(const QUuid& id) const;
 
     QString raiz_;
     QList<Creacion> creaciones_;
@@ -156,8 +170,11 @@ private:
     QHash<QUuid, quint64> subidas_;  // the current scheduled upload of each creation
     QSet<QUuid> subiendo_;          // creations with an upload under way
     QSet<qint64> trayendo_;         // cloud items being downloaded
+    QHash<qint64, QString> sinTraer_;  // cloud items whose last download could not be written here
     bool borradasSinEscribir_ = false;  // the pending cloud deletes could not be written
     std::chrono::milliseconds demora_{4000};
     std::function<Instante()> reloj_;
+    mutable QMutex escrituras_;     // guards `borradas_`, read by the file worker
+    QSet<QUuid> borradas_;          // creations deleted here: the file worker writes nothing for them
     QThreadPool archivos_;          // one worker: file writes stay in order
 };

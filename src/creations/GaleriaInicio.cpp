@@ -662,9 +662,8 @@ QCoro::Task<> GaleriaInicio::abrirDeLaNube(Creacion c, Enlaces enlaces, QPointer
             if (enlaces.abrir)
                 enlaces.abrir(*local);
         } else {
-            if (enlaces.abrirAparte)
-                enlaces.abrirAparte(*local);
-            if (vista)
+            const bool nueva = enlaces.abrirAparte && enlaces.abrirAparte(*local);
+            if (vista && nueva)
                 vista->ponerAviso(QStringLiteral("«%1» ya bajó de la nube: la abrí en una pestaña nueva.").arg(local->nombre));
         }
         co_return;
@@ -676,6 +675,8 @@ QCoro::Task<> GaleriaInicio::abrirDeLaNube(Creacion c, Enlaces enlaces, QPointer
         co_return;
     if (c.tipo == Creacion::Tipo::video)
         vista->ponerAviso(QStringLiteral("«") + c.nombre + QStringLiteral("» se editó en otro equipo: sus archivos de vídeo están allí."));
+    else if (const auto motivo = galeria && c.nube ? galeria->motivoSinTraer(*c.nube) : std::nullopt)
+        vista->ponerAviso(Galeria::textoSinTraer(c.nombre, *motivo));
     else
         vista->ponerAviso(QStringLiteral("No pude traer esa imagen de la nube."));
 }

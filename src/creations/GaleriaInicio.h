@@ -52,8 +52,9 @@ public:
         // Whether the tab's working overlay still shows: the user still waits on the job.
         std::function<bool()> esperando;
         // Open a result in a new tab and leave the front tab as it is: for a job that ends after
-        // the user moved on.
-        std::function<void(const Creacion&)> abrirAparte;
+        // the user moved on. False when no tab was opened: the creation was open already, and its
+        // tab came to the front instead.
+        std::function<bool(const Creacion&)> abrirAparte;
         std::function<void(qint64, const QString&)> abrirPresentacionAparte;
         // Asks for one file (images or movies); nothing when cancelled. A modal file dialog when unset.
         std::function<std::optional<QUrl>(bool imagen, QWidget* padre)> pedirArchivo;

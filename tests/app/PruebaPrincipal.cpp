@@ -342,6 +342,30 @@ private slots:
         API::ponerLlaveCompartida(std::nullopt);
     }
 
+    // A cloud download that ends after the user moved on: a creation open meanwhile in another tab
+    // brings that tab to the front, no second one; any other opens behind the front tab.
+    void resultadoTardioDeUnaCreacionAbierta()
+    {
+        Ventana una(QStringLiteral("inicio"));
+        una.entrar();
+        const QUuid id = QUuid::createUuid();
+        una.tab()->abrirCreacion(id, QStringLiteral("Vacaciones"), false);
+        auto galeria = Pestanero::Pestana::crear(QStringLiteral("inicio"));
+        una.modelo->agregar(galeria);
+        QCOMPARE(una.modelo->delante(), galeria->id());
+
+        QVERIFY(!Principal::abrirDetras(una.modelo, id, false));
+        QCOMPARE(una.modelo->pestanas().size(), 2);
+        QCOMPARE(una.modelo->delante(), una.modelo->pestanas()[0]->id());
+
+        una.modelo->ponerDelante(galeria->id());
+        const QUuid otra = QUuid::createUuid();
+        QVERIFY(Principal::abrirDetras(una.modelo, otra, true));
+        QCOMPARE(una.modelo->pestanas().size(), 3);
+        QCOMPARE(una.modelo->pestanas().last()->creacion(), std::optional(otra));
+        QCOMPARE(una.modelo->delante(), galeria->id());
+    }
+
     void editorDiceQueNoSeGuardo()
     {
         Ventana v(QStringLiteral("inicio"));

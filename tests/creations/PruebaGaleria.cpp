@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace {
 
 Creacion registro(const QString& nombre, double cambiada, Creacion::Tipo tipo = Creacion::Tipo::video)
@@ -370,6 +372,40 @@ private slots:
         QDir().mkpath(g.carpeta(suelto));
         g.borrar(suelto);
         QVERIFY(!QFileInfo::exists(g.carpeta(suelto)));
+    }
+
+    // Deleted while its thumbnail and its original wait for the file worker (held at a gate: a copy
+    // from a pipe nobody writes yet): the queued writes do not bring its folder back.
+    void borrarConEscriturasEnCola()
+    {
+        Galeria g(raiz_);
+        g.cargar();
+        const QString puerta = temporal_->path() + QStringLiteral("/puerta");
+        QVERIFY(::mkfifo(QFile::encodeName(puerta).constData(), 0600) == 0);
+        auto retenida = g.importarOriginal(puerta, QUuid::createUuid());
+        const QString fuente = temporal_->path() + QStringLiteral("/foto.png");
+        QVERIFY(imagen(8, 8, Qt::blue).save(fuente));
+
+        const Creacion c = registro(QStringLiteral("Se va"), 10, Creacion::Tipo::imagen);
+        g.guardar(c, imagen(8, 8, Qt::red));
+        auto original = g.importarOriginal(fuente, c.id);
+        g.borrar(c.id);
+        {
+            QFile abrir(puerta);
+            QVERIFY(abrir.open(QIODevice::WriteOnly));
+            abrir.write("x");
+        }
+        QVERIFY(QCoro::waitFor(std::move(retenida)));
+        QVERIFY(!QCoro::waitFor(std::move(original)));
+        g.esperarArchivos();
+        QVERIFY(!QFileInfo::exists(g.carpeta(c.id)));
+        QVERIFY(!g.buscarCreacion(c.id));
+
+        // Saved again after the delete, its files are written again.
+        g.guardar(c, imagen(8, 8, Qt::green));
+        QVERIFY(QCoro::waitFor(g.importarOriginal(fuente, c.id)));
+        g.esperarArchivos();
+        QCOMPARE(QDir(g.carpeta(c.id)).entryList(QDir::Files).size(), 3);
     }
 
     void recargarFueraDelHilo()

@@ -11,6 +11,7 @@
 #include "design/Fuentes.h"
 #include "service/API.h"
 #include "support/Capturas.h"
+#include "support/DiscoLleno.h"
 #include "support/Esperar.h"
 #include "support/EstudioFalso.h"
 #include "support/PresentacionFalsa.h"
@@ -44,6 +45,7 @@ struct Registro {
     bool esperando = true;  // the window's overlay still shows
     int consultas = 0;      // times a job asked whether it still shows
     QList<Creacion> abiertasAparte;
+    bool yaAbierta = false;  // a late result is open in a tab already: that tab comes forward
     QList<QPair<qint64, QString>> presentacionesAparte;
 };
 
@@ -64,7 +66,10 @@ GaleriaInicio::Enlaces enlaces(std::shared_ptr<Registro> r)
         ++r->consultas;
         return r->esperando;
     };
-    e.abrirAparte = [r](const Creacion& c) { r->abiertasAparte << c; };
+    e.abrirAparte = [r](const Creacion& c) {
+        r->abiertasAparte << c;
+        return !r->yaAbierta;
+    };
     e.abrirPresentacionAparte = [r](qint64 id, const QString& t) { r->presentacionesAparte.append({id, t}); };
     e.pedirArchivo = [r](bool imagen, QWidget*) {
         r->pedidos << imagen;
@@ -281,23 +286,43 @@ private slots:
     void abrirDeLaNube_data()
     {
         QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("discoLleno");  // the picture is in the studio; the disk takes nothing
         QTest::addColumn<QString>("aviso");
-        QTest::newRow("vídeo") << int(Creacion::Tipo::video)
+        QTest::newRow("vídeo") << int(Creacion::Tipo::video) << false
                                << QStringLiteral("«Viaje» se editó en otro equipo: sus archivos de vídeo están allí.");
-        QTest::newRow("imagen") << int(Creacion::Tipo::imagen) << QStringLiteral("No pude traer esa imagen de la nube.");
+        QTest::newRow("imagen") << int(Creacion::Tipo::imagen) << false << QStringLiteral("No pude traer esa imagen de la nube.");
+        QTest::newRow("imagen, disco lleno") << int(Creacion::Tipo::imagen) << true
+                                             << QStringLiteral("No pude traer «Viaje» de la nube a este equipo: el disco está lleno.");
     }
     void abrirDeLaNube()
     {
         QFETCH(int, tipo);
+        QFETCH(bool, discoLleno);
         QFETCH(QString, aviso);
         r_->portalTexto = QStringLiteral("texto");
         Creacion c = hacer(Creacion::Tipo(tipo), QStringLiteral("Viaje"));
         c.soloEnLaNube = true;
         c.nube = 999;  // not in the studio
+        if (discoLleno) {
+            EstudioFalso::Item item;
+            item.tipo = QStringLiteral("imagen");
+            item.titulo = c.nombre;
+            const qint64 id = estudio_->agregar(item);
+            const QJsonObject recurso = estudio_->agregarRecurso(id, QStringLiteral("foto.png"), "png");
+            EstudioFalso::Item lleno = *estudio_->item(id);
+            lleno.contenido = QJsonObject{{QStringLiteral("original"), recurso.value(QStringLiteral("ruta"))}};
+            estudio_->agregar(lleno);
+            c.nube = id;
+        }
         GaleriaInicio g(*galeria_, enlaces(r_));
-        g.abrirCreacion(c);
-        QCOMPARE(r_->trabajos, 1);
-        QTRY_COMPARE(g.aviso(), std::optional(aviso));
+        {
+            std::optional<DiscoLleno> disco;
+            if (discoLleno)
+                disco.emplace(0);
+            g.abrirCreacion(c);
+            QCOMPARE(r_->trabajos, 1);
+            QTRY_COMPARE(g.aviso(), std::optional(aviso));
+        }
         QCOMPARE(r_->quitados, 1);
         QCOMPARE(r_->portalTexto, std::optional(QStringLiteral("texto")));
         QVERIFY(r_->abiertas.isEmpty());
@@ -517,10 +542,12 @@ private slots:
     {
         QTest::addColumn<bool>("presentacion");  // else a cloud-only image still downloading
         QTest::addColumn<bool>("galeriaIda");    // else the overlay ended while the gallery stays
-        QTest::newRow("presentación, la pestaña se fue") << true << true;
-        QTest::newRow("presentación, sin velo") << true << false;
-        QTest::newRow("de la nube, la pestaña se fue") << false << true;
-        QTest::newRow("de la nube, sin velo") << false << false;
+        QTest::addColumn<bool>("yaAbierta");     // the creation was opened meanwhile from another tab
+        QTest::newRow("presentación, la pestaña se fue") << true << true << false;
+        QTest::newRow("presentación, sin velo") << true << false << false;
+        QTest::newRow("de la nube, la pestaña se fue") << false << true << false;
+        QTest::newRow("de la nube, sin velo") << false << false << false;
+        QTest::newRow("de la nube, ya abierta en otra pestaña") << false << false << true;
     }
 
     void trabajoSobreviveALaGaleria()
@@ -528,6 +555,8 @@ private slots:
         // The user moves on while the job waits on the studio: its result never takes the tab.
         QFETCH(bool, presentacion);
         QFETCH(bool, galeriaIda);
+        QFETCH(bool, yaAbierta);
+        r_->yaAbierta = yaAbierta;
         Creacion nube = hacer(Creacion::Tipo::imagen, QStringLiteral("Atardecer"));
         nube.soloEnLaNube = true;
         if (!presentacion) {
@@ -574,7 +603,11 @@ private slots:
         QCOMPARE(r_->quitados, 0);
         if (!galeriaIda) {
             QVERIFY(!g->avisoTrabajo());
-            QCOMPARE(g->aviso(), presentacion ? QStringLiteral("Tu presentación «Presentación sin título» está lista: la abrí en una pestaña nueva.")
+            // No tab was opened: its tab came to the front, and no new one is claimed.
+            if (yaAbierta)
+                QCOMPARE(g->aviso(), std::nullopt);
+            else
+                QCOMPARE(g->aviso(), presentacion ? QStringLiteral("Tu presentación «Presentación sin título» está lista: la abrí en una pestaña nueva.")
                                               : QStringLiteral("«Atardecer» ya bajó de la nube: la abrí en una pestaña nueva."));
             delete g;
         }

@@ -575,6 +575,42 @@ private slots:
         QCOMPARE(leerDelDisco(c.id), ahora);
     }
 
+    // Two consoles over one folder: the second saves a new edit; the first one's rename or the end
+    // of its upload keeps that edit and changes only its own fields.
+    void otraConsolaGuardoAntes_data()
+    {
+        QTest::addColumn<bool>("subida");  // else a rename
+        QTest::newRow("cambiar el nombre") << false;
+        QTest::newRow("fin de una subida") << true;
+    }
+
+    void otraConsolaGuardoAntes()
+    {
+        QFETCH(bool, subida);
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones"));
+        galeria_->guardar(c);
+        Galeria otra(galeria_->raiz());
+        otra.cargar();
+        Creacion suya = *otra.buscarCreacion(c.id);
+        suya.edicion->piezas.first().fin = 5;
+        otra.guardar(suya);
+
+        if (subida)
+            esperar(galeria_->subir(c.id));
+        else
+            galeria_->renombrar(c.id, QStringLiteral("Playa"));
+        const Creacion enDisco = leerDelDisco(c.id);
+        QCOMPARE(enDisco.edicion, suya.edicion);
+        QCOMPARE(galeria_->buscarCreacion(c.id)->edicion, suya.edicion);
+        if (subida) {
+            QCOMPARE(enDisco.nube, 1);
+            // The cloud got the edit this console had: the other one's is still to go up.
+            QVERIFY(enDisco.subidaPendiente);
+        } else {
+            QCOMPARE(enDisco.nombre, QStringLiteral("Playa"));
+        }
+    }
+
     void renombrarYSubir()
     {
         const Creacion c = conEdicion(QStringLiteral("Viejo"));

@@ -606,7 +606,7 @@ void PruebaAbrir::cambioEnLaGaleriaConEditorAbierto()
     if (cambio == QLatin1String("borrar")) {
         // Deleted by the user: the editor does not bring it back, and says so.
         QVERIFY(!galeria_->buscarCreacion(id));
-        QVERIFY(!QFileInfo::exists(galeria_->carpeta(id) + QStringLiteral("/creacion.json")));
+        QVERIFY(!QFileInfo::exists(galeria_->carpeta(id)));
         QCOMPARE(sesion_->avisoGuardado(),
                  QStringLiteral("\"Vacaciones\" se borró de la galería: no la guardé de nuevo."));
         return;
