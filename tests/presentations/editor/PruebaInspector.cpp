@@ -422,8 +422,9 @@ private slots:
         else if (mientras == u"borrar")
             e.obra->borrarDiapositivaElegida();
         else if (mientras == u"elegirYFalla") {
-            e.obra->ponerSeleccion(2);
+            // The file goes first: a view replaced while the pool is held may let the queued import run.
             QVERIFY(QFile::remove(archivo));
+            e.obra->ponerSeleccion(2);
         } else if (mientras == u"copiaSubida")
             e.obra->moverDiapositiva(4, 1);
         else if (mientras == u"copiaSubidaDeshecha") {
