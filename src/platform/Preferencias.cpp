@@ -10,9 +10,65 @@
 #include <QMap>
 #include <QSettings>
 
+#include <atomic>
+#include <cerrno>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 maximoAjustes = qint64(16) * 1024 * 1024;
+
+// The bytes just read, in memory under a name that QSettings has never seen with this time: a
+// name reused with the same length and time (two writes in one instant) would give back the
+// values it parsed the first time. The bytes parsed are also exactly those compared.
+class CopiaParaLeer {
+public:
+    explicit CopiaParaLeer(const std::optional<QByteArray>& bytes)
+    {
+        if (!bytes)
+            return;
+        fd_ = memfd_create("ajustes", MFD_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        static std::atomic<qint64> veces {0};
+        const qint64 vez = ++veces;
+        const timespec tiempo[2] = {{static_cast<time_t>(vez), 0}, {static_cast<time_t>(vez), 0}};
+        if (!escribirTodo(*bytes) || futimens(fd_, tiempo) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~CopiaParaLeer()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CopiaParaLeer(const CopiaParaLeer&) = delete;
+    CopiaParaLeer& operator=(const CopiaParaLeer&) = delete;
+
+    bool valida() const { return fd_ >= 0; }
+    QString nombre() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
+
+private:
+    bool escribirTodo(const QByteArray& bytes)
+    {
+        qsizetype hecho = 0;
+        while (hecho < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.constData() + hecho, size_t(bytes.size() - hecho));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            hecho += n;
+        }
+        return true;
+    }
+
+    int fd_ = -1;
+};
 
 // The INI text below is what QSettings itself writes for a fresh file, so that QSettings, and
 // the console of earlier versions, read these files as their own.
@@ -210,12 +266,16 @@ void Preferencias::leer()
         enDisco_.clear();
         valores_.clear();
     } else {
-        // Read through a name of its own: QSettings keeps a file it parsed under its name and
+        // Parsed under a name of its own: QSettings keeps a file it parsed under its name and
         // parses it again only when its size or time changed, and then no longer reports it
         // damaged (the first QSettings made for the file, the one that names it, parsed it).
+        CopiaParaLeer copia(bytes);
         QFile abierto(archivo_);
-        const bool propio = abierto.open(QIODevice::ReadOnly);
-        QSettings lector(propio ? QStringLiteral("/proc/self/fd/%1").arg(abierto.handle()) : archivo_, QSettings::IniFormat);
+        const bool propio = copia.valida() || abierto.open(QIODevice::ReadOnly);
+        QSettings lector(copia.valida() ? copia.nombre()
+                             : propio   ? QStringLiteral("/proc/self/fd/%1").arg(abierto.handle())
+                                        : archivo_,
+                         QSettings::IniFormat);
         const QStringList claves = lector.allKeys();
         ilegible_ = !bytes || lector.status() == QSettings::AccessError;
         danado_ = lector.status() == QSettings::FormatError;

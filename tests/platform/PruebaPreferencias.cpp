@@ -161,6 +161,30 @@ private slots:
         leido.endArray();
     }
 
+    // Another console writes a file of the same length within the same instant as the one read
+    // here before: what it wrote is still what this one reads, however many times it happens.
+    void otraConsolaEscribeIgualDeLargoAlMismoTiempo()
+    {
+        QTemporaryDir dir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        auto& p = Preferencias::suite(QStringLiteral("com.tavro.console.mismo"));
+        p.poner(QStringLiteral("aspecto"), QStringLiteral("claro0"));
+        const QDateTime instante = QFileInfo(p.archivo()).lastModified();
+        for (int i = 1; i < 4; ++i) {
+            const QString escrito = QStringLiteral("claro%1").arg(i);
+            {
+                QFile f(p.archivo());
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("[General]\naspecto=" + escrito.toUtf8() + "\n");
+                f.close();
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(instante, QFileDevice::FileModificationTime));
+            }
+            p.alDia();
+            QCOMPARE(p.texto(QStringLiteral("aspecto")), escrito);
+        }
+    }
+
     // A settings file that cannot be read, or read only in part, is never written over, and it is
     // said once however many changes follow.
     void archivoIlegibleNoSeEscribe_data()
