@@ -164,6 +164,24 @@ void aplicarPaleta()
     QApplication::setPalette(p);
 }
 
+// The saved tabs less those whose creation or presentation another window is editing now (the
+// saving window closed, another opened it since): a second editor would save over the first's
+// work. `delante` follows the tab it named, or the one before it.
+QList<Pestanero::Guardada> sinEditoresAbiertos(QList<Pestanero::Guardada> guardadas, int& delante)
+{
+    for (qsizetype i = guardadas.size() - 1; i >= 0; --i) {
+        const Pestanero::Guardada& g = guardadas[i];
+        const bool abierta = (g.creacion && Principal::editorDe(*g.creacion))
+            || (g.presentacion && Principal::editorDe(*g.presentacion));
+        if (!abierta)
+            continue;
+        guardadas.removeAt(i);
+        if (delante >= i && delante > 0)
+            --delante;
+    }
+    return guardadas;
+}
+
 } // namespace
 
 TavroConsoleApp* TavroConsoleApp::instancia()
@@ -468,7 +486,7 @@ VentanaPestanas* TavroConsoleApp::nuevaVentanaPestanas(VentanaPestanas::Contenid
     auto* modelo = new Pestanero(primera ? std::nullopt : std::optional(QStringLiteral("inicio")));
     if (primera && !qEnvironmentVariableIsSet("TAVRO_VISTA"))
         if (auto guardadas = Pestanero::cargarPestanasGuardadas())
-            modelo->restaurar(guardadas->guardadas, guardadas->delante);
+            modelo->restaurar(sinEditoresAbiertos(guardadas->guardadas, guardadas->delante), guardadas->delante);
     ++conteoVentanas;
     auto* ventana = new VentanaPestanas(modelo, std::move(contenido), primera);
     if (primera)

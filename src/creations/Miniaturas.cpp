@@ -1,5 +1,6 @@
 #include "creations/Miniaturas.h"
 
+#include "platform/Promesa.h"
 #include "platform/Red.h"
 #include "service/API.h"
 
@@ -7,7 +8,6 @@
 #include <QFuture>
 #include <QImageReader>
 #include <QPointer>
-#include <QPromise>
 
 #include <QCoro/QCoroFuture>
 
@@ -36,16 +36,13 @@ QImage leerDe(QImageReader& lector, QSize tamano)
     return imagen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A read still queued when the pool is cleared answers an empty picture.
 template<class F>
 QFuture<QImage> enHilo(QThreadPool& hilos, F trabajo)
 {
-    auto promesa = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> futuro = promesa->future();
-    promesa->start();
-    hilos.start([promesa, trabajo = std::move(trabajo)]() mutable {
-        promesa->addResult(trabajo());
-        promesa->finish();
-    });
+    auto promesa = std::make_shared<Promesa<QImage>>();
+    QFuture<QImage> futuro = promesa->futuro();
+    hilos.start([promesa, trabajo = std::move(trabajo)]() mutable { promesa->dar(trabajo()); });
     return futuro;
 }
 

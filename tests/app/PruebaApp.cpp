@@ -5,6 +5,7 @@
 #include "app/RegistroVentanas.h"
 #include "app/TavroConsoleApp.h"
 #include "app/base/CarpetaModelo.h"
+#include "creations/Galeria.h"
 #include "design/BotonTavro.h"
 #include "design/Chip.h"
 #include "platform/Preferencias.h"
@@ -121,6 +122,72 @@ private slots:
         Comandos::nuevaPestana();
         QCOMPARE(m->pestanas().size(), abiertas + 1);
         QCOMPARE(Pestanero::cargarPestanasGuardadas()->guardadas.size(), abiertas + 1);
+    }
+
+    // The window reopened after the saving one closed brings back its tabs, but a creation or a
+    // presentation that another window opened meanwhile keeps its one editor there.
+    void reabiertaNoDuplicaUnEditor_data()
+    {
+        QTest::addColumn<bool>("presentacion");
+        QTest::newRow("creación") << false;
+        QTest::newRow("presentación") << true;
+    }
+
+    void reabiertaNoDuplicaUnEditor()
+    {
+        QFETCH(bool, presentacion);
+        TavroConsoleApp app;
+        const QUuid creacion = QUuid::createUuid();
+        QImage foto(64, 48, QImage::Format_RGB32);
+        foto.fill(Qt::darkCyan);
+        Galeria::compartida().guardar(Creacion::nueva(creacion, Creacion::Tipo::imagen, QStringLiteral("Vacaciones")), foto);
+        Galeria::compartida().esperarArchivos();
+        const qint64 obra = 41;
+        const auto abrir = [&](Principal* tab) {
+            if (presentacion)
+                tab->abrirPresentacion(obra, QStringLiteral("Ventas"));
+            else
+                tab->abrirCreacion(creacion, QStringLiteral("Vacaciones"), true);
+        };
+        const auto editor = [&] {
+            return presentacion ? Principal::editorDe(obra) : Principal::editorDe(creacion);
+        };
+        const auto tabDe = [](QWidget* ventana, int i) {
+            auto* pestanas = qobject_cast<VentanaPestanas*>(qobject_cast<QMainWindow*>(ventana)->centralWidget());
+            return qobject_cast<Principal*>(pestanas->contenidoDe(pestanas->pestanero()->pestanas()[i]->id()));
+        };
+
+        QWidget* primera = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(primera));
+        QTRY_VERIFY(!app.entorno()->restaurando());
+        app.entorno()->llave = [] { return std::optional(QStringLiteral("k")); };
+        app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+        emit app.entorno()->cambio();
+        Comandos::nuevaPestana();
+        abrir(tabDe(primera, 1));
+        QVERIFY(editor() && editor()->window() == primera);
+        QWidget* segunda = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(segunda));
+        primera->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!editor());
+        abrir(tabDe(segunda, 0));
+        Principal* abierto = editor();
+        QVERIFY(abierto && abierto->window() == segunda);
+
+        QWidget* tercera = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(tercera));
+        Pestanero* m = modeloDe(tercera);
+        QCOMPARE(m->pestanas().size(), 1);
+        QVERIFY(!m->pestanas()[0]->creacion() && !m->pestanas()[0]->presentacion());
+        QCOMPARE(m->delante(), m->pestanas()[0]->id());
+        QCOMPARE(editor(), abierto);
+        // It saves what it shows.
+        Comandos::nuevaPestana();
+        const auto guardadas = Pestanero::cargarPestanasGuardadas()->guardadas;
+        QCOMPARE(guardadas.size(), 2);
+        for (const auto& g : guardadas)
+            QVERIFY(!g.creacion && !g.presentacion);
     }
 
     void proyectoAlEmpezar_data()

@@ -5,6 +5,7 @@
 #include "creations/Galeria.h"
 #include "creations/GaleriaInicio.h"
 #include "creations/HojaRenombrar.h"
+#include "creations/Miniaturas.h"
 #include "creations/RejillaCreaciones.h"
 #include "design/BotonFila.h"
 #include "design/BotonTavro.h"
@@ -170,6 +171,23 @@ private slots:
         QCOMPARE(p.galeria->iconoVacio(), QStringLiteral("albums"));
         QCOMPARE(p.galeria->textoVacio(), QStringLiteral("Aquí aparecerá todo lo que crees."));
         capturarAmbos(p.fondo.get(), QStringLiteral("galeria-vacia"));
+    }
+
+    // The gallery closes while card pictures still wait for a reader: the reads cleared from the
+    // queue end without a picture and nothing reads an answer that never came.
+    void cerradaConMiniaturasEnCola()
+    {
+        QTemporaryDir dir;
+        QImage foto(320, 200, QImage::Format_RGB32);
+        foto.fill(Qt::darkCyan);
+        const QString ruta = dir.filePath(QStringLiteral("foto.png"));
+        QVERIFY(foto.save(ruta));
+        auto* miniaturas = new Miniaturas(QSize(160, 100));
+        for (int i = 0; i < 64; ++i)
+            QCOMPARE(miniaturas->pedir(QString::number(i), ruta, std::nullopt), Miniaturas::Estado::cargando);
+        delete miniaturas;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void pocasYBuscando()

@@ -1,8 +1,9 @@
 #include "video/speech/Reconocedor.h"
 
+#include "platform/Promesa.h"
+
 #include <QFuture>
 #include <QMutexLocker>
-#include <QPromise>
 
 #include <QCoro/QCoroFuture>
 
@@ -21,27 +22,26 @@ QCoro::Task<QList<Palabra>> reconocer(std::shared_ptr<Reconocedor> reconocedor, 
     auto una = std::make_shared<Una>();
     // The handler may call from the recogniser's thread; the promise brings the answer back to
     // this thread's event loop.
-    auto promesa = std::make_shared<QPromise<QList<Palabra>>>();
-    promesa->start();
-    QFuture<QList<Palabra>> futuro = promesa->future();
-    reconocedor->iniciar(solicitud, [una, promesa](const std::optional<Reconocedor::Resultado>& resultado,
-                                                   const std::optional<Reconocedor::Error>& error) {
+    // A recogniser that drops the handler without an answer fails the recognition.
+    auto promesa = std::make_shared<Promesa<QList<Palabra>>>(std::make_exception_ptr(Reconocedor::Falla(
+        {0, QStringLiteral("El reconocimiento de voz terminó sin dar respuesta.")})));
+    QFuture<QList<Palabra>> futuro = promesa->futuro();
+    reconocedor->iniciar(solicitud, [una, promesa = std::move(promesa)](const std::optional<Reconocedor::Resultado>& resultado,
+                                                                        const std::optional<Reconocedor::Error>& error) {
         if (resultado && resultado->final) {
             QList<Palabra> palabras;
             for (const Reconocedor::Segmento& s : resultado->segmentos)
                 palabras.append({s.texto, s.inicio, s.inicio + s.duracion});
             if (una->marcar())
                 return;
-            promesa->addResult(palabras);
-            promesa->finish();
+            promesa->dar(palabras);
         } else if (error) {
             if (una->marcar())
                 return;
             if (error->codigo == Reconocedor::sinVoz)
-                promesa->addResult(QList<Palabra>());
+                promesa->dar({});
             else
-                promesa->setException(std::make_exception_ptr(Reconocedor::Falla(*error)));
-            promesa->finish();
+                promesa->fallar(std::make_exception_ptr(Reconocedor::Falla(*error)));
         }
     });
     QList<Palabra> palabras = co_await futuro;
@@ -52,14 +52,13 @@ QCoro::Task<ServicioReconocimiento::Permiso> permiso(std::shared_ptr<ServicioRec
 {
     using Permiso = ServicioReconocimiento::Permiso;
     auto una = std::make_shared<Una>();
-    auto promesa = std::make_shared<QPromise<Permiso>>();
-    promesa->start();
-    QFuture<Permiso> futuro = promesa->future();
-    servicio->pedirAutorizacion([una, promesa](Permiso estado) {
+    // A service that drops the question without an answer leaves the permission undecided.
+    auto promesa = std::make_shared<Promesa<Permiso>>(Permiso::noDecidido);
+    QFuture<Permiso> futuro = promesa->futuro();
+    servicio->pedirAutorizacion([una, promesa = std::move(promesa)](Permiso estado) {
         if (una->marcar())
             return;
-        promesa->addResult(estado);
-        promesa->finish();
+        promesa->dar(estado);
     });
     const Permiso estado = co_await futuro;
     co_return estado;

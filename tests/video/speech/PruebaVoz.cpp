@@ -118,32 +118,36 @@ void PruebaVoz::reconocer_data()
 {
     QTest::addColumn<QList<Llamada>>("guion");
     QTest::addColumn<QString>("palabras");
-    QTest::addColumn<bool>("falla");
+    QTest::addColumn<int>("falla"); // the error code thrown, -1 for none
 
     const QList<Reconocedor::Segmento> dos{{QStringLiteral("Hola,"), 0.5, 0.25}, {QStringLiteral("mundo."), 0.75, 0.5}};
-    QTest::newRow("final con puntuación intacta") << QList<Llamada>{final(dos)} << "Hola,@0.5-0.75 mundo.@0.75-1.25" << false;
+    QTest::newRow("final con puntuación intacta") << QList<Llamada>{final(dos)} << "Hola,@0.5-0.75 mundo.@0.75-1.25" << -1;
     QTest::newRow("parciales se ignoran") << QList<Llamada>{parcial({{QStringLiteral("Hol"), 0, 0.1}}), final(dos)}
-                                          << "Hola,@0.5-0.75 mundo.@0.75-1.25" << false;
+                                          << "Hola,@0.5-0.75 mundo.@0.75-1.25" << -1;
     QTest::newRow("final y luego error: una sola vez con las palabras")
-        << QList<Llamada>{final(dos), error(203)} << "Hola,@0.5-0.75 mundo.@0.75-1.25" << false;
+        << QList<Llamada>{final(dos), error(203)} << "Hola,@0.5-0.75 mundo.@0.75-1.25" << -1;
     QTest::newRow("dos finales: vale el primero")
-        << QList<Llamada>{final(dos), final({{QStringLiteral("otra"), 3, 1}})} << "Hola,@0.5-0.75 mundo.@0.75-1.25" << false;
-    QTest::newRow("1110 es silencio") << QList<Llamada>{error(Reconocedor::sinVoz)} << "" << false;
-    QTest::newRow("otro error se lanza") << QList<Llamada>{error(203), final(dos)} << "" << true;
+        << QList<Llamada>{final(dos), final({{QStringLiteral("otra"), 3, 1}})} << "Hola,@0.5-0.75 mundo.@0.75-1.25" << -1;
+    QTest::newRow("1110 es silencio") << QList<Llamada>{error(Reconocedor::sinVoz)} << "" << -1;
+    QTest::newRow("otro error se lanza") << QList<Llamada>{error(203), final(dos)} << "" << 203;
+    // A recogniser that ends without calling back fails the recognition instead of leaving it
+    // waiting or reading an empty answer.
+    QTest::newRow("termina sin responder") << QList<Llamada>{} << "" << 0;
 }
 
 void PruebaVoz::reconocer()
 {
     QFETCH(QList<Llamada>, guion);
     QFETCH(QString, palabras);
-    QFETCH(bool, falla);
+    QFETCH(int, falla);
     auto reconocedor = std::make_shared<ReconocedorFalso>(guion);
     Reconocedor::Solicitud solicitud;
     solicitud.archivo = QStringLiteral("/tmp/sonido.m4a");
-    if (falla) {
+    if (falla >= 0) {
         const Reconocedor::Falla f = fallaDe<Reconocedor::Falla>(::reconocer(reconocedor, solicitud));
-        QCOMPARE(f.error().codigo, 203);
-        QCOMPARE(f.mensaje(), QStringLiteral("falló el reconocedor"));
+        QCOMPARE(f.error().codigo, falla);
+        QCOMPARE(f.mensaje(), falla ? QStringLiteral("falló el reconocedor")
+                                    : QStringLiteral("El reconocimiento de voz terminó sin dar respuesta."));
     } else {
         QCOMPARE(escribirPalabras(esperar(::reconocer(reconocedor, solicitud))), palabras);
     }
