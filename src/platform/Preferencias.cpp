@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,9 +25,11 @@ constexpr qint64 maximoAjustes = qint64(16) * 1024 * 1024;
 // The bytes just read, in memory under a name that QSettings has never seen with this time: a
 // name reused with the same length and time (two writes in one instant) would give back the
 // values it parsed the first time. The bytes parsed are also exactly those compared.
+// A copy the process may not write (a file-size limit, as on a full disk) leaves the file itself
+// under that name, once QSettings has seen the name empty: an empty file is one it keeps nothing of.
 class CopiaParaLeer {
 public:
-    explicit CopiaParaLeer(const std::optional<QByteArray>& bytes)
+    CopiaParaLeer(const std::optional<QByteArray>& bytes, const QString& archivo)
     {
         if (!bytes)
             return;
@@ -36,10 +39,20 @@ public:
         static std::atomic<qint64> veces {0};
         const qint64 vez = ++veces;
         const timespec tiempo[2] = {{static_cast<time_t>(vez), 0}, {static_cast<time_t>(vez), 0}};
-        if (!escribirTodo(*bytes) || futimens(fd_, tiempo) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+        if (escribirTodo(*bytes) && futimens(fd_, tiempo) == 0)
+            return;
+        if (ftruncate(fd_, 0) == 0) {
+            QSettings {nombre(), QSettings::IniFormat}.allKeys();
+            const int real = ::open(QFile::encodeName(archivo).constData(), O_RDONLY | O_CLOEXEC);
+            if (real >= 0 && dup3(real, fd_, O_CLOEXEC) == fd_) {
+                ::close(real);
+                return;
+            }
+            if (real >= 0)
+                ::close(real);
         }
+        ::close(fd_);
+        fd_ = -1;
     }
     ~CopiaParaLeer()
     {
@@ -269,7 +282,7 @@ void Preferencias::leer()
         // Parsed under a name of its own: QSettings keeps a file it parsed under its name and
         // parses it again only when its size or time changed, and then no longer reports it
         // damaged (the first QSettings made for the file, the one that names it, parsed it).
-        CopiaParaLeer copia(bytes);
+        CopiaParaLeer copia(bytes, archivo_);
         QFile abierto(archivo_);
         const bool propio = copia.valida() || abierto.open(QIODevice::ReadOnly);
         QSettings lector(copia.valida() ? copia.nombre()

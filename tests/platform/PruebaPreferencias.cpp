@@ -162,12 +162,21 @@ private slots:
     }
 
     // Another console writes a file of the same length within the same instant as the one read
-    // here before: what it wrote is still what this one reads, however many times it happens.
+    // here before: what it wrote is still what this one reads, however many times it happens,
+    // also when this console's disk is full.
+    void otraConsolaEscribeIgualDeLargoAlMismoTiempo_data()
+    {
+        QTest::addColumn<bool>("lleno");
+        QTest::newRow("disco con sitio") << false;
+        QTest::newRow("disco lleno") << true;
+    }
+
     void otraConsolaEscribeIgualDeLargoAlMismoTiempo()
     {
+        QFETCH(bool, lleno);
         QTemporaryDir dir;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        auto& p = Preferencias::suite(QStringLiteral("com.tavro.console.mismo"));
+        auto& p = Preferencias::suite(QStringLiteral("com.tavro.console.mismo.") + QTest::currentDataTag());
         p.poner(QStringLiteral("aspecto"), QStringLiteral("claro0"));
         const QDateTime instante = QFileInfo(p.archivo()).lastModified();
         for (int i = 1; i < 4; ++i) {
@@ -180,7 +189,12 @@ private slots:
                 QVERIFY(f.open(QIODevice::ReadWrite));
                 QVERIFY(f.setFileTime(instante, QFileDevice::FileModificationTime));
             }
-            p.alDia();
+            {
+                std::optional<DiscoLleno> disco;
+                if (lleno)
+                    disco.emplace(8);
+                p.alDia();
+            }
             QCOMPARE(p.texto(QStringLiteral("aspecto")), escrito);
         }
     }
