@@ -136,6 +136,15 @@ bool Principal::activa() const
 
 void Principal::irA(const QString& lugar)
 {
+    // The creation this tab left may be edited in another tab now: that one comes forward and this
+    // tab lets it go, since a second editor would save over the first one's work.
+    if (const auto creacion = pestana_->creacion(); creacion && (lugar == u"video" || lugar == u"imagen")) {
+        if (Principal* abierta = editorDe(*creacion); abierta && abierta != this) {
+            pestana_->ponerCreacion(std::nullopt);
+            abierta->traerAlFrente();
+            return;
+        }
+    }
     viendoLista_ = false;
     vista_ = lugar;
     evaluar();

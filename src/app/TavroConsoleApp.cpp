@@ -166,15 +166,23 @@ void aplicarPaleta()
 
 // The saved tabs less those whose creation or presentation another window is editing now (the
 // saving window closed, another opened it since): a second editor would save over the first's
-// work. `delante` follows the tab it named, or the one before it.
+// work. A tab that had left that editor for another place stays, without it. `delante` follows
+// the tab it named, or the one before it.
 QList<Pestanero::Guardada> sinEditoresAbiertos(QList<Pestanero::Guardada> guardadas, int& delante)
 {
     for (qsizetype i = guardadas.size() - 1; i >= 0; --i) {
-        const Pestanero::Guardada& g = guardadas[i];
-        const bool abierta = (g.creacion && Principal::editorDe(*g.creacion))
-            || (g.presentacion && Principal::editorDe(*g.presentacion));
-        if (!abierta)
+        Pestanero::Guardada& g = guardadas[i];
+        const bool creacionFuera = g.creacion && Principal::editorDe(*g.creacion);
+        const bool presentacionFuera = g.presentacion && Principal::editorDe(*g.presentacion);
+        const bool editor = (creacionFuera && (g.lugar == u"video" || g.lugar == u"imagen"))
+            || (presentacionFuera && g.lugar == u"presentacion");
+        if (!editor) {
+            if (creacionFuera)
+                g.creacion.reset();
+            if (presentacionFuera)
+                g.presentacion.reset();
             continue;
+        }
         guardadas.removeAt(i);
         if (delante >= i && delante > 0)
             --delante;

@@ -125,17 +125,22 @@ private slots:
     }
 
     // The window reopened after the saving one closed brings back its tabs, but a creation or a
-    // presentation that another window opened meanwhile keeps its one editor there.
+    // presentation that another window opened meanwhile keeps its one editor there. A tab that had
+    // left that editor for another place comes back at its place, without it.
     void reabiertaNoDuplicaUnEditor_data()
     {
         QTest::addColumn<bool>("presentacion");
-        QTest::newRow("creación") << false;
-        QTest::newRow("presentación") << true;
+        QTest::addColumn<bool>("dejada");
+        QTest::newRow("creación") << false << false;
+        QTest::newRow("presentación") << true << false;
+        QTest::newRow("creación dejada por Tu uso") << false << true;
+        QTest::newRow("presentación dejada por Tu uso") << true << true;
     }
 
     void reabiertaNoDuplicaUnEditor()
     {
         QFETCH(bool, presentacion);
+        QFETCH(bool, dejada);
         TavroConsoleApp app;
         const QUuid creacion = QUuid::createUuid();
         QImage foto(64, 48, QImage::Format_RGB32);
@@ -166,6 +171,10 @@ private slots:
         Comandos::nuevaPestana();
         abrir(tabDe(primera, 1));
         QVERIFY(editor() && editor()->window() == primera);
+        if (dejada) {
+            modeloDe(primera)->pestanas()[1]->ir()(QStringLiteral("uso"));
+            QVERIFY(!editor());
+        }
         QWidget* segunda = app.abrirVentana(QStringLiteral("principal"));
         QVERIFY(QTest::qWaitForWindowActive(segunda));
         primera->close();
@@ -178,14 +187,17 @@ private slots:
         QWidget* tercera = app.abrirVentana(QStringLiteral("principal"));
         QVERIFY(QTest::qWaitForWindowActive(tercera));
         Pestanero* m = modeloDe(tercera);
-        QCOMPARE(m->pestanas().size(), 1);
-        QVERIFY(!m->pestanas()[0]->creacion() && !m->pestanas()[0]->presentacion());
-        QCOMPARE(m->delante(), m->pestanas()[0]->id());
+        QCOMPARE(m->pestanas().size(), dejada ? 2 : 1);
+        for (const auto& p : m->pestanas())
+            QVERIFY(!p->creacion() && !p->presentacion());
+        QCOMPARE(m->delante(), m->pestanas().back()->id());
+        if (dejada)
+            QCOMPARE(m->pestanas()[1]->lugar(), QStringLiteral("uso"));
         QCOMPARE(editor(), abierto);
         // It saves what it shows.
         Comandos::nuevaPestana();
         const auto guardadas = Pestanero::cargarPestanasGuardadas()->guardadas;
-        QCOMPARE(guardadas.size(), 2);
+        QCOMPARE(guardadas.size(), dejada ? 3 : 2);
         for (const auto& g : guardadas)
             QVERIFY(!g.creacion && !g.presentacion);
     }

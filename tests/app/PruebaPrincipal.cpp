@@ -261,6 +261,19 @@ private slots:
         otra.tab()->abrirCreacion(id, QStringLiteral("Vacaciones"), false);
         QCOMPARE(otra.tab()->ruta().pantalla, RutaPestana::Pantalla::editor);
         QCOMPARE(otra.modelo->pestanas()[0]->creacion(), std::optional(id));
+
+        // The first tab goes back to the editor through its places: the creation it remembers is
+        // edited in the other window now, so that one comes forward and this tab lets it go.
+        otra.modelo->agregar(Pestanero::Pestana::crear(QStringLiteral("inicio")));
+        una.modelo->pestanas()[0]->ir()(QStringLiteral("video"));
+        QCOMPARE(una.tab()->ruta().pantalla, RutaPestana::Pantalla::galeria);
+        QVERIFY(!una.modelo->pestanas()[0]->creacion());
+        QCOMPARE(otra.modelo->delante(), otra.modelo->pestanas()[0]->id());
+        QCOMPARE(Principal::editorDe(id), otra.tab());
+        una.modelo->pestanas()[0]->ir()(QStringLiteral("video"));
+        QCOMPARE(una.tab()->ruta().pantalla, RutaPestana::Pantalla::editor);
+        QVERIFY(!una.modelo->pestanas()[0]->creacion());
+        QCOMPARE(Principal::editorDe(id), otra.tab());
     }
 
     // The gallery's card opens a cloud presentation already open in a tab (of this window or another):
