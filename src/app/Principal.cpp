@@ -424,7 +424,12 @@ void Principal::sincronizarPestana()
 {
     pestana_->ponerTitulo(ruta_.titulo);
     pestana_->ponerIcono(ruta_.icono);
-    pestana_->ponerLugar(ruta_.lugar);
+    // Signed out (or before the keyring answers) every tab shows the sign-in: it keeps the place
+    // it had, so the tabs saved meanwhile are still those the user left.
+    if (ruta_.dentro)
+        pestana_->ponerLugar(ruta_.lugar);
+    else if (pestana_->lugar().isEmpty())
+        pestana_->ponerLugar(pestana_->inicial().value_or(ruta_.lugar));
     pestana_->ponerLugares(ruta_.lugares);
     QPointer<Principal> yo(this);
     pestana_->ponerIr([yo](const QString& lugar) {

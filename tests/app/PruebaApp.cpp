@@ -101,6 +101,48 @@ private slots:
         QVERIFY(Pestanero::defaultsPestanas().valor(QStringLiteral("pestanasGuardadas")) != antes);
     }
 
+    // A console started signed out (the keyring gave nothing, or not yet) shows every tab at the
+    // sign-in, but the tabs it keeps are still those saved: signed in again, they are back where
+    // they were.
+    void sinSesionGuardaLasPestanasComoEran()
+    {
+        const QByteArray guardadas = R"([{"lugar":"inicio"},{"lugar":"video","creacion":"6F1C4A9E-2B7D-4C1A-9E3F-0A1B2C3D4E5F"},)"
+                                     R"({"lugar":"presentacion","presentacion":41},{"lugar":"ixa","nombre":"Charla"},{"lugar":"uso"}])";
+        Pestanero::defaultsPestanas().poner(QStringLiteral("pestanasGuardadas"), guardadas);
+        Pestanero::defaultsPestanas().poner(QStringLiteral("pestanaDelante"), 3);
+        const auto lugares = [] {
+            QStringList l;
+            const auto cargadas = Pestanero::cargarPestanasGuardadas();
+            for (const auto& g : cargadas->guardadas)
+                l << g.lugar;
+            return l;
+        };
+        const QStringList antes = lugares();
+        TavroConsoleApp app;
+        QWidget* primera = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(primera));
+        QTRY_VERIFY(!app.entorno()->restaurando());
+        QVERIFY(!app.entorno()->llave());
+        Pestanero* m = modeloDe(primera);
+        QCOMPARE(m->pestanas().size(), 5);
+        QCOMPARE(lugares(), antes);
+        // Another tab brought to the front saves the tabs again.
+        m->ponerDelante(m->pestanas()[0]->id());
+        QCOMPARE(Pestanero::cargarPestanasGuardadas()->delante, 0);
+        QCOMPARE(lugares(), antes);
+        // Signed in, each tab is back at its place.
+        app.entorno()->llave = [] { return std::optional(QStringLiteral("k")); };
+        app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+        emit app.entorno()->cambio();
+        QStringList ahora;
+        for (const auto& p : m->pestanas())
+            ahora << p->lugar();
+        QCOMPARE(ahora, antes);
+        const auto cargadas = Pestanero::cargarPestanasGuardadas();
+        QCOMPARE(cargadas->guardadas[1].creacion, std::optional(QUuid(QStringLiteral("6F1C4A9E-2B7D-4C1A-9E3F-0A1B2C3D4E5F"))));
+        QCOMPARE(cargadas->guardadas[2].presentacion, std::optional<qint64>(41));
+    }
+
     // With a tray item closing the last window leaves the console running; the window reopened
     // then brings the saved tabs back and saves from then on.
     void ventanaReabiertaRestauraYGuarda()
