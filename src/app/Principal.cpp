@@ -166,11 +166,13 @@ void Principal::ponerViendoLista(bool v)
     evaluar();
 }
 
+// A tab at an editor's place counts while it shows the sign-in too (signed out, or before the
+// keyring answers): signed in, it shows that editor again.
 Principal* Principal::editorDe(const QUuid& creacion)
 {
     for (QWidget* ventana : QApplication::topLevelWidgets()) {
         for (Principal* tab : ventana->findChildren<Principal*>()) {
-            if (tab->ruta_.muestraEditor && tab->pestana_->creacion() == creacion)
+            if ((tab->vista_ == u"video" || tab->vista_ == u"imagen") && tab->pestana_->creacion() == creacion)
                 return tab;
         }
     }
@@ -181,7 +183,7 @@ Principal* Principal::editorDe(qint64 presentacion)
 {
     for (QWidget* ventana : QApplication::topLevelWidgets()) {
         for (Principal* tab : ventana->findChildren<Principal*>()) {
-            if (tab->ruta_.muestraPresentacion && tab->pestana_->presentacion() == presentacion)
+            if (tab->vista_ == u"presentacion" && tab->pestana_->presentacion() == presentacion)
                 return tab;
         }
     }

@@ -168,21 +168,26 @@ private slots:
 
     // The window reopened after the saving one closed brings back its tabs, but a creation or a
     // presentation that another window opened meanwhile keeps its one editor there. A tab that had
-    // left that editor for another place comes back at its place, without it.
+    // left that editor for another place comes back at its place, without it. The same when the
+    // window reopens while signed out (every tab at the sign-in) and the user signs in again.
     void reabiertaNoDuplicaUnEditor_data()
     {
         QTest::addColumn<bool>("presentacion");
         QTest::addColumn<bool>("dejada");
-        QTest::newRow("creación") << false << false;
-        QTest::newRow("presentación") << true << false;
-        QTest::newRow("creación dejada por Tu uso") << false << true;
-        QTest::newRow("presentación dejada por Tu uso") << true << true;
+        QTest::addColumn<bool>("fuera");
+        QTest::newRow("creación") << false << false << false;
+        QTest::newRow("presentación") << true << false << false;
+        QTest::newRow("creación dejada por Tu uso") << false << true << false;
+        QTest::newRow("presentación dejada por Tu uso") << true << true << false;
+        QTest::newRow("creación, reabierta sin sesión") << false << false << true;
+        QTest::newRow("presentación, reabierta sin sesión") << true << false << true;
     }
 
     void reabiertaNoDuplicaUnEditor()
     {
         QFETCH(bool, presentacion);
         QFETCH(bool, dejada);
+        QFETCH(bool, fuera);
         TavroConsoleApp app;
         const QUuid creacion = QUuid::createUuid();
         QImage foto(64, 48, QImage::Format_RGB32);
@@ -225,9 +230,17 @@ private slots:
         abrir(tabDe(segunda, 0));
         Principal* abierto = editor();
         QVERIFY(abierto && abierto->window() == segunda);
+        if (fuera) {
+            app.entorno()->sesion = [] { return std::optional<QString>(); };
+            emit app.entorno()->cambio();
+        }
 
         QWidget* tercera = app.abrirVentana(QStringLiteral("principal"));
         QVERIFY(QTest::qWaitForWindowActive(tercera));
+        if (fuera) {
+            app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+            emit app.entorno()->cambio();
+        }
         Pestanero* m = modeloDe(tercera);
         QCOMPARE(m->pestanas().size(), dejada ? 2 : 1);
         for (const auto& p : m->pestanas())
