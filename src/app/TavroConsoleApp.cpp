@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -165,29 +166,40 @@ void aplicarPaleta()
 }
 
 // The saved tabs less those whose creation or presentation another window is editing now (the
-// saving window closed, another opened it since): a second editor would save over the first's
-// work. A tab that had left that editor for another place stays, without it. `delante` follows
-// the tab it named, or the one before it.
-QList<Pestanero::Guardada> sinEditoresAbiertos(QList<Pestanero::Guardada> guardadas, int& delante)
+// saving window closed, another opened it since), or an earlier saved tab edits already (saved by
+// a version that let one open twice): a second editor would save over the first's work. A tab
+// that had left that editor for another place stays, without it. `delante` follows the tab it
+// named, or the one before it.
+QList<Pestanero::Guardada> sinEditoresAbiertos(const QList<Pestanero::Guardada>& guardadas, int& delante)
 {
-    for (qsizetype i = guardadas.size() - 1; i >= 0; --i) {
-        Pestanero::Guardada& g = guardadas[i];
+    const qsizetype antes = std::clamp<qsizetype>(delante, 0, std::max<qsizetype>(guardadas.size() - 1, 0));
+    QSet<QUuid> creaciones;
+    QSet<qint64> presentaciones;
+    QList<Pestanero::Guardada> quedan;
+    delante = 0;
+    for (qsizetype i = 0; i < guardadas.size(); ++i) {
+        Pestanero::Guardada g = guardadas[i];
         const bool creacionFuera = g.creacion && Principal::editorDe(*g.creacion);
         const bool presentacionFuera = g.presentacion && Principal::editorDe(*g.presentacion);
-        const bool editor = (creacionFuera && (g.lugar == u"video" || g.lugar == u"imagen"))
-            || (presentacionFuera && g.lugar == u"presentacion");
-        if (!editor) {
-            if (creacionFuera)
-                g.creacion.reset();
-            if (presentacionFuera)
-                g.presentacion.reset();
-            continue;
+        bool repetida = false;
+        if (g.creacion && (g.lugar == u"video" || g.lugar == u"imagen")) {
+            repetida = creacionFuera || creaciones.contains(*g.creacion);
+            creaciones.insert(*g.creacion);
+        } else if (creacionFuera) {
+            g.creacion.reset();
         }
-        guardadas.removeAt(i);
-        if (delante >= i && delante > 0)
-            --delante;
+        if (g.presentacion && g.lugar == u"presentacion") {
+            repetida = repetida || presentacionFuera || presentaciones.contains(*g.presentacion);
+            presentaciones.insert(*g.presentacion);
+        } else if (presentacionFuera) {
+            g.presentacion.reset();
+        }
+        if (!repetida)
+            quedan.append(std::move(g));
+        if (i == antes)
+            delante = std::max<int>(int(quedan.size()) - 1, 0);
     }
-    return guardadas;
+    return quedan;
 }
 
 } // namespace
@@ -493,8 +505,11 @@ VentanaPestanas* TavroConsoleApp::nuevaVentanaPestanas(VentanaPestanas::Contenid
     const bool primera = !queGuarda;
     auto* modelo = new Pestanero(primera ? std::nullopt : std::optional(QStringLiteral("inicio")));
     if (primera && !qEnvironmentVariableIsSet("TAVRO_VISTA"))
-        if (auto guardadas = Pestanero::cargarPestanasGuardadas())
-            modelo->restaurar(sinEditoresAbiertos(guardadas->guardadas, guardadas->delante), guardadas->delante);
+        if (auto guardadas = Pestanero::cargarPestanasGuardadas()) {
+            int delante = guardadas->delante;
+            const QList<Pestanero::Guardada> quedan = sinEditoresAbiertos(guardadas->guardadas, delante);
+            modelo->restaurar(quedan, delante);
+        }
     ++conteoVentanas;
     auto* ventana = new VentanaPestanas(modelo, std::move(contenido), primera);
     if (primera)

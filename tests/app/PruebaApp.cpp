@@ -101,6 +101,32 @@ private slots:
         QVERIFY(Pestanero::defaultsPestanas().valor(QStringLiteral("pestanasGuardadas")) != antes);
     }
 
+    // Saved tabs that name one creation or presentation twice (saved by an earlier version, which
+    // let a creation open in two tabs) come back with one editor of it.
+    void guardadasDosVecesUnEditor_data()
+    {
+        QTest::addColumn<QByteArray>("editor");
+        QTest::newRow("creación") << QByteArray(R"({"lugar":"video","creacion":"6F1C4A9E-2B7D-4C1A-9E3F-0A1B2C3D4E5F"})");
+        QTest::newRow("presentación") << QByteArray(R"({"lugar":"presentacion","presentacion":41})");
+    }
+
+    void guardadasDosVecesUnEditor()
+    {
+        QFETCH(QByteArray, editor);
+        Pestanero::defaultsPestanas().poner(QStringLiteral("pestanasGuardadas"),
+                                            '[' + editor + ',' + editor + R"(,{"lugar":"uso"},{"lugar":"inicio"}])");
+        Pestanero::defaultsPestanas().poner(QStringLiteral("pestanaDelante"), 2);
+        TavroConsoleApp app;
+        QWidget* primera = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(primera));
+        Pestanero* m = modeloDe(primera);
+        QCOMPARE(m->pestanas().size(), 3);
+        QVERIFY(m->pestanas()[0]->creacion() || m->pestanas()[0]->presentacion());
+        QCOMPARE(m->pestanas()[1]->inicial(), std::optional(QStringLiteral("uso")));
+        // The tab in front is still the one that was.
+        QCOMPARE(m->delante(), m->pestanas()[1]->id());
+    }
+
     // A console started signed out (the keyring gave nothing, or not yet) shows every tab at the
     // sign-in, but the tabs it keeps are still those saved: signed in again, they are back where
     // they were.
