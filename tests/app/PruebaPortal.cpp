@@ -397,6 +397,10 @@ private slots:
             while (b.paso() < paso)
                 b.avanzar();
             avanzarReloj(1); // the new title has settled
+            // The step's repaint reached the dimmed options: their veils take their pictures again
+            // once it is over; that is the step's work, not the pulse's.
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
             QWidget* late = b.botonNoSe();
             for (int i = 0; paso < 2 && i < b.lista()->botones().size(); ++i)
                 if (b.lista()->opacidad(i) == 1)
@@ -408,10 +412,6 @@ private slots:
                 dondeEstuvo += QRect(late->mapTo(&b, QPoint(0, 0)), late->size()).adjusted(-1, -1, 1, 1);
             }
             QVERIFY2(pintadas.veces() > 0, "el pulso no se ve");
-            // Known: on the second step the demonstration veil over the list repaints its whole layer
-            // when the lit option's picture changes.
-            if (paso == 1)
-                QEXPECT_FAIL("", "el velo de la lista repinta toda su capa en el segundo paso", Abort);
             QVERIFY2((pintadas.zona() - dondeEstuvo).isEmpty(),
                      qPrintable(QStringLiteral("paso %1: se pinta fuera de lo que late: %2 × %3 en %4")
                                     .arg(paso)

@@ -435,6 +435,83 @@ private slots:
         QCOMPARE(bloque->pintadas, delBloque);
     }
 
+    // A small piece inside a veiled view changes frame after frame (a dot that blinks in a dimmed
+    // row): the veil takes again only that piece of its picture and its layer repaints only there,
+    // plain, with room around it, or inside another veil; the window shows what a fresh paint would.
+    void veloRetomaSoloLoQueCambia_data()
+    {
+        QTest::addColumn<qreal>("margen");
+        QTest::addColumn<bool>("dentroDeOtro");
+        QTest::newRow("sencillo") << qreal(0) << false;
+        QTest::newRow("con margen") << qreal(4) << false;
+        QTest::newRow("dentro de otro velo") << qreal(0) << true;
+    }
+
+    void veloRetomaSoloLoQueCambia()
+    {
+        QFETCH(qreal, margen);
+        QFETCH(bool, dentroDeOtro);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        class Punto : public QWidget {
+        public:
+            using QWidget::QWidget;
+            bool encendido = false;
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), encendido ? Qt::blue : Qt::red); }
+        };
+        class Fila : public QWidget {
+        public:
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::green); }
+        };
+        const auto asentar = [] {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        QWidget raiz;
+        raiz.setAutoFillBackground(true);
+        QPalette blanco;
+        blanco.setColor(QPalette::Window, Qt::white);
+        raiz.setPalette(blanco);
+        raiz.resize(240, 140);
+        auto* caja = new QWidget(&raiz);
+        caja->setGeometry(10, 10, 220, 120);
+        auto* fila = new Fila(caja);
+        fila->setGeometry(20, 20, 180, 80);
+        auto* punto = new Punto(fila);
+        punto->setGeometry(100, 30, 12, 12);
+        std::unique_ptr<Velo> fuera;
+        if (dentroDeOtro) {
+            fuera = std::make_unique<Velo>(caja);
+            fuera->ponerOpacidad(0.8);
+        }
+        Velo velo(fila, margen);
+        velo.ponerOpacidad(0.5);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+
+        const QRect suyo(punto->mapTo(&raiz, QPoint(0, 0)), punto->size());
+        Pintadas pintadas(&raiz);
+        for (int cuadro = 0; cuadro < 6; ++cuadro) {
+            punto->encendido = !punto->encendido;
+            punto->update();
+            asentar();
+            QVERIFY2(pintadas.veces() > 0, "el punto no se ve");
+            const QRegion fueraDelPunto = pintadas.zona() - suyo;
+            QVERIFY2(fueraDelPunto.isEmpty(), qPrintable(QStringLiteral("cuadro %1: se pinta %2 × %3 fuera del punto")
+                                                             .arg(cuadro)
+                                                             .arg(fueraDelPunto.boundingRect().width())
+                                                             .arg(fueraDelPunto.boundingRect().height())));
+            QVERIFY2(pantallaComoRecienPintada(&raiz), qPrintable(QStringLiteral("cuadro %1").arg(cuadro)));
+            const QColor c = raiz.grab().toImage().pixelColor(suyo.center());
+            QVERIFY2(punto->encendido ? c.blue() == 255 && c.red() < 255 : c.red() == 255 && c.blue() < 255,
+                     qPrintable(c.name()));
+            // What the grabs above made the veils take again is not the next frame's.
+            asentar();
+            pintadas.borrar();
+        }
+    }
+
     void alarma()
     {
         const AlarmaRoja::Valores q = AlarmaRoja::valoresQuietos();
