@@ -407,10 +407,17 @@ private slots:
                     late = b.lista()->botones().at(i);
             Pintadas pintadas(&b);
             QRegion dondeEstuvo;
-            for (int cuadro = 0; cuadro < 120; ++cuadro) {
+            // A slow swell: drawn at 30 frames a second, never on two ticks in a row of the 60 Hz clock.
+            bool seguidos = false, pintoAntes = false;
+            for (int cuadro = 0, antes = 0; cuadro < 120; ++cuadro) {
                 avanzarReloj(1.0 / 60);
                 dondeEstuvo += QRect(late->mapTo(&b, QPoint(0, 0)), late->size()).adjusted(-1, -1, 1, 1);
+                const bool pinto = pintadas.veces() > antes;
+                seguidos = seguidos || (pinto && pintoAntes);
+                pintoAntes = pinto;
+                antes = pintadas.veces();
             }
+            QVERIFY2(!seguidos, qPrintable(QStringLiteral("paso %1: pintado en dos latidos seguidos").arg(paso)));
             QVERIFY2(pintadas.veces() > 0, "el pulso no se ve");
             QVERIFY2((pintadas.zona() - dondeEstuvo).isEmpty(),
                      qPrintable(QStringLiteral("paso %1: se pinta fuera de lo que late: %2 × %3 en %4")

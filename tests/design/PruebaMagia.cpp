@@ -559,9 +559,10 @@ private slots:
         QVERIFY(std::abs(TextoMagico::opacidadRespiro(5.8, false) - 0.55) < 1e-6);
     }
 
-    // Once its letters have settled the caption only breathes: a frame is drawn when the
-    // breathing reaches another of the painter's opacity steps, none otherwise, and the window
-    // always shows what a fresh paint would.
+    // Once its letters have settled the caption only breathes, 20 frames a second: a frame is
+    // drawn only when the breathing has reached another of the painter's opacity steps, never
+    // on the two ticks of the 60 Hz clock after one, the window stays within 3 % of the breath's
+    // opacity, and it always shows what a fresh paint would.
     void respiroPintaSoloSiCambia()
     {
         QWidget ventana;
@@ -576,20 +577,25 @@ private slots:
             QCoreApplication::processEvents();
         }
         Pintadas pintadas(texto);
-        int anterior = qRound(TextoMagico::opacidadRespiro(t_ - aparece, false) * 256);
+        QVERIFY(pantallaComoRecienPintada(&ventana));
+        int mostrado = -1;
+        int desdeElUltimo = 3;
         bool alguno = false;
         for (int i = 0; i < 6 * 60; ++i) { // a whole breath and more
             pintadas.borrar();
             ir(1.0 / 60);
             QCoreApplication::processEvents();
+            ++desdeElUltimo;
             const int nivel = qRound(TextoMagico::opacidadRespiro(t_ - aparece, false) * 256);
-            if (nivel == anterior) {
-                QCOMPARE(pintadas.veces(), 0);
-            } else {
-                QVERIFY(pintadas.veces() > 0);
+            if (pintadas.veces() > 0) {
+                QVERIFY2(nivel != mostrado, qPrintable(QStringLiteral("cuadro %1: el mismo paso").arg(i)));
+                QVERIFY2(desdeElUltimo >= 3, qPrintable(QStringLiteral("cuadro %1: %2 latidos tras el anterior").arg(i).arg(desdeElUltimo)));
+                mostrado = nivel;
+                desdeElUltimo = 0;
                 alguno = true;
             }
-            anterior = nivel;
+            if (mostrado >= 0)
+                QVERIFY2(std::abs(nivel - mostrado) <= 8, qPrintable(QStringLiteral("cuadro %1: %2 frente a %3").arg(i).arg(mostrado).arg(nivel)));
             QVERIFY(pantallaComoRecienPintada(&ventana));
         }
         QVERIFY(alguno);
