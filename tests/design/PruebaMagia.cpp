@@ -549,6 +549,35 @@ private slots:
         QCOMPARE(LogoTavro::cuadroEn(8.96, false, 22).brillo, -0.6);
     }
 
+    // The wordmark's band away from the letters shows nothing: at those moments of a sweep the
+    // mark looks as it does between sweeps, so it draws no frames then; over them it shows.
+    void logoSinBandaComoEnReposo()
+    {
+        QWidget ventana;
+        auto* logo = new LogoTavro(22, &ventana);
+        logo->resize(logo->sizeHint());
+        ventana.resize(logo->size());
+        const double aparece = t_;
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const auto foto = [&](double desdeQueAparecio) {
+            t_ = aparece + desdeQueAparecio;
+            return logo->grab().toImage();
+        };
+        const QImage reposo = foto(5);
+        QCOMPARE(LogoTavro::cuadroEn(5, false, 22).brillo, 1.0);
+        bool alguna = false;
+        for (double k = 0; k < 1.35; k += 0.05) {
+            const double brillo = LogoTavro::cuadroEn(8.96 + k, false, 22).brillo;
+            const bool igual = foto(8.96 + k) == reposo;
+            QVERIFY2(igual || LogoTavro::brilloVisible(brillo),
+                     qPrintable(QStringLiteral("%1 s en el barrido, brillo %2").arg(k).arg(brillo)));
+            alguna = alguna || !igual;
+        }
+        QVERIFY(alguna);
+        t_ = aparece + 20;
+    }
+
     void brillosYRespiro()
     {
         QCOMPARE(MarcaGrabada::posicionBrillo(0), -140.0);
