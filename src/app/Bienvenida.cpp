@@ -33,6 +33,7 @@ constexpr qreal kUmbralArrastre = 30;
 constexpr qreal kUmbralPaso = 60;
 constexpr qreal kEntraTitulo = 48;
 constexpr double kPulso = 0.8;
+constexpr double kCuadroLento = 1.0 / 30;
 const QString kPrivacidad = QStringLiteral("Tus respuestas entrenan a Tavro. Nadie más ve cuáles son tuyas.");
 
 // The sample card, made once for the process.
@@ -134,6 +135,8 @@ Bienvenida::Bienvenida(QStringList titulos, std::function<void()> listo, QWidget
     // The pulse that draws the eye swings for ever, unless motion is reduced. It only moves the
     // swelling option and the «No sé» button: their new geometry repaints what they cover, nothing else.
     pulso_ = new EfectoPorCuadro(this, [] { return sinMovimientoSistema(); });
+    // A slow swell of a few pixels: 30 frames a second look the same as 60.
+    pulso_->setIntervalo(kCuadroLento);
     pulso_->alCambiar([this] { seguirPulso(); });
     cambio_.fijar(1);
     cambio_.alCambiar([this] { update(); });
@@ -231,6 +234,14 @@ void Bienvenida::colocar()
     zonaMarcas_ = QRectF(x0, y, T, altoMarcas);
     y += altoMarcas + espacioTitulo;
     zonaTitulo_ = QRectF(x0, y, T, altoTit);
+    fuentesTitulo_.clear();
+    tintaTitulo_.clear();
+    for (const QString& t : std::as_const(titulos_)) {
+        QFont f;
+        altoTitulo(t, T, &f);
+        fuentesTitulo_.append(f);
+        tintaTitulo_.append(QFontMetricsF(f).boundingRect(QRectF(0, 0, T, 10000), Qt::TextWordWrap, t).height());
+    }
     y += altoTit + resto / 2;
     panel_->setGeometry(QRectF((W - anchoTarjeta) / 2, y, anchoTarjeta, altoTarjeta).toRect());
     y += altoTarjeta + resto / 2;
@@ -301,10 +312,10 @@ void Bienvenida::paintEvent(QPaintEvent* e)
     const bool quieto = sinMovimientoSistema();
     auto titulo = [&](int i, double opacidad, double dx) {
         if (i < 0 || i >= titulos_.size() || opacidad <= 0
-            || !sucio.intersects(zonaTitulo_.adjusted(0, 0, kEntraTitulo, 200).toAlignedRect()))
+            || !sucio.intersects(QRectF(zonaTitulo_.topLeft(), QSizeF(zonaTitulo_.width() + kEntraTitulo, tintaTitulo_[i] + 4))
+                                     .toAlignedRect()))
             return;
-        QFont f;
-        altoTitulo(titulos_[i], zonaTitulo_.width(), &f);
+        const QFont& f = fuentesTitulo_[i];
         p.save();
         p.setOpacity(opacidad);
         p.setFont(f);

@@ -71,6 +71,9 @@ private:
     EfectoPorCuadro* pulso_;
     Resorte cambio_;
     QRectF zonaTitulo_;
+    // Each title's font and the height its letters reach, worked out when laid out.
+    QList<QFont> fuentesTitulo_;
+    QList<qreal> tintaTitulo_;
     QRectF zonaMarcas_;
     QRectF zonaPrivacidad_;
     QRect marcoNoSe_;

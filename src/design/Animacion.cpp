@@ -9,12 +9,15 @@
 #include <QEvent>
 #include <QHash>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kSegundos1970a2001 = 978307200.0;
 constexpr double kPasoResorte = 1.0 / 240.0;
+// The clock's tick when something moves at full pace.
+constexpr double kCuadro = 0.016;
 
 QElapsedTimer& cronometro()
 {
@@ -140,7 +143,7 @@ Reloj::Reloj()
 {
     cronometro();
     base_ = QDateTime::currentMSecsSinceEpoch() / 1000.0 - kSegundos1970a2001;
-    timer_.setInterval(16);
+    timer_.setInterval(int(kCuadro * 1000));
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Reloj::latir);
 }
@@ -164,20 +167,45 @@ void Reloj::latir()
     for (Animacion* a : lista) {
         if (!activas_.contains(a))
             continue; // stopped by an earlier one this frame
+        // A slower one skips the ticks before its next frame (a quarter of its pace early is on
+        // time: the timer's jitter costs no frame); time gone backwards starts it again.
+        const double intervalo = std::max(0.0, a->intervalo(t));
+        if (intervalo > 0 && t < a->siguiente_ - intervalo / 4 && t >= a->siguiente_ - intervalo)
+            continue;
+        a->cadencia_ = intervalo;
+        a->siguiente_ = t + intervalo;
         const bool sigue = a->paso(t);
         if (!sigue)
             a->parar();
         a->avisar();
     }
-    if (activas_.isEmpty())
+    ajustarPaso();
+}
+
+// The timer ticks at the pace of the fastest running animation, and not at all without one.
+void Reloj::ajustarPaso()
+{
+    if (activas_.isEmpty()) {
         timer_.stop();
+        return;
+    }
+    double menor = 1e9;
+    for (const Animacion* a : std::as_const(activas_))
+        menor = std::min(menor, a->cadencia_ > 0 ? a->cadencia_ : kCuadro);
+    const int ms = std::max(int(kCuadro * 1000), int(std::floor(menor * 1000)));
+    if (timer_.interval() != ms)
+        timer_.setInterval(ms);
+    if (!timer_.isActive())
+        timer_.start();
 }
 
 void Reloj::suscribir(Animacion* a)
 {
     activas_.insert(a);
-    if (!timer_.isActive())
-        timer_.start();
+    // Its pace is known after its first frame: until then, every tick.
+    a->siguiente_ = 0;
+    a->cadencia_ = 0;
+    ajustarPaso();
 }
 
 void Reloj::desuscribir(Animacion* a)
@@ -340,6 +368,11 @@ EfectoPorCuadro::EfectoPorCuadro(QWidget* dueno, std::function<bool()> quietoAho
     revisar();
 }
 
+void EfectoPorCuadro::setIntervalo(std::function<double(double)> segundos)
+{
+    intervalo_ = std::move(segundos);
+}
+
 void EfectoPorCuadro::setDescanso(std::function<double(double)> hasta)
 {
     descanso_ = std::move(hasta);
@@ -364,6 +397,9 @@ EfectoPorCuadro::~EfectoPorCuadro()
 
 double EfectoPorCuadro::tiempo() const
 {
+    // At a slower pace, a paint between two frames shows the last frame, as the window does.
+    if (corriendo() && cuadro_ >= 0 && intervalo_ && intervalo_(cuadro_) > 0)
+        return cuadro_;
     return Reloj::compartido().ahora();
 }
 
@@ -387,6 +423,7 @@ bool EfectoPorCuadro::eventFilter(QObject* o, QEvent* e)
 
 bool EfectoPorCuadro::paso(double ahora)
 {
+    cuadro_ = ahora;
     if (!VigiaVentana::de(this)->seVe(dueno_, false) || quieto()) {
         despertador_.stop();
         return false;

@@ -12,7 +12,7 @@
 //   EfectoPorCuadro            a per-frame effect tied to a widget: it repaints the widget every frame
 //                              while the widget is visible and motion is allowed; tiempo() gives the
 //                              clock's seconds for the frame being drawn; setDescanso() skips
-//                              frames while nothing moves
+//                              frames while nothing moves; setIntervalo() draws fewer a second
 //   sinMovimientoSistema()     the desktop's reduce-motion wish (controls follow this alone)
 //   quieto()                   `Quieto`: the desktop's wish or the stored setting "menosMovimiento"
 //   avanceResorte(t, respuesta, amortiguacion)  a spring's travel from 0 to 1 after t seconds
@@ -51,14 +51,17 @@ public:
     double ahora() const;
     // Tests drive time by hand; an empty function restores the real clock.
     void fijarFuente(std::function<double()> fuente);
-    // Runs one frame: steps every running animation and lets it repaint.
+    // Runs one frame: steps every running animation whose next frame is due and lets it repaint.
     void latir();
+    // The pace of its timer in milliseconds: the fastest running animation's; 0 once stopped.
+    int intervaloMs() const { return timer_.isActive() ? timer_.interval() : 0; }
 
 private:
     friend class Animacion;
     Reloj();
     void suscribir(Animacion* a);
     void desuscribir(Animacion* a);
+    void ajustarPaso();
 
     QTimer timer_;
     QSet<Animacion*> activas_;
@@ -90,8 +93,18 @@ protected:
             alCambiar_();
     }
 
+    // Seconds between its frames at clock time `ahora`; 0 draws one on every tick (60 a second).
+    virtual double intervalo(double ahora) const
+    {
+        Q_UNUSED(ahora);
+        return 0;
+    }
+
 private:
     bool corriendo_ = false;
+    // When its next frame is due, and its pace on the last one.
+    double siguiente_ = 0;
+    double cadencia_ = 0;
     std::function<void()> alCambiar_;
 };
 
@@ -153,17 +166,26 @@ public:
     ~EfectoPorCuadro() override;
 
     bool quieto() const { return quietoAhora_ && quietoAhora_(); }
-    // The clock's time for the frame being drawn, in seconds since 2001-01-01 UTC.
+    // The clock's time for the frame being drawn, in seconds since 2001-01-01 UTC (at a slower
+    // pace, that of its last frame until the next).
     double tiempo() const;
     // Re-checks whether frames should run (after a reduce-motion change, say).
     void revisar();
     // For effects that pause: given the clock's time, until when nothing moves (a time not
     // after `ahora` means it moves now). Frames stop during the pause and resume after it.
     void setDescanso(std::function<double(double ahora)> hasta);
+    // For slow effects: seconds between frames at clock time `ahora` (a slow pulse looks the
+    // same at 30 a second and wakes the process half as often); 0 keeps every tick.
+    void setIntervalo(std::function<double(double ahora)> segundos);
+    void setIntervalo(double segundos)
+    {
+        setIntervalo([segundos](double) { return segundos; });
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     bool paso(double ahora) override;
+    double intervalo(double ahora) const override { return intervalo_ ? intervalo_(ahora) : 0; }
 
 private:
     bool descansando(double ahora);
@@ -171,6 +193,8 @@ private:
     QPointer<QWidget> dueno_;
     std::function<bool()> quietoAhora_;
     std::function<double(double)> descanso_;
+    std::function<double(double)> intervalo_;
+    double cuadro_ = -1;
     QTimer despertador_;
 };
 

@@ -7,14 +7,39 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace {
 
 constexpr double kEspera = 0.06;
 constexpr double kPrimerBarrido = 1.96; // 0.06 + 1.9
 constexpr double kCadaBarrido = 7.0;
 constexpr double kBarrido = 1.3;
+constexpr double kCuadroLento = 1.0 / 30;
 const CurvaTiempo kCurvaLetra = CurvaTiempo::bezier(0.2, 1.4, 0.3, 1.0);
 const CurvaTiempo kCurvaMarca = CurvaTiempo::bezier(0.2, 1.2, 0.3, 1.0);
+
+// The part of a sweep, in seconds from its start, when the band lies over the letters.
+std::pair<double, double> tramoVisible()
+{
+    static const std::pair<double, double> tramo = [] {
+        const auto brillo = [](double k) { return LogoTavro::cuadroEn(kPrimerBarrido + k, false, 1).brillo; };
+        // The band moves one way only: where it first shows and where it last shows.
+        double entra = kBarrido, sale = 0;
+        for (int i = 0; i <= 1000; ++i) {
+            const double k = kBarrido * i / 1000;
+            if (LogoTavro::brilloVisible(brillo(k))) {
+                entra = std::min(entra, k);
+                sale = std::max(sale, k);
+            }
+        }
+        // A step either side: the frame where it comes in, and the clean one after it leaves.
+        return std::pair(std::max(0.0, entra - kBarrido / 1000), sale + 0.05);
+    }();
+    return tramo;
+}
 
 } // namespace
 
@@ -24,17 +49,28 @@ LogoTavro::LogoTavro(qreal tamano, QWidget* padre)
 {
     setAccessibleName(QStringLiteral("Tavro"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    fuente_ = conTracking(lexendZetta(tamano_, QFont::ExtraBold), -0.08 * tamano_);
     efecto_ = new EfectoPorCuadro(this, [this] { return quietoAlEntrar_; });
-    // Between sweeps nothing moves: no frames until the next one.
+    // Between sweeps, and while the band has not reached the letters or has left them, nothing
+    // moves: no frames until it is over them again.
     efecto_->setDescanso([this](double ahora) {
         const double t = ahora - aparecio_;
         if (aparecio_ < 0 || t < kPrimerBarrido - 0.5)
             return ahora;
-        if (t < kPrimerBarrido)
-            return aparecio_ + kPrimerBarrido;
+        const auto [entra, sale] = tramoVisible();
+        if (t < kPrimerBarrido + entra)
+            return aparecio_ + kPrimerBarrido + entra;
         const double vuelta = std::floor((t - kPrimerBarrido) / kCadaBarrido);
         const double k = t - kPrimerBarrido - vuelta * kCadaBarrido;
-        return k < kBarrido + 0.05 ? ahora : aparecio_ + kPrimerBarrido + (vuelta + 1) * kCadaBarrido;
+        const double inicio = aparecio_ + kPrimerBarrido + vuelta * kCadaBarrido;
+        if (k < entra)
+            return inicio + entra;
+        return k < sale ? ahora : inicio + kCadaBarrido + entra;
+    });
+    // A soft band crossing in about a second: 30 frames a second look the same as 60; the
+    // letters' entrance keeps every tick.
+    efecto_->setIntervalo([this](double ahora) {
+        return aparecio_ >= 0 && ahora - aparecio_ >= kPrimerBarrido ? kCuadroLento : 0.0;
     });
     repintarConTema(this);
 }
@@ -65,7 +101,7 @@ LogoTavro::Cuadro LogoTavro::cuadroEn(double t, bool quieto, qreal tamano)
 
 QFont LogoTavro::fuente() const
 {
-    return conTracking(lexendZetta(tamano_, QFont::ExtraBold), -0.08 * tamano_);
+    return fuente_;
 }
 
 QSize LogoTavro::sizeHint() const
@@ -92,7 +128,7 @@ void LogoTavro::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const double t = aparecio_ < 0 ? 0 : Reloj::compartido().ahora() - aparecio_;
+    const double t = aparecio_ < 0 ? 0 : efecto_->tiempo() - aparecio_;
     const Cuadro c = cuadroEn(t, quietoAlEntrar_ || (quieto() && aparecio_ < 0), tamano_);
     const QFont f = fuente();
     const QFontMetricsF m(f);
@@ -125,7 +161,7 @@ void LogoTavro::paintEvent(QPaintEvent*)
     const qreal w = width();
     const qreal banda = 0.45 * w;
     const qreal x0 = w * c.brillo * 1.5;
-    if (x0 + banda <= 0 || x0 >= w)
+    if (!brilloVisible(c.brillo) || x0 + banda <= 0 || x0 >= w)
         return;
     const qreal dpr = devicePixelRatioF();
     QImage capa(QSize(qCeil(width() * dpr), qCeil(height() * dpr)), QImage::Format_ARGB32_Premultiplied);

@@ -29,6 +29,8 @@ public:
     explicit LogoTavro(qreal tamano, QWidget* padre = nullptr);
 
     static Cuadro cuadroEn(double t, bool quieto, qreal tamano);
+    // Whether the band of light at `brillo` lies over the letters at all.
+    static bool brilloVisible(double brillo) { return brillo > -0.3 && brillo < 1 / 1.5; }
     static QString letras() { return QStringLiteral("TAVRO"); }
 
     QSize sizeHint() const override;
@@ -42,6 +44,7 @@ private:
     QFont fuente() const;
 
     qreal tamano_;
+    QFont fuente_;
     double aparecio_ = -1;
     bool quietoAlEntrar_ = false;
     EfectoPorCuadro* efecto_;

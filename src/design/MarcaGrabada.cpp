@@ -18,6 +18,7 @@ constexpr double kRetraso = 4.0;
 constexpr double kBarrido = 2.4;
 constexpr qreal kBanda = 70;
 constexpr qreal kViaje = 140;
+constexpr double kCuadroLento = 1.0 / 30;
 
 // The symbol's square, in the middle of the space.
 QRectF cuadroSimbolo(QSize espacio, qreal tamano)
@@ -82,6 +83,8 @@ MarcaGrabada::MarcaGrabada(std::optional<QString> texto, qreal tamano, qreal let
         const double c = t - vuelta * (kRetraso + kBarrido);
         return c < kRetraso ? aparecio_ + vuelta * (kRetraso + kBarrido) + kRetraso : ahora;
     });
+    // A soft band crossing in 2.4 s: 30 frames a second look the same as 60.
+    efecto_->setIntervalo(kCuadroLento);
     // The band only crosses the symbol: the rest of the space (and the caption) is not drawn again.
     efecto_->alCambiar([this] { update(cuadroSimbolo(size(), tamano_).toAlignedRect()); });
     repintarConTema(this);
@@ -177,7 +180,7 @@ void MarcaGrabada::paintEvent(QPaintEvent* e)
     p.drawImage(cuadro.topLeft(), g);
     if (sinMovimientoSistema() || aparecio_ < 0)
         return;
-    const qreal x = posicionBrillo(Reloj::compartido().ahora() - aparecio_);
+    const qreal x = posicionBrillo(efecto_->tiempo() - aparecio_);
     if (std::abs(x) >= kViaje - 1e-6)
         return;
     // The band of light, only where it crosses the symbol.

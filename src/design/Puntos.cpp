@@ -5,6 +5,7 @@
 #include "design/Tokens.h"
 
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -16,6 +17,7 @@ struct Medidas {
 constexpr Medidas kNormal{20, 26, 5, 11, 5};
 constexpr Medidas kCompacto{16, 8, 2, 9, 4};
 constexpr double kPulso = 0.9;
+constexpr double kCuadroLento = 1.0 / 30;
 
 // The red of failure: the desktop's vivid red, under a white cross in both appearances.
 QColor rojo()
@@ -54,6 +56,8 @@ Puntos::Puntos(const QList<Fase>& fases, const Fase& actual, std::optional<int> 
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pulso_ = new EfectoPorCuadro(this, [this] { return sinMovimientoSistema() || !hayActual(); });
+    // A slow fade of a small dot: 30 frames a second look the same as 60.
+    pulso_->setIntervalo(kCuadroLento);
     // Only the current dot's centre changes from frame to frame.
     pulso_->alCambiar([this] {
         for (int i = 0; i < fases_.size(); ++i)
@@ -129,15 +133,18 @@ bool Puntos::event(QEvent* e)
     return QWidget::event(e);
 }
 
-void Puntos::paintEvent(QPaintEvent*)
+void Puntos::paintEvent(QPaintEvent* evento)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Medidas& m = compacto_ ? kCompacto : kNormal;
     const QColor azul = azulMarca().actual();
     for (int i = 0; i < fases_.size(); ++i) {
-        const Estado e = estadoDe(i, fases_, actual_, fallida_);
         const QRectF r = punto(i);
+        // The pulse repaints the current dot alone: the others are not drawn again.
+        if (!evento->rect().intersects(r.adjusted(-m.margen - m.union_, 0, 0, 0).toAlignedRect()))
+            continue;
+        const Estado e = estadoDe(i, fases_, actual_, fallida_);
         if (i > 0) {
             const QRectF u(r.left() - m.margen - m.union_, r.center().y() - 1, m.union_, 2);
             const bool lleno = e != Estado::pendiente;

@@ -23,6 +23,7 @@ constexpr double kRetrasoBrillo = 1.3;
 constexpr double kDuracionBrillo = 1.6;
 constexpr double kRetrasoRespiro = 3.0;
 constexpr double kDuracionRespiro = 2.8;
+constexpr double kCuadroRespiro = 1.0 / 20;
 // A letter's spring is within a five-hundredth of its end this long after it starts.
 constexpr double kAsientoLetra = 1.2;
 
@@ -47,10 +48,22 @@ TextoMagico::TextoMagico(const QString& texto, qreal letra, QWidget* padre)
 {
     setAccessibleName(texto);
     asentado_ = asentado();
+    letras_ = letras(texto_);
+    const QFontMetricsF m(lexend(letra_, QFont::Medium));
+    QString hecho;
+    for (const QString& l : std::as_const(letras_)) {
+        posiciones_.append(m.horizontalAdvance(hecho));
+        hecho += l;
+    }
+    ancho_ = m.horizontalAdvance(texto_);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Frames run while something still moves: the breathing never ends unless motion is reduced.
     efecto_ = new EfectoPorCuadro(this, [this] {
         return sinMovimientoSistema() && aparecio_ >= 0 && Reloj::compartido().ahora() - aparecio_ > kFundidoQuieto;
+    });
+    // Settled, it only breathes over 2.8 s: 20 frames a second look the same as 60.
+    efecto_->setIntervalo([this](double ahora) {
+        return aparecio_ >= 0 && ahora - aparecio_ >= asentado_ ? kCuadroRespiro : 0.0;
     });
     // Only the letters change: the room beside them is not drawn again. Once they have settled
     // only the breathing moves, and a frame whose opacity the painter would round to the one
@@ -59,8 +72,7 @@ TextoMagico::TextoMagico(const QString& texto, qreal letra, QWidget* padre)
         const int nivel = nivelRespiro();
         if (nivel >= 0 && nivel == nivelPintado_)
             return;
-        const qreal ancho = QFontMetricsF(lexend(letra_, QFont::Medium)).horizontalAdvance(texto_);
-        update(QRectF((width() - ancho) / 2 - 2, 0, ancho + 4, height()).toAlignedRect());
+        update(QRectF((width() - ancho_) / 2 - 2, 0, ancho_ + 4, height()).toAlignedRect());
     });
     repintarConTema(this);
 }
@@ -82,7 +94,7 @@ int TextoMagico::nivelRespiro() const
 {
     if (aparecio_ < 0)
         return -1;
-    const double t = Reloj::compartido().ahora() - aparecio_;
+    const double t = efecto_->tiempo() - aparecio_;
     if (t < asentado_)
         return -1;
     // The raster painter keeps opacity in 256 steps.
@@ -110,28 +122,23 @@ void TextoMagico::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const bool quieto = sinMovimientoSistema();
-    const double t = aparecio_ < 0 ? 0 : Reloj::compartido().ahora() - aparecio_;
+    const double t = aparecio_ < 0 ? 0 : efecto_->tiempo() - aparecio_;
     nivelPintado_ = nivelRespiro();
     const bool enReposo = nivelPintado_ >= 0;
     const QFont f = lexend(letra_, QFont::Medium);
     const QFontMetricsF m(f);
-    const qreal ancho = m.horizontalAdvance(texto_);
-    const qreal x0 = (width() - ancho) / 2;
+    const qreal x0 = (width() - ancho_) / 2;
     const qreal base = (height() + m.ascent() - m.descent()) / 2;
     p.setOpacity(enReposo ? nivelPintado_ / 256.0 : opacidadRespiro(t, quieto));
     p.setFont(f);
-    const QStringList ls = letras(texto_);
-    qreal x = x0;
-    QString hecho;
+    const QStringList& ls = letras_;
     for (int i = 0; i < ls.size(); ++i) {
         const double a = enReposo ? 1.0
                          : quieto ? CurvaTiempo::salida().evaluar(t / kFundidoQuieto)
                                   : avanceResorte(t - (kRetrasoLetra + kPasoLetra * i), kRespuesta, kAmortiguacion);
         const qreal dy = quieto ? 0 : (1 - a) * 7;
         p.setPen(tintaSecundaria().actual(std::clamp(a, 0.0, 1.0)));
-        x = x0 + m.horizontalAdvance(hecho);
-        p.drawText(QPointF(x, base + dy), ls.at(i));
-        hecho += ls.at(i);
+        p.drawText(QPointF(x0 + posiciones_.at(i), base + dy), ls.at(i));
     }
     // One sweep of light, seen only inside the glyphs.
     if (!quieto && t > kRetrasoBrillo && t < kRetrasoBrillo + kDuracionBrillo && width() > 0 && height() > 0) {

@@ -36,5 +36,9 @@ private:
     double aparecio_ = -1;
     double asentado_ = 0;
     int nivelPintado_ = -1;
+    // Its letters and where each starts, laid out once: frames only draw them.
+    QStringList letras_;
+    QList<qreal> posiciones_;
+    qreal ancho_ = 0;
     EfectoPorCuadro* efecto_;
 };

@@ -4,9 +4,11 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -173,8 +175,31 @@ void Velo::colocarCapa()
     capa_->setVisible(vista_->isVisible());
 }
 
-bool Velo::fotografiar()
+QRegion Velo::fotografiar(const QRegion& zona)
 {
+    const QRect todo(QPoint(0, 0), vista_->size());
+    const qreal escala = vista_->devicePixelRatioF();
+    const QRegion parte = zona & todo;
+    // Only the part that painted, over the picture held when it is still of this size.
+    if (!parte.isEmpty() && opacidad_ > 0 && !foto_.isNull() && foto_.devicePixelRatio() == escala
+        && foto_.size() == todo.size() * escala) {
+        QPixmap foto = foto_;
+        {
+            QPainter p(&foto);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            for (const QRect& r : parte)
+                p.fillRect(r, Qt::transparent);
+        }
+        const QRect caja = parte.boundingRect();
+        enFoto().append(vista_);
+        vista_->render(&foto, caja.topLeft(), parte, QWidget::DrawChildren);
+        enFoto().removeLast();
+        const QRect enPixeles = QRectF(QPointF(caja.topLeft()) * escala, QSizeF(caja.size()) * escala).toAlignedRect();
+        if (foto.toImage().copy(enPixeles) == foto_.toImage().copy(enPixeles))
+            return {};
+        foto_ = foto;
+        return parte;
+    }
     QPixmap foto;
     if (opacidad_ > 0 && !vista_->size().isEmpty())
         foto = fotografiarVista(vista_);
@@ -182,35 +207,37 @@ bool Velo::fotografiar()
     if (foto.isNull() == foto_.isNull()
         && (foto.isNull()
             || (foto.devicePixelRatio() == foto_.devicePixelRatio() && foto.toImage() == foto_.toImage())))
-        return false;
+        return {};
     foto_ = foto;
-    return true;
+    return todo;
 }
 
 void Velo::actualizar()
 {
-    retomar_ = false;
-    if (!activo_ || !vista_)
-        return;
-    colocarCapa();
-    if (!capa_ || !vista_->isVisible())
-        return;
-    fotografiar();
-    capa_->update();
+    retomar(false);
 }
 
-// After the view painted: the layer repaints only when the view shows something else. Repaints
-// that change nothing (the layer's own, an outer veil's) stop here.
-void Velo::retomarSiCambia()
+// Takes the picture again: whole (`soloSiCambia` false) and the whole layer repainted, or after
+// the view painted, only what it painted, and the layer only where that shows something else.
+// Repaints that change nothing (the layer's own, an outer veil's) stop here.
+void Velo::retomar(bool soloSiCambia)
 {
     retomar_ = false;
+    const QRegion sucio = std::exchange(sucio_, QRegion());
     if (!activo_ || !vista_)
         return;
     colocarCapa();
     if (!capa_ || !vista_->isVisible())
         return;
-    if (fotografiar())
-        capa_->update();
+    const QRegion cambio = fotografiar(soloSiCambia ? sucio : QRegion());
+    if (!soloSiCambia || pintor_) {
+        // A drawing of its own may put any pixel anywhere.
+        if (!soloSiCambia || !cambio.isEmpty())
+            capa_->update();
+    } else if (!cambio.isEmpty()) {
+        const int m = static_cast<int>(std::ceil(margen_));
+        capa_->update(cambio.translated(m, m));
+    }
 }
 
 void Velo::pintar(QPainter& p)
@@ -244,12 +271,17 @@ bool Velo::eventFilter(QObject* o, QEvent* e)
             if (f->isAncestorOf(vista_))
                 return true;
         }
-        // The view may show something else: the picture is taken again once, after this round of paints.
+        // The view may show something else where it painted: that part of the picture is taken
+        // again once, after this round of paints.
+        if (o == vista_)
+            sucio_ += static_cast<QPaintEvent*>(e)->region();
+        else if (auto* w = qobject_cast<QWidget*>(o); w && vista_->isAncestorOf(w))
+            sucio_ += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(vista_.data(), QPoint(0, 0)));
         if (!retomar_) {
             retomar_ = true;
             QMetaObject::invokeMethod(this, [this] {
                 if (retomar_)
-                    retomarSiCambia();
+                    retomar(true);
             }, Qt::QueuedConnection);
         }
         return true;

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <functional>
 
 class QPainter;
@@ -13,8 +14,9 @@ class QWidget;
 // scaled, blurred, with a glow), without a graphics effect, so that veiled views can sit inside
 // each other. While the veil is on, the view's own painting is held back and a layer stacked just
 // above it draws a picture of it, taken again on each `actualizar` (each animation frame), on a
-// resize, when the appearance changes and after the view or a child repaints itself (a picture
-// equal to the one held is dropped, so a repaint that changes nothing stops there). A veil inside
+// resize, when the appearance changes, and where the view or a child repaints itself (only that part
+// is taken again and the layer repaints only where it changed, so a repaint that changes nothing
+// stops there). A veil inside
 // a veiled view is drawn through its own layer in the outer picture. Input and focus stay with the
 // view.
 class Velo : public QObject {
@@ -56,9 +58,10 @@ private:
     void vigilar(QWidget* w, bool vigilar);
     void colocarCapa();
     void pintar(QPainter& p);
-    // Takes the picture; false when it is the one already held.
-    bool fotografiar();
-    void retomarSiCambia();
+    // Takes the picture again, whole or only `zona` (the view's coordinates) when not empty;
+    // returns what changed in it.
+    QRegion fotografiar(const QRegion& zona);
+    void retomar(bool soloSiCambia);
 
     QPointer<QWidget> vista_;
     QPointer<Capa> capa_;
@@ -67,6 +70,8 @@ private:
     bool forzado_ = false;
     bool activo_ = false;
     bool retomar_ = false;
+    // What the view painted since its picture was taken.
+    QRegion sucio_;
     Pintor pintor_;
     QPixmap foto_;
 };

@@ -397,21 +397,28 @@ private slots:
             while (b.paso() < paso)
                 b.avanzar();
             avanzarReloj(1); // the new title has settled
+            // The step's repaint reached the dimmed options: their veils take their pictures again
+            // once it is over; that is the step's work, not the pulse's.
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
             QWidget* late = b.botonNoSe();
             for (int i = 0; paso < 2 && i < b.lista()->botones().size(); ++i)
                 if (b.lista()->opacidad(i) == 1)
                     late = b.lista()->botones().at(i);
             Pintadas pintadas(&b);
             QRegion dondeEstuvo;
-            for (int cuadro = 0; cuadro < 120; ++cuadro) {
+            // A slow swell: drawn at 30 frames a second, never on two ticks in a row of the 60 Hz clock.
+            bool seguidos = false, pintoAntes = false;
+            for (int cuadro = 0, antes = 0; cuadro < 120; ++cuadro) {
                 avanzarReloj(1.0 / 60);
                 dondeEstuvo += QRect(late->mapTo(&b, QPoint(0, 0)), late->size()).adjusted(-1, -1, 1, 1);
+                const bool pinto = pintadas.veces() > antes;
+                seguidos = seguidos || (pinto && pintoAntes);
+                pintoAntes = pinto;
+                antes = pintadas.veces();
             }
+            QVERIFY2(!seguidos, qPrintable(QStringLiteral("paso %1: pintado en dos latidos seguidos").arg(paso)));
             QVERIFY2(pintadas.veces() > 0, "el pulso no se ve");
-            // Known: on the second step the demonstration veil over the list repaints its whole layer
-            // when the lit option's picture changes.
-            if (paso == 1)
-                QEXPECT_FAIL("", "el velo de la lista repinta toda su capa en el segundo paso", Abort);
             QVERIFY2((pintadas.zona() - dondeEstuvo).isEmpty(),
                      qPrintable(QStringLiteral("paso %1: se pinta fuera de lo que late: %2 × %3 en %4")
                                     .arg(paso)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
+#include <optional>
 
 // Time is stepped by hand through the clock's injectable source.
 class PruebaAnimacion : public QObject {
@@ -207,6 +208,54 @@ private slots:
         QTRY_VERIFY(!medio.corriendo() && !esquina.corriendo());
         ventana.showNormal();
         QTRY_VERIFY(medio.corriendo() && esquina.corriendo());
+    }
+
+    // A slow effect asks for fewer frames: beside one at full pace it draws on every other tick,
+    // and alone it slows the clock's timer to its own pace; once no effect is seen the timer stops.
+    void efectoLentoPideMenosCuadros()
+    {
+        QWidget ventana;
+        ventana.resize(200, 100);
+        auto* lento = new QWidget(&ventana);
+        lento->setGeometry(10, 10, 20, 20);
+        auto* rapido = new QWidget(&ventana);
+        rapido->setGeometry(100, 10, 20, 20);
+        EfectoPorCuadro efectoLento(lento, [] { return false; });
+        efectoLento.setIntervalo(1.0 / 30);
+        EfectoPorCuadro efectoRapido(rapido, [] { return false; });
+        int cuadrosLento = 0, cuadrosRapido = 0;
+        efectoLento.alCambiar([&] { ++cuadrosLento; });
+        efectoRapido.alCambiar([&] { ++cuadrosRapido; });
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QTRY_VERIFY(efectoLento.corriendo() && efectoRapido.corriendo());
+        ir(1.0 / 60);
+        QCOMPARE(Reloj::compartido().intervaloMs(), 16);
+        std::optional<bool> antesDibujo;
+        for (int i = 0; i < 12; ++i) {
+            const int lento0 = cuadrosLento, rapido0 = cuadrosRapido;
+            ir(1.0 / 60);
+            QCOMPARE(cuadrosRapido - rapido0, 1);
+            const bool dibujo = cuadrosLento > lento0;
+            if (antesDibujo)
+                QCOMPARE(dibujo, !*antesDibujo); // every other tick
+            antesDibujo = dibujo;
+        }
+
+        rapido->hide();
+        QTRY_VERIFY(!efectoRapido.corriendo());
+        ir(1.0 / 30);
+        QCOMPARE(Reloj::compartido().intervaloMs(), 33);
+        for (int i = 0; i < 6; ++i) {
+            const int antes = cuadrosLento;
+            ir(1.0 / 30);
+            QCOMPARE(cuadrosLento - antes, 1); // a tick at its pace is on time, whatever the jitter
+        }
+
+        lento->hide();
+        ir(1.0 / 30);
+        QVERIFY(!efectoLento.corriendo());
+        QCOMPARE(Reloj::compartido().intervaloMs(), 0);
     }
 
     void quietoLeeMenosMovimiento()

@@ -435,6 +435,83 @@ private slots:
         QCOMPARE(bloque->pintadas, delBloque);
     }
 
+    // A small piece inside a veiled view changes frame after frame (a dot that blinks in a dimmed
+    // row): the veil takes again only that piece of its picture and its layer repaints only there,
+    // plain, with room around it, or inside another veil; the window shows what a fresh paint would.
+    void veloRetomaSoloLoQueCambia_data()
+    {
+        QTest::addColumn<qreal>("margen");
+        QTest::addColumn<bool>("dentroDeOtro");
+        QTest::newRow("sencillo") << qreal(0) << false;
+        QTest::newRow("con margen") << qreal(4) << false;
+        QTest::newRow("dentro de otro velo") << qreal(0) << true;
+    }
+
+    void veloRetomaSoloLoQueCambia()
+    {
+        QFETCH(qreal, margen);
+        QFETCH(bool, dentroDeOtro);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        class Punto : public QWidget {
+        public:
+            using QWidget::QWidget;
+            bool encendido = false;
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), encendido ? Qt::blue : Qt::red); }
+        };
+        class Fila : public QWidget {
+        public:
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::green); }
+        };
+        const auto asentar = [] {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        QWidget raiz;
+        raiz.setAutoFillBackground(true);
+        QPalette blanco;
+        blanco.setColor(QPalette::Window, Qt::white);
+        raiz.setPalette(blanco);
+        raiz.resize(240, 140);
+        auto* caja = new QWidget(&raiz);
+        caja->setGeometry(10, 10, 220, 120);
+        auto* fila = new Fila(caja);
+        fila->setGeometry(20, 20, 180, 80);
+        auto* punto = new Punto(fila);
+        punto->setGeometry(100, 30, 12, 12);
+        std::unique_ptr<Velo> fuera;
+        if (dentroDeOtro) {
+            fuera = std::make_unique<Velo>(caja);
+            fuera->ponerOpacidad(0.8);
+        }
+        Velo velo(fila, margen);
+        velo.ponerOpacidad(0.5);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+
+        const QRect suyo(punto->mapTo(&raiz, QPoint(0, 0)), punto->size());
+        Pintadas pintadas(&raiz);
+        for (int cuadro = 0; cuadro < 6; ++cuadro) {
+            punto->encendido = !punto->encendido;
+            punto->update();
+            asentar();
+            QVERIFY2(pintadas.veces() > 0, "el punto no se ve");
+            const QRegion fueraDelPunto = pintadas.zona() - suyo;
+            QVERIFY2(fueraDelPunto.isEmpty(), qPrintable(QStringLiteral("cuadro %1: se pinta %2 × %3 fuera del punto")
+                                                             .arg(cuadro)
+                                                             .arg(fueraDelPunto.boundingRect().width())
+                                                             .arg(fueraDelPunto.boundingRect().height())));
+            QVERIFY2(pantallaComoRecienPintada(&raiz), qPrintable(QStringLiteral("cuadro %1").arg(cuadro)));
+            const QColor c = raiz.grab().toImage().pixelColor(suyo.center());
+            QVERIFY2(punto->encendido ? c.blue() == 255 && c.red() < 255 : c.red() == 255 && c.blue() < 255,
+                     qPrintable(c.name()));
+            // What the grabs above made the veils take again is not the next frame's.
+            asentar();
+            pintadas.borrar();
+        }
+    }
+
     void alarma()
     {
         const AlarmaRoja::Valores q = AlarmaRoja::valoresQuietos();
@@ -472,6 +549,35 @@ private slots:
         QCOMPARE(LogoTavro::cuadroEn(8.96, false, 22).brillo, -0.6);
     }
 
+    // The wordmark's band away from the letters shows nothing: at those moments of a sweep the
+    // mark looks as it does between sweeps, so it draws no frames then; over them it shows.
+    void logoSinBandaComoEnReposo()
+    {
+        QWidget ventana;
+        auto* logo = new LogoTavro(22, &ventana);
+        logo->resize(logo->sizeHint());
+        ventana.resize(logo->size());
+        const double aparece = t_;
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const auto foto = [&](double desdeQueAparecio) {
+            t_ = aparece + desdeQueAparecio;
+            return logo->grab().toImage();
+        };
+        const QImage reposo = foto(5);
+        QCOMPARE(LogoTavro::cuadroEn(5, false, 22).brillo, 1.0);
+        bool alguna = false;
+        for (double k = 0; k < 1.35; k += 0.05) {
+            const double brillo = LogoTavro::cuadroEn(8.96 + k, false, 22).brillo;
+            const bool igual = foto(8.96 + k) == reposo;
+            QVERIFY2(igual || LogoTavro::brilloVisible(brillo),
+                     qPrintable(QStringLiteral("%1 s en el barrido, brillo %2").arg(k).arg(brillo)));
+            alguna = alguna || !igual;
+        }
+        QVERIFY(alguna);
+        t_ = aparece + 20;
+    }
+
     void brillosYRespiro()
     {
         QCOMPARE(MarcaGrabada::posicionBrillo(0), -140.0);
@@ -482,9 +588,10 @@ private slots:
         QVERIFY(std::abs(TextoMagico::opacidadRespiro(5.8, false) - 0.55) < 1e-6);
     }
 
-    // Once its letters have settled the caption only breathes: a frame is drawn when the
-    // breathing reaches another of the painter's opacity steps, none otherwise, and the window
-    // always shows what a fresh paint would.
+    // Once its letters have settled the caption only breathes, 20 frames a second: a frame is
+    // drawn only when the breathing has reached another of the painter's opacity steps, never
+    // on the two ticks of the 60 Hz clock after one, the window stays within 3 % of the breath's
+    // opacity, and it always shows what a fresh paint would.
     void respiroPintaSoloSiCambia()
     {
         QWidget ventana;
@@ -499,20 +606,25 @@ private slots:
             QCoreApplication::processEvents();
         }
         Pintadas pintadas(texto);
-        int anterior = qRound(TextoMagico::opacidadRespiro(t_ - aparece, false) * 256);
+        QVERIFY(pantallaComoRecienPintada(&ventana));
+        int mostrado = -1;
+        int desdeElUltimo = 3;
         bool alguno = false;
         for (int i = 0; i < 6 * 60; ++i) { // a whole breath and more
             pintadas.borrar();
             ir(1.0 / 60);
             QCoreApplication::processEvents();
+            ++desdeElUltimo;
             const int nivel = qRound(TextoMagico::opacidadRespiro(t_ - aparece, false) * 256);
-            if (nivel == anterior) {
-                QCOMPARE(pintadas.veces(), 0);
-            } else {
-                QVERIFY(pintadas.veces() > 0);
+            if (pintadas.veces() > 0) {
+                QVERIFY2(nivel != mostrado, qPrintable(QStringLiteral("cuadro %1: el mismo paso").arg(i)));
+                QVERIFY2(desdeElUltimo >= 3, qPrintable(QStringLiteral("cuadro %1: %2 latidos tras el anterior").arg(i).arg(desdeElUltimo)));
+                mostrado = nivel;
+                desdeElUltimo = 0;
                 alguno = true;
             }
-            anterior = nivel;
+            if (mostrado >= 0)
+                QVERIFY2(std::abs(nivel - mostrado) <= 8, qPrintable(QStringLiteral("cuadro %1: %2 frente a %3").arg(i).arg(mostrado).arg(nivel)));
             QVERIFY(pantallaComoRecienPintada(&ventana));
         }
         QVERIFY(alguno);

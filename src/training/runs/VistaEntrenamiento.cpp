@@ -22,6 +22,7 @@
 #include "training/runs/MedidasLenguaje.h"
 
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -89,6 +90,7 @@ public:
             fundido_.ir(1, kFundidoTitulo, CurvaTiempo::entradaSalida(), !quieto());
         }
         titulo_ = titulo;
+        anchoTitulo_ = QFontMetricsF(lexend(kLetraTitulo, QFont::Bold)).horizontalAdvance(titulo_);
         fases_ = fasesMostradas(f, p);
         puntos_->setEstado(fases_, p.fase, fallidaMostrada(f, p));
         const bool otroBoton = !boton_ || boton_->nombre() != f.nombre.value_or(QString()) || dueno_ != f.dueno;
@@ -113,14 +115,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override { colocar(); }
 
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
+        // The dot's frames repaint its square only, away from the title: no text is laid out for them.
+        const double f = fundido_.valor();
+        const bool fundiendo = f < 1 && !anterior_.isEmpty();
+        if (!e->rect().intersects(QRectF(0, 0, fundiendo ? width() : anchoTitulo(), height()).toAlignedRect()))
+            return;
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(lexend(kLetraTitulo, QFont::Bold));
         p.setPen(tintaPrincipal().actual());
-        const double f = fundido_.valor();
-        if (f < 1 && !anterior_.isEmpty()) {
+        if (fundiendo) {
             p.setOpacity(1 - f);
             p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, anterior_);
         }
@@ -129,7 +135,7 @@ protected:
     }
 
 private:
-    qreal anchoTitulo() const { return QFontMetricsF(lexend(kLetraTitulo, QFont::Bold)).horizontalAdvance(titulo_); }
+    qreal anchoTitulo() const { return anchoTitulo_; }
 
     void colocar()
     {
@@ -146,6 +152,7 @@ private:
     }
 
     QString titulo_;
+    qreal anchoTitulo_ = 0;
     QString anterior_;
     ValorSuave fundido_;
     QList<Fase> fases_;

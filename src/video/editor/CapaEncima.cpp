@@ -29,19 +29,34 @@ CapaEncima::CapaEncima(EdicionVideo* edicion, QWidget* padre) : QWidget(padre), 
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     // The overlays follow the player's time: frames run while it plays, reduce-motion or not.
-    // Paused, its time stands still and a new frame, an edit or a drag repaints them.
-    QPointer<ReproductorVideo> reproductor = edicion ? edicion->reproductor() : nullptr;
-    cuadros_ = new EfectoPorCuadro(this, [reproductor] { return reproductor && reproductor->tasa() == 0; });
+    // Paused, or with no player, its time stands still and a new frame, an edit or a drag
+    // repaints them.
+    cuadros_ = new EfectoPorCuadro(this, [this] { return !reproductor_ || reproductor_->tasa() == 0; });
     // A picture decoded on a worker shows as soon as it lands, playing or paused.
     avisoImagenesArchivo().repintarAlLlegar(this);
     if (edicion) {
         connect(edicion, &EdicionVideo::cambio, this, &CapaEncima::revisarModo);
-        if (reproductor) {
-            connect(reproductor, &ReproductorVideo::cuadroCambio, this, qOverload<>(&QWidget::update));
-            connect(reproductor, &ReproductorVideo::tasaCambio, cuadros_, &EfectoPorCuadro::revisar);
-        }
+        connect(edicion, &EdicionVideo::cambio, this, &CapaEncima::seguirReproductor);
     }
+    seguirReproductor();
     revisarModo();
+}
+
+void CapaEncima::seguirReproductor()
+{
+    ReproductorVideo* r = edicion_ ? edicion_->reproductor() : nullptr;
+    if (r == reproductor_)
+        return;
+    if (reproductor_) {
+        disconnect(reproductor_, nullptr, this, nullptr);
+        disconnect(reproductor_, nullptr, cuadros_, nullptr);
+    }
+    reproductor_ = r;
+    if (r) {
+        connect(r, &ReproductorVideo::cuadroCambio, this, qOverload<>(&QWidget::update));
+        connect(r, &ReproductorVideo::tasaCambio, cuadros_, &EfectoPorCuadro::revisar);
+    }
+    cuadros_->revisar();
 }
 
 CapaEncima::~CapaEncima() = default;

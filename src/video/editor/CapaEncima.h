@@ -16,6 +16,7 @@ class EdicionVideo;
 class EfectoPorCuadro;
 class LienzoDibujo;
 class QPainter;
+class ReproductorVideo;
 
 // The canvas over the video, laid exactly over the player's frames: it draws the overlays of the
 // edit at the player's time with their entrance and exit animations (they are burnt in only at
@@ -67,6 +68,7 @@ private:
     };
 
     void revisarModo();
+    void seguirReproductor();
     void revisarCursor(QPointF lugar);
     void moverElemento(QPointF lugar);
 
@@ -76,4 +78,6 @@ private:
     std::unique_ptr<MarcoRecorte> recorte_;
     std::optional<Arrastre> arrastre_;
     EfectoPorCuadro* cuadros_ = nullptr;
+    // The session's player being followed (it may come after the canvas).
+    QPointer<ReproductorVideo> reproductor_;
 };

@@ -143,6 +143,11 @@ QString ControlesReproductor::textoTiempo() const
 void ControlesReproductor::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    if (sondeoParado_) {
+        sondeoParado_ = false;
+        sondear();
+        programarSondeo();
+    }
     registrarVentanaTeclado(window());
     activaAntes_ = activa_ && activa_();
     if (activaAntes_ && edicion_)
@@ -231,6 +236,11 @@ void ControlesReproductor::alternarMudo()
 void ControlesReproductor::programarSondeo()
 {
     reloj_->programar(kSondeo, this, [this] {
+        // Hidden in a window that shows (its tab at the back): no reading until it shows again.
+        if (window()->isVisible() && !isVisible()) {
+            sondeoParado_ = true;
+            return;
+        }
         sondear();
         programarSondeo();
     });

@@ -73,4 +73,6 @@ private:
     BotonTavro* bucle_b_ = nullptr;
     BotonTavro* mudo_b_ = nullptr;
     BotonOriginal* original_ = nullptr;
+    // The poll stopped while hidden; it starts again when shown.
+    bool sondeoParado_ = false;
 };

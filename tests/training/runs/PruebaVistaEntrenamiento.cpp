@@ -228,13 +228,23 @@ private slots:
                 punto = puntos->punto(i).toAlignedRect().translated(puntos->mapTo(&v, QPoint(0, 0)));
         QVERIFY(!punto.isEmpty());
         std::optional<Pintadas> pintadas(std::in_place, &v);
-        cuadros(60);
+        // A slow fade: the dot is drawn on every other tick of the 60 Hz clock, never two in a row.
+        int seguidos = 0;
+        for (int i = 0, antes = 0; i < 60; ++i) {
+            cuadros(1);
+            const bool pinto = pintadas->veces() > antes;
+            seguidos = pinto ? seguidos + 1 : 0;
+            if (seguidos > 1)
+                break;
+            antes = pintadas->veces();
+        }
         const int veces = pintadas->veces();
         const QRegion fuera = pintadas->zona() - punto;
         pintadas.reset();
         const bool comoRecienPintada = pantallaComoRecienPintada(&v);
         Reloj::compartido().fijarFuente({});
         QVERIFY2(veces > 0, "el punto no late");
+        QVERIFY2(seguidos <= 1, "el punto se pinta en dos latidos seguidos del reloj");
         QVERIFY2(fuera.isEmpty(), qPrintable(QStringLiteral("se pinta fuera del punto: %1 × %2")
                                                  .arg(fuera.boundingRect().width())
                                                  .arg(fuera.boundingRect().height())));

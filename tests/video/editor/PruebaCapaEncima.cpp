@@ -1,9 +1,11 @@
 #include "creations/Galeria.h"
+#include "design/Animacion.h"
 #include "design/Fuentes.h"
 #include "design/Tokens.h"
 #include "support/RevisarCaptura.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
+#include "support/Pintadas.h"
 #include "support/RelojVirtual.h"
 #include "video/editor/CapaEncima.h"
 #include "video/editor/CuerpoEncima.h"
@@ -162,6 +164,54 @@ class PruebaCapaEncima : public QObject {
     Q_OBJECT
 
 private slots:
+    // Over no session, or a session with no player yet, the overlays stand still: no frames on
+    // the animation clock. Once the session has a player that plays they follow it frame by
+    // frame, and stop again when it pauses.
+    void sinReproductorNoLate()
+    {
+        QWidget ventana;
+        ventana.resize(400, 300);
+        RelojVirtual reloj;
+        EdicionVideo sesion(nullptr, &reloj);
+        auto* sinSesion = new CapaEncima(nullptr, &ventana);
+        sinSesion->setGeometry(0, 0, 200, 300);
+        auto* capa = new CapaEncima(&sesion, &ventana);
+        capa->setGeometry(200, 0, 200, 300);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const auto cuadros = [] {
+            for (int i = 0; i < 10; ++i) {
+                Reloj::compartido().latir();
+                QCoreApplication::processEvents();
+            }
+        };
+        cuadros();
+        {
+            Pintadas pintadas(&ventana);
+            cuadros();
+            QCOMPARE(pintadas.veces(), 0);
+        }
+
+        ReproductorFalso reproductor;
+        sesion.ponerReproductor(&reproductor);
+        sesion.ponerEstado(EdicionVideo::Estado::listo());
+        reproductor.reproducir();
+        emit reproductor.tasaCambio();
+        QCoreApplication::processEvents();
+        {
+            Pintadas pintadas(capa);
+            cuadros();
+            QVERIFY(pintadas.veces() > 0);
+        }
+        reproductor.pausar();
+        emit reproductor.tasaCambio();
+        QCoreApplication::processEvents();
+        cuadros();
+        Pintadas pintadas(&ventana);
+        cuadros();
+        QCOMPARE(pintadas.veces(), 0);
+    }
+
     void initTestCase() { registrarFuentes(); }
 
     void marco_data()

@@ -152,6 +152,33 @@ private slots:
         }
     }
 
+    // In a window that shows, the row hidden (its tab at the back) reads nothing and keeps no
+    // timer waiting; shown again, it reads the player at once and goes on.
+    void ocultaNoSondea()
+    {
+        Escena e;
+        QWidget ventana;
+        ControlesReproductor* controles = e.controles.release();
+        controles->setParent(&ventana);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        e.reproductor.tiempo = 2;
+        e.sondear();
+        QCOMPARE(controles->ahora(), 2.0);
+        controles->hide();
+        e.sondear();
+        e.reproductor.tiempo = 5;
+        e.sondear();
+        e.sondear();
+        QCOMPARE(controles->ahora(), 2.0);
+        QVERIFY(!e.reloj.proximo());
+        controles->show();
+        QCOMPARE(controles->ahora(), 5.0);
+        e.reproductor.tiempo = 6;
+        e.sondear();
+        QCOMPARE(controles->ahora(), 6.0);
+    }
+
     void etiquetaYSinPiezas()
     {
         Escena e{QString()};
