@@ -957,6 +957,33 @@ QImage aplicarColorTramo(const QImage& imagen, const ColorTramo& grado)
     return salida;
 }
 
+namespace {
+
+// How far below and above a table cell's first corner its other corners take each channel of an
+// affine step.
+void extension(const Afin& m, std::array<float, 3>& abajo, std::array<float, 3>& arriba)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const float c = m[size_t(i * 4 + j)] / (ladoCubo - 1);
+            (c < 0 ? abajo : arriba)[size_t(i)] += c;
+        }
+}
+
+// A cell's corners lie within its span of any point in it: a pixel whose mapped value is that far
+// from both ends has a cell that is all inside or all clamped to one end, and needs no look at its
+// cell (a small margin for the rounding of the two ways of summing).
+std::array<float, 3> margen(const Afin& m)
+{
+    std::array<float, 3> abajo{}, arriba{}, lejos{};
+    extension(m, abajo, arriba);
+    for (int i = 0; i < 3; ++i)
+        lejos[size_t(i)] = arriba[size_t(i)] - abajo[size_t(i)] + 1e-4f;
+    return lejos;
+}
+
+} // namespace
+
 std::optional<GradoPuntual> gradoPuntual(const ColorTramo& grado)
 {
     if (grado.esNeutro())
@@ -973,6 +1000,8 @@ std::optional<GradoPuntual> gradoPuntual(const ColorTramo& grado)
     if (std::all_of(pasos.begin(), pasos.end(), [](const Paso& p) { return p.afin.has_value(); }))
         for (const Paso& p : pasos)
             g.afines.push_back(*p.afin);
+    if (g.afines.size() == 1)
+        g.lejos = margen(g.afines.front());
     return g;
 }
 
@@ -990,19 +1019,9 @@ using OchoEnteros = int32_t __attribute__((vector_size(32)));
     float* __restrict r = niveles[0];
     float* __restrict g = niveles[1];
     float* __restrict b = niveles[2];
-    // How far below and above the cell's first corner its other corners take each channel.
     std::array<float, 3> abajo{}, arriba{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const float c = m[size_t(i * 4 + j)] / (ladoCubo - 1);
-            (c < 0 ? abajo : arriba)[size_t(i)] += c;
-        }
-    // A cell's corners lie within its span of any point in it: a pixel whose mapped value is that
-    // far from both ends has a cell that is all inside or all clamped to one end, and needs no
-    // look at its cell (a small margin for the rounding of the two ways of summing).
-    std::array<float, 3> lejos{};
-    for (int i = 0; i < 3; ++i)
-        lejos[size_t(i)] = arriba[size_t(i)] - abajo[size_t(i)] + 1e-4f;
+    extension(m, abajo, arriba);
+    const std::array<float, 3> lejos = margen(m);
     int cuantos = 0;
     int x = 0;
     for (; x + 8 <= n; x += 8) {
@@ -1111,8 +1130,24 @@ void graduarNiveles(const GradoPuntual& grado, float* const niveles[3], int n)
     fuera.resize(size_t(n));
     int32_t* f = fuera.data();
     const int cuantos = unPasoAfin(grado.afines.front(), niveles, f, n);
-    for (int i = 0; i < cuantos; ++i)
-        porTabla(f[i]);
+    // Those are often a flat area of one colour.
+    float antes[3] = {-1, -1, -1}, despues[3] = {};
+    for (int i = 0; i < cuantos; ++i) {
+        const int x = f[i];
+        if (r[x] == antes[0] && g[x] == antes[1] && b[x] == antes[2]) {
+            r[x] = despues[0];
+            g[x] = despues[1];
+            b[x] = despues[2];
+            continue;
+        }
+        antes[0] = r[x];
+        antes[1] = g[x];
+        antes[2] = b[x];
+        porTabla(x);
+        despues[0] = r[x];
+        despues[1] = g[x];
+        despues[2] = b[x];
+    }
 }
 
 QImage aplicarFiltro(const QImage& imagen, ColorTramo::Filtro filtro)

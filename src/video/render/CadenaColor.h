@@ -40,6 +40,10 @@ struct GradoPuntual {
     std::shared_ptr<const CuboColor> cubo;
     // out = m·in + o, clamped to 0…1 after each; row by row: m00 m01 m02 o0 m10 …
     std::vector<std::array<float, 12>> afines;
+    // With one affine step: a pixel whose mapped value is this far from both 0 and 1 in every
+    // channel gets what `graduarNiveles` gives it without a look at its table cell: the map,
+    // clamped and rounded to a level.
+    std::array<float, 3> lejos{};
 };
 // Nothing for a neutral grade or one with a step that looks at neighbours.
 std::optional<GradoPuntual> gradoPuntual(const ColorTramo& grado);

@@ -38,23 +38,10 @@ std::array<float, 8> pesosCroma()
     return pesos;
 }
 
-// The high half of a 16-bit product, as the vector code of swscale's conversion to RGB takes it.
-inline int16_t alto(int16_t a, int16_t b)
-{
-    return int16_t((int32_t(a) * b) >> 16);
-}
-
 // A coefficient of swscale's conversion to RGB (16.16) as its vector code holds it.
 inline int16_t coeficiente(int64_t c)
 {
     return int16_t(std::clamp<int64_t>((c * (1 << 13) + (1 << 15)) >> 16, -32768, 32767));
-}
-
-// Within 0…255, in a form the compiler runs several at a time.
-inline float limitar(float v)
-{
-    v = v > 0.0f ? v : 0.0f;
-    return v < 255.0f ? v : 255.0f;
 }
 
 using Reloj = std::chrono::steady_clock;
@@ -69,21 +56,36 @@ bool ConversorYuv::admite(int formato, int ancho, int alto)
 
 namespace {
 
-// The rows of one frame: what `convertir` works with, passed whole to its row worker.
-struct Filas {
-    int W = 0;
-    const uint8_t* Y = nullptr;
-    float* tR = nullptr;  // chroma terms, widened to the row
-    float* tG = nullptr;
-    float* tB = nullptr;
-    float* r = nullptr;   // the RGB levels
-    float* g = nullptr;
-    float* b = nullptr;
-    uint8_t* Yo = nullptr;
-    float* filaU = nullptr;
-    float* filaV = nullptr;
-    int16_t cY = 0, desplazY = 0;
-};
+// Sixteen pixel pairs at a time: a pair shares its chroma sample, and the pair's sum is what the
+// chroma of the 4:2:0 frame out is made from, so even and odd pixels are worked apart and never
+// need moving across lanes.
+constexpr int kPares = 16;
+using Flotantes = float __attribute__((vector_size(64)));
+using Enteros = int32_t __attribute__((vector_size(64)));
+using Cortos = uint16_t __attribute__((vector_size(32)));
+using Bytes = uint8_t __attribute__((vector_size(16)));
+
+// Loads and stores through references: a 64-byte vector passed by value would change the calling
+// convention between the targets.
+template <typename V>
+inline void cargar(V& v, const void* p)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <typename V>
+inline void guardar(void* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Within 0…255, in place.
+inline void limitar(Flotantes& v)
+{
+    const Flotantes cero{}, tope = cero + 255.0f;
+    v = v > cero ? v : cero;
+    v = v < tope ? v : tope;
+}
 
 constexpr float Kr = 0.2126f, Kb = 0.0722f, Kg = 1 - Kr - Kb;
 constexpr float kY = 219.0f / 255, kC = 224.0f / 255;
@@ -91,79 +93,195 @@ constexpr float yR = kY * Kr, yG = kY * Kg, yB = kY * Kb;
 constexpr float uR = -Kr * kC / (2 * (1 - Kb)) / 2, uG = -Kg * kC / (2 * (1 - Kb)) / 2, uB = kC / 4;
 constexpr float vR = kC / 4, vG = -Kg * kC / (2 * (1 - Kr)) / 2, vB = -Kb * kC / (2 * (1 - Kr)) / 2;
 
-using Flotantes = float __attribute__((vector_size(32)));
-using Enteros = int32_t __attribute__((vector_size(32)));
-using Bytes = uint8_t __attribute__((vector_size(8)));
+// A source's matrix in the fixed point of swscale's vector conversion to 8-bit RGB.
+struct Matriz {
+    int32_t cY = 0, desplazY = 0, cVR = 0, cUB = 0, cUG = 0, cVG = 0;
+};
 
-// RGB levels of a row, as swscale's vector conversion makes them; eight pixels at a time.
-[[gnu::target_clones("avx2", "default")]] void rgbDeFila(const Filas& f)
+// The chroma terms of one chroma row for `n` pairs (a multiple of `kPares`): what each sample
+// adds to the luma of its two pixels in R, G and B, as the high half of a 16-bit product.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void terminosCroma(const uint8_t* __restrict U,
+                                                                                 const uint8_t* __restrict V, int n,
+                                                                                 const Matriz& m, float* __restrict tR,
+                                                                                 float* __restrict tG,
+                                                                                 float* __restrict tB)
 {
-    const int W = f.W;
-    const uint8_t* __restrict Y = f.Y;
-    const int cY = f.cY, desplazY = f.desplazY;
-    // The high half of the 16-bit product, in 32 bits: the same value.
-    const auto luma = [&](int y) { return float(((y * 8 - desplazY) * cY) >> 16); };
-    int x = 0;
-    for (; x + 8 <= W; x += 8) {
-        Bytes y8;
-        std::memcpy(&y8, Y + x, sizeof y8);
-        const Enteros yi = __builtin_convertvector(y8, Enteros);
-        const Flotantes l = __builtin_convertvector(((yi * 8 - desplazY) * cY) >> 16, Flotantes);
-        for (auto [t, c] : {std::pair{f.tR, f.r}, std::pair{f.tG, f.g}, std::pair{f.tB, f.b}}) {
-            Flotantes v;
-            std::memcpy(&v, t + x, sizeof v);
-            v += l;
-            const Flotantes cero{}, tope = cero + 255.0f;
-            v = v > cero ? v : cero;
-            v = v < tope ? v : tope;
-            std::memcpy(c + x, &v, sizeof v);
-        }
-    }
-    for (; x < W; ++x) {
-        const float l = luma(Y[x]);
-        f.r[x] = limitar(l + f.tR[x]);
-        f.g[x] = limitar(l + f.tG[x]);
-        f.b[x] = limitar(l + f.tB[x]);
-    }
-}
-
-// The row's luma out, and its chroma from each pair of pixels.
-[[gnu::target_clones("avx2", "default")]] void yuvDeFila(const Filas& f)
-{
-    const int W = f.W;
-    const float* __restrict r = f.r;
-    const float* __restrict g = f.g;
-    const float* __restrict b = f.b;
-    uint8_t* __restrict Yo = f.Yo;
-    float* __restrict filaU = f.filaU;
-    float* __restrict filaV = f.filaV;
-    for (int x = 0; x < W; ++x)
-        Yo[x] = uint8_t(int(16.5f + yR * r[x] + yG * g[x] + yB * b[x]));
-    for (int x = 0; x < W / 2; ++x) {
-        const float sr = r[2 * x] + r[2 * x + 1], sg = g[2 * x] + g[2 * x + 1], sb = b[2 * x] + b[2 * x + 1];
-        filaU[x] = uR * sr + uG * sg + uB * sb;
-        filaV[x] = vR * sr + vG * sg + vB * sb;
-    }
-}
-
-// Eight full-height rows of half-width chroma weighted into one output row.
-[[gnu::target_clones("avx2", "default")]] void filtrarCroma(const float* const* p, const float* pesos, int n,
-                                                                     uint8_t* __restrict salida)
-{
-    const float* __restrict p0 = p[0];
-    const float* __restrict p1 = p[1];
-    const float* __restrict p2 = p[2];
-    const float* __restrict p3 = p[3];
-    const float* __restrict p4 = p[4];
-    const float* __restrict p5 = p[5];
-    const float* __restrict p6 = p[6];
-    const float* __restrict p7 = p[7];
-    const float w0 = pesos[0], w1 = pesos[1], w2 = pesos[2], w3 = pesos[3], w4 = pesos[4], w5 = pesos[5],
-                w6 = pesos[6], w7 = pesos[7];
+    const int32_t cVR = m.cVR, cUG = m.cUG, cVG = m.cVG, cUB = m.cUB;
     for (int x = 0; x < n; ++x) {
-        const float v = 128.5f + w0 * p0[x] + w1 * p1[x] + w2 * p2[x] + w3 * p3[x] + w4 * p4[x] + w5 * p5[x]
-            + w6 * p6[x] + w7 * p7[x];
-        salida[x] = uint8_t(int(limitar(v)));
+        const int32_t u = int32_t(U[x]) * 8 - 1024, v = int32_t(V[x]) * 8 - 1024;
+        tR[x] = float((v * cVR) >> 16);
+        tG[x] = float(((u * cUG) >> 16) + ((v * cVG) >> 16));
+        tB[x] = float((u * cUB) >> 16);
+    }
+}
+
+// One row of pixel pairs: its luma, the chroma terms of its chroma row, and where it goes.
+struct Fila {
+    int n = 0;  // pairs, a multiple of `kPares`
+    int paso = 0;  // a graded row's levels: from a channel's even pixels to its odd ones
+    const uint8_t* Y = nullptr;
+    const float* tR = nullptr;
+    const float* tG = nullptr;
+    const float* tB = nullptr;
+    uint8_t* Yo = nullptr;
+    float* filaU = nullptr;  // the row's chroma, each pair summed
+    float* filaV = nullptr;
+    Matriz m;
+};
+
+// RGB levels of `kPares` pairs from pair `x`, as swscale's vector conversion makes them: even
+// pixels in `c[0..2]`, odd ones in `c[3..5]`.
+inline void rgbDePares(const Fila& f, int x, Flotantes c[6])
+{
+    Cortos par;
+    cargar(par, f.Y + 2 * x);
+    const Enteros y[2] = {__builtin_convertvector(par & 0xff, Enteros), __builtin_convertvector(par >> 8, Enteros)};
+    Flotantes tR, tG, tB;
+    cargar(tR, f.tR + x);
+    cargar(tG, f.tG + x);
+    cargar(tB, f.tB + x);
+    for (int k = 0; k < 2; ++k) {
+        const Flotantes l = __builtin_convertvector(((y[k] * 8 - f.m.desplazY) * f.m.cY) >> 16, Flotantes);
+        c[3 * k] = tR + l;
+        c[3 * k + 1] = tG + l;
+        c[3 * k + 2] = tB + l;
+        for (int i = 0; i < 3; ++i)
+            limitar(c[3 * k + i]);
+    }
+}
+
+// The pairs' luma out, and their chroma from each pair's sum.
+inline void yuvDePares(const Fila& f, int x, const Flotantes c[6])
+{
+    Enteros y[2];
+    for (int k = 0; k < 2; ++k)
+        y[k] = __builtin_convertvector(16.5f + yR * c[3 * k] + yG * c[3 * k + 1] + yB * c[3 * k + 2], Enteros);
+    guardar(f.Yo + 2 * x, __builtin_convertvector(y[0] | (y[1] << 8), Cortos));
+    const Flotantes sr = c[0] + c[3], sg = c[1] + c[4], sb = c[2] + c[5];
+    guardar(f.filaU + x, uR * sr + uG * sg + uB * sb);
+    guardar(f.filaV + x, vR * sr + vG * sg + vB * sb);
+}
+
+// A row without a grade: RGB and back without leaving the registers.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void filaDirecta(const Fila& f)
+{
+    for (int x = 0; x < f.n; x += kPares) {
+        Flotantes c[6];
+        rgbDePares(f, x, c);
+        yuvDePares(f, x, c);
+    }
+}
+
+// Whether any lane is above zero: its sign bit clear in a lane that is not zero.
+inline bool algunoPositivo(const Flotantes& v)
+{
+    const Flotantes cero{};
+    const Flotantes positivos = v > cero ? v : cero;
+    uint64_t partes[sizeof v / 8];
+    std::memcpy(partes, &positivos, sizeof partes);
+    uint64_t o = 0;
+    for (const uint64_t p : partes)
+        o |= p;
+    return o != 0;
+}
+
+// Whether any lane is below zero: its sign bit (a difference of two floats is never -0 when it is
+// not below zero).
+inline bool algunoNegativo(const Flotantes& v)
+{
+    uint64_t partes[sizeof v / 8];
+    std::memcpy(partes, &v, sizeof partes);
+    uint64_t o = 0;
+    for (const uint64_t p : partes)
+        o |= p;
+    return (o & 0x8000000080000000ull) != 0;
+}
+
+// A row with a look of one affine step, as `graduarNiveles` grades it: a pixel whose mapped value
+// is far enough from both ends in every channel that its table cell holds no clamp, or clamps
+// whole, gets the map, clamped and rounded to a level, in the registers; a step with a pixel
+// nearer an end goes through `graduarNiveles`.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void filaAfin(const Fila& f, const GradoPuntual& grado)
+{
+    const std::array<float, 12>& m = grado.afines.front();
+    const std::array<float, 3> lejos = grado.lejos;
+    float r[2 * kPares], g[2 * kPares], b[2 * kPares];
+    float* const niveles[3] = {r, g, b};
+    for (int x = 0; x < f.n; x += kPares) {
+        Flotantes c[6];
+        rgbDePares(f, x, c);
+        Flotantes graduado[6];
+        // The least distance of a channel to an end, less its margin: below zero is near.
+        Flotantes cerca = Flotantes{} + 1.0f;
+        for (int k = 0; k < 2; ++k) {
+            const Flotantes vr = c[3 * k] * (1.0f / 255), vg = c[3 * k + 1] * (1.0f / 255),
+                            vb = c[3 * k + 2] * (1.0f / 255);
+            for (int i = 0; i < 3; ++i) {
+                const float m0 = m[size_t(i * 4)], m1 = m[size_t(i * 4 + 1)], m2 = m[size_t(i * 4 + 2)],
+                            o = m[size_t(i * 4 + 3)];
+                const Flotantes v = m0 * vr + m1 * vg + m2 * vb + o;
+                const Flotantes cero{}, uno = cero + 1.0f;
+                const Flotantes abajo = v < cero ? -v : v, arriba = v < uno ? uno - v : v - uno;
+                const Flotantes distancia = (abajo < arriba ? abajo : arriba) - lejos[size_t(i)];
+                cerca = distancia < cerca ? distancia : cerca;
+                Flotantes w = v > cero ? v : cero;
+                w = w < uno ? w : uno;
+                graduado[3 * k + i] = __builtin_convertvector(__builtin_convertvector(w * 255.0f + 0.5f, Enteros), Flotantes);
+            }
+        }
+        if (algunoNegativo(cerca)) {
+            for (int k = 0; k < 6; ++k)
+                guardar(niveles[k % 3] + (k / 3) * kPares, c[k]);
+            graduarNiveles(grado, niveles, 2 * kPares);
+            for (int k = 0; k < 6; ++k)
+                cargar(graduado[k], niveles[k % 3] + (k / 3) * kPares);
+        }
+        yuvDePares(f, x, graduado);
+    }
+}
+
+// A graded row's RGB levels, each channel's even pixels then its odd ones.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void rgbDeFila(const Fila& f, float* r, float* g, float* b)
+{
+    float* const canales[3] = {r, g, b};
+    for (int x = 0; x < f.n; x += kPares) {
+        Flotantes c[6];
+        rgbDePares(f, x, c);
+        for (int k = 0; k < 6; ++k)
+            guardar(canales[k % 3] + (k / 3) * f.paso + x, c[k]);
+    }
+}
+
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void yuvDeFila(const Fila& f, const float* r, const float* g,
+                                                                             const float* b)
+{
+    const float* const canales[3] = {r, g, b};
+    for (int x = 0; x < f.n; x += kPares) {
+        Flotantes c[6];
+        for (int k = 0; k < 6; ++k)
+            cargar(c[k], canales[k % 3] + (k / 3) * f.paso + x);
+        yuvDePares(f, x, c);
+    }
+}
+
+// Eight full-height rows of half-width chroma weighted into one output row of `n` samples (a
+// multiple of `kPares`).
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void filtrarCroma(const float* const* p, const float* pesos,
+                                                                                int n, uint8_t* salida)
+{
+    // Held apart from the output row, which they never overlap.
+    const float* const filas[8] = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
+    const float w[8] = {pesos[0], pesos[1], pesos[2], pesos[3], pesos[4], pesos[5], pesos[6], pesos[7]};
+    for (int x = 0; x < n; x += kPares) {
+        Flotantes v, fila;
+        cargar(fila, filas[0] + x);
+        v = 128.5f + w[0] * fila;
+        for (int t = 1; t < 8; ++t) {
+            cargar(fila, filas[t] + x);
+            v += w[t] * fila;
+        }
+        limitar(v);
+        guardar(salida + x, __builtin_convertvector(__builtin_convertvector(v, Enteros), Bytes));
     }
 }
 
@@ -187,71 +305,149 @@ void ConversorYuv::convertir(const AVFrame& fuente, int espacio, bool completo, 
         cgu = (cgu * 224) / 255;
         cgv = (cgv * 224) / 255;
     }
-    const int16_t cVR = coeficiente(crv), cUB = coeficiente(cbu), cUG = coeficiente(cgu), cVG = coeficiente(cgv);
     static const std::array<float, 8> pesos = pesosCroma();
 
-    filas_.resize(size_t(W) * 6);
-    Filas f;
-    f.W = W;
-    f.cY = coeficiente(cy);
-    f.desplazY = int16_t((oy * 8 + (1 << 15)) >> 16);
-    f.tR = filas_.data();
-    f.tG = f.tR + W;
-    f.tB = f.tG + W;
-    f.r = f.tB + W;
-    f.g = f.r + W;
-    f.b = f.g + W;
-    // The last eight full-height rows of half-width chroma, U then V.
-    constexpr int anillo = 8;
-    croma_.resize(size_t(Wc) * anillo * 2);
-    float* const cu = croma_.data();
-    float* const cv = cu + size_t(Wc) * anillo;
+    // Pairs rounded up to whole steps; the last step's inputs and outputs go through a padded copy.
+    const int n = (Wc + kPares - 1) / kPares * kPares;
+    const int entero = Wc / kPares * kPares;
+    Fila f;
+    f.n = n;
+    f.paso = n;
+    f.m.cY = coeficiente(cy);
+    f.m.desplazY = int16_t((oy * 8 + (1 << 15)) >> 16);
+    f.m.cVR = coeficiente(crv);
+    f.m.cUB = coeficiente(cbu);
+    f.m.cUG = coeficiente(cgu);
+    f.m.cVG = coeficiente(cgv);
 
-    Reloj::duration enGrado{};
+    // The chroma terms, the graded row's levels, and the last eight full-height rows of half-width
+    // chroma, U then V.
+    constexpr int anillo = 8;
+    filas_.resize(size_t(n) * (3 + 6 + 2 * anillo + 2));
+    float* const tR = filas_.data();
+    float* const tG = tR + n;
+    float* const tB = tG + n;
+    float* const r = tB + n;
+    float* const g = r + 2 * n;
+    float* const b = g + 2 * n;
+    float* const cu = b + 2 * n;
+    float* const cv = cu + size_t(n) * anillo;
+    f.tR = tR;
+    f.tG = tG;
+    f.tB = tB;
+    // Room for the last step of a row whose width is not a whole number of steps.
+    alignas(64) uint8_t restoY[2 * kPares], restoU[kPares], restoV[kPares], salidaResto[2 * kPares];
+    const int resto = Wc - entero;
+
+    Reloj::duration enGrado{}, enSombra{};
+    constexpr int kMuestra = 16;
+    std::vector<uint8_t> sombraY(parteGrado ? size_t(2 * n) : 0);
+    float* const sombraU = cv + size_t(n) * anillo;
     const Reloj::time_point comienzo = parteGrado ? Reloj::now() : Reloj::time_point();
 
     const auto emitir = [&](int j, const float* cuadro, uint8_t* salidaFila) {
         const float* p[anillo];
         for (int t = 0; t < anillo; ++t)
-            p[t] = cuadro + size_t(std::clamp(2 * j - 3 + t, 0, H - 1) % anillo) * Wc;
-        filtrarCroma(p, pesos.data(), Wc, salidaFila);
+            p[t] = cuadro + size_t(std::clamp(2 * j - 3 + t, 0, H - 1) % anillo) * n;
+        if (entero > 0)
+            filtrarCroma(p, pesos.data(), entero, salidaFila);
+        if (resto > 0) {
+            for (int t = 0; t < anillo; ++t)
+                p[t] += entero;
+            filtrarCroma(p, pesos.data(), kPares, salidaResto);
+            std::memcpy(salidaFila + entero, salidaResto, size_t(resto));
+        }
+    };
+    // A row of pairs: the whole steps in place, the last one through the padded copies.
+    const auto fila = [&](const Fila& entera, bool muestra) {
+        Fila ultima = entera;
+        ultima.n = kPares;
+        if (resto > 0) {
+            std::memset(restoY, 0, sizeof restoY);
+            std::memcpy(restoY, entera.Y + 2 * entero, size_t(2 * resto));
+            ultima.Y = restoY;
+            ultima.tR += entero;
+            ultima.tG += entero;
+            ultima.tB += entero;
+            ultima.Yo = salidaResto;
+            ultima.filaU += entero;
+            ultima.filaV += entero;
+        }
+        Fila primeras = entera;
+        primeras.n = entero;
+        if (!grado) {
+            if (entero > 0)
+                filaDirecta(primeras);
+            if (resto > 0)
+                filaDirecta(ultima);
+        } else if (grado->afines.size() == 1) {
+            if (entero > 0 && muestra) {
+                // The look is done in the same pass as the conversion: its share is what a row costs
+                // graded over what it costs plain, measured on one row in `kMuestra`.
+                const Reloj::time_point antes = Reloj::now();
+                filaAfin(primeras, *grado);
+                const Reloj::time_point medio = Reloj::now();
+                Fila sombra = primeras;
+                sombra.Yo = sombraY.data();
+                sombra.filaU = sombraU;
+                sombra.filaV = sombraU + n;
+                filaDirecta(sombra);
+                const Reloj::time_point despues = Reloj::now();
+                enGrado += std::max(Reloj::duration{}, (medio - antes) - (despues - medio)) * kMuestra;
+                enSombra += despues - medio;
+            } else if (entero > 0)
+                filaAfin(primeras, *grado);
+            if (resto > 0)
+                filaAfin(ultima, *grado);
+        } else {
+            // The grade sees the whole row at once.
+            if (entero > 0)
+                rgbDeFila(primeras, r, g, b);
+            if (resto > 0)
+                rgbDeFila(ultima, r + entero, g + entero, b + entero);
+            const Reloj::time_point antes = parteGrado ? Reloj::now() : Reloj::time_point();
+            float* const niveles[3] = {r, g, b};
+            graduarNiveles(*grado, niveles, 2 * n);
+            if (parteGrado)
+                enGrado += Reloj::now() - antes;
+            if (entero > 0)
+                yuvDeFila(primeras, r, g, b);
+            if (resto > 0)
+                yuvDeFila(ultima, r + entero, g + entero, b + entero);
+        }
+        if (resto > 0)
+            std::memcpy(entera.Yo + 2 * entero, salidaResto, size_t(2 * resto));
     };
 
     int siguiente = 0;
-    for (int y = 0; y < H; ++y) {
-        f.Y = fuente.data[0] + qsizetype(y) * fuente.linesize[0];
-        if (y % 2 == 0) {
-            const uint8_t* U = fuente.data[1] + qsizetype(y / 2) * fuente.linesize[1];
-            const uint8_t* V = fuente.data[2] + qsizetype(y / 2) * fuente.linesize[2];
-            // Each chroma sample serves the two pixels beside it.
-            for (int x = 0; x < Wc; ++x) {
-                const int16_t u = int16_t(U[x] * 8 - 1024), v = int16_t(V[x] * 8 - 1024);
-                f.tR[2 * x] = f.tR[2 * x + 1] = float(alto(v, cVR));
-                f.tG[2 * x] = f.tG[2 * x + 1] = float(int16_t(alto(u, cUG) + alto(v, cVG)));
-                f.tB[2 * x] = f.tB[2 * x + 1] = float(alto(u, cUB));
+    for (int j = 0; j < Hc; ++j) {
+        const uint8_t* U = fuente.data[1] + qsizetype(j) * fuente.linesize[1];
+        const uint8_t* V = fuente.data[2] + qsizetype(j) * fuente.linesize[2];
+        if (entero > 0)
+            terminosCroma(U, V, entero, f.m, tR, tG, tB);
+        if (resto > 0) {
+            std::memset(restoU, 0, sizeof restoU);
+            std::memset(restoV, 0, sizeof restoV);
+            std::memcpy(restoU, U + entero, size_t(resto));
+            std::memcpy(restoV, V + entero, size_t(resto));
+            terminosCroma(restoU, restoV, kPares, f.m, tR + entero, tG + entero, tB + entero);
+        }
+        for (int y = 2 * j; y < 2 * j + 2; ++y) {
+            f.Y = fuente.data[0] + qsizetype(y) * fuente.linesize[0];
+            f.Yo = destino.data[0] + qsizetype(y) * destino.linesize[0];
+            f.filaU = cu + size_t(y % anillo) * n;
+            f.filaV = cv + size_t(y % anillo) * n;
+            fila(f, parteGrado && y % kMuestra == 0);
+            // A chroma row goes out once the lowest of its eight rows is in.
+            while (siguiente < Hc && std::min(2 * siguiente + 4, H - 1) <= y) {
+                emitir(siguiente, cu, destino.data[1] + qsizetype(siguiente) * destino.linesize[1]);
+                emitir(siguiente, cv, destino.data[2] + qsizetype(siguiente) * destino.linesize[2]);
+                ++siguiente;
             }
-        }
-        rgbDeFila(f);
-        if (grado) {
-            const Reloj::time_point antes = parteGrado ? Reloj::now() : Reloj::time_point();
-            float* const niveles[3] = {f.r, f.g, f.b};
-            graduarNiveles(*grado, niveles, W);
-            if (parteGrado)
-                enGrado += Reloj::now() - antes;
-        }
-        f.Yo = destino.data[0] + qsizetype(y) * destino.linesize[0];
-        f.filaU = cu + size_t(y % anillo) * Wc;
-        f.filaV = cv + size_t(y % anillo) * Wc;
-        yuvDeFila(f);
-        // A chroma row goes out once the lowest of its eight rows is in.
-        while (siguiente < Hc && std::min(2 * siguiente + 4, H - 1) <= y) {
-            emitir(siguiente, cu, destino.data[1] + qsizetype(siguiente) * destino.linesize[1]);
-            emitir(siguiente, cv, destino.data[2] + qsizetype(siguiente) * destino.linesize[2]);
-            ++siguiente;
         }
     }
     if (parteGrado) {
-        const Reloj::duration total = Reloj::now() - comienzo;
+        const Reloj::duration total = Reloj::now() - comienzo - enSombra;
         *parteGrado = total.count() > 0 ? double(enGrado.count()) / double(total.count()) : 0;
     }
 }

@@ -25,5 +25,4 @@ public:
 
 private:
     std::vector<float> filas_;
-    std::vector<float> croma_;
 };

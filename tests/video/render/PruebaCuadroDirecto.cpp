@@ -247,6 +247,9 @@ void PruebaCuadroDirecto::comoPorRgb_data()
         {"rango completo marcado", {"completo601", AV_PIX_FMT_YUV420P, 128, 72, AVCOL_SPC_BT470BG, AVCOL_RANGE_JPEG}, 1},
         {"BT.601 marcado", {"bt601", AV_PIX_FMT_YUV420P, 128, 72, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG}, 1},
         {"SD sin marcar", {"sinmarcar", AV_PIX_FMT_YUV420P, 128, 72, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED}, 1},
+        // Rows that do not fill the converter's last step of sixteen pixel pairs, or any step.
+        {"ancho de 112", {"ancho112", AV_PIX_FMT_YUV420P, 112, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
+        {"ancho de 16", {"ancho16", AV_PIX_FMT_YUV420P, 16, 16, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
         {"ancho y alto impares", {"impar", AV_PIX_FMT_YUV420P, 129, 73, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
         {"10 bits", {"diez", AV_PIX_FMT_YUV420P10LE, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
         {"4:2:2", {"422", AV_PIX_FMT_YUV422P, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
@@ -255,6 +258,10 @@ void PruebaCuadroDirecto::comoPorRgb_data()
         const QString ruta = fabricar(f.fabricado, carpeta_.path());
         QTest::addRow("%s sin look", f.fila) << ruta << una << ColorTramo() << 0 << 1.0 << f.directo;
         QTest::addRow("%s con look", f.fila) << ruta << una << luzYDesvanecido() << 0 << 1.0 << f.directo;
+        // One affine step is graded in the conversion's own pass; a look with a table, after it.
+        QTest::addRow("%s con contraste y saturación", f.fila) << ruta << una << contrasteYSaturacion() << 0 << 1.0
+                                                               << f.directo;
+        QTest::addRow("%s con vibración y bandas", f.fila) << ruta << una << vibracionYBanda() << 0 << 1.0 << f.directo;
     }
     // Two pieces dissolving: the overlap the old way, either side straight.
     QTest::newRow("disolvencia") << sencillo << QStringLiteral("disolver") << contrasteYSaturacion() << 0 << 1.0 << 2;
