@@ -284,6 +284,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), ruta).size(), lecturas + 1);
         QTRY_VERIFY(pantalla.datos() && pantalla.interruptor() && pantalla.interruptor()->activo());
+        // The user clicks the switch once it is on screen: the rebuilt page is laid out a turn later.
+        QTRY_VERIFY(pantalla.interruptor()->interruptor()->isVisible());
         servicio->retenerRespuestas(QStringLiteral("PATCH"), ruta);
         QTest::mouseClick(pantalla.interruptor()->interruptor(), Qt::LeftButton);
         QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
