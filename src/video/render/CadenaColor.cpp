@@ -1106,39 +1106,14 @@ void graduarNiveles(const GradoPuntual& grado, float* const niveles[3], int n)
         g[x] = nivel(s[1]);
         b[x] = nivel(s[2]);
     };
-    if (grado.afines.size() != 1) {
-        // Flat areas repeat a colour from pixel to pixel.
-        float antes[3] = {-1, -1, -1}, despues[3] = {};
-        for (int x = 0; x < n; ++x) {
-            if (r[x] == antes[0] && g[x] == antes[1] && b[x] == antes[2]) {
-                r[x] = despues[0];
-                g[x] = despues[1];
-                b[x] = despues[2];
-                continue;
-            }
-            antes[0] = r[x];
-            antes[1] = g[x];
-            antes[2] = b[x];
-            porTabla(x);
-            despues[0] = r[x];
-            despues[1] = g[x];
-            despues[2] = b[x];
-        }
-        return;
-    }
-    thread_local std::vector<int32_t> fuera;
-    fuera.resize(size_t(n));
-    int32_t* f = fuera.data();
-    const int cuantos = unPasoAfin(grado.afines.front(), niveles, f, n);
-    // Those are often a flat area of one colour.
+    // Flat areas repeat a colour from pixel to pixel: the table is read once per run of it.
     float antes[3] = {-1, -1, -1}, despues[3] = {};
-    for (int i = 0; i < cuantos; ++i) {
-        const int x = f[i];
+    const auto porTablaUnaVez = [&](int x) {
         if (r[x] == antes[0] && g[x] == antes[1] && b[x] == antes[2]) {
             r[x] = despues[0];
             g[x] = despues[1];
             b[x] = despues[2];
-            continue;
+            return;
         }
         antes[0] = r[x];
         antes[1] = g[x];
@@ -1147,7 +1122,18 @@ void graduarNiveles(const GradoPuntual& grado, float* const niveles[3], int n)
         despues[0] = r[x];
         despues[1] = g[x];
         despues[2] = b[x];
+    };
+    if (grado.afines.size() != 1) {
+        for (int x = 0; x < n; ++x)
+            porTablaUnaVez(x);
+        return;
     }
+    thread_local std::vector<int32_t> fuera;
+    fuera.resize(size_t(n));
+    int32_t* f = fuera.data();
+    const int cuantos = unPasoAfin(grado.afines.front(), niveles, f, n);
+    for (int i = 0; i < cuantos; ++i)
+        porTablaUnaVez(f[i]);
 }
 
 QImage aplicarFiltro(const QImage& imagen, ColorTramo::Filtro filtro)
