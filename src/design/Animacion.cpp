@@ -173,7 +173,10 @@ void Reloj::latir()
         if (intervalo > 0 && t < a->siguiente_ - intervalo / 4 && t >= a->siguiente_ - intervalo)
             continue;
         a->cadencia_ = intervalo;
-        a->siguiente_ = t + intervalo;
+        // Its frames stay on their own beat: on ticks of another pace a late frame makes the next
+        // one sooner, so the pace holds on average. Far behind (or back in time), the beat starts again.
+        const bool aTiempo = a->siguiente_ > 0 && t >= a->siguiente_ - intervalo / 4 && t < a->siguiente_ + intervalo;
+        a->siguiente_ = aTiempo ? a->siguiente_ + intervalo : t + intervalo;
         const bool sigue = a->paso(t);
         if (!sigue)
             a->parar();
@@ -406,6 +409,9 @@ double EfectoPorCuadro::tiempo() const
 void EfectoPorCuadro::revisar()
 {
     if (VigiaVentana::de(this)->seVe(dueno_, true) && !quieto() && !descansando(tiempo())) {
+        // Back after a stop: until its first frame it shows now, not the frame it stopped on.
+        if (!corriendo())
+            cuadro_ = -1;
         arrancar();
     } else {
         parar();

@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Time is stepped by hand through the clock's injectable source.
 class PruebaAnimacion : public QObject {
@@ -256,6 +259,89 @@ private slots:
         ir(1.0 / 30);
         QVERIFY(!efectoLento.corriendo());
         QCOMPARE(Reloj::compartido().intervaloMs(), 0);
+    }
+
+    // Effects at different paces at once, ticked as the timer ticks: each keeps its own pace,
+    // the slowest too (a 20 a second breath beside a 30 a second sweep), and one at full pace
+    // draws on every tick.
+    void pacesDistintosALaVez_data()
+    {
+        QTest::addColumn<QList<double>>("paces");
+        QTest::newRow("30 y 20") << QList<double>{1.0 / 30, 1.0 / 20};
+        QTest::newRow("60 y 20") << QList<double>{0.0, 1.0 / 20};
+        QTest::newRow("60, 30 y 20") << QList<double>{0.0, 1.0 / 30, 1.0 / 20};
+    }
+    void pacesDistintosALaVez()
+    {
+        QFETCH(QList<double>, paces);
+        QWidget ventana;
+        ventana.resize(40 * paces.size(), 30);
+        std::vector<std::unique_ptr<EfectoPorCuadro>> efectos;
+        QList<int> cuadros(paces.size(), 0);
+        for (int i = 0; i < paces.size(); ++i) {
+            auto* w = new QWidget(&ventana);
+            w->setGeometry(40 * i, 5, 20, 20);
+            efectos.push_back(std::make_unique<EfectoPorCuadro>(w, [] { return false; }));
+            efectos.back()->setIntervalo(paces[i]);
+            efectos.back()->alCambiar([&cuadros, i] { ++cuadros[i]; });
+        }
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QTRY_VERIFY(std::all_of(efectos.begin(), efectos.end(), [](const auto& e) { return e->corriendo(); }));
+        ir(0.016); // their paces are known after a first frame
+        std::fill(cuadros.begin(), cuadros.end(), 0);
+        double paso = 0;
+        int latidos = 0;
+        while (paso < 3.0) {
+            const double ms = Reloj::compartido().intervaloMs();
+            QVERIFY(ms > 0);
+            paso += ms / 1000;
+            ++latidos;
+            ir(ms / 1000);
+        }
+        for (int i = 0; i < paces.size(); ++i) {
+            if (paces[i] == 0) {
+                QCOMPARE(cuadros[i], latidos);
+                continue;
+            }
+            const double porSegundo = cuadros[i] / paso;
+            QVERIFY2(std::abs(porSegundo - 1 / paces[i]) <= 1,
+                     qPrintable(QStringLiteral("a %1 por segundo dibuja %2").arg(1 / paces[i]).arg(porSegundo)));
+        }
+    }
+
+    // An effect at a slower pace that comes back (its view shown again after a while hidden)
+    // draws the moment it comes back, not the frame it was hidden on.
+    void vueltoAMostrarPintaAhora()
+    {
+        class Lienzo : public QWidget {
+        public:
+            using QWidget::QWidget;
+            EfectoPorCuadro* efecto = nullptr;
+            double pintado = -1;
+            void paintEvent(QPaintEvent*) override { pintado = efecto->tiempo(); }
+        };
+        QWidget ventana;
+        ventana.resize(60, 60);
+        auto* lienzo = new Lienzo(&ventana);
+        lienzo->setGeometry(10, 10, 20, 20);
+        EfectoPorCuadro efecto(lienzo, [] { return false; });
+        efecto.setIntervalo(1.0 / 30);
+        lienzo->efecto = &efecto;
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QTRY_VERIFY(efecto.corriendo());
+        for (int i = 0; i < 5; ++i)
+            ir(1.0 / 30);
+        lienzo->hide();
+        ir(1.0 / 30);
+        QTRY_VERIFY(!efecto.corriendo());
+        t_ += 5;
+        lienzo->show();
+        QTRY_VERIFY(efecto.corriendo());
+        lienzo->grab();
+        QCOMPARE(lienzo->pintado, t_);
+        QCOMPARE(efecto.tiempo(), t_);
     }
 
     void quietoLeeMenosMovimiento()

@@ -10,6 +10,7 @@
 #include "design/TextoMagico.h"
 #include "design/Tokens.h"
 #include "design/Velo.h"
+#include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 #include "support/Pintadas.h"
 
@@ -510,6 +511,85 @@ private slots:
             asentar();
             pintadas.borrar();
         }
+    }
+
+    // What a user does to a view under a veil (scrolls a list in it, moves or hides a piece,
+    // resizes it, switches to dark): the veil's layer shows what a fresh picture of the view would.
+    void veloSigueLaVista_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::newRow("desplazar") << "desplazar";
+        QTest::newRow("mover pieza") << "mover";
+        QTest::newRow("ocultar pieza") << "ocultar";
+        QTest::newRow("cambiar tamaño") << "tamano";
+        QTest::newRow("tema oscuro") << "oscuro";
+    }
+    void veloSigueLaVista()
+    {
+        QFETCH(QString, accion);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        class Franjas : public QWidget {
+        public:
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent*) override
+            {
+                QPainter p(this);
+                for (int y = 0; y < height(); y += 20)
+                    p.fillRect(0, y, width(), 20, QColor::fromHsv((y * 7) % 360, 200, 220));
+            }
+        };
+        class Tinta : public QWidget {
+        public:
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), tintaPrincipal().actual()); }
+        };
+        const auto asentar = [] {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        QWidget raiz;
+        raiz.resize(260, 200);
+        auto* vista = new QWidget(&raiz);
+        vista->setGeometry(10, 10, 220, 160);
+        auto* lista = new QScrollArea(vista);
+        lista->setGeometry(0, 0, 120, 160);
+        lista->setFrameShape(QFrame::NoFrame);
+        auto* franjas = new Franjas;
+        franjas->resize(100, 1200);
+        lista->setWidget(franjas);
+        auto* pieza = new Tinta(vista);
+        pieza->setGeometry(140, 20, 40, 40);
+        Velo velo(vista);
+        velo.activar(true);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+        // The layer as it draws itself, against a fresh picture of the view, both over white.
+        const auto igual = [&] {
+            QImage capa(vista->size(), QImage::Format_ARGB32_Premultiplied);
+            capa.fill(Qt::white);
+            velo.capa()->render(&capa, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage fresca(vista->size(), QImage::Format_ARGB32_Premultiplied);
+            fresca.fill(Qt::white);
+            QPainter(&fresca).drawPixmap(0, 0, Velo::retratar(vista));
+            return capa == fresca;
+        };
+        QVERIFY(igual());
+        for (int vez = 0; vez < 3; ++vez) {
+            if (accion == u"desplazar")
+                lista->verticalScrollBar()->setValue(lista->verticalScrollBar()->value() + 37);
+            else if (accion == u"mover")
+                pieza->move(pieza->pos() + QPoint(9, 31));
+            else if (accion == u"ocultar")
+                pieza->setVisible(!pieza->isVisible());
+            else if (accion == u"tamano")
+                vista->resize(vista->size() + QSize(vez % 2 ? -13 : 17, 5));
+            else
+                Apariencia::actual().forzar(vez % 2 == 0);
+            asentar();
+            QVERIFY2(igual(), qPrintable(QStringLiteral("vez %1").arg(vez)));
+        }
+        Apariencia::actual().forzar(std::nullopt);
     }
 
     void alarma()

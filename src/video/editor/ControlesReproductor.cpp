@@ -236,8 +236,9 @@ void ControlesReproductor::alternarMudo()
 void ControlesReproductor::programarSondeo()
 {
     reloj_->programar(kSondeo, this, [this] {
-        // Hidden in a window that shows (its tab at the back): no reading until it shows again.
-        if (window()->isVisible() && !isVisible()) {
+        // Hidden in a window that shows (its tab at the back): no reading until it shows again,
+        // unless it plays on with repeat on, which must start over at the end.
+        if (window()->isVisible() && !isVisible() && !(bucle_ && andando_)) {
             sondeoParado_ = true;
             return;
         }

@@ -179,6 +179,39 @@ private slots:
         QCOMPARE(controles->ahora(), 6.0);
     }
 
+    // Playing with repeat on in a tab at the back (the row hidden, the window shown): the video
+    // still starts over when it reaches the end, as it does in sight.
+    void repiteConLaPestanaDetras()
+    {
+        Escena e;
+        QWidget ventana;
+        ControlesReproductor* controles = e.controles.release();
+        controles->setParent(&ventana);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        controles->alternarBucle();
+        controles->reproducirPausar();
+        e.reproductor.tiempo = 3;
+        e.sondear();
+        QVERIFY(controles->andando());
+        controles->hide();
+        e.sondear();
+        e.reproductor.rate = 0;
+        e.reproductor.tiempo = 10;
+        e.sondear();
+        QCOMPARE(e.reproductor.rate, 1.0);
+        QCOMPARE(e.reproductor.tiempo, 0.0);
+        // Paused in the back, nothing is read until it shows.
+        e.reproductor.rate = 0;
+        e.reproductor.tiempo = 4;
+        e.sondear();
+        e.sondear();
+        QVERIFY(!e.reloj.proximo());
+        controles->show();
+        QCOMPARE(controles->ahora(), 4.0);
+        QVERIFY(!controles->andando());
+    }
+
     void etiquetaYSinPiezas()
     {
         Escena e{QString()};
