@@ -371,15 +371,26 @@ std::optional<QImage> LectorFuente::Privado::convertir(const AVFrame* cuadro, QS
     // The last frame is written over once its caller has let it go: a new full-size buffer for
     // every frame costs more in page faults than the conversion itself.
     const QImage::Format formatoSalida = conAlfa ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
-    if (salida.size() != tamano || salida.format() != formatoSalida || !salida.isDetached())
-        salida = QImage(tamano, formatoSalida);
-    QImage& imagen = salida;
-    if (imagen.isNull())
+    // swscale's vector conversion writes whole steps of 16 pixels, past the end of a row whose width
+    // is not a multiple of 16 (and past the buffer on the last row), or leaves the last pixels
+    // unwritten when the row is too short for that: it writes into rows padded to whole steps and
+    // the caller sees only the frame's width.
+    const QSize relleno((tamano.width() + 15) / 16 * 16, tamano.height());
+    if (salida.size() != relleno || salida.format() != formatoSalida || !salida.isDetached())
+        salida = QImage(relleno, formatoSalida);
+    if (salida.isNull())
         return std::nullopt;
-    uint8_t* destino[4] = {imagen.bits(), nullptr, nullptr, nullptr};
-    const int pasos[4] = {int(imagen.bytesPerLine()), 0, 0, 0};
+    uint8_t* const bits = salida.bits();
+    uint8_t* destino[4] = {bits, nullptr, nullptr, nullptr};
+    const int pasos[4] = {int(salida.bytesPerLine()), 0, 0, 0};
     if (sws_scale(escalador.get(), cuadro->data, cuadro->linesize, 0, cuadro->height, destino, pasos) <= 0)
         return std::nullopt;
+    if (relleno == tamano)
+        return conAlfa ? salida.convertedTo(QImage::Format_ARGB32_Premultiplied) : salida;
+    // The visible width over the padded rows; the copy it holds keeps them alive, and `salida` is
+    // written again only once that copy is gone.
+    QImage imagen(bits, tamano.width(), tamano.height(), salida.bytesPerLine(), formatoSalida,
+                  [](void* copia) { delete static_cast<QImage*>(copia); }, new QImage(salida));
     if (conAlfa)
         imagen.convertTo(QImage::Format_ARGB32_Premultiplied);
     return imagen;

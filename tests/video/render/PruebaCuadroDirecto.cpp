@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -212,6 +213,8 @@ private slots:
     void comoPorRgb_data();
     void comoPorRgb();
     void superpuestoAMitad();
+    void bordeDerecho_data();
+    void bordeDerecho();
 
 private:
     // The sources the test makes.
@@ -250,6 +253,11 @@ void PruebaCuadroDirecto::comoPorRgb_data()
         // Rows that do not fill the converter's last step of sixteen pixel pairs, or any step.
         {"ancho de 112", {"ancho112", AV_PIX_FMT_YUV420P, 112, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
         {"ancho de 16", {"ancho16", AV_PIX_FMT_YUV420P, 16, 16, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
+        {"ancho de 100", {"ancho100", AV_PIX_FMT_YUV420P, 100, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
+        {"ancho de 104", {"ancho104", AV_PIX_FMT_YUV420P, 104, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
+        {"ancho de 20", {"ancho20", AV_PIX_FMT_YUV420P, 20, 16, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
+        {"ancho de 24", {"ancho24", AV_PIX_FMT_YUV420P, 24, 16, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
+        {"101 por 57", {"impar101", AV_PIX_FMT_YUV420P, 101, 57, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
         {"ancho y alto impares", {"impar", AV_PIX_FMT_YUV420P, 129, 73, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
         {"10 bits", {"diez", AV_PIX_FMT_YUV420P10LE, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
         {"4:2:2", {"422", AV_PIX_FMT_YUV422P, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
@@ -391,6 +399,57 @@ void PruebaCuadroDirecto::superpuestoAMitad()
     const QRect todo(0, 0, 320, 240), centro(130, 100, 60, 40);
     QVERIFY2(diferenciaMedia(cuadros[0][0], cuadros[1][0], todo) < 2, "antes del texto");
     QVERIFY2(diferenciaMedia(cuadros[0][1], cuadros[1][1], centro) > 20, "con el texto");
+}
+
+void PruebaCuadroDirecto::bordeDerecho_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("alto");
+    // Widths that are not whole steps of 16 pixels for swscale's vector conversion, and one that is.
+    for (const QSize s : {QSize(100, 72), QSize(104, 72), QSize(20, 16), QSize(24, 16), QSize(101, 57), QSize(112, 72)})
+        QTest::addRow("%dx%d", s.width(), s.height()) << s.width() << s.height();
+}
+
+// The RGB frame a reader gives at a source's own size is swscale's whole picture, its last
+// columns too, as swscale writes it into rows with room to spare.
+void PruebaCuadroDirecto::bordeDerecho()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, alto);
+    const QString ruta = fabricar({"borde", AV_PIX_FMT_YUV420P, ancho, alto, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
+                                  carpeta_.path());
+    QVERIFY(!ruta.isEmpty());
+    const QSize tamano(ancho, alto);
+    LectorFuente lector(MedioVideo::sondear(ruta));
+    LectorFuente crudo(MedioVideo::sondear(ruta));
+    for (const double t : {0.0, 0.52, 1.0}) {
+        const std::optional<QImage> imagen = lector.cuadroEn(t, tamano);
+        QVERIFY(imagen);
+        QCOMPARE(imagen->size(), tamano);
+        const std::optional<LectorFuente::Crudo> c = crudo.cuadroCrudoEn(t);
+        QVERIFY(c);
+        ffmpeg::Escalador escalador(sws_getContext(ancho, alto, AVPixelFormat(c->cuadro->format), ancho, alto,
+                                                   AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        sws_setColorspaceDetails(escalador.get(), sws_getCoefficients(c->espacio), c->completo ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        // Rows of 64 pixels more than the frame and two rows more: room for any step.
+        const int paso = (ancho + 64) * 4;
+        std::vector<uint8_t> referencia(size_t(paso) * (alto + 2));
+        uint8_t* destino[4] = {referencia.data(), nullptr, nullptr, nullptr};
+        const int pasos[4] = {paso, 0, 0, 0};
+        QVERIFY(sws_scale(escalador.get(), c->cuadro->data, c->cuadro->linesize, 0, alto, destino, pasos) > 0);
+        for (int y = 0; y < alto; ++y) {
+            const auto* fila = reinterpret_cast<const QRgb*>(imagen->constScanLine(y));
+            const auto* esperada = reinterpret_cast<const QRgb*>(referencia.data() + size_t(y) * paso);
+            for (int x = 0; x < ancho; ++x)
+                QVERIFY2(fila[x] == esperada[x], qPrintable(QStringLiteral("a %1 s, en (%2, %3): %4 en vez de %5")
+                                                                .arg(t)
+                                                                .arg(x)
+                                                                .arg(y)
+                                                                .arg(fila[x], 8, 16)
+                                                                .arg(esperada[x], 8, 16)));
+        }
+    }
 }
 
 QTEST_MAIN(PruebaCuadroDirecto)
