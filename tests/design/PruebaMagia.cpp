@@ -21,6 +21,27 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace {
+
+// Lets queued repaints and a veil's retakes run their course.
+void asentar()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A plain white window of `tamano`, so that a veil's picture shows only what is painted on it.
+void fondoBlanco(QWidget& raiz, QSize tamano)
+{
+    raiz.setAutoFillBackground(true);
+    QPalette blanco;
+    blanco.setColor(QPalette::Window, Qt::white);
+    raiz.setPalette(blanco);
+    raiz.resize(tamano);
+}
+
+} // namespace
+
 // Time is stepped by hand through the clock's injectable source.
 class PruebaMagia : public QObject {
     Q_OBJECT
@@ -270,16 +291,8 @@ private slots:
                 QPainter(this).fillRect(rect(), Qt::red);
             }
         };
-        const auto asentar = [] {
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
-        };
         QWidget raiz;
-        raiz.setAutoFillBackground(true);
-        QPalette blanco;
-        blanco.setColor(QPalette::Window, Qt::white);
-        raiz.setPalette(blanco);
-        raiz.resize(100, 100);
+        fondoBlanco(raiz, QSize(100, 100));
         auto* caja = new QWidget(&raiz);
         caja->setGeometry(10, 10, 80, 80);
         Velo veloFuera(caja, 4);
@@ -339,22 +352,14 @@ private slots:
                 QPainter(this).fillRect(rect(), encima ? Qt::blue : Qt::red);
             }
         };
-        const auto asentar = [] {
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
-        };
         QWidget raiz;
-        raiz.setAutoFillBackground(true);
-        QPalette blanco;
-        blanco.setColor(QPalette::Window, Qt::white);
-        raiz.setPalette(blanco);
-        raiz.resize(200, 200);
+        fondoBlanco(raiz, QSize(200, 200));
         auto* area = new QScrollArea(&raiz);
         area->setGeometry(0, 0, 200, 200);
         area->setFrameShape(QFrame::NoFrame);
-        area->setPalette(blanco);
+        area->setPalette(raiz.palette());
         auto* caja = new QWidget;
-        caja->setPalette(blanco);
+        caja->setPalette(raiz.palette());
         caja->resize(180, 600);
         area->setWidget(caja);
         Velo veloFuera(caja, 4);
@@ -464,16 +469,8 @@ private slots:
             using QWidget::QWidget;
             void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::green); }
         };
-        const auto asentar = [] {
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
-        };
         QWidget raiz;
-        raiz.setAutoFillBackground(true);
-        QPalette blanco;
-        blanco.setColor(QPalette::Window, Qt::white);
-        raiz.setPalette(blanco);
-        raiz.resize(240, 140);
+        fondoBlanco(raiz, QSize(240, 140));
         auto* caja = new QWidget(&raiz);
         caja->setGeometry(10, 10, 220, 120);
         auto* fila = new Fila(caja);
@@ -542,10 +539,6 @@ private slots:
         public:
             using QWidget::QWidget;
             void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), tintaPrincipal().actual()); }
-        };
-        const auto asentar = [] {
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
         };
         QWidget raiz;
         raiz.resize(260, 200);
