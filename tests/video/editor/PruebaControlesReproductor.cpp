@@ -35,6 +35,14 @@ struct Escena {
         controles = std::make_unique<ControlesReproductor>(&sesion, &reloj, [this] { return activa; });
     }
     void sondear() { reloj.avanzar(100ms); }
+    // The row moved into `ventana`, which shows (as in a window whose tab may go to the back).
+    ControlesReproductor* enVentana(QWidget& ventana)
+    {
+        ControlesReproductor* c = controles.release();
+        c->setParent(&ventana);
+        ventana.show();
+        return QTest::qWaitForWindowExposed(&ventana) ? c : nullptr;
+    }
 };
 
 } // namespace
@@ -158,10 +166,8 @@ private slots:
     {
         Escena e;
         QWidget ventana;
-        ControlesReproductor* controles = e.controles.release();
-        controles->setParent(&ventana);
-        ventana.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        ControlesReproductor* controles = e.enVentana(ventana);
+        QVERIFY(controles);
         e.reproductor.tiempo = 2;
         e.sondear();
         QCOMPARE(controles->ahora(), 2.0);
@@ -185,10 +191,8 @@ private slots:
     {
         Escena e;
         QWidget ventana;
-        ControlesReproductor* controles = e.controles.release();
-        controles->setParent(&ventana);
-        ventana.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        ControlesReproductor* controles = e.enVentana(ventana);
+        QVERIFY(controles);
         controles->alternarBucle();
         controles->reproducirPausar();
         e.reproductor.tiempo = 3;
