@@ -22,6 +22,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -96,6 +100,8 @@ QList<double> de(const QList<Vuelta>& vueltas, double Vuelta::*campo)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The encoders' settings and summaries would bury the figures, six runs a case.
+    av_log_set_level(AV_LOG_WARNING);
     const QString ruta = medioPrueba(MedioPrueba::Variante::unMinuto);
     const MedioVideo medio = MedioVideo::sondear(ruta);
     QTemporaryDir carpeta;
