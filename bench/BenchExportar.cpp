@@ -1,12 +1,13 @@
 // How long a full-size export takes next to the ffmpeg command line doing the same work: a 60 s
 // 1080p source cut in five places, H.264 CRF 18 preset medium and AAC 192 kb/s, both on the cores
 // the caller allows (bench/medir_exportar: two); once with one colour look (contrast and
-// saturation) and once without. It fails when the export takes more than 1.1 times as long with
-// the look or 1.05 times without, or its peak resident memory is more than 1.2 times the command
-// line's own on the same job. It prints the processor time of each stage of the export.
+// saturation) and once without. Each case runs RONDAS rounds (3 unless set), the export and the
+// command line taking turns and going first in turn; it prints each round and compares the
+// medians. It fails when the median export takes more than 1.1 times the median command line's
+// time with the look or 1.05 times without, or its median peak resident memory is more than 1.2
+// times the command line's. It prints the processor time of each stage of the median export.
 //
-//     bench_exportar
-
+//     [RONDAS=n] bench_exportar
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/Piezas.h"
@@ -21,11 +22,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <numeric>
+#include <optional>
 
 using Pieza = EdicionVideoTipos::Pieza;
 
@@ -64,15 +72,43 @@ struct Caso {
     double objetivo;  // at most this many times the command line's time
 };
 
+// One run of one side: wall time, peak resident memory and processor time.
+struct Vuelta {
+    double tiempo = 0;
+    double memoria = 0;
+    double cpu = 0;
+    SesionExportar::Etapas etapas;
+};
+
+double mediana(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+QList<double> de(const QList<Vuelta>& vueltas, double Vuelta::*campo)
+{
+    QList<double> v;
+    for (const Vuelta& x : vueltas)
+        v.append(x.*campo);
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The encoders' settings and summaries would bury the figures, six runs a case.
+    av_log_set_level(AV_LOG_WARNING);
     const QString ruta = medioPrueba(MedioPrueba::Variante::unMinuto);
     const MedioVideo medio = MedioVideo::sondear(ruta);
     QTemporaryDir carpeta;
     constexpr double objetivoMemoria = 1.2;
+    // x264's own time moves by more than the gap measured from one run to the next: the two sides take turns and
+    // the medians are compared.
+    const int rondas = std::max(1, qEnvironmentVariableIsSet("RONDAS") ? qEnvironmentVariableIntValue("RONDAS") : 3);
     bool bien = true;
 
     // Five cuts: a second left out at 10, 20, 30, 40 and 50 s; the look raises contrast and saturation.
@@ -89,20 +125,27 @@ int main(int argc, char** argv)
         }
         AjustesVideo ajustes;
         ajustes.fps = 30;
-        SesionExportar::Etapas etapas;
         SesionExportar::Pedido pedido;
         pedido.composicion = esperar(ComposicionVideo::construir({{medio, 0, medio.duracion}}, piezas, {}, ajustes, {}));
         pedido.destino = carpeta.filePath(QStringLiteral("tavro.mp4"));
-        pedido.etapas = &etapas;
-        std::atomic<bool> cancelar{false};
-        QFile::remove(pedido.destino);
 
-        olvidarPico();
-        QElapsedTimer reloj;
-        reloj.start();
-        SesionExportar::escribir(pedido, cancelar);
-        const double nuestro = reloj.nsecsElapsed() / 1e9;
-        const double memoria = picoMemoria();
+        const auto nuestra = [&] {
+            Vuelta v;
+            pedido.etapas = &v.etapas;
+            std::atomic<bool> cancelar{false};
+            QFile::remove(pedido.destino);
+            // What the last round freed goes back to the system, so that each round's peak is its own.
+            malloc_trim(0);
+            olvidarPico();
+            QElapsedTimer reloj;
+            reloj.start();
+            SesionExportar::escribir(pedido, cancelar);
+            v.tiempo = reloj.nsecsElapsed() / 1e9;
+            v.memoria = picoMemoria();
+            v.cpu = v.etapas.decodificar + v.etapas.componer + v.etapas.look + v.etapas.convertir + v.etapas.codificar;
+            pedido.etapas = nullptr;
+            return v;
+        };
 
         QStringList cadena;
         QString uniones;
@@ -115,40 +158,82 @@ int main(int argc, char** argv)
         cadena << uniones + QStringLiteral("concat=n=%1:v=1:a=1[v][a]").arg(tramos.size());
         if (caso.look)
             cadena << QStringLiteral("[v]eq=contrast=1.2:saturation=1.3[vo]");
-        QProcess ffmpeg;
-        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const double cpuAntes = cpuDeHijos();
-        reloj.restart();
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-y", "-i", ruta, "-filter_complex", cadena.join(u';'), "-map",
-                      caso.look ? "[vo]" : "[v]", "-map", "[a]", "-c:v", "libx264", "-preset", "medium", "-crf", "18",
-                      "-profile:v", "high", "-pix_fmt", "yuv420p", "-r", "30", "-c:a", "aac", "-b:a", "192k", "-ar",
-                      "48000", "-movflags", "+faststart", carpeta.filePath(QStringLiteral("ffmpeg.mp4"))});
-        // The child's own peak, read while it runs: the kernel's figure for a finished child also counts the pages
-        // it shared with this process before it became ffmpeg.
-        double memoriaSuya = 0;
-        const QString pid = QString::number(ffmpeg.processId());
-        while (!ffmpeg.waitForFinished(50) && ffmpeg.state() != QProcess::NotRunning)
-            memoriaSuya = std::max(memoriaSuya, picoMemoria(pid));
-        if (ffmpeg.error() == QProcess::FailedToStart || ffmpeg.exitStatus() != QProcess::NormalExit
-            || ffmpeg.exitCode() != 0) {
-            std::printf("ffmpeg no corrió (¿está instalado?)\n");
-            return 2;
-        }
-        const double suyo = reloj.nsecsElapsed() / 1e9;
-        const double cpuSuya = cpuDeHijos() - cpuAntes;
+        const auto suya = [&]() -> std::optional<Vuelta> {
+            Vuelta v;
+            QProcess ffmpeg;
+            ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            const double cpuAntes = cpuDeHijos();
+            QElapsedTimer reloj;
+            reloj.start();
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                         {"-hide_banner", "-loglevel", "error", "-y", "-i", ruta, "-filter_complex", cadena.join(u';'),
+                          "-map", caso.look ? "[vo]" : "[v]", "-map", "[a]", "-c:v", "libx264", "-preset", "medium",
+                          "-crf", "18", "-profile:v", "high", "-pix_fmt", "yuv420p", "-r", "30", "-c:a", "aac", "-b:a",
+                          "192k", "-ar", "48000", "-movflags", "+faststart",
+                          carpeta.filePath(QStringLiteral("ffmpeg.mp4"))});
+            // The child's own peak, read while it runs: the kernel's figure for a finished child also counts the
+            // pages it shared with this process before it became ffmpeg.
+            const QString pid = QString::number(ffmpeg.processId());
+            while (!ffmpeg.waitForFinished(50) && ffmpeg.state() != QProcess::NotRunning)
+                v.memoria = std::max(v.memoria, picoMemoria(pid));
+            if (ffmpeg.error() == QProcess::FailedToStart || ffmpeg.exitStatus() != QProcess::NormalExit
+                || ffmpeg.exitCode() != 0)
+                return std::nullopt;
+            v.tiempo = reloj.nsecsElapsed() / 1e9;
+            v.cpu = cpuDeHijos() - cpuAntes;
+            return v;
+        };
 
+        std::printf("%s — exportar 55 s a 1080p, %d %s (la exportación y ffmpeg por turnos):\n", caso.nombre, rondas,
+                    rondas == 1 ? "ronda" : "rondas");
+        std::fflush(stdout);
+        QList<Vuelta> nuestras;
+        QList<Vuelta> suyas;
+        for (int r = 0; r < rondas; ++r) {
+            // Who goes first changes from one round to the next.
+            const bool nuestraPrimero = r % 2 == 0;
+            std::optional<Vuelta> s;
+            if (nuestraPrimero)
+                nuestras.append(nuestra());
+            s = suya();
+            if (!s) {
+                std::printf("ffmpeg no corrió (¿está instalado?)\n");
+                return 2;
+            }
+            suyas.append(*s);
+            if (!nuestraPrimero)
+                nuestras.append(nuestra());
+            const Vuelta& n = nuestras.last();
+            std::printf("  ronda %d (%s primero): exportar %.1f s, %.0f MB, procesador %.1f s; "
+                        "ffmpeg %.1f s, %.0f MB, procesador %.1f s; razón %.2f, memoria %.2f\n",
+                        r + 1, nuestraPrimero ? "exportar" : "ffmpeg", n.tiempo, n.memoria, n.cpu, s->tiempo,
+                        s->memoria, s->cpu, n.tiempo / s->tiempo, n.memoria / s->memoria);
+            std::fflush(stdout);
+        }
+
+        const double nuestro = mediana(de(nuestras, &Vuelta::tiempo));
+        const double suyo = mediana(de(suyas, &Vuelta::tiempo));
+        const double memoria = mediana(de(nuestras, &Vuelta::memoria));
+        const double memoriaSuya = mediana(de(suyas, &Vuelta::memoria));
         const double razon = nuestro / suyo;
         const double razonMemoria = memoria / memoriaSuya;
-        const double cpuNuestra = etapas.decodificar + etapas.componer + etapas.look + etapas.convertir + etapas.codificar;
-        std::printf("%s — exportar 55 s a 1080p: %.1f s; ffmpeg: %.1f s; razón %.2f (objetivo ≤ %.2f)\n", caso.nombre,
-                    nuestro, suyo, razon, caso.objetivo);
-        std::printf("  memoria residente máxima: %.0f MB; ffmpeg: %.0f MB; razón %.2f (objetivo ≤ %.1f)\n", memoria,
-                    memoriaSuya, razonMemoria, objetivoMemoria);
-        std::printf("  procesador: %.1f s; ffmpeg: %.1f s. Por etapa: decodificar %.1f s, componer %.1f s, look %.1f s, "
-                    "convertir %.1f s, codificar (con el sonido) %.1f s\n",
-                    cpuNuestra, cpuSuya, etapas.decodificar, etapas.componer, etapas.look, etapas.convertir,
-                    etapas.codificar);
+        // The stages of the round whose export time is the median (the lower of the two middle ones when even).
+        QList<qsizetype> orden(nuestras.size());
+        std::iota(orden.begin(), orden.end(), 0);
+        std::sort(orden.begin(), orden.end(),
+                  [&](qsizetype a, qsizetype b) { return nuestras.at(a).tiempo < nuestras.at(b).tiempo; });
+        const qsizetype media = orden.at((orden.size() - 1) / 2);
+        const Vuelta& m = nuestras.at(media);
+        std::printf("  mediana: exportar %.1f s; ffmpeg: %.1f s; razón %.2f (objetivo ≤ %.2f)%s\n", nuestro, suyo, razon,
+                    caso.objetivo, razon <= caso.objetivo ? "" : " — NO SE CUMPLE");
+        std::printf("  memoria residente máxima (mediana): %.0f MB; ffmpeg: %.0f MB; razón %.2f (objetivo ≤ %.1f)%s\n",
+                    memoria, memoriaSuya, razonMemoria, objetivoMemoria,
+                    razonMemoria <= objetivoMemoria ? "" : " — NO SE CUMPLE");
+        std::printf("  procesador (mediana): %.1f s; ffmpeg: %.1f s. Por etapa en la ronda %lld (la mediana): "
+                    "decodificar %.1f s, componer %.1f s, look %.1f s, convertir %.1f s, codificar (con el sonido) "
+                    "%.1f s\n",
+                    mediana(de(nuestras, &Vuelta::cpu)), mediana(de(suyas, &Vuelta::cpu)), static_cast<long long>(media + 1),
+                    m.etapas.decodificar, m.etapas.componer, m.etapas.look, m.etapas.convertir, m.etapas.codificar);
         std::fflush(stdout);
         bien = bien && razon <= caso.objetivo && razonMemoria <= objetivoMemoria;
     }
