@@ -108,6 +108,12 @@ std::future<Escritorio>& lectura()
     return valor;
 }
 
+std::future<void>& conexionQt()
+{
+    static std::future<void> valor;
+    return valor;
+}
+
 } // namespace
 
 void Apariencia::empezarLectura()
@@ -120,8 +126,16 @@ void Apariencia::empezarLectura()
         lectura() = std::async(std::launch::async, leerDelPortal);
         // Qt's shared connection, which the accessibility bridge waits for when the first window's
         // widgets are made, is opened while the application connects to the display.
-        static std::future<void> conexionQt = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
+        conexionQt() = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
     });
+}
+
+void Apariencia::esperarLectura()
+{
+    if (lectura().valid())
+        lectura().wait();
+    if (conexionQt().valid())
+        conexionQt().wait();
 }
 
 Apariencia& Apariencia::actual()

@@ -15,6 +15,9 @@ public:
     // that neither the first `actual()` nor the first window waits on the bus. May be called
     // before the QApplication exists.
     static void empezarLectura();
+    // Waits for those workers: a process that ends while one is still inside Qt's bus code
+    // tears Qt's statics down under it.
+    static void esperarLectura();
 
     bool oscuro() const { return oscuro_; }
     // The desktop asks for less animation (the system's reduce-motion setting).

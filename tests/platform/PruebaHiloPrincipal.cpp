@@ -58,6 +58,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "FALLO: %s\n", qPrintable(avisos.join(u'\n')));
         return 1;
     }
+    // The workers gave up on the hung-up bus; the test ends once they are out of Qt's code.
+    Apariencia::esperarLectura();
     std::puts("PASS");
     return 0;
 }
