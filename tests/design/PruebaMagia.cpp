@@ -40,6 +40,18 @@ void fondoBlanco(QWidget& raiz, QSize tamano)
     raiz.resize(tamano);
 }
 
+// A red block that counts its paints.
+class TintaContada : public QWidget {
+public:
+    using QWidget::QWidget;
+    int pintadas = 0;
+    void paintEvent(QPaintEvent*) override
+    {
+        ++pintadas;
+        QPainter(this).fillRect(rect(), Qt::red);
+    }
+};
+
 } // namespace
 
 // Time is stepped by hand through the clock's injectable source.
@@ -281,16 +293,7 @@ private slots:
     {
         QFETCH(double, fueraAlFinal);
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-        class Tinta : public QWidget {
-        public:
-            using QWidget::QWidget;
-            int pintadas = 0;
-            void paintEvent(QPaintEvent*) override
-            {
-                ++pintadas;
-                QPainter(this).fillRect(rect(), Qt::red);
-            }
-        };
+        using Tinta = TintaContada;
         QWidget raiz;
         fondoBlanco(raiz, QSize(100, 100));
         auto* caja = new QWidget(&raiz);
@@ -397,16 +400,7 @@ private slots:
     void velosQuietosTrasLaEntrada()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-        class Tinta : public QWidget {
-        public:
-            using QWidget::QWidget;
-            int pintadas = 0;
-            void paintEvent(QPaintEvent*) override
-            {
-                ++pintadas;
-                QPainter(this).fillRect(rect(), Qt::red);
-            }
-        };
+        using Tinta = TintaContada;
         QWidget raiz;
         raiz.resize(200, 200);
         auto* bloque = new Tinta(&raiz);
