@@ -168,11 +168,13 @@ void Reloj::latir()
         if (!activas_.contains(a))
             continue; // stopped by an earlier one this frame
         // A slower one skips the ticks before its next frame (a quarter of its pace early is on
-        // time: the timer's jitter costs no frame); time gone backwards starts it again.
+        // time: the timer's jitter costs no frame), a second tick at its last frame's time included;
+        // time gone backwards starts it again.
         const double intervalo = std::max(0.0, a->intervalo(t));
-        if (intervalo > 0 && t < a->siguiente_ - intervalo / 4 && t >= a->siguiente_ - intervalo)
+        if (intervalo > 0 && t < a->siguiente_ - intervalo / 4 && t >= a->ultimo_)
             continue;
         a->cadencia_ = intervalo;
+        a->ultimo_ = t;
         // Its frames stay on their own beat: on ticks of another pace a late frame makes the next
         // one sooner, so the pace holds on average. Far behind (or back in time), the beat starts again.
         const bool aTiempo = a->siguiente_ > 0 && t >= a->siguiente_ - intervalo / 4 && t < a->siguiente_ + intervalo;
@@ -207,6 +209,7 @@ void Reloj::suscribir(Animacion* a)
     activas_.insert(a);
     // Its pace is known after its first frame: until then, every tick.
     a->siguiente_ = 0;
+    a->ultimo_ = 0;
     a->cadencia_ = 0;
     ajustarPaso();
 }

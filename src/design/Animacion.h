@@ -102,7 +102,8 @@ protected:
 
 private:
     bool corriendo_ = false;
-    // When its next frame is due, and its pace on the last one.
+    // When its last frame was drawn and its next is due, and its pace on the last one.
+    double ultimo_ = 0;
     double siguiente_ = 0;
     double cadencia_ = 0;
     std::function<void()> alCambiar_;

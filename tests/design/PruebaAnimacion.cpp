@@ -217,6 +217,8 @@ private slots:
     // and alone it slows the clock's timer to its own pace; once no effect is seen the timer stops.
     void efectoLentoPideMenosCuadros()
     {
+        // Near this time the slow beat's sums and the ticks' round apart by a hair.
+        t_ = std::max(t_, 5000.0);
         QWidget ventana;
         ventana.resize(200, 100);
         auto* lento = new QWidget(&ventana);
@@ -243,6 +245,9 @@ private slots:
             if (antesDibujo)
                 QCOMPARE(dibujo, !*antesDibujo); // every other tick
             antesDibujo = dibujo;
+            // The timer firing again before time moves (a test holding the time, a slow frame) draws nothing.
+            Reloj::compartido().latir();
+            QCOMPARE(cuadrosLento - lento0, int(dibujo));
         }
 
         rapido->hide();
