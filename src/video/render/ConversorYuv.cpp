@@ -50,7 +50,9 @@ using Reloj = std::chrono::steady_clock;
 
 bool ConversorYuv::admite(int formato, int ancho, int alto)
 {
-    return (formato == AV_PIX_FMT_YUV420P || formato == AV_PIX_FMT_YUVJ420P) && ancho >= 2 && alto >= 2 && ancho % 2 == 0
+    // Below ten rows swscale cuts its chroma filter to the frame's height less two, which the
+    // eight rows weighed here do not copy.
+    return (formato == AV_PIX_FMT_YUV420P || formato == AV_PIX_FMT_YUVJ420P) && ancho >= 2 && alto >= 10 && ancho % 2 == 0
         && alto % 2 == 0;
 }
 

@@ -257,6 +257,11 @@ void PruebaCuadroDirecto::comoPorRgb_data()
         {"ancho de 104", {"ancho104", AV_PIX_FMT_YUV420P, 104, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
         {"ancho de 20", {"ancho20", AV_PIX_FMT_YUV420P, 20, 16, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
         {"ancho de 24", {"ancho24", AV_PIX_FMT_YUV420P, 24, 16, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
+        // Frames fewer than ten rows high, whose chroma swscale filters with fewer rows, the old way.
+        {"alto de 10", {"alto10", AV_PIX_FMT_YUV420P, 34, 10, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 1},
+        {"alto de 8", {"alto8", AV_PIX_FMT_YUV420P, 34, 8, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
+        {"alto de 6", {"alto6", AV_PIX_FMT_YUV420P, 4, 6, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
+        {"alto de 2", {"alto2", AV_PIX_FMT_YUV420P, 66, 2, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
         {"101 por 57", {"impar101", AV_PIX_FMT_YUV420P, 101, 57, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
         {"ancho y alto impares", {"impar", AV_PIX_FMT_YUV420P, 129, 73, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
         {"10 bits", {"diez", AV_PIX_FMT_YUV420P10LE, 128, 72, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}, 0},
@@ -336,10 +341,12 @@ void PruebaCuadroDirecto::comoPorRgb()
     if (corte == QStringLiteral("disolver"))
         tiempos << 2.4 << 3.4;
     int directos = 0;
+    // Checked after the pictures: a frame taken straight that should not be shows what it gets wrong.
+    std::optional<double> malElegido;
     for (const double t : tiempos) {
         const std::optional<ProductorCuadros::Directo> d = nuevo.directoEn(t);
-        if (directo != 2)
-            QCOMPARE(d.has_value(), directo == 1);
+        if (directo != 2 && d.has_value() != (directo == 1) && !malElegido)
+            malElegido = t;
         const ffmpeg::Cuadro referencia = porRgb(viejo, t, tamano);
         if (!d)
             continue;
@@ -347,6 +354,7 @@ void PruebaCuadroDirecto::comoPorRgb()
         conversor.convertir(*d->cuadro, d->espacio, d->completo, d->grado.get(), *yuv);
         QVERIFY2(diferencia(*referencia, *yuv) <= 2, qPrintable(QStringLiteral("a %1 s: %2 niveles").arg(t).arg(diferencia(*referencia, *yuv))));
     }
+    QVERIFY2(!malElegido, qPrintable(QStringLiteral("a %1 s el cuadro %2 se toma directo").arg(malElegido.value_or(0)).arg(directo == 1 ? "no" : "sí")));
     if (directo == 2)
         QVERIFY(directos > 0 && directos < tiempos.size());
 }
