@@ -1,4 +1,5 @@
 #include "creations/Galeria.h"
+#include "design/Animacion.h"
 #include "design/BotonTavro.h"
 #include "design/CajaPedido.h"
 #include "design/Fuentes.h"
@@ -23,6 +24,8 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // The editor as the console puts it together, on a real clip: side panel, canvas and timeline
 // in place, and the side panel following the tool.
@@ -92,6 +95,10 @@ private slots:
         reloj.avanzar(5s);
         QVERIFY(!reloj.proximo());
         QCOMPARE(sesion.reproductor()->tasa(), 0.0);
+        // No per-frame effect runs: the overlays stand still and the spinners and marks are hidden.
+        const QList<EfectoPorCuadro*> efectos = vista.findChildren<EfectoPorCuadro*>();
+        QVERIFY(!efectos.isEmpty());
+        QTRY_VERIFY(std::none_of(efectos.cbegin(), efectos.cend(), [](const EfectoPorCuadro* e) { return e->corriendo(); }));
 
         if (QApplication::focusWidget())
             QApplication::focusWidget()->clearFocus();
