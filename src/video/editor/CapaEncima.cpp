@@ -37,6 +37,7 @@ CapaEncima::CapaEncima(EdicionVideo* edicion, QWidget* padre) : QWidget(padre), 
     if (edicion) {
         connect(edicion, &EdicionVideo::cambio, this, &CapaEncima::revisarModo);
         connect(edicion, &EdicionVideo::cambio, this, &CapaEncima::seguirReproductor);
+        connect(edicion, &EdicionVideo::reproductorCambio, this, &CapaEncima::seguirReproductor);
     }
     seguirReproductor();
     revisarModo();

@@ -122,10 +122,12 @@ ControlesReproductor::ControlesReproductor(EdicionVideo* edicion, RelojServicio*
     connect(mudo_b_, &BotonTavro::pulsado, this, &ControlesReproductor::alternarMudo);
     fila->addWidget(derecha, 0, Qt::AlignVCenter);
 
-    if (edicion)
+    if (edicion) {
         connect(edicion, &EdicionVideo::piezasCambio, this, &ControlesReproductor::actualizarBotones);
+        connect(edicion, &EdicionVideo::reproductorCambio, this, &ControlesReproductor::seguirReproductor);
+    }
     actualizarBotones();
-    programarSondeo();
+    seguirReproductor();
 }
 
 ControlesReproductor::~ControlesReproductor()
@@ -143,11 +145,9 @@ QString ControlesReproductor::textoTiempo() const
 void ControlesReproductor::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (sondeoParado_) {
-        sondeoParado_ = false;
-        sondear();
-        programarSondeo();
-    }
+    // What changed while hidden is read now.
+    sondear();
+    revisarSondeo();
     registrarVentanaTeclado(window());
     activaAntes_ = activa_ && activa_();
     if (activaAntes_ && edicion_)
@@ -209,14 +209,15 @@ void ControlesReproductor::reproducirPausar()
         return;
     if (r->tasa() != 0) {
         r->pausar();
-        andando_ = false;
     } else {
         if (leerTiempo(*r) >= edicion_->obtenerDuracionEditada() - kCercaDelFinal)
             buscarEn(0);
         r->reproducir();
-        andando_ = true;
     }
+    // As the player stands: a player with nothing to play stays paused.
+    andando_ = r->tasa() != 0;
     actualizarBotones();
+    revisarSondeo();
 }
 
 void ControlesReproductor::alternarBucle()
@@ -233,17 +234,70 @@ void ControlesReproductor::alternarMudo()
     actualizarBotones();
 }
 
-void ControlesReproductor::programarSondeo()
+void ControlesReproductor::seguirReproductor()
 {
+    ReproductorVideo* r = edicion_ ? edicion_->reproductor() : nullptr;
+    if (r == reproductor_)
+        return;
+    if (reproductor_)
+        disconnect(reproductor_, nullptr, this, nullptr);
+    reproductor_ = r;
+    if (r) {
+        connect(r, &ReproductorVideo::tasaCambio, this, &ControlesReproductor::alCambiarTasa);
+        connect(r, &ReproductorVideo::cuadroCambio, this, &ControlesReproductor::alCuadro);
+    }
+    // Another player's stop is no stop of this one.
+    eraAndando_ = false;
+    if (ocultaEnVentana())
+        return;
+    sondear();
+    revisarSondeo();
+}
+
+bool ControlesReproductor::ocultaEnVentana() const
+{
+    return window()->isVisible() && !isVisible();
+}
+
+void ControlesReproductor::alCambiarTasa()
+{
+    // Hidden in a window that shows: nothing is read until it shows again, unless it plays on
+    // with repeat on, which must start over at the end.
+    if (ocultaEnVentana() && !(bucle_ && andando_))
+        return;
+    sondear();
+    revisarSondeo();
+}
+
+void ControlesReproductor::alCuadro()
+{
+    if (ocultaEnVentana())
+        return;
+    // Playing, the poll reads the clock at its own pace; a frame would only read it twice.
+    if (sondeoProgramado_ && reproductor_ && reproductor_->tasa() != 0)
+        return;
+    sondear();
+    revisarSondeo();
+}
+
+bool ControlesReproductor::debeSondear() const
+{
+    // Only a playing player moves between its signals.
+    const ReproductorVideo* r = edicion_ ? edicion_->reproductor() : nullptr;
+    return r && r->tasa() != 0 && !ocultaEnVentana();
+}
+
+void ControlesReproductor::revisarSondeo()
+{
+    if (sondeoProgramado_ || !debeSondear())
+        return;
+    sondeoProgramado_ = true;
     reloj_->programar(kSondeo, this, [this] {
-        // Hidden in a window that shows (its tab at the back): no reading until it shows again,
-        // unless it plays on with repeat on, which must start over at the end.
-        if (window()->isVisible() && !isVisible() && !(bucle_ && andando_)) {
-            sondeoParado_ = true;
+        sondeoProgramado_ = false;
+        if (!debeSondear())
             return;
-        }
         sondear();
-        programarSondeo();
+        revisarSondeo();
     });
 }
 
@@ -256,22 +310,33 @@ void ControlesReproductor::sondear()
     const bool andabaAntes = andando_;
     ahora_ = leerTiempo(*r);
     andando_ = r->tasa() != 0;
-    // Repeat: only on the tick that sees playback stop at the end.
-    if (eraAndando_ && !andando_ && bucle_ && ahora_ >= edicion_->obtenerDuracionEditada() - kCercaDelFinal) {
+    // Repeat: only on the reading that sees playback stop at the end.
+    const bool repetir = eraAndando_ && !andando_ && bucle_ && ahora_ >= edicion_->obtenerDuracionEditada() - kCercaDelFinal;
+    eraAndando_ = andando_;
+    if (repetir) {
+        // The player's own signals read it again meanwhile; the state is read once more after.
         buscarEn(0);
         r->reproducir();
-        andando_ = true;
+        ahora_ = leerTiempo(*r);
+        andando_ = r->tasa() != 0;
+        eraAndando_ = andando_;
     }
-    eraAndando_ = andando_;
-    if (antes != ahora_ || andabaAntes != andando_)
+    if (andabaAntes != andando_)
         actualizarBotones();
+    else if (antes != ahora_)
+        actualizarTiempo();
 }
 
-void ControlesReproductor::actualizarBotones()
+void ControlesReproductor::actualizarTiempo()
 {
     const double largo = edicion_ ? edicion_->obtenerDuracionEditada() : 0;
     static_cast<EtiquetaTiempo*>(tiempo_)->ponerTexto(formatearTiempoConDecimas(ahora_) + QStringLiteral(" / ")
                                                       + formatearMinutosSegundos(largo));
+}
+
+void ControlesReproductor::actualizarBotones()
+{
+    actualizarTiempo();
     reproducir_->setEtiqueta({andando_ ? QStringLiteral("pause") : QStringLiteral("play"), std::nullopt, 22});
     reproducir_->setToolTip(andando_ ? QStringLiteral("Pausa (espacio)") : QStringLiteral("Reproducir (espacio)"));
     reproducir_->setAccessibleName(andando_ ? QStringLiteral("Pausa") : QStringLiteral("Reproducir"));

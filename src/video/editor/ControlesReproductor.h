@@ -9,17 +9,19 @@ class BotonOriginal;
 class BotonTavro;
 class EdicionVideo;
 class RelojServicio;
+class ReproductorVideo;
 
 // The transport row under a video: the running time over the edit's length, to the start, 5 s
 // back, play or pause, 5 s forward, repeat, then hold-to-compare and mute. It reads the session's
-// player every 0.1 s on the session's clock; with repeat on, playback seen stopped within 0.1 s
-// of the end starts again from 0. While its tab is in front and it shows, it points the player keys at
+// player when a frame shows or the rate changes, and every 0.1 s on the session's clock only while
+// it plays; with repeat on, playback seen stopping within 0.1 s of the end starts again from 0.
+// While its tab is in front and it shows, it points the player keys at
 // its session, and releases them (if still its own) when the tab goes back or the row hides or goes away.
 //
 //   ControlesReproductor(edicion, reloj, activa)  `activa` answers whether the tab is in front
 //   revisarActiva()      the front-tab flag may have changed
 //   alPrincipio() atras() reproducirPausar() adelante() alternarBucle() alternarMudo()
-//                        the buttons' actions; the 5-second steps count from the last poll
+//                        the buttons' actions; the 5-second steps count from the last reading
 class ControlesReproductor : public QWidget {
     Q_OBJECT
 public:
@@ -54,10 +56,19 @@ protected:
 
 private:
     void sondear();
-    void programarSondeo();
+    // Connects to the session's player, a new one read at once.
+    void seguirReproductor();
+    void alCambiarTasa();
+    void alCuadro();
+    // Hidden in a window that shows: its tab at the back, or behind a notice.
+    bool ocultaEnVentana() const;
+    bool debeSondear() const;
+    void revisarSondeo();
+    void actualizarTiempo();
     void actualizarBotones();
 
     QPointer<EdicionVideo> edicion_;
+    QPointer<ReproductorVideo> reproductor_;
     RelojServicio* reloj_;
     std::function<bool()> activa_;
     bool activaAntes_ = false;
@@ -73,6 +84,5 @@ private:
     BotonTavro* bucle_b_ = nullptr;
     BotonTavro* mudo_b_ = nullptr;
     BotonOriginal* original_ = nullptr;
-    // The poll stopped while hidden; it starts again when shown.
-    bool sondeoParado_ = false;
+    bool sondeoProgramado_ = false;
 };

@@ -291,10 +291,13 @@ LineaTiempo::LineaTiempo(EdicionVideo* edicion, double etiquetas, QWidget* padre
                            &EdicionVideo::nivelesCambio, &EdicionVideo::tamanoVideoCambio, &EdicionVideo::marcasCambio})
             connect(edicion, senal, pistas_, qOverload<>(&QWidget::update));
         alturaExtra_ = calcularAlturaExtra(*edicion);
+        connect(edicion, &EdicionVideo::reproductorCambio, this, &LineaTiempo::seguirReproductor);
+        connect(edicion, &EdicionVideo::marcadoEnCambio, this, &LineaTiempo::releer);
     }
     repintarConTema(pistas_);
     ponerZoom(1);
     alCambiarEdicion();
+    seguirReproductor();
 }
 
 LineaTiempo::~LineaTiempo()
@@ -490,25 +493,59 @@ void LineaTiempo::alCambiarEdicion()
 void LineaTiempo::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    const quint64 generacion = ++generacionSondeo_;
+    releer();
+}
+
+void LineaTiempo::seguirReproductor()
+{
+    ReproductorVideo* r = edicion_ ? edicion_->reproductor() : nullptr;
+    if (r == reproductor_)
+        return;
+    if (reproductor_)
+        disconnect(reproductor_, nullptr, this, nullptr);
+    reproductor_ = r;
+    if (r) {
+        connect(r, &ReproductorVideo::tasaCambio, this, &LineaTiempo::releer);
+        connect(r, &ReproductorVideo::cuadroCambio, this, &LineaTiempo::alCuadro);
+    }
+    releer();
+}
+
+void LineaTiempo::releer()
+{
+    // Hidden, nothing is read; showing reads again.
+    if (!isVisible())
+        return;
     sondear();
-    programarSondeo(generacion);
+    revisarSondeo();
 }
 
-void LineaTiempo::hideEvent(QHideEvent* e)
+void LineaTiempo::alCuadro()
 {
-    // The poll stops with the view and starts again when it shows.
-    ++generacionSondeo_;
-    QWidget::hideEvent(e);
+    // Playing, the poll reads the clock at its own pace; a frame would only read it twice.
+    if (sondeoProgramado_ && reproductor_ && reproductor_->tasa() != 0)
+        return;
+    releer();
 }
 
-void LineaTiempo::programarSondeo(quint64 generacion)
+bool LineaTiempo::moviendose() const
 {
-    reloj_->programar(esperaSondeo, this, [this, generacion] {
-        if (generacion != generacionSondeo_)
+    const ReproductorVideo* r = edicion_ ? edicion_->reproductor() : nullptr;
+    return (r && r->tasa() != 0) || brillo_ > 0;
+}
+
+void LineaTiempo::revisarSondeo()
+{
+    // Only what moves is polled: the playhead while playing, a glow while it fades.
+    if (sondeoProgramado_ || !isVisible() || !moviendose())
+        return;
+    sondeoProgramado_ = true;
+    reloj_->programar(esperaSondeo, this, [this] {
+        sondeoProgramado_ = false;
+        if (!isVisible() || !moviendose())
             return;
         sondear();
-        programarSondeo(generacion);
+        revisarSondeo();
     });
 }
 

@@ -25,7 +25,8 @@ class TextoLinea;
 // The video editor's timeline: a header with the playhead time, the hint and the zoom controls,
 // a label column naming the tracks with their add buttons, and the track area (`PistasLinea`) in a
 // scroll area: ruler, overlay lanes, clips with their junction markers, song rows and the playhead.
-// It reads the player every 0.033 s while shown, follows the playhead while zoomed in and playing,
+// While shown it reads the player when a frame shows or the rate changes, and every 0.033 s only
+// while it plays or a marked piece's glow fades; it follows the playhead while zoomed in and playing,
 // adds media from its buttons and from files dropped on it, and changes the edit only through the
 // session's calls.
 class LineaTiempo : public QWidget {
@@ -94,7 +95,7 @@ public:
     void acercar();
     void alejar();
 
-    // One reading of the player and the glow (the poll runs this every 0.033 s while shown).
+    // One reading of the player and the glow.
     void sondear();
     void seguirCursor(double ahora);
     // Seeks the player to the time under `x` of the track area; a tap also clears the selection.
@@ -125,7 +126,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -134,7 +134,13 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
-    void programarSondeo(quint64 generacion);
+    // Connects to the session's player, a new one read at once.
+    void seguirReproductor();
+    // Reads the player and the glow, when shown, and polls on while something moves.
+    void releer();
+    void alCuadro();
+    bool moviendose() const;
+    void revisarSondeo();
     void ponerSoltando(bool v);
     void alCambiarEdicion();
     void ajustarContenido();
@@ -152,8 +158,8 @@ private:
     double desplazado_ = 0;
     bool soltando_ = false;
     int alturaExtra_ = 0;
-    // Bumped on every show and hide: a poll of an older showing stops.
-    quint64 generacionSondeo_ = 0;
+    QPointer<ReproductorVideo> reproductor_;
+    bool sondeoProgramado_ = false;
 
     Resorte* zoomAnimado_ = nullptr;
     TextoLinea* tiempo_ = nullptr;

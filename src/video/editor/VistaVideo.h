@@ -82,6 +82,8 @@ public:
     ~VistaVideo() override;
 
     EdicionVideo* edicion() const { return edicion_; }
+    // The clock of the session and the editor.
+    RelojServicio* reloj() const { return reloj_; }
     Contenido contenido() const { return contenido_; }
     bool encima() const { return encima_; }
     // The text of the big mark now shown (loading or empty state), the error text.

@@ -12,7 +12,8 @@ void armarEditor(VistaVideo& vista)
     vista.ponerInspector(new Inspector(*vista.edicion(), [v] { return new PanelTavro(*v); }));
     vista.ponerCapa(new CapaEncima(vista.edicion()));
     // The editor shows the timeline for a video only.
-    auto* linea = new LineaTiempo(vista.edicion(), 200);
+    // On the editor's clock, as the session that marks the pieces it makes glow.
+    auto* linea = new LineaTiempo(vista.edicion(), 200, nullptr, vista.reloj());
     vista.ponerLineaTiempo(linea);
     QObject::connect(linea, &LineaTiempo::alturaExtraCambio, v, &VistaVideo::ponerAlturaExtraLinea);
 }

@@ -475,7 +475,10 @@ void EdicionVideo::ponerReproductor(std::function<double()> tiempoActual)
 
 void EdicionVideo::ponerReproductor(ReproductorVideo* reproductor)
 {
+    if (reproductor_ == reproductor)
+        return;
     reproductor_ = reproductor;
+    emit reproductorCambio();
 }
 
 void EdicionVideo::ponerExportacion(std::function<void()> cancelar)

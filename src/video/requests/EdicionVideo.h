@@ -748,7 +748,8 @@ public:
     static QString describirFallaServicio(std::exception_ptr falla);
 
     // The preview player. Rebuilds replace its composition and read its playhead; it is held
-    // weakly. Without one a rebuild tidies the cut list and builds nothing.
+    // weakly. Without one a rebuild tidies the cut list and builds nothing. A different one
+    // signals `reproductorCambio`.
     void ponerReproductor(ReproductorVideo* reproductor);
     ReproductorVideo* reproductor() const { return reproductor_; }
     // The player's cut list: appends `pieza`, or lengthens the last piece of `lista` when `pieza`
@@ -857,6 +858,7 @@ signals:
     void proporcionRecorteCambio();
     void marcasCambio();
     void marcadoEnCambio();
+    void reproductorCambio();
     void progresoExportarCambio();
     void avisoAgregarCambio();
     void avisoGuardadoCambio();

@@ -212,6 +212,43 @@ private slots:
         QCOMPARE(pintadas.veces(), 0);
     }
 
+    // A player handed in with nothing else changing in the session: the overlays follow its
+    // frames and its rate at once.
+    void sigueAlReproductorNuevo()
+    {
+        QWidget ventana;
+        ventana.resize(400, 300);
+        RelojVirtual reloj;
+        EdicionVideo sesion(nullptr, &reloj);
+        auto* capa = new CapaEncima(&sesion, &ventana);
+        capa->setGeometry(0, 0, 400, 300);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const auto cuadros = [] {
+            for (int i = 0; i < 10; ++i) {
+                Reloj::compartido().latir();
+                QCoreApplication::processEvents();
+            }
+        };
+        ReproductorFalso reproductor;
+        sesion.ponerReproductor(&reproductor);
+        cuadros();
+        Pintadas pintadas(capa);
+        reproductor.ponerTiempo(4);
+        QCoreApplication::processEvents();
+        QVERIFY(pintadas.veces() > 0);
+        reproductor.reproducir();
+        cuadros();
+        pintadas.borrar();
+        cuadros();
+        QVERIFY(pintadas.veces() > 0);
+        reproductor.pausar();
+        cuadros();
+        pintadas.borrar();
+        cuadros();
+        QCOMPARE(pintadas.veces(), 0);
+    }
+
     void initTestCase() { registrarFuentes(); }
 
     void marco_data()
@@ -275,7 +312,7 @@ private slots:
         e.agregar(fondo);
         if (elegido)
             e.sesion.ponerSeleccion(Seleccion{Seleccion::Caso::superpuesto, id});
-        e.reproductor.tiempo = t;
+        e.reproductor.ponerTiempo(t);
 
         const QList<ElementoEncima> lista = e.capa->elementos();
         const auto it = std::find_if(lista.cbegin(), lista.cend(), [&](const ElementoEncima& x) { return x.s.id == id; });
@@ -308,7 +345,7 @@ private slots:
         QFETCH(double, y);
         QFETCH(int, pasos);
         Escena e;
-        e.reproductor.tiempo = 4;
+        e.reproductor.ponerTiempo(4);
         e.sesion.ponerHerramienta(Herramienta::efectos);
         Superpuesto s = texto(QStringLiteral("Hola"));
         s.y = 0.5;
@@ -336,7 +373,7 @@ private slots:
     void clicEligeElDeArriba()
     {
         Escena e;
-        e.reproductor.tiempo = 4;
+        e.reproductor.ponerTiempo(4);
         const QUuid abajo = e.agregar(texto(QStringLiteral("Hola")));
         Superpuesto estampa;
         estampa.tipo = Superpuesto::Tipo::deEstampa(QStringLiteral("⭐"));
@@ -393,7 +430,7 @@ private slots:
         QFETCH(Pincel, pincel);
         QFETCH(Puntos, camino);
         Escena e;
-        e.reproductor.tiempo = 4;
+        e.reproductor.ponerTiempo(4);
         e.agregar(trazo(Pincel::linea, {{0.8, 0.8}, {0.95, 0.8}}));
         e.sesion.ponerHerramienta(Herramienta::dibujo);
         e.sesion.ponerPincel(pincel);
@@ -508,7 +545,7 @@ private slots:
     void modos()
     {
         Escena e;
-        e.reproductor.tiempo = 4;
+        e.reproductor.ponerTiempo(4);
         const QImage vacia = e.pintar();
         e.agregar(texto(QStringLiteral("Hola")));
         e.agregar(trazo(Pincel::lapiz, {{0.1, 0.1}, {0.9, 0.9}}));
@@ -551,7 +588,7 @@ private slots:
         QTRY_COMPARE(capa->geometry(), vista.visor()->superficie()->geometry());
         QVERIFY(capa->isVisible());
 
-        reproductor->tiempo = 4;
+        reproductor->ponerTiempo(4);
         Superpuesto s = texto(QStringLiteral("Hola"));
         sesion.ponerSuperpuestos({s});
         const QPointF centro = capa->elementos().first().centro;
@@ -618,7 +655,7 @@ private slots:
     void capturas()
     {
         Escena e(QSize(640, 360));
-        e.reproductor.tiempo = 4;
+        e.reproductor.ponerTiempo(4);
         Superpuesto titulo = texto(QStringLiteral("Atardecer en la playa"));
         titulo.y = 0.2;
         const QUuid id = e.agregar(titulo);

@@ -1,5 +1,6 @@
 #include "design/BotonTavro.h"
 #include "support/CortesEscritos.h"
+#include "support/Pintadas.h"
 #include "support/RelojVirtual.h"
 #include "video/editor/ControlesReproductor.h"
 #include "video/editor/TecladoReproductor.h"
@@ -93,7 +94,7 @@ private slots:
         QFETCH(double, tiempo);
         QFETCH(QString, boton);
         Escena e;
-        e.reproductor.tiempo = tiempo;
+        e.reproductor.ponerTiempo(tiempo);
         e.sondear();
         QCOMPARE(e.controles->ahora(), tiempo);
         if (boton == u"play")
@@ -108,12 +109,13 @@ private slots:
         QTEST(e.reproductor.rate, "tasa");
     }
 
-    // The steps use the polled time, not a fresh reading.
+    // The steps use the time read last, not a fresh reading.
     void pasosDesdeElUltimoSondeo()
     {
         Escena e;
-        e.reproductor.tiempo = 4;
+        e.reproductor.ponerTiempo(4);
         e.sondear();
+        // The player moves on without a frame the row has seen.
         e.reproductor.tiempo = 6;
         e.controles->adelante();
         QCOMPARE(e.reproductor.tiempo, 9.0);
@@ -139,12 +141,12 @@ private slots:
         if (bucle)
             e.controles->alternarBucle();
         e.controles->reproducirPausar();
-        e.reproductor.tiempo = 3;
+        e.reproductor.ponerTiempo(3);
         e.sondear();
         QVERIFY(e.controles->andando());
         // The player stops by itself.
-        e.reproductor.rate = 0;
-        e.reproductor.tiempo = paraEn;
+        e.reproductor.ponerTiempo(paraEn);
+        e.reproductor.ponerTasa(0);
         e.sondear();
         QCOMPARE(e.reproductor.rate, reinicia ? 1.0 : 0.0);
         QCOMPARE(e.reproductor.tiempo, reinicia ? 0.0 : paraEn);
@@ -168,19 +170,19 @@ private slots:
         QWidget ventana;
         ControlesReproductor* controles = e.enVentana(ventana);
         QVERIFY(controles);
-        e.reproductor.tiempo = 2;
+        e.reproductor.ponerTiempo(2);
         e.sondear();
         QCOMPARE(controles->ahora(), 2.0);
         controles->hide();
         e.sondear();
-        e.reproductor.tiempo = 5;
+        e.reproductor.ponerTiempo(5);
         e.sondear();
         e.sondear();
         QCOMPARE(controles->ahora(), 2.0);
         QVERIFY(!e.reloj.proximo());
         controles->show();
         QCOMPARE(controles->ahora(), 5.0);
-        e.reproductor.tiempo = 6;
+        e.reproductor.ponerTiempo(6);
         e.sondear();
         QCOMPARE(controles->ahora(), 6.0);
     }
@@ -195,19 +197,19 @@ private slots:
         QVERIFY(controles);
         controles->alternarBucle();
         controles->reproducirPausar();
-        e.reproductor.tiempo = 3;
+        e.reproductor.ponerTiempo(3);
         e.sondear();
         QVERIFY(controles->andando());
         controles->hide();
         e.sondear();
-        e.reproductor.rate = 0;
-        e.reproductor.tiempo = 10;
+        e.reproductor.ponerTiempo(10);
+        e.reproductor.ponerTasa(0);
         e.sondear();
         QCOMPARE(e.reproductor.rate, 1.0);
         QCOMPARE(e.reproductor.tiempo, 0.0);
         // Paused in the back, nothing is read until it shows.
-        e.reproductor.rate = 0;
-        e.reproductor.tiempo = 4;
+        e.reproductor.ponerTasa(0);
+        e.reproductor.ponerTiempo(4);
         e.sondear();
         e.sondear();
         QVERIFY(!e.reloj.proximo());
@@ -216,15 +218,104 @@ private slots:
         QVERIFY(!controles->andando());
     }
 
+    // At rest nothing is read or drawn: paused, the row keeps no timer and draws nothing while
+    // time passes; a seek from elsewhere (the timeline) still moves the time at once.
+    void reposo_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::newRow("en pausa") << QString();
+        QTest::newRow("tras reproducir y pausar") << QStringLiteral("pausa");
+        QTest::newRow("parado al final") << QStringLiteral("final");
+    }
+    void reposo()
+    {
+        QFETCH(QString, antes);
+        Escena e;
+        QWidget ventana;
+        ControlesReproductor* controles = e.enVentana(ventana);
+        QVERIFY(controles);
+        if (!antes.isEmpty()) {
+            QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
+            QCOMPARE(e.reproductor.rate, 1.0);
+            // Playing, the time follows the player's clock between frames.
+            e.reproductor.tiempo = 3;
+            e.sondear();
+            QCOMPARE(controles->textoTiempo(), QStringLiteral("0:03.0 / 0:10"));
+            if (antes == u"final") {
+                e.reproductor.ponerTiempo(10);
+                e.reproductor.ponerTasa(0);
+            } else {
+                QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
+            }
+            QCOMPARE(e.reproductor.rate, 0.0);
+            QCOMPARE(controles->botonReproducir()->toolTip(), QStringLiteral("Reproducir (espacio)"));
+        }
+        // A tick already on its way is the last.
+        e.sondear();
+        QVERIFY(!e.reloj.proximo());
+        Pintadas pintadas(&ventana);
+        QCoreApplication::processEvents();
+        pintadas.borrar();
+        e.reloj.avanzar(5s);
+        QCoreApplication::processEvents();
+        QCOMPARE(pintadas.veces(), 0);
+        auto busqueda = e.reproductor.buscar(7);
+        Q_UNUSED(busqueda);
+        QCOMPARE(controles->textoTiempo(), QStringLiteral("0:07.0 / 0:10"));
+        QCoreApplication::processEvents();
+        QVERIFY(pintadas.veces() > 0);
+        QVERIFY(!e.reloj.proximo());
+    }
+
+    // Playing with repeat on, the stop at the end starts over from 0 without waiting for a tick.
+    void repiteAlInstante()
+    {
+        Escena e;
+        QWidget ventana;
+        ControlesReproductor* controles = e.enVentana(ventana);
+        QVERIFY(controles);
+        QTest::mouseClick(controles->botonBucle(), Qt::LeftButton);
+        QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
+        e.reproductor.ponerTiempo(10);
+        e.reproductor.ponerTasa(0);
+        QCOMPARE(e.reproductor.rate, 1.0);
+        QCOMPARE(e.reproductor.tiempo, 0.0);
+        QCOMPARE(controles->textoTiempo(), QStringLiteral("0:00.0 / 0:10"));
+        QCOMPARE(controles->botonReproducir()->toolTip(), QStringLiteral("Pausa (espacio)"));
+    }
+
+    // The session hands in another player: the row reads that one at once and from then on.
+    void sigueAlReproductorNuevo()
+    {
+        Escena e;
+        ReproductorFalso otro;
+        otro.tiempo = 6;
+        e.sesion.ponerReproductor(&otro);
+        QCOMPARE(e.controles->ahora(), 6.0);
+        e.reproductor.ponerTiempo(2);
+        QCOMPARE(e.controles->ahora(), 6.0);
+        otro.ponerTiempo(8);
+        QCOMPARE(e.controles->ahora(), 8.0);
+        e.controles->reproducirPausar();
+        QCOMPARE(otro.rate, 1.0);
+        QCOMPARE(e.reproductor.rate, 0.0);
+        otro.tiempo = 9;
+        e.sondear();
+        QCOMPARE(e.controles->ahora(), 9.0);
+        otro.ponerTasa(0);
+        e.sondear();
+        QVERIFY(!e.reloj.proximo());
+    }
+
     void etiquetaYSinPiezas()
     {
         Escena e{QString()};
         QCOMPARE(e.controles->textoTiempo(), QStringLiteral("0:00.0 / 0:00"));
-        e.reproductor.tiempo = 0;
+        e.reproductor.ponerTiempo(0);
         e.controles->reproducirPausar();
         QCOMPARE(e.reproductor.rate, 1.0);
         Escena f;
-        f.reproductor.tiempo = 65.3;
+        f.reproductor.ponerTiempo(65.3);
         f.sondear();
         QCOMPARE(f.controles->textoTiempo(), QStringLiteral("1:05.3 / 0:10"));
     }

@@ -49,7 +49,7 @@ struct Escena {
         sesion.ponerPiezas(leerPiezas(QStringLiteral("0-10")));
         sesion.ponerTamanoVideo(QSizeF(1280, 720));
         sesion.ponerReproductor(&reproductor);
-        reproductor.tiempo = 5;
+        reproductor.ponerTiempo(5);
         capa = std::make_unique<CapaEncima>(&sesion);
         capa->resize(640, 360);
         foto.tipo = Superpuesto::Tipo::deImagen(QUrl::fromLocalFile(ruta));

@@ -5,6 +5,7 @@
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
 #include "support/MediosPrueba.h"
+#include "support/Pintadas.h"
 #include "support/RelojVirtual.h"
 #include "support/VozFalsa.h"
 #include "video/analysis/MotorVision.h"
@@ -211,6 +212,9 @@ private slots:
     void buscarYRegla();
     void seguirAlReproducir();
     void sondeoYBrillo();
+    void reposo_data();
+    void reposo();
+    void sigueAlReproductorNuevo();
     void zoomBotones();
     void agregados_data();
     void agregados();
@@ -1048,18 +1052,18 @@ void PruebaLineaTiempo::seguirAlReproducir()
     const LineaTiempo::Medidas m = e.medidas();
     const double cerca = (m.V - 30) / m.W * m.T;  // within 40 points of the right edge
     // Paused: never scrolls by itself.
-    e.reproductor.tiempo = cerca;
+    e.reproductor.ponerTiempo(cerca);
     e.linea->sondear();
     QCOMPARE(barra->value(), 0);
     // Playing: the playhead goes to a fifth of the visible width.
-    e.reproductor.rate = 1;
-    e.reproductor.tiempo = cerca + 0.1;
+    e.reproductor.ponerTasa(1);
+    e.reproductor.ponerTiempo(cerca + 0.1);
     e.linea->sondear();
     QCOMPARE(barra->value(), int(std::lround(m.x(cerca + 0.1) - 0.2 * m.V)));
     // At zoom 1 playing never scrolls.
     e.linea->ponerZoom(1);
     QCOMPARE(barra->value(), 0);
-    e.reproductor.tiempo = 59;
+    e.reproductor.ponerTiempo(59);
     e.linea->sondear();
     QCOMPARE(barra->value(), 0);
 }
@@ -1067,11 +1071,11 @@ void PruebaLineaTiempo::seguirAlReproducir()
 void PruebaLineaTiempo::sondeoYBrillo()
 {
     Escena e({20}, QStringLiteral("0-20"));
-    // The poll reads the player every 0.033 s while shown; a time that is not finite reads as 0.
-    e.reproductor.tiempo = 4;
+    // A frame shown moves the playhead; a time that is not finite reads as 0.
+    e.reproductor.ponerTiempo(4);
     e.reloj.avanzar(std::chrono::milliseconds(33));
     QCOMPARE(e.linea->ahora(), 4.0);
-    e.reproductor.tiempo = std::nan("");
+    e.reproductor.ponerTiempo(std::nan(""));
     e.reloj.avanzar(std::chrono::milliseconds(33));
     QCOMPARE(e.linea->ahora(), 0.0);
     e.sesion->marcarTramos({{2, 4}});
@@ -1083,12 +1087,86 @@ void PruebaLineaTiempo::sondeoYBrillo()
     QCOMPARE(e.linea->brillo(), 0.0);
     // Hidden, it stops reading.
     e.ventana->hide();
-    e.reproductor.tiempo = 9;
+    e.reproductor.ponerTiempo(9);
     e.reloj.avanzar(std::chrono::milliseconds(100));
     QCOMPARE(e.linea->ahora(), 0.0);
     QVERIFY(!e.reloj.proximo());
     e.ventana->show();
     QCOMPARE(e.linea->ahora(), 9.0);
+}
+
+// At rest nothing is read or drawn: paused, with no glow left, the timeline keeps no timer and
+// draws nothing while time passes; a seek while paused still moves the playhead.
+void PruebaLineaTiempo::reposo_data()
+{
+    QTest::addColumn<QString>("antes");
+    QTest::newRow("en pausa") << QString();
+    QTest::newRow("tras reproducir y pausar") << QStringLiteral("pausa");
+    QTest::newRow("parado al final") << QStringLiteral("final");
+    QTest::newRow("con el brillo apagado") << QStringLiteral("brillo");
+}
+
+void PruebaLineaTiempo::reposo()
+{
+    using namespace std::chrono_literals;
+    QFETCH(QString, antes);
+    Escena e({20}, QStringLiteral("0-20"));
+    if (antes == u"pausa" || antes == u"final") {
+        // Playing, the playhead follows the player's clock between frames.
+        e.reproductor.ponerTasa(1);
+        e.reproductor.tiempo = 3;
+        e.reloj.avanzar(100ms);
+        QCOMPARE(e.linea->ahora(), 3.0);
+        if (antes == u"final")
+            e.reproductor.ponerTiempo(20);
+        e.reproductor.ponerTasa(0);
+    } else if (antes == u"brillo") {
+        // The glow fades to its end, read on the way.
+        e.sesion->marcarTramos({{2, 4}});
+        e.reloj.avanzar(1500ms);
+        QVERIFY(std::abs(e.linea->brillo() - 0.5) < 0.02);
+        e.reloj.avanzar(1533ms);
+        QCOMPARE(e.linea->brillo(), 0.0);
+    }
+    // A tick already on its way is the last.
+    e.reloj.avanzar(33ms);
+    QVERIFY(!e.reloj.proximo());
+    Pintadas pintadas(e.ventana.get());
+    QCoreApplication::processEvents();
+    pintadas.borrar();
+    e.reloj.avanzar(5s);
+    QCoreApplication::processEvents();
+    QCOMPARE(pintadas.veces(), 0);
+    // A click on the ruler seeks; the frame shown moves the playhead at once.
+    const LineaTiempo::Medidas m = e.medidas();
+    e.tocar(QPointF(m.x(12), 8));
+    QCOMPARE(std::round(e.linea->ahora()), 12.0);
+    QCoreApplication::processEvents();
+    const QPoint cabezal = e.pistas()->mapTo(e.ventana.get(), QPointF(m.x(e.linea->ahora()), 20).toPoint());
+    QVERIFY(pintadas.zona().contains(cabezal));
+    QVERIFY(!e.reloj.proximo());
+}
+
+// The session hands in another player: the timeline reads that one at once and from then on.
+void PruebaLineaTiempo::sigueAlReproductorNuevo()
+{
+    using namespace std::chrono_literals;
+    Escena e({20}, QStringLiteral("0-20"));
+    ReproductorFalso otro;
+    otro.tiempo = 6;
+    e.sesion->ponerReproductor(&otro);
+    QCOMPARE(e.linea->ahora(), 6.0);
+    e.reproductor.ponerTiempo(2);
+    QCOMPARE(e.linea->ahora(), 6.0);
+    otro.ponerTiempo(8);
+    QCOMPARE(e.linea->ahora(), 8.0);
+    otro.ponerTasa(1);
+    otro.tiempo = 9;
+    e.reloj.avanzar(100ms);
+    QCOMPARE(e.linea->ahora(), 9.0);
+    otro.ponerTasa(0);
+    e.reloj.avanzar(33ms);
+    QVERIFY(!e.reloj.proximo());
 }
 
 void PruebaLineaTiempo::zoomBotones()
@@ -1145,7 +1223,7 @@ void PruebaLineaTiempo::agregados()
     QFETCH(Herramienta, herramienta);
 
     Escena e({20}, QStringLiteral("0-20"));
-    e.reproductor.tiempo = 5;
+    e.reproductor.ponerTiempo(5);
     QList<PedidoArchivos> pedidos;
     ponerElector([&](const PedidoArchivos& p) {
         pedidos.append(p);
@@ -1223,7 +1301,7 @@ void PruebaLineaTiempo::soltarEnOrden()
     e.sesion->ponerMotorVoz(voz);
     e.sesion->ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
     e.sesion->ponerMotorVision(std::make_shared<MotorCiego>());
-    e.reproductor.tiempo = 3;
+    e.reproductor.ponerTiempo(3);
     e.linea->sondear();
     // Two videos and a song, the song dropped between them: clips first in the drop's order, then the song.
     QVERIFY(e.linea->soltar({QUrl::fromLocalFile(archivo(QStringLiteral("ocho.mp4"))),
@@ -1338,7 +1416,7 @@ void PruebaLineaTiempo::capturas()
     e.sesion->ponerSeleccion(Seleccion{Seleccion::Caso::pieza, piezas[1].id});
     e.sesion->marcarTramos({{8, 11}});
     e.linea->ponerZoom(2.5);
-    e.reproductor.tiempo = 9.4;
+    e.reproductor.ponerTiempo(9.4);
     e.reloj.avanzar(std::chrono::milliseconds(700));
     // Every clip in sight shows its loudness as separate lines, not a band, in light and dark.
     mirarAmbos(e.linea, QStringLiteral("linea-ocupada"), [&](const QImage& foto, bool) {

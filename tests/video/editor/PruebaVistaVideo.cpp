@@ -336,7 +336,7 @@ private slots:
     {
         Escena e;
         e.listo();
-        e.reproductor->tiempo = 2;
+        e.reproductor->ponerTiempo(2);
         QVERIFY(e.vista->soltar({archivo(QStringLiteral("a.png")), archivo(QStringLiteral("b.png"))}));
         QCOMPARE(e.sesion().superpuestos().size(), 1);
         QCOMPARE(e.sesion().superpuestos().first().tipo.url, archivo(QStringLiteral("a.png")));
@@ -424,7 +424,7 @@ private slots:
     {
         Escena e;
         e.listo();
-        e.reproductor->tiempo = 2;
+        e.reproductor->ponerTiempo(2);
         e.sesion().dividirEnCursor();
         auto d = e.vista->deshacerVideo();
         QVERIFY(d);
@@ -514,7 +514,7 @@ private slots:
         Escena e;
         e.listo();
         e.activar();
-        e.reproductor->tiempo = 2;
+        e.reproductor->ponerTiempo(2);
         e.sesion().dividirEnCursor();
         QCoreApplication::processEvents();
         QCOMPARE(comandos.accionDeshacer()->text(), QStringLiteral("Deshacer Dividir"));
@@ -542,7 +542,7 @@ private slots:
         QFETCH(QString, escrito);
         EditorConMenu m;
         m.abrir();
-        m.reproductor->tiempo = 2;
+        m.reproductor->ponerTiempo(2);
         m.sesion().dividirEnCursor();
         QCOMPARE(m.sesion().historial().size(), 1);
         m.panel->caja()->setFocus();
@@ -784,8 +784,8 @@ private slots:
         QFETCH(int, tecla);
         Escena e;
         e.listo();
-        e.reproductor->tiempo = 10 - desdeFinal;
-        e.reproductor->rate = andando ? 1 : 0;
+        e.reproductor->ponerTiempo(10 - desdeFinal);
+        e.reproductor->ponerTasa(andando ? 1 : 0);
         if (tecla == Qt::Key_Space)
             TecladoReproductor::reproducirOPausar(e.sesion());
         else

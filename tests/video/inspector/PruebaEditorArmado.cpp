@@ -1,4 +1,5 @@
 #include "creations/Galeria.h"
+#include "design/Animacion.h"
 #include "design/BotonTavro.h"
 #include "design/CajaPedido.h"
 #include "design/Fuentes.h"
@@ -7,18 +8,24 @@
 #include "support/RelojVirtual.h"
 #include "video/editor/BarraHerramientas.h"
 #include "video/editor/CapaEncima.h"
+#include "video/editor/ControlesReproductor.h"
 #include "video/editor/FilaPaso.h"
 #include "video/editor/LineaTiempo.h"
 #include "video/editor/PanelTavro.h"
+#include "video/editor/Visor.h"
 #include "video/editor/VistaVideo.h"
 #include "video/inspector/ArmarEditor.h"
 #include "video/inspector/Inspector.h"
+#include "video/player/ReproductorVideo.h"
 #include "video/requests/EdicionVideo.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // The editor as the console puts it together, on a real clip: side panel, canvas and timeline
 // in place, and the side panel following the tool.
@@ -55,6 +62,51 @@ private slots:
         QVERIFY(inspector->botonVolver()->isVisible());
         QTRY_VERIFY(!inspector->findChild<QWidget*>(QStringLiteral("saliente")));
         capturarAmbos(&vista, QStringLiteral("editor-luz"));
+    }
+
+    // A real clip paused in the editor as the console puts it together: once the opening is done
+    // nothing of the editor waits on its clock; the arrow key still moves the picture, the time
+    // and the playhead.
+    void enPausaNadaEspera()
+    {
+        using namespace std::chrono_literals;
+        QTemporaryDir carpeta;
+        RelojVirtual reloj;
+        Galeria galeria(carpeta.filePath(QStringLiteral("creaciones")));
+        VistaVideo::Entrada entrada;
+        entrada.activa = [] { return true; };
+        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, nullptr});
+        armarEditor(vista);
+        vista.resize(1400, 900);
+        vista.show();
+        vista.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&vista));
+        EdicionVideo& sesion = *vista.edicion();
+        sesion.abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+        QTRY_VERIFY_WITH_TIMEOUT(sesion.estado().caso == EdicionVideo::Estado::Caso::listo, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sesion.reproductor()->cuadroActual().isNull(), 30000);
+        auto* linea = vista.findChild<LineaTiempo*>();
+        ControlesReproductor* controles = vista.visor()->controles();
+        QVERIFY(linea && controles && linea->isVisible() && controles->isVisible());
+        // What the opening left on the clock runs out, and nothing comes back.
+        for (int i = 0; i < 100 && reloj.proximo(); ++i)
+            reloj.avanzar(100ms);
+        QVERIFY(!reloj.proximo());
+        reloj.avanzar(5s);
+        QVERIFY(!reloj.proximo());
+        QCOMPARE(sesion.reproductor()->tasa(), 0.0);
+        // No per-frame effect runs: the overlays stand still and the spinners and marks are hidden.
+        const QList<EfectoPorCuadro*> efectos = vista.findChildren<EfectoPorCuadro*>();
+        QVERIFY(!efectos.isEmpty());
+        QTRY_VERIFY(std::none_of(efectos.cbegin(), efectos.cend(), [](const EfectoPorCuadro* e) { return e->corriendo(); }));
+
+        if (QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
+        QTest::keyClick(&vista, Qt::Key_Right);
+        QTRY_COMPARE(controles->ahora(), 1.0);
+        QCOMPARE(linea->ahora(), 1.0);
+        QCOMPARE(sesion.reproductor()->tasa(), 0.0);
+        QVERIFY(!reloj.proximo());
     }
 
     // Requests typed and sent through the window on a real clip, each answered while the row it

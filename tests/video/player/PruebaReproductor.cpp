@@ -94,6 +94,8 @@ private slots:
     void superficie();
     void sincronia();
     void conSesion();
+    void avisos_data();
+    void avisos();
 };
 
 void PruebaReproductor::reloj_data()
@@ -428,6 +430,62 @@ void PruebaReproductor::conSesion()
     QCOMPARE(r.duracion(), 7.0);
     // Edited 3 s is now source 4 s.
     QCOMPARE(r.cuadroActual(), cuadroDelLector(4.0));
+}
+
+void PruebaReproductor::avisos_data()
+{
+    // Steps: "p" play, "s" pause, "+n" the clock moves on n seconds, "bn" a seek to n, "rn" a
+    // replacement at n. The last step must be told, with the time read at that moment.
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("reproducir") << QStringList{"p"} << "tasa 1.00";
+    QTest::newRow("un cuadro al reproducir") << QStringList{"p", "+0.5"} << "cuadro 1.50";
+    QTest::newRow("pausar") << QStringList{"p", "+0.5", "s"} << "tasa 1.50";
+    QTest::newRow("parar al final") << QStringList{"p", "+10"} << "tasa 5.00";
+    QTest::newRow("buscar en pausa") << QStringList{"b3"} << "cuadro 3.00";
+    QTest::newRow("buscar donde ya está") << QStringList{"b1"} << "cuadro 1.00";
+    QTest::newRow("buscar tras el final") << QStringList{"p", "+10", "b2.5"} << "cuadro 2.50";
+    QTest::newRow("reemplazar en pausa") << QStringList{"r2"} << "cuadro 2.00";
+    QTest::newRow("buscar mientras se reemplaza") << QStringList{"r2", "b4"} << "cuadro 4.00";
+}
+
+// Whatever moves the playhead or changes the rate is told: views read the player on these
+// signals instead of polling it.
+void PruebaReproductor::avisos()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(QString, aviso);
+    RelojManual reloj;
+    ReproductorComposicion r(nullptr, &reloj);
+    esperar(r.reemplazar(liso(Qt::red, 5), 1));
+    QStringList vistos;
+    const auto ver = [&](const char* que) {
+        vistos.append(QStringLiteral("%1 %2").arg(QLatin1String(que)).arg(r.tiempoActual(), 0, 'f', 2));
+    };
+    connect(&r, &ReproductorVideo::tasaCambio, this, [&] { ver("tasa"); });
+    connect(&r, &ReproductorVideo::cuadroCambio, this, [&] { ver("cuadro"); });
+    std::vector<QCoro::Task<>> tareas;
+    for (const QString& paso : pasos) {
+        vistos.clear();
+        const double n = paso.mid(1).toDouble();
+        if (paso == u"p")
+            r.reproducir();
+        else if (paso == u"s")
+            r.pausar();
+        else if (paso.startsWith(u'+'))
+            reloj.t += n;
+        else if (paso.startsWith(u'b'))
+            tareas.push_back(r.buscar(n));
+        else
+            tareas.push_back(r.reemplazar(liso(Qt::blue, 5), n));
+        if (paso == pasos.last())
+            break;
+        // Every step is told somehow before the next.
+        QTRY_VERIFY(!vistos.isEmpty());
+    }
+    QTRY_VERIFY2(vistos.contains(aviso), qPrintable(vistos.join(u", ")));
+    for (QCoro::Task<>& t : tareas)
+        esperar(std::move(t));
 }
 
 QTEST_MAIN(PruebaReproductor)

@@ -737,7 +737,7 @@ void PruebaMusica::clipYCancionReales()
     QCOMPARE(reproductor.reemplazos.last().segundos, 8.0);  // where the clip starts
 
     // A song from libavfilter's sine, laid from the playhead.
-    reproductor.tiempo = 10;
+    reproductor.ponerTiempo(10);
     const std::optional<QUuid> id =
         esperar(e.sesion->agregarMusica(QUrl::fromLocalFile(archivo(QStringLiteral("sonido.m4a"))), 10, std::nullopt));
     QVERIFY(id);

@@ -174,7 +174,7 @@ void PruebaReconstruir::posicion()
     QFETCH(double, esperado);
 
     Escena e(fuentes, piezas);
-    e.reproductor.tiempo = enReproductor;
+    e.reproductor.ponerTiempo(enReproductor);
     esperar(e.sesion.reconstruir(tiempo < 0 ? std::nullopt : std::optional(tiempo)));
 
     QCOMPARE(e.reproductor.reemplazos.size(), 1);
