@@ -284,6 +284,25 @@ private slots:
         QCOMPARE(controles->botonReproducir()->toolTip(), QStringLiteral("Pausa (espacio)"));
     }
 
+    // Paused by the user in the last moment with repeat on: the pause holds, it does not start over.
+    void pausaEnElUltimoMomento()
+    {
+        Escena e;
+        QWidget ventana;
+        ControlesReproductor* controles = e.enVentana(ventana);
+        QVERIFY(controles);
+        QTest::mouseClick(controles->botonBucle(), Qt::LeftButton);
+        QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
+        e.reproductor.ponerTiempo(9.95);
+        e.sondear();
+        QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
+        e.sondear();
+        QCOMPARE(e.reproductor.rate, 0.0);
+        QCOMPARE(e.reproductor.tiempo, 9.95);
+        QVERIFY(!controles->andando());
+        QCOMPARE(controles->botonReproducir()->toolTip(), QStringLiteral("Reproducir (espacio)"));
+    }
+
     // The session hands in another player: the row reads that one at once and from then on.
     void sigueAlReproductorNuevo()
     {
