@@ -1,3 +1,4 @@
+#include "design/Animacion.h"
 #include "design/BotonTavro.h"
 #include "support/CortesEscritos.h"
 #include "support/Pintadas.h"
@@ -253,6 +254,8 @@ private slots:
         // A tick already on its way is the last.
         e.sondear();
         QVERIFY(!e.reloj.proximo());
+        // The clicked button springs back on the animation clock; at rest means after that.
+        QTRY_COMPARE(Reloj::compartido().intervaloMs(), 0);
         Pintadas pintadas(&ventana);
         QCoreApplication::processEvents();
         pintadas.borrar();
