@@ -134,7 +134,8 @@ Bienvenida::Bienvenida(QStringList titulos, std::function<void()> listo, QWidget
 
     // The pulse that draws the eye swings for ever, unless motion is reduced. It only moves the
     // swelling option and the «No sé» button: their new geometry repaints what they cover, nothing else.
-    pulso_ = new EfectoPorCuadro(this, [] { return sinMovimientoSistema(); });
+    // Both lie on the card: a sheet over the card (the settings, narrower than the window) stops it.
+    pulso_ = new EfectoPorCuadro(panel_, [] { return sinMovimientoSistema(); });
     // A slow swell of a few pixels: 30 frames a second look the same as 60.
     pulso_->setIntervalo(kCuadroLento);
     pulso_->alCambiar([this] { seguirPulso(); });

@@ -371,6 +371,13 @@ EfectoPorCuadro::EfectoPorCuadro(QWidget* dueno, std::function<bool()> quietoAho
     despertador_.setSingleShot(true);
     connect(&despertador_, &QTimer::timeout, this, &EfectoPorCuadro::revisar);
     new VigiaVentana(this);
+    // Reduce-motion turned off again (here, in another window's settings or on the desktop)
+    // brings the frames back; nothing else would look again.
+    connect(&Apariencia::actual(), &Apariencia::cambio, this, &EfectoPorCuadro::revisar);
+    connect(&Preferencias::compartidas(), &Preferencias::cambio, this, [this](const QString& clave) {
+        if (clave == u"menosMovimiento")
+            revisar();
+    });
     revisar();
 }
 

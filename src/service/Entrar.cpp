@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include <QCoro/QCoroTask>
 
@@ -167,43 +166,40 @@ private:
     ValorSuave activo_;
 };
 
-// "Haz clic aquí para escribir", pulsing between full and 45 % opacity.
+// "Haz clic aquí para escribir", pulsing between full and 45 % opacity. On the animation clock:
+// minimised, under a sheet or hidden it draws nothing, and it comes back with its view.
 class Entrar::TocaParaEscribir : public BotonPlano {
 public:
     explicit TocaParaEscribir(QWidget* padre) : BotonPlano(azulMarca(), padre)
     {
         ponerTexto(QStringLiteral("Haz clic aquí para escribir"), lexend(15, QFont::DemiBold));
-        pulso_.setStartValue(1.0);
-        pulso_.setEndValue(0.45);
-        pulso_.setDuration(900);
-        pulso_.setEasingCurve(QEasingCurve::InOutQuad);
-        QObject::connect(&pulso_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { ponerOpacidad(v.toDouble()); });
-        QObject::connect(&pulso_, &QVariantAnimation::finished, this, [this] {
-            pulso_.setDirection(pulso_.direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                                   : QAbstractAnimation::Forward);
-            pulso_.start();
-        });
+        pulso_ = new EfectoPorCuadro(this, [] { return sinMovimientoSistema(); });
+        // A slow fade: 30 frames a second look the same as 60.
+        pulso_->setIntervalo(1.0 / 30);
+        pulso_->alCambiar([this] { ponerOpacidad(pulso_->quieto() ? 1.0 : opacidadEn(pulso_->tiempo() - inicio_)); });
     }
-    bool pulsando() const { return pulso_.state() == QAbstractAnimation::Running; }
+
+    // Down to 45 % in 0.9 s and back up in as long, eased in and out both ways.
+    static double opacidadEn(double t)
+    {
+        const double vuelta = std::fmod(std::max(0.0, t), 2 * kMedioPulso) / kMedioPulso;
+        const double u = vuelta <= 1 ? vuelta : 2 - vuelta;
+        const double e = u < 0.5 ? 2 * u * u : 1 - std::pow(-2 * u + 2, 2) / 2;
+        return 1 - 0.55 * e;
+    }
 
 protected:
     void showEvent(QShowEvent* e) override
     {
         BotonPlano::showEvent(e);
+        inicio_ = Reloj::compartido().ahora();
         ponerOpacidad(1);
-        if (!sinMovimientoSistema()) {
-            pulso_.setDirection(QAbstractAnimation::Forward);
-            pulso_.start();
-        }
-    }
-    void hideEvent(QHideEvent* e) override
-    {
-        pulso_.stop();
-        BotonPlano::hideEvent(e);
     }
 
 private:
-    QVariantAnimation pulso_;
+    static constexpr double kMedioPulso = 0.9;
+    EfectoPorCuadro* pulso_ = nullptr;
+    double inicio_ = 0;
 };
 
 // The step's main button; it rises and fades in each time it appears.

@@ -12,6 +12,7 @@
 #include "training/cards/BotonNoSe.h"
 #include "training/cards/ListaOpciones.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 
@@ -427,6 +428,40 @@ private slots:
                                     .arg((pintadas.zona() - dondeEstuvo).boundingRect().top())));
             QVERIFY2(pantallaComoRecienPintada(&b), qPrintable(QStringLiteral("paso %1").arg(paso)));
         }
+    }
+
+    // The settings sheet over the welcome hides its card, the one part that pulses, though the
+    // welcome shows on either side: nothing is drawn under it; closed, the pulse goes on.
+    void pulsoDeBienvenidaBajoLaHoja()
+    {
+        Bienvenida b({QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres")}, [] {});
+        b.resize(1200, 800);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        b.avanzar();
+        b.avanzar();
+        avanzarReloj(1);
+        QDialog hoja(&b);
+        hoja.setWindowModality(Qt::WindowModal);
+        hoja.setFixedSize(940, 760);
+        hoja.move(b.mapToGlobal(QPoint((b.width() - hoja.width()) / 2, (b.height() - hoja.height()) / 2)));
+        hoja.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&hoja));
+        QVERIFY(QRect(hoja.pos(), hoja.size()).contains(QRect(b.botonNoSe()->mapToGlobal(QPoint()), b.botonNoSe()->size())));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        Pintadas pintadas(&b);
+        for (int i = 0; i < 30; ++i)
+            avanzarReloj(1.0 / 60);
+        QCOMPARE(pintadas.veces(), 0);
+        QCOMPARE(Reloj::compartido().intervaloMs(), 0);
+        hoja.reject();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        pintadas.borrar();
+        for (int i = 0; i < 30; ++i)
+            avanzarReloj(1.0 / 60);
+        QVERIFY(pintadas.veces() > 0);
     }
 
     // Shown in a window where a button kept the focus, Return typed into the window walks the

@@ -349,6 +349,29 @@ private slots:
         QCOMPARE(efecto.tiempo(), t_);
     }
 
+    // Reduce-motion turned on and off again from another window's settings (no sheet over this
+    // one, nothing shown or hidden here): the still frame gives way to the frames again.
+    void menosMovimientoYDeVuelta()
+    {
+        QWidget ventana;
+        ventana.resize(60, 60);
+        auto* w = new QWidget(&ventana);
+        w->setGeometry(10, 10, 20, 20);
+        EfectoPorCuadro efecto(w, [] { return quieto(); });
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QTRY_VERIFY(efecto.corriendo());
+        Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), true);
+        ir(1.0 / 60);
+        QTRY_VERIFY(!efecto.corriendo());
+        Preferencias::compartidas().poner(QStringLiteral("menosMovimiento"), false);
+        QTRY_VERIFY(efecto.corriendo());
+        int cuadros = 0;
+        efecto.alCambiar([&] { ++cuadros; });
+        ir(1.0 / 60);
+        QCOMPARE(cuadros, 1);
+    }
+
     void quietoLeeMenosMovimiento()
     {
         QVERIFY(!quieto());

@@ -1,3 +1,4 @@
+#include "design/Animacion.h"
 #include "design/BotonTavro.h"
 #include "platform/Preferencias.h"
 #include "service/API.h"
@@ -12,6 +13,7 @@
 #include "LlaveroGuion.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -180,6 +182,33 @@ private slots:
         QTRY_VERIFY(entrar->foco());
         QVERIFY(!entrar->toca());
         QVERIFY(entrar->campoIdentificador()->hasFocus());
+    }
+
+    // "Haz clic aquí para escribir" pulses only in sight: minimised, or under a sheet that hides
+    // it, it draws no frames; back in sight it pulses again.
+    void tocaLateSoloALaVista()
+    {
+        Vigia vigia(nullptr, &reloj);
+        auto entrar = pantalla(&vigia);
+        QTRY_VERIFY(entrar->foco());
+        entrar->campoIdentificador()->clearFocus();
+        QTRY_VERIFY(entrar->toca());
+        auto* pulso = entrar->toca()->findChild<EfectoPorCuadro*>();
+        QVERIFY(pulso);
+        QTRY_VERIFY(pulso->corriendo());
+        entrar->showMinimized();
+        QTRY_VERIFY(!pulso->corriendo());
+        entrar->showNormal();
+        // Brought back, the window may give the field the keyboard, which hides the hint.
+        QTRY_VERIFY(pulso->corriendo() || !entrar->toca());
+        entrar->campoIdentificador()->clearFocus();
+        QTRY_VERIFY(entrar->toca() && pulso->corriendo());
+        QDialog hoja(entrar.get());
+        hoja.setGeometry(QRect(entrar->mapToGlobal(QPoint(0, 0)), entrar->size()));
+        hoja.open();
+        QTRY_VERIFY(!pulso->corriendo());
+        hoja.reject();
+        QTRY_VERIFY(pulso->corriendo());
     }
 
     // Signs in through the screen, then a new session object restores it, follows the run and signs out.

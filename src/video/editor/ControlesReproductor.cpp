@@ -208,6 +208,8 @@ void ControlesReproductor::reproducirPausar()
     if (!r)
         return;
     if (r->tasa() != 0) {
+        // The user's pause, even in the last moment, is no stop at the end to repeat.
+        eraAndando_ = false;
         r->pausar();
     } else {
         if (leerTiempo(*r) >= edicion_->obtenerDuracionEditada() - kCercaDelFinal)

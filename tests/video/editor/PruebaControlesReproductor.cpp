@@ -1,3 +1,4 @@
+#include "design/Animacion.h"
 #include "design/BotonTavro.h"
 #include "support/CortesEscritos.h"
 #include "support/Pintadas.h"
@@ -253,6 +254,8 @@ private slots:
         // A tick already on its way is the last.
         e.sondear();
         QVERIFY(!e.reloj.proximo());
+        // The clicked button springs back on the animation clock; at rest means after that.
+        QTRY_COMPARE(Reloj::compartido().intervaloMs(), 0);
         Pintadas pintadas(&ventana);
         QCoreApplication::processEvents();
         pintadas.borrar();
@@ -282,6 +285,25 @@ private slots:
         QCOMPARE(e.reproductor.tiempo, 0.0);
         QCOMPARE(controles->textoTiempo(), QStringLiteral("0:00.0 / 0:10"));
         QCOMPARE(controles->botonReproducir()->toolTip(), QStringLiteral("Pausa (espacio)"));
+    }
+
+    // Paused by the user in the last moment with repeat on: the pause holds, it does not start over.
+    void pausaEnElUltimoMomento()
+    {
+        Escena e;
+        QWidget ventana;
+        ControlesReproductor* controles = e.enVentana(ventana);
+        QVERIFY(controles);
+        QTest::mouseClick(controles->botonBucle(), Qt::LeftButton);
+        QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
+        e.reproductor.ponerTiempo(9.95);
+        e.sondear();
+        QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
+        e.sondear();
+        QCOMPARE(e.reproductor.rate, 0.0);
+        QCOMPARE(e.reproductor.tiempo, 9.95);
+        QVERIFY(!controles->andando());
+        QCOMPARE(controles->botonReproducir()->toolTip(), QStringLiteral("Reproducir (espacio)"));
     }
 
     // The session hands in another player: the row reads that one at once and from then on.
