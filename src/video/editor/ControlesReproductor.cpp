@@ -238,16 +238,9 @@ void ControlesReproductor::alternarMudo()
 
 void ControlesReproductor::seguirReproductor()
 {
-    ReproductorVideo* r = edicion_ ? edicion_->reproductor() : nullptr;
-    if (r == reproductor_)
+    if (!::seguirReproductor(reproductor_, edicion_ ? edicion_->reproductor() : nullptr, this,
+                             &ControlesReproductor::alCambiarTasa, &ControlesReproductor::alCuadro))
         return;
-    if (reproductor_)
-        disconnect(reproductor_, nullptr, this, nullptr);
-    reproductor_ = r;
-    if (r) {
-        connect(r, &ReproductorVideo::tasaCambio, this, &ControlesReproductor::alCambiarTasa);
-        connect(r, &ReproductorVideo::cuadroCambio, this, &ControlesReproductor::alCuadro);
-    }
     // Another player's stop is no stop of this one.
     eraAndando_ = false;
     if (ocultaEnVentana())

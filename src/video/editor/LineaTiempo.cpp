@@ -498,17 +498,9 @@ void LineaTiempo::showEvent(QShowEvent* e)
 
 void LineaTiempo::seguirReproductor()
 {
-    ReproductorVideo* r = edicion_ ? edicion_->reproductor() : nullptr;
-    if (r == reproductor_)
-        return;
-    if (reproductor_)
-        disconnect(reproductor_, nullptr, this, nullptr);
-    reproductor_ = r;
-    if (r) {
-        connect(r, &ReproductorVideo::tasaCambio, this, &LineaTiempo::releer);
-        connect(r, &ReproductorVideo::cuadroCambio, this, &LineaTiempo::alCuadro);
-    }
-    releer();
+    if (::seguirReproductor(reproductor_, edicion_ ? edicion_->reproductor() : nullptr, this, &LineaTiempo::releer,
+                            &LineaTiempo::alCuadro))
+        releer();
 }
 
 void LineaTiempo::releer()

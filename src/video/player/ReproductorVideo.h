@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
@@ -42,3 +43,21 @@ signals:
     void tasaCambio();
     void cuadroCambio();
 };
+
+// A view that reads the player on its signals moves to the session's player `nuevo`: it stops
+// hearing the old one and hears the new one's rate changes and frames. False when it is the same.
+template <class Vista>
+bool seguirReproductor(QPointer<ReproductorVideo>& actual, ReproductorVideo* nuevo, Vista* vista,
+                       void (Vista::*alCambiarTasa)(), void (Vista::*alCuadro)())
+{
+    if (nuevo == actual)
+        return false;
+    if (actual)
+        QObject::disconnect(actual, nullptr, vista, nullptr);
+    actual = nuevo;
+    if (nuevo) {
+        QObject::connect(nuevo, &ReproductorVideo::tasaCambio, vista, alCambiarTasa);
+        QObject::connect(nuevo, &ReproductorVideo::cuadroCambio, vista, alCuadro);
+    }
+    return true;
+}

@@ -158,6 +158,15 @@ QString escribirRect(const Geometria::Rect& r)
     return n(r.x) + u' ' + n(r.y) + u' ' + n(r.w) + u' ' + n(r.h);
 }
 
+// Ten ticks of the animation clock, each painted.
+void diezCuadros()
+{
+    for (int i = 0; i < 10; ++i) {
+        Reloj::compartido().latir();
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 class PruebaCapaEncima : public QObject {
@@ -179,16 +188,10 @@ private slots:
         capa->setGeometry(200, 0, 200, 300);
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-        const auto cuadros = [] {
-            for (int i = 0; i < 10; ++i) {
-                Reloj::compartido().latir();
-                QCoreApplication::processEvents();
-            }
-        };
-        cuadros();
+        diezCuadros();
         {
             Pintadas pintadas(&ventana);
-            cuadros();
+            diezCuadros();
             QCOMPARE(pintadas.veces(), 0);
         }
 
@@ -200,15 +203,15 @@ private slots:
         QCoreApplication::processEvents();
         {
             Pintadas pintadas(capa);
-            cuadros();
+            diezCuadros();
             QVERIFY(pintadas.veces() > 0);
         }
         reproductor.pausar();
         emit reproductor.tasaCambio();
         QCoreApplication::processEvents();
-        cuadros();
+        diezCuadros();
         Pintadas pintadas(&ventana);
-        cuadros();
+        diezCuadros();
         QCOMPARE(pintadas.veces(), 0);
     }
 
@@ -224,28 +227,22 @@ private slots:
         capa->setGeometry(0, 0, 400, 300);
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-        const auto cuadros = [] {
-            for (int i = 0; i < 10; ++i) {
-                Reloj::compartido().latir();
-                QCoreApplication::processEvents();
-            }
-        };
         ReproductorFalso reproductor;
         sesion.ponerReproductor(&reproductor);
-        cuadros();
+        diezCuadros();
         Pintadas pintadas(capa);
         reproductor.ponerTiempo(4);
         QCoreApplication::processEvents();
         QVERIFY(pintadas.veces() > 0);
         reproductor.reproducir();
-        cuadros();
+        diezCuadros();
         pintadas.borrar();
-        cuadros();
+        diezCuadros();
         QVERIFY(pintadas.veces() > 0);
         reproductor.pausar();
-        cuadros();
+        diezCuadros();
         pintadas.borrar();
-        cuadros();
+        diezCuadros();
         QCOMPARE(pintadas.veces(), 0);
     }
 

@@ -27,6 +27,26 @@
 
 #include <algorithm>
 
+namespace {
+
+VistaVideo::Entrada siempreActiva()
+{
+    VistaVideo::Entrada entrada;
+    entrada.activa = [] { return true; };
+    return entrada;
+}
+
+// The whole editor in a window that is always the active one, with its own clock and gallery.
+struct EditorActivo {
+    QTemporaryDir carpeta;
+    RelojVirtual reloj;
+    Galeria galeria{carpeta.filePath(QStringLiteral("creaciones"))};
+    VistaVideo vista{siempreActiva(), VistaVideo::Opciones{&reloj, &galeria, nullptr}};
+    EditorActivo() { armarEditor(vista); }
+};
+
+} // namespace
+
 // The editor as the console puts it together, on a real clip: side panel, canvas and timeline
 // in place, and the side panel following the tool.
 class PruebaEditorArmado : public QObject {
@@ -70,13 +90,9 @@ private slots:
     void enPausaNadaEspera()
     {
         using namespace std::chrono_literals;
-        QTemporaryDir carpeta;
-        RelojVirtual reloj;
-        Galeria galeria(carpeta.filePath(QStringLiteral("creaciones")));
-        VistaVideo::Entrada entrada;
-        entrada.activa = [] { return true; };
-        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, nullptr});
-        armarEditor(vista);
+        EditorActivo editor;
+        VistaVideo& vista = editor.vista;
+        RelojVirtual& reloj = editor.reloj;
         vista.resize(1400, 900);
         vista.show();
         vista.activateWindow();
@@ -114,13 +130,8 @@ private slots:
     // question and option of the side panel has the height its text needs at its width.
     void respuestasEnteras()
     {
-        QTemporaryDir carpeta;
-        RelojVirtual reloj;
-        Galeria galeria(carpeta.filePath(QStringLiteral("creaciones")));
-        VistaVideo::Entrada entrada;
-        entrada.activa = [] { return true; };
-        VistaVideo vista(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, nullptr});
-        armarEditor(vista);
+        EditorActivo editor;
+        VistaVideo& vista = editor.vista;
         vista.resize(1440, 860);
         vista.show();
         QVERIFY(QTest::qWaitForWindowExposed(&vista));
@@ -142,7 +153,7 @@ private slots:
         // Songs dropped on the panel go with the request that follows them, as chips of their names.
         QStringList canciones;
         for (const char* nombre : {"musica de fondo para el verano en la playa.mp3", "aplausos del publico al final.mp3"}) {
-            canciones << carpeta.filePath(QString::fromLatin1(nombre));
+            canciones << editor.carpeta.filePath(QString::fromLatin1(nombre));
             QFile::copy(medioPrueba(MedioPrueba::Variante::soloSonido), canciones.last());
         }
         const QStringList pedidos{
