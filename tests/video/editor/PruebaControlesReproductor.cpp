@@ -45,6 +45,16 @@ struct Escena {
         ventana.show();
         return QTest::qWaitForWindowExposed(&ventana) ? c : nullptr;
     }
+    // In a window, playing with repeat on, both turned on by clicks.
+    ControlesReproductor* repitiendo(QWidget& ventana)
+    {
+        ControlesReproductor* c = enVentana(ventana);
+        if (c) {
+            QTest::mouseClick(c->botonBucle(), Qt::LeftButton);
+            QTest::mouseClick(c->botonReproducir(), Qt::LeftButton);
+        }
+        return c;
+    }
 };
 
 } // namespace
@@ -275,10 +285,8 @@ private slots:
     {
         Escena e;
         QWidget ventana;
-        ControlesReproductor* controles = e.enVentana(ventana);
+        ControlesReproductor* controles = e.repitiendo(ventana);
         QVERIFY(controles);
-        QTest::mouseClick(controles->botonBucle(), Qt::LeftButton);
-        QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
         e.reproductor.ponerTiempo(10);
         e.reproductor.ponerTasa(0);
         QCOMPARE(e.reproductor.rate, 1.0);
@@ -292,10 +300,8 @@ private slots:
     {
         Escena e;
         QWidget ventana;
-        ControlesReproductor* controles = e.enVentana(ventana);
+        ControlesReproductor* controles = e.repitiendo(ventana);
         QVERIFY(controles);
-        QTest::mouseClick(controles->botonBucle(), Qt::LeftButton);
-        QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
         e.reproductor.ponerTiempo(9.95);
         e.sondear();
         QTest::mouseClick(controles->botonReproducir(), Qt::LeftButton);
