@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -391,9 +392,14 @@ private slots:
         auto original = g.importarOriginal(fuente, c.id);
         g.borrar(c.id);
         {
+            // Opening the pipe lets the held copy go. It may find the pipe still empty and finish before
+            // the byte is written: the write then fails instead of ending the test.
+            const auto antes = std::signal(SIGPIPE, SIG_IGN);
             QFile abrir(puerta);
             QVERIFY(abrir.open(QIODevice::WriteOnly));
             abrir.write("x");
+            abrir.close();
+            std::signal(SIGPIPE, antes);
         }
         QVERIFY(QCoro::waitFor(std::move(retenida)));
         QVERIFY(!QCoro::waitFor(std::move(original)));
