@@ -16,7 +16,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -263,8 +262,7 @@ void Bienvenida::seguirPulso()
     const bool quieto = sinMovimientoSistema();
     const double t = pulso_->tiempo();
     // Ease-in-out back and forth every 0.8 s.
-    const double fase = std::fmod(t, 2 * kPulso) / kPulso;
-    const double g = fase < 1 ? fase : 2 - fase;
+    const double g = idaYVuelta(t, kPulso);
     const double late = quieto ? 0 : g * g * (3 - 2 * g);
     lista_->ponerLate(late);
     QRect r = marcoNoSe_;

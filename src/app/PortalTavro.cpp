@@ -68,8 +68,7 @@ const std::array<PortalTavro::Mancha, 4>& PortalTavro::manchas()
 
 std::array<double, 3> PortalTavro::Mancha::posicion(double t) const
 {
-    const double f = std::fmod((t - retraso) / dura, 2.0);
-    const double g = f < 1 ? f : 2 - f;
+    const double g = idaYVuelta(t - retraso, dura);
     const double e = g * g * (3 - 2 * g);
     const auto mezclar = [](const std::array<double, 3>& a, const std::array<double, 3>& b, double k) {
         return std::array<double, 3>{a[0] + (b[0] - a[0]) * k, a[1] + (b[1] - a[1]) * k, a[2] + (b[2] - a[2]) * k};

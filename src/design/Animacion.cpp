@@ -447,6 +447,12 @@ bool EfectoPorCuadro::paso(double ahora)
     return !descansando(ahora);
 }
 
+double idaYVuelta(double t, double medio)
+{
+    const double fase = std::fmod(t, 2 * medio) / medio;
+    return fase < 0 ? std::min(-fase, 2 + fase) : std::min(fase, 2 - fase);
+}
+
 double avanceResorte(double t, double respuesta, double amortiguacion)
 {
     if (t <= 0)

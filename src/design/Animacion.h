@@ -16,6 +16,7 @@
 //   sinMovimientoSistema()     the desktop's reduce-motion wish (controls follow this alone)
 //   quieto()                   `Quieto`: the desktop's wish or the stored setting "menosMovimiento"
 //   avanceResorte(t, respuesta, amortiguacion)  a spring's travel from 0 to 1 after t seconds
+//   idaYVuelta(t, medio)       an endless back and forth: 0 to 1 in `medio` seconds and back as long
 //   marcarPrimeraAparicion(k)  true while the entrance keyed `k` may still play (2.5 s from first call)
 // With `animar` false a value jumps to its end at once: callers pass !quieto() or
 // !sinMovimientoSistema() as their part asks.
@@ -200,6 +201,7 @@ private:
 };
 
 double avanceResorte(double t, double respuesta, double amortiguacion);
+double idaYVuelta(double t, double medio);
 bool sinMovimientoSistema();
 bool quieto();
 bool marcarPrimeraAparicion(const QString& clave);

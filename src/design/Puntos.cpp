@@ -171,9 +171,7 @@ void Puntos::paintEvent(QPaintEvent* evento)
             qreal opacidad = 1;
             if (!sinMovimientoSistema()) {
                 // A slow pulse between 1 and 0.3, 0.9 s each way.
-                const double fase = std::fmod(pulso_->tiempo(), 2 * kPulso) / kPulso;
-                const double ida = fase <= 1 ? fase : 2 - fase;
-                opacidad = 1 - 0.7 * CurvaTiempo::entradaSalida().evaluar(ida);
+                opacidad = 1 - 0.7 * CurvaTiempo::entradaSalida().evaluar(idaYVuelta(pulso_->tiempo(), kPulso));
             }
             p.fillPath(capsula(r.adjusted(m.interior, m.interior, -m.interior, -m.interior)), conOpacidad(azul, opacidad));
         }

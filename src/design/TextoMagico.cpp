@@ -105,8 +105,7 @@ qreal TextoMagico::opacidadRespiro(double t, bool quieto)
 {
     if (quieto || t <= kRetrasoRespiro)
         return 0.9;
-    const double ciclo = std::fmod(t - kRetrasoRespiro, 2 * kDuracionRespiro) / kDuracionRespiro;
-    const double ida = ciclo <= 1 ? ciclo : 2 - ciclo;
+    const double ida = idaYVuelta(t - kRetrasoRespiro, kDuracionRespiro);
     return 0.9 + (0.55 - 0.9) * CurvaTiempo::entradaSalida().evaluar(ida);
 }
 

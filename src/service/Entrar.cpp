@@ -182,10 +182,7 @@ public:
     // Down to 45 % in 0.9 s and back up in as long, eased in and out both ways.
     static double opacidadEn(double t)
     {
-        const double vuelta = std::fmod(std::max(0.0, t), 2 * kMedioPulso) / kMedioPulso;
-        const double u = vuelta <= 1 ? vuelta : 2 - vuelta;
-        const double e = u < 0.5 ? 2 * u * u : 1 - std::pow(-2 * u + 2, 2) / 2;
-        return 1 - 0.55 * e;
+        return 1 - 0.55 * CurvaTiempo::entradaSalida().evaluar(idaYVuelta(std::max(0.0, t), kMedioPulso));
     }
 
 protected:

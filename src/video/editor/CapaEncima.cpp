@@ -36,7 +36,6 @@ CapaEncima::CapaEncima(EdicionVideo* edicion, QWidget* padre) : QWidget(padre), 
     avisoImagenesArchivo().repintarAlLlegar(this);
     if (edicion) {
         connect(edicion, &EdicionVideo::cambio, this, &CapaEncima::revisarModo);
-        connect(edicion, &EdicionVideo::cambio, this, &CapaEncima::seguirReproductor);
         connect(edicion, &EdicionVideo::reproductorCambio, this, &CapaEncima::seguirReproductor);
     }
     seguirReproductor();
