@@ -18,10 +18,10 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -472,18 +472,11 @@ void Galeria::programarSubida(const QUuid& id)
     // Remembered on disk before the wait: quitting meanwhile leaves the upload to the next synchronisation.
     marcarSubidaPendiente(id);
     const quint64 generacion = ++subidas_[id];
-    esperarYSubir(id, generacion);
-}
-
-QCoro::Task<> Galeria::esperarYSubir(QUuid id, quint64 generacion)
-{
-    QPointer<Galeria> yo(this);
-    auto espera = QCoro::sleepFor(demora_);
-    co_await espera;
-    if (!yo || yo->subidas_.value(id) != generacion)
-        co_return;
-    auto subida = yo->subir(id);
-    co_await subida;
+    // A timer of the gallery's own: a gallery gone before the wait ends keeps no waiting upload behind.
+    QTimer::singleShot(demora_, this, [this, id, generacion] {
+        if (subidas_.value(id) == generacion)
+            subir(id);
+    });
 }
 
 QCoro::Task<> Galeria::subir(QUuid id)

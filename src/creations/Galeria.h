@@ -139,7 +139,6 @@ private:
     std::optional<QString> escribirRegistro(const Creacion& creacion) const;
     // The records read from disk, with the unsaved ones of memory in place of what the disk holds.
     QList<Creacion> conSinGuardar(QList<Creacion> leidas) const;
-    QCoro::Task<> esperarYSubir(QUuid id, quint64 generacion);
     QCoro::Task<> subirAhora(QUuid id);
     // Marks on disk that the creation's cloud item lacks its latest content.
     void marcarSubidaPendiente(const QUuid& id);

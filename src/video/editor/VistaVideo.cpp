@@ -89,7 +89,8 @@ public:
         // The mark has a fixed caption: a new one takes its place.
         auto* columna = static_cast<QVBoxLayout*>(layout());
         auto* nueva = new MarcaGrabada(texto(encima), kMarca, kLetraMarca, this);
-        columna->replaceWidget(marca_, nueva);
+        // The layout hands back the old mark's item: ours to delete.
+        delete columna->replaceWidget(marca_, nueva);
         delete marca_;
         marca_ = nueva;
         marca_->show();
@@ -364,7 +365,7 @@ void VistaVideo::mostrarContenido()
         auto* marca = static_cast<MarcaGrabada*>(carga_);
         if (marca->texto() != edicion_->estado().mensaje) {
             auto* nueva = new MarcaGrabada(edicion_->estado().mensaje, kMarca, kLetraMarca, this);
-            pila_->replaceWidget(carga_, nueva);
+            delete pila_->replaceWidget(carga_, nueva);
             delete carga_;
             carga_ = nueva;
         }
