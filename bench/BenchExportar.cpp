@@ -6,6 +6,8 @@
 // medians. It fails when the median export takes more than 1.1 times the median command line's
 // time with the look or 1.05 times without, or its median peak resident memory is more than 1.2
 // times the command line's. It prints the processor time of each stage of the median export.
+// Without the look it also times, for reference, the command line making the export's own
+// picture (BT.709 through RGB; the plain command line keeps the source's matrix).
 //
 //     [RONDAS=n] bench_exportar
 #include "support/Esperar.h"
@@ -158,7 +160,12 @@ int main(int argc, char** argv)
         cadena << uniones + QStringLiteral("concat=n=%1:v=1:a=1[v][a]").arg(tramos.size());
         if (caso.look)
             cadena << QStringLiteral("[v]eq=contrast=1.2:saturation=1.3[vo]");
-        const auto suya = [&]() -> std::optional<Vuelta> {
+        // The command line keeps the source's planes and matrix (BT.601 here); the export writes BT.709 through
+        // RGB. Without a look, a third side gives what the command line takes to make that same picture.
+        QStringList mismaImagen = cadena;
+        mismaImagen << QStringLiteral("[v]scale=flags=bicubic,format=bgra,scale=out_color_matrix=bt709:out_range=tv:"
+                                      "flags=bicubic,format=yuv420p,setparams=colorspace=bt709[vo]");
+        const auto suya = [&](const QStringList& filtros, bool conSalida) -> std::optional<Vuelta> {
             Vuelta v;
             QProcess ffmpeg;
             ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -166,8 +173,8 @@ int main(int argc, char** argv)
             QElapsedTimer reloj;
             reloj.start();
             ffmpeg.start(QStringLiteral("ffmpeg"),
-                         {"-hide_banner", "-loglevel", "error", "-y", "-i", ruta, "-filter_complex", cadena.join(u';'),
-                          "-map", caso.look ? "[vo]" : "[v]", "-map", "[a]", "-c:v", "libx264", "-preset", "medium",
+                         {"-hide_banner", "-loglevel", "error", "-y", "-i", ruta, "-filter_complex", filtros.join(u';'),
+                          "-map", conSalida ? "[vo]" : "[v]", "-map", "[a]", "-c:v", "libx264", "-preset", "medium",
                           "-crf", "18", "-profile:v", "high", "-pix_fmt", "yuv420p", "-r", "30", "-c:a", "aac", "-b:a",
                           "192k", "-ar", "48000", "-movflags", "+faststart",
                           carpeta.filePath(QStringLiteral("ffmpeg.mp4"))});
@@ -189,13 +196,14 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         QList<Vuelta> nuestras;
         QList<Vuelta> suyas;
+        QList<Vuelta> referencias;
         for (int r = 0; r < rondas; ++r) {
             // Who goes first changes from one round to the next.
             const bool nuestraPrimero = r % 2 == 0;
             std::optional<Vuelta> s;
             if (nuestraPrimero)
                 nuestras.append(nuestra());
-            s = suya();
+            s = suya(cadena, caso.look);
             if (!s) {
                 std::printf("ffmpeg no corrió (¿está instalado?)\n");
                 return 2;
@@ -208,6 +216,14 @@ int main(int argc, char** argv)
                         "ffmpeg %.1f s, %.0f MB, procesador %.1f s; razón %.2f, memoria %.2f\n",
                         r + 1, nuestraPrimero ? "exportar" : "ffmpeg", n.tiempo, n.memoria, n.cpu, s->tiempo,
                         s->memoria, s->cpu, n.tiempo / s->tiempo, n.memoria / s->memoria);
+            if (!caso.look) {
+                const std::optional<Vuelta> m = suya(mismaImagen, true);
+                if (!m)
+                    return 2;
+                referencias.append(*m);
+                std::printf("    ffmpeg con la misma imagen (a BT.709 por RGB): %.1f s, procesador %.1f s\n", m->tiempo,
+                            m->cpu);
+            }
             std::fflush(stdout);
         }
 
@@ -229,6 +245,12 @@ int main(int argc, char** argv)
         std::printf("  memoria residente máxima (mediana): %.0f MB; ffmpeg: %.0f MB; razón %.2f (objetivo ≤ %.1f)%s\n",
                     memoria, memoriaSuya, razonMemoria, objetivoMemoria,
                     razonMemoria <= objetivoMemoria ? "" : " — NO SE CUMPLE");
+        if (!referencias.isEmpty()) {
+            const double misma = mediana(de(referencias, &Vuelta::tiempo));
+            std::printf("  ffmpeg con la misma imagen (mediana): %.1f s, %.2f veces su tiempo sin convertir; "
+                        "la exportación, %.2f veces ese tiempo (referencia, sin objetivo)\n",
+                        misma, misma / suyo, nuestro / misma);
+        }
         std::printf("  procesador (mediana): %.1f s; ffmpeg: %.1f s. Por etapa en la ronda %lld (la mediana): "
                     "decodificar %.1f s, componer %.1f s, look %.1f s, convertir %.1f s, codificar (con el sonido) "
                     "%.1f s\n",

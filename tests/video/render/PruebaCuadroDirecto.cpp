@@ -238,6 +238,8 @@ void PruebaCuadroDirecto::comoPorRgb_data()
     QTest::newRow("vibración, exposición y bandas") << sencillo << una << vibracionYBanda() << 0 << 1.0 << 1;
     QTest::newRow("preset vivo a medias") << sencillo << una << preset(ColorTramo::Filtro::vivo, 0.6) << 0 << 1.0 << 1;
     QTest::newRow("preset blanco y negro") << sencillo << una << preset(ColorTramo::Filtro::blancoNegro) << 0 << 1.0 << 1;
+    QTest::newRow("alta definición sin look") << medioPrueba(MedioPrueba::Variante::altaDefinicion) << una
+                                              << ColorTramo() << 0 << 1.0 << 1;
     QTest::newRow("alta definición con look") << medioPrueba(MedioPrueba::Variante::altaDefinicion) << una
                                               << contrasteYSaturacion() << 0 << 1.0 << 1;
     // Sources as users bring them: other ranges and matrices taken straight, the rest the old way.
