@@ -218,8 +218,10 @@ int main(int argc, char** argv)
                         s->memoria, s->cpu, n.tiempo / s->tiempo, n.memoria / s->memoria);
             if (!caso.look) {
                 const std::optional<Vuelta> m = suya(mismaImagen, true);
-                if (!m)
+                if (!m) {
+                    std::printf("ffmpeg no corrió con la conversión a BT.709\n");
                     return 2;
+                }
                 referencias.append(*m);
                 std::printf("    ffmpeg con la misma imagen (a BT.709 por RGB): %.1f s, procesador %.1f s\n", m->tiempo,
                             m->cpu);
