@@ -3,6 +3,7 @@
 #include "platform/Preferencias.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
@@ -12,6 +13,7 @@
 #include <dbus/dbus.h>
 
 #include <future>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -114,6 +116,12 @@ std::future<void>& conexionQt()
     return valor;
 }
 
+std::future<void>& escucha()
+{
+    static std::future<void> valor;
+    return valor;
+}
+
 } // namespace
 
 void Apariencia::empezarLectura()
@@ -136,6 +144,8 @@ void Apariencia::esperarLectura()
         lectura().wait();
     if (conexionQt().valid())
         conexionQt().wait();
+    if (escucha().valid())
+        escucha().wait();
 }
 
 Apariencia& Apariencia::actual()
@@ -150,12 +160,18 @@ Apariencia::Apariencia()
     // Even when already open, Qt's shared connection adds the match rule in a round trip that the
     // first window does not wait for: the changes are listened for from a worker thread.
     // The appearance lives as long as the process; the application waits for the pool as it ends.
-    QThreadPool::globalInstance()->start([this] {
+    // The bus finds the slot's argument types by name: QDBusVariant's is known only once registered.
+    qRegisterMetaType<QDBusVariant>();
+    auto escuchando = std::make_shared<std::promise<void>>();
+    escucha() = escuchando->get_future();
+    QThreadPool::globalInstance()->start([this, escuchando] {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected())
-            bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
-                        QStringLiteral("SettingChanged"), this,
-                        SLOT(ajusteEscritorio(QString, QString, QDBusVariant)));
+        if (bus.isConnected()
+            && !bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
+                            QStringLiteral("SettingChanged"), this,
+                            SLOT(ajusteEscritorio(QString, QString, QDBusVariant))))
+            qWarning("No se oirán los cambios de aspecto del escritorio: %s", qPrintable(bus.lastError().message()));
+        escuchando->set_value();
     });
     connect(&Preferencias::compartidas(), &Preferencias::cambio, this, [this](const QString& clave) {
         if (clave == u"aspecto")

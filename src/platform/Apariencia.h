@@ -15,8 +15,9 @@ public:
     // that neither the first `actual()` nor the first window waits on the bus. May be called
     // before the QApplication exists.
     static void empezarLectura();
-    // Waits for those workers: a process that ends while one is still inside Qt's bus code
-    // tears Qt's statics down under it.
+    // Waits for those workers, and for the one that subscribes to the desktop's changes (made by the
+    // first `actual()`): a process that ends while one is still inside Qt's bus code tears Qt's
+    // statics down under it.
     static void esperarLectura();
 
     bool oscuro() const { return oscuro_; }
