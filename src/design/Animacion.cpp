@@ -425,8 +425,11 @@ void EfectoPorCuadro::revisar()
         arrancar();
     } else {
         parar();
+        // The still frame: an effect may keep what it draws in its frame callback (a swelling
+        // option's size, a hint's opacity), so that runs once at rest too.
+        avisar();
         if (dueno_)
-            dueno_->update(); // the still frame
+            dueno_->update();
     }
 }
 
