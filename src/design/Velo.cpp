@@ -262,6 +262,13 @@ bool Velo::eventFilter(QObject* o, QEvent* e)
     }
     switch (e->type()) {
     case QEvent::Paint:
+        // A window of its own (a menu opened from the view) or a widget moved out of the view is
+        // not in the picture: it paints itself.
+        if (o != vista_) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || !vista_->isAncestorOf(w))
+                return false;
+        }
         if (!enFoto().isEmpty()) {
             QWidget* f = enFoto().constLast();
             // A picture of this view or of one inside it: the view shows itself.
@@ -275,8 +282,9 @@ bool Velo::eventFilter(QObject* o, QEvent* e)
         // again once, after this round of paints.
         if (o == vista_)
             sucio_ += static_cast<QPaintEvent*>(e)->region();
-        else if (auto* w = qobject_cast<QWidget*>(o); w && vista_->isAncestorOf(w))
-            sucio_ += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(vista_.data(), QPoint(0, 0)));
+        else
+            sucio_ += static_cast<QPaintEvent*>(e)->region().translated(
+                static_cast<QWidget*>(o)->mapTo(vista_.data(), QPoint(0, 0)));
         if (!retomar_) {
             retomar_ = true;
             QMetaObject::invokeMethod(this, [this] {

@@ -1,0 +1,230 @@
+#include "design/Velo.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Lets queued repaints and a veil's retakes run their course.
+void asentar()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+// What a window shows on its screen now. At a scale above 1 the headless platform hands back
+// only its top left corner, as many device pixels as the window has logical ones.
+QImage enPantalla(QWidget* ventana)
+{
+    return ventana->screen()->grabWindow(ventana->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same part of a fresh paint of the window.
+QImage recienPintada(QWidget* ventana, QSize lado)
+{
+    return ventana->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(), lado));
+}
+
+int colores(const QImage& imagen)
+{
+    QSet<QRgb> vistos;
+    for (int y = 0; y < imagen.height(); y += 2)
+        for (int x = 0; x < imagen.width(); x += 2)
+            vistos.insert(imagen.pixel(x, y));
+    return int(vistos.size());
+}
+
+// A button that opens its menu below itself on a press, as the run header's project picker does.
+class ConMenu : public QWidget {
+public:
+    explicit ConMenu(QWidget* padre) : QWidget(padre)
+    {
+        menu = new QMenu(this);
+        menu->addAction(QStringLiteral("Proyecto «Ñandú» 🚀"));
+        menu->addAction(QStringLiteral("模型 de prueba"));
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Agregar proyecto…"));
+    }
+    QMenu* menu;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkCyan); }
+    void mousePressEvent(QMouseEvent*) override { menu->popup(mapToGlobal(QPoint(0, height()))); }
+};
+
+// A round block of one colour, on a view of another: what a seam would show against.
+class Bloque : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor color = Qt::red;
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+class Fondo : public QWidget {
+public:
+    using QWidget::QWidget;
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(30, 90, 200)); }
+};
+
+} // namespace
+
+// A veil changes how a view is drawn, never whether a window inside it is; and what it shows is
+// what the view paints, at any display scale (the test runs at 1, 1.25 and 1.5).
+class PruebaVelo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void escalaPedida()
+    {
+        const double pedida = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        QWidget w;
+        w.resize(50, 50);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.devicePixelRatioF(), pedida);
+    }
+
+    // A menu opened from a view under a veil is drawn, while the veil is on and after it lifts.
+    void menuBajoUnVeloSePinta_data()
+    {
+        QTest::addColumn<bool>("pintor");
+        QTest::newRow("velo de opacidad") << false;
+        QTest::newRow("velo con dibujo propio") << true;
+    }
+    void menuBajoUnVeloSePinta()
+    {
+        QFETCH(bool, pintor);
+        // (The headless platform says that it cannot raise the menu or grab the keyboard for it.)
+        QWidget raiz;
+        raiz.resize(300, 200);
+        auto* vista = new QWidget(&raiz);
+        vista->setGeometry(10, 10, 260, 160);
+        auto* boton = new ConMenu(vista);
+        boton->setGeometry(20, 20, 120, 30);
+        Velo velo(vista, pintor ? 4 : 0);
+        if (pintor) {
+            velo.ponerPintor([](QPainter& p, const QPixmap& foto, const QRectF& donde) { p.drawPixmap(donde.topLeft(), foto); });
+            velo.activar(true);
+        } else {
+            velo.ponerOpacidad(0.6);
+        }
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+        QTest::mouseClick(boton, Qt::LeftButton, {}, QPoint(10, 10));
+        QMenu* menu = boton->menu;
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        asentar();
+        QImage pantalla = enPantalla(menu);
+        QVERIFY2(colores(pantalla) > 2, "el menú es una caja en blanco");
+        QVERIFY(pantalla == recienPintada(menu, pantalla.size()));
+        // The down arrow lights its first entry; the veil lifts.
+        QTest::keyClick(menu, Qt::Key_Down);
+        if (pintor)
+            velo.activar(false);
+        else
+            velo.ponerOpacidad(1);
+        asentar();
+        QCOMPARE(menu->activeAction(), menu->actions().at(0));
+        pantalla = enPantalla(menu);
+        QVERIFY2(colores(pantalla) > 2, "el menú queda en blanco");
+        QVERIFY(pantalla == recienPintada(menu, pantalla.size()));
+        menu->close();
+    }
+
+    // A piece taken out of a veiled view into the window around it paints there, veil still on.
+    void piezaSacadaDelVeloSePinta()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QWidget raiz;
+        raiz.resize(300, 200);
+        raiz.setAutoFillBackground(true);
+        QPalette blanco;
+        blanco.setColor(QPalette::Window, Qt::white);
+        raiz.setPalette(blanco);
+        auto* vista = new QWidget(&raiz);
+        vista->setGeometry(150, 10, 140, 160);
+        auto* pieza = new Bloque(vista);
+        pieza->setGeometry(20, 20, 40, 40);
+        Velo velo(vista);
+        velo.ponerOpacidad(0.5);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+        pieza->setParent(&raiz);
+        pieza->move(20, 60);
+        pieza->show();
+        asentar();
+        const qreal escala = raiz.devicePixelRatioF();
+        const QPoint centro = (QPointF(pieza->geometry().center()) * escala).toPoint();
+        QCOMPARE(enPantalla(&raiz).pixelColor(centro), QColor(Qt::red));
+        pieza->color = Qt::blue;
+        pieza->update();
+        asentar();
+        QCOMPARE(enPantalla(&raiz).pixelColor(centro), QColor(Qt::blue));
+    }
+
+    // A piece of a veiled view repaints, again and again, at places whose edges fall between
+    // device pixels: the veil's layer shows what a fresh picture of the view shows, with no seam
+    // where its picture was taken again.
+    void veloRetomaSinCostura_data()
+    {
+        QTest::addColumn<QRect>("donde");
+        QTest::newRow("impar") << QRect(13, 7, 11, 9);
+        QTest::newRow("par") << QRect(20, 16, 24, 12);
+        QTest::newRow("al borde") << QRect(0, 33, 17, 21);
+    }
+    void veloRetomaSinCostura()
+    {
+        QFETCH(QRect, donde);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QWidget raiz;
+        raiz.resize(200, 140);
+        auto* vista = new Fondo(&raiz);
+        vista->setGeometry(9, 11, 151, 97);
+        auto* pieza = new Bloque(vista);
+        pieza->setGeometry(donde);
+        Velo velo(vista);
+        velo.activar(true);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+        const qreal escala = vista->devicePixelRatioF();
+        const auto igual = [&] {
+            QImage capa(vista->size() * escala, QImage::Format_ARGB32_Premultiplied);
+            capa.setDevicePixelRatio(escala);
+            capa.fill(Qt::white);
+            velo.capa()->render(&capa, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage fresca(capa.size(), QImage::Format_ARGB32_Premultiplied);
+            fresca.setDevicePixelRatio(escala);
+            fresca.fill(Qt::white);
+            QPainter(&fresca).drawPixmap(0, 0, Velo::retratar(vista));
+            return capa == fresca;
+        };
+        QVERIFY(igual());
+        const QColor colores[] = {Qt::green, QColor(200, 40, 160, 128), Qt::transparent, Qt::red};
+        for (int vez = 0; vez < 8; ++vez) {
+            pieza->color = colores[vez % 4];
+            if (vez == 4)
+                pieza->move(pieza->pos() + QPoint(3, 5));
+            pieza->update();
+            asentar();
+            QVERIFY2(igual(), qPrintable(QStringLiteral("vez %1").arg(vez)));
+        }
+    }
+};
+
+QTEST_MAIN(PruebaVelo)
+#include "PruebaVelo.moc"
