@@ -151,6 +151,51 @@ private slots:
         QVERIFY(entrar->toca());
         QVERIFY(foto(entrar->toca()) == quieta);
     }
+
+    // The settings sheet hides the welcome's card, the part that pulses: moved aside, made smaller,
+    // or the window moved from under it, the card shows and pulses; back over it, it stops.
+    void pulsoConLaHojaApartada_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::newRow("hoja movida") << "mover hoja";
+        QTest::newRow("hoja más pequeña") << "achicar hoja";
+        QTest::newRow("ventana movida") << "mover ventana";
+    }
+    void pulsoConLaHojaApartada()
+    {
+        QFETCH(QString, accion);
+        auto b = bienvenida(2);
+        QVERIFY(b);
+        auto* pulso = b->findChild<EfectoPorCuadro*>();
+        QVERIFY(pulso && pulso->corriendo());
+        QDialog hoja(b.get());
+        hoja.setWindowModality(Qt::WindowModal);
+        const QSize lado(940, 700);
+        hoja.resize(lado);
+        const QPoint encima = b->mapToGlobal(QPoint((b->width() - lado.width()) / 2, (b->height() - lado.height()) / 2));
+        hoja.move(encima);
+        hoja.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&hoja));
+        QTRY_VERIFY_WITH_TIMEOUT(!pulso->corriendo(), kEspera);
+        const QPoint ventana = b->pos();
+        const auto apartar = [&](bool aparte) {
+            if (accion == u"mover hoja")
+                hoja.move(aparte ? encima + QPoint(0, 420) : encima);
+            else if (accion == u"achicar hoja")
+                hoja.resize(aparte ? QSize(lado.width(), 200) : lado);
+            else
+                b->move(aparte ? ventana - QPoint(0, 420) : ventana);
+        };
+        apartar(true);
+        QTRY_VERIFY_WITH_TIMEOUT(pulso->corriendo(), kEspera);
+        Pintadas pintadas(b.get());
+        for (int i = 0; i < 10; ++i)
+            avanzarReloj(1.0 / 30);
+        QVERIFY(pintadas.veces() > 0);
+        apartar(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!pulso->corriendo(), kEspera);
+        hoja.reject();
+    }
 };
 
 QTEST_MAIN(PruebaPulsos)
