@@ -236,7 +236,17 @@ void Velo::retomar(bool soloSiCambia)
             capa_->update();
     } else if (!cambio.isEmpty()) {
         const int m = static_cast<int>(std::ceil(margen_));
-        capa_->update(cambio.translated(m, m));
+        const qreal escala = capa_->devicePixelRatioF();
+        if (escala == std::floor(escala)) {
+            capa_->update(cambio.translated(m, m));
+        } else {
+            // Between whole device pixels (a display scale of 1.25, say) the layer lands off the
+            // pixel grid and its picture is drawn smoothed: a changed pixel changes its neighbours.
+            QRegion zona;
+            for (const QRect& r : cambio)
+                zona += r.translated(m, m).adjusted(-1, -1, 1, 1);
+            capa_->update(zona);
+        }
     }
 }
 

@@ -57,7 +57,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override { menu->popup(mapToGlobal(QPoint(0, height()))); }
 };
 
-// A round block of one colour, on a view of another: what a seam would show against.
+// A round block of one colour.
 class Bloque : public QWidget {
 public:
     using QWidget::QWidget;
@@ -72,10 +72,19 @@ public:
     }
 };
 
+// A view of see-through blue: a pixel drawn twice, or cleared and not drawn again, shows.
 class Fondo : public QWidget {
 public:
     using QWidget::QWidget;
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(30, 90, 200)); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(30, 90, 200, 120)); }
+};
+
+// A see-through block that fills itself to its edges.
+class Tinta : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor color = Qt::red;
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color); }
 };
 
 } // namespace
@@ -176,25 +185,30 @@ private slots:
         QCOMPARE(enPantalla(&raiz).pixelColor(centro), QColor(Qt::blue));
     }
 
-    // A piece of a veiled view repaints, again and again, at places whose edges fall between
-    // device pixels: the veil's layer shows what a fresh picture of the view shows, with no seam
-    // where its picture was taken again.
+    // A see-through piece of a veiled view repaints, again and again, at places whose edges fall
+    // between device pixels: the veil's layer, and the window, show what a fresh picture shows,
+    // with no seam where the picture was taken again.
     void veloRetomaSinCostura_data()
     {
         QTest::addColumn<QRect>("donde");
-        QTest::newRow("impar") << QRect(13, 7, 11, 9);
-        QTest::newRow("par") << QRect(20, 16, 24, 12);
-        QTest::newRow("al borde") << QRect(0, 33, 17, 21);
+        QTest::addColumn<bool>("fondo");
+        QTest::newRow("impar") << QRect(13, 7, 11, 9) << true;
+        QTest::newRow("par") << QRect(20, 16, 24, 12) << true;
+        QTest::newRow("al borde") << QRect(0, 33, 17, 21) << true;
+        QTest::newRow("impar, vista transparente") << QRect(13, 7, 11, 9) << false;
+        QTest::newRow("par, vista transparente") << QRect(20, 16, 24, 12) << false;
+        QTest::newRow("al borde, vista transparente") << QRect(0, 33, 17, 21) << false;
     }
     void veloRetomaSinCostura()
     {
         QFETCH(QRect, donde);
+        QFETCH(bool, fondo);
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QWidget raiz;
         raiz.resize(200, 140);
-        auto* vista = new Fondo(&raiz);
+        QWidget* vista = fondo ? new Fondo(&raiz) : new QWidget(&raiz);
         vista->setGeometry(9, 11, 151, 97);
-        auto* pieza = new Bloque(vista);
+        auto* pieza = new Tinta(vista);
         pieza->setGeometry(donde);
         Velo velo(vista);
         velo.activar(true);
@@ -214,7 +228,7 @@ private slots:
             return capa == fresca;
         };
         QVERIFY(igual());
-        const QColor colores[] = {Qt::green, QColor(200, 40, 160, 128), Qt::transparent, Qt::red};
+        const QColor colores[] = {QColor(0, 200, 0, 90), QColor(200, 40, 160, 128), Qt::transparent, QColor(250, 0, 0, 200)};
         for (int vez = 0; vez < 8; ++vez) {
             pieza->color = colores[vez % 4];
             if (vez == 4)
@@ -222,6 +236,10 @@ private slots:
             pieza->update();
             asentar();
             QVERIFY2(igual(), qPrintable(QStringLiteral("vez %1").arg(vez)));
+            // And the window shows it so: where the layer lands between device pixels, what the
+            // repaint changed reaches past the piece's own pixels.
+            const QImage pantalla = enPantalla(&raiz);
+            QVERIFY2(pantalla == recienPintada(&raiz, pantalla.size()), qPrintable(QStringLiteral("vez %1 en pantalla").arg(vez)));
         }
     }
 };
