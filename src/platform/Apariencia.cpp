@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
@@ -15,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -166,10 +169,15 @@ Apariencia::Apariencia()
     escucha() = escuchando->get_future();
     QThreadPool::globalInstance()->start([this, escuchando] {
         QDBusConnection bus = QDBusConnection::sessionBus();
+        // A portal that comes after the start (the console started first at login, or the portal
+        // was restarted) holds what the desktop says now: it is asked again then.
         if (bus.isConnected()
-            && !bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
-                            QStringLiteral("SettingChanged"), this,
-                            SLOT(ajusteEscritorio(QString, QString, QDBusVariant))))
+            && (!bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
+                             QStringLiteral("SettingChanged"), this,
+                             SLOT(ajusteEscritorio(QString, QString, QDBusVariant)))
+                || !bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                                {QLatin1String(kPortal)}, QString(), this, SLOT(portalLlega(QString, QString, QString)))))
             qWarning("No se oirán los cambios de aspecto del escritorio: %s", qPrintable(bus.lastError().message()));
         escuchando->set_value();
     });
@@ -201,6 +209,27 @@ void Apariencia::ajusteEscritorio(const QString& espacio, const QString& clave, 
             sistemaQuieto_ = quieto;
             emit cambio();
         }
+    }
+}
+
+void Apariencia::portalLlega(const QString& nombre, const QString& antes, const QString& ahora)
+{
+    Q_UNUSED(antes);
+    if (nombre != QLatin1String(kPortal) || ahora.isEmpty())
+        return;
+    // Asked on the connection its changes come on: a change it announces after answering comes after.
+    for (const auto& [espacio, clave] : {std::pair{"org.freedesktop.appearance", "color-scheme"},
+                                         std::pair{"org.gnome.desktop.interface", "enable-animations"}}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kPortal), QLatin1String(kRuta),
+                                                        QLatin1String(kInterfaz), QStringLiteral("Read"));
+        m << QLatin1String(espacio) << QLatin1String(clave);
+        auto* respuesta = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(m), this);
+        connect(respuesta, &QDBusPendingCallWatcher::finished, this, [this, espacio, clave](QDBusPendingCallWatcher* r) {
+            r->deleteLater();
+            const QDBusMessage valor = r->reply();
+            if (valor.type() == QDBusMessage::ReplyMessage && !valor.arguments().isEmpty())
+                ajusteEscritorio(QLatin1String(espacio), QLatin1String(clave), QDBusVariant(valor.arguments().constFirst()));
+        });
     }
 }
 

@@ -35,6 +35,7 @@ private:
     void recalcular();
     void leerEscritorio();
     Q_SLOT void ajusteEscritorio(const QString& espacio, const QString& clave, const QDBusVariant& valor);
+    Q_SLOT void portalLlega(const QString& nombre, const QString& antes, const QString& ahora);
 
     bool oscuro_ = false;
     bool escritorioOscuro_ = false;

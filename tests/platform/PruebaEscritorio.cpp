@@ -83,6 +83,22 @@ private slots:
         QVERIFY(escritorio_->ponerAnimaciones(true));
         QTRY_VERIFY_WITH_TIMEOUT(!Apariencia::actual().sistemaReduceMovimiento(), kEspera);
     }
+
+    // The desktop's portal ends while the console runs (it crashed, or came with an update) and the
+    // desktop changes meanwhile: the new portal holds what the desktop says now, and what it then
+    // announces is heard too. (At login the console may also start before the portal is up.)
+    void portalQueVuelve()
+    {
+        Preferencias::compartidas().poner(QStringLiteral("aspecto"), QStringLiteral("auto"));
+        QVERIFY(escritorio_->ponerOscuro(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!Apariencia::actual().oscuro(), kEspera);
+        QVERIFY(!Apariencia::actual().sistemaReduceMovimiento());
+        QVERIFY(escritorio_->reiniciarPortal(true, false));
+        QTRY_VERIFY_WITH_TIMEOUT(Apariencia::actual().oscuro(), kEspera);
+        QTRY_VERIFY_WITH_TIMEOUT(Apariencia::actual().sistemaReduceMovimiento(), kEspera);
+        QVERIFY(escritorio_->ponerOscuro(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!Apariencia::actual().oscuro(), kEspera);
+    }
 };
 
 QTEST_GUILESS_MAIN(PruebaEscritorio)

@@ -35,7 +35,7 @@ QString booleano(bool b)
 
 } // namespace
 
-EscritorioFalso::EscritorioFalso(bool oscuro, bool animaciones)
+EscritorioFalso::EscritorioFalso(bool oscuro, bool animaciones) : oscuro_(oscuro), animaciones_(animaciones)
 {
     // A bus that starts nothing on demand: only this portal answers on it.
     bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=" TAVRO_BUS_VACIO), QStringLiteral("--nofork"),
@@ -46,21 +46,39 @@ EscritorioFalso::EscritorioFalso(bool oscuro, bool animaciones)
     if (direccion.isEmpty())
         return;
     qputenv("DBUS_SESSION_BUS_ADDRESS", direccion.toUtf8());
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), direccion);
-    portal_.setProcessEnvironment(entorno);
-    portal_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    portal_.start(QStringLiteral(TAVRO_PORTAL_FALSO),
-                  {QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), esquema(oscuro),
-                   QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), booleano(animaciones)});
-    listo_ = portal_.waitForStarted(kEspera) && lineaDe(portal_) == u"listo";
+    entorno_ = QProcessEnvironment::systemEnvironment();
+    entorno_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), direccion);
+    listo_ = arrancarPortal();
 }
 
-EscritorioFalso::~EscritorioFalso()
+bool EscritorioFalso::arrancarPortal()
+{
+    portal_.setProcessEnvironment(entorno_);
+    portal_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    portal_.start(QStringLiteral(TAVRO_PORTAL_FALSO),
+                  {QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), esquema(oscuro_),
+                   QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), booleano(animaciones_)});
+    return portal_.waitForStarted(kEspera) && lineaDe(portal_) == u"listo";
+}
+
+void EscritorioFalso::pararPortal()
 {
     portal_.closeWriteChannel();
     if (!portal_.waitForFinished(kEspera))
         portal_.kill();
+}
+
+bool EscritorioFalso::reiniciarPortal(bool oscuro, bool animaciones)
+{
+    pararPortal();
+    oscuro_ = oscuro;
+    animaciones_ = animaciones;
+    return arrancarPortal();
+}
+
+EscritorioFalso::~EscritorioFalso()
+{
+    pararPortal();
     bus_.terminate();
     if (!bus_.waitForFinished(kEspera))
         bus_.kill();
@@ -74,11 +92,13 @@ bool EscritorioFalso::decir(const QString& linea)
 
 bool EscritorioFalso::ponerOscuro(bool oscuro)
 {
+    oscuro_ = oscuro;
     return decir(QStringLiteral("org.freedesktop.appearance color-scheme ") + esquema(oscuro));
 }
 
 bool EscritorioFalso::ponerAnimaciones(bool animaciones)
 {
+    animaciones_ = animaciones;
     return decir(QStringLiteral("org.gnome.desktop.interface enable-animations ") + booleano(animaciones));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 // A desktop for tests: a private session bus and, on it, the desktop's settings portal in a process
@@ -20,14 +21,23 @@ public:
     bool ponerOscuro(bool oscuro);
     bool ponerAnimaciones(bool animaciones);
 
+    // The desktop's portal ends (it crashed, or was updated), the desktop changes meanwhile, and a
+    // new portal comes that holds what it says now, announcing nothing.
+    bool reiniciarPortal(bool oscuro, bool animaciones);
+
     // Returns once the console listens for the desktop's changes (its subscription made and
     // handled by the bus), so that a change told after it is heard.
     static void esperarEscucha();
 
 private:
     bool decir(const QString& linea);
+    bool arrancarPortal();
+    void pararPortal();
 
     QProcess bus_;
     QProcess portal_;
+    QProcessEnvironment entorno_;
+    bool oscuro_;
+    bool animaciones_;
     bool listo_ = false;
 };
