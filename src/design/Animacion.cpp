@@ -68,10 +68,13 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const auto tipo = e->type();
+        // A move or a resize matters only while a sheet of its window shows: without one it
+        // covers nothing, and an effect at rest is not drawn again for each step of a drag.
+        const bool movida = (tipo == QEvent::Move || tipo == QEvent::Resize) && !hojas_.isEmpty();
         const bool deVentana = o == ventana_
                                && (tipo == QEvent::WindowBlocked || tipo == QEvent::WindowUnblocked
-                                   || tipo == QEvent::WindowStateChange || tipo == QEvent::Move || tipo == QEvent::Resize);
-        const bool deHoja = o != ventana_ && (tipo == QEvent::Move || tipo == QEvent::Resize);
+                                   || tipo == QEvent::WindowStateChange || movida);
+        const bool deHoja = o != ventana_ && movida;
         if ((deVentana || deHoja) && !pendiente_) {
             // Once for a run of them (a window dragged sends many).
             pendiente_ = true;

@@ -196,6 +196,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!pulso->corriendo(), kEspera);
         hoja.reject();
     }
+
+    // Without a sheet, a window dragged about covers nothing of itself: a welcome at rest (motion
+    // reduced) is not drawn again for it.
+    void ventanaMovidaSinHojaNoRepinta()
+    {
+        QVERIFY(escritorio_->ponerAnimaciones(false));
+        QTRY_VERIFY_WITH_TIMEOUT(Apariencia::actual().sistemaReduceMovimiento(), kEspera);
+        auto b = bienvenida(2);
+        QVERIFY(b);
+        auto* pulso = b->findChild<EfectoPorCuadro*>();
+        QVERIFY(pulso && !pulso->corriendo());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        Pintadas pintadas(b.get());
+        const QPoint desde = b->pos();
+        for (int i = 1; i <= 6; ++i) {
+            b->move(desde + QPoint(15 * i, 10 * i));
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY2(pintadas.zona().isEmpty(), "la bienvenida se pintó otra vez al mover la ventana");
+    }
 };
 
 QTEST_MAIN(PruebaPulsos)
