@@ -1,11 +1,14 @@
 #include "design/Velo.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -152,6 +155,51 @@ private slots:
         QVERIFY2(colores(pantalla) > 2, "el menú queda en blanco");
         QVERIFY(pantalla == recienPintada(menu, pantalla.size()));
         menu->close();
+    }
+
+    // The other windows a view opens from under a veil are drawn too: a drop-down's list (a window
+    // holding a list) and a tooltip (a window made a child of the widget it explains).
+    void otrasVentanasBajoUnVeloSePintan_data()
+    {
+        QTest::addColumn<QString>("ventana");
+        QTest::newRow("lista de un desplegable") << "desplegable";
+        QTest::newRow("globo de ayuda") << "ayuda";
+    }
+    void otrasVentanasBajoUnVeloSePintan()
+    {
+        QFETCH(QString, ventana);
+        QWidget raiz;
+        raiz.resize(300, 200);
+        auto* vista = new QWidget(&raiz);
+        vista->setGeometry(10, 10, 260, 160);
+        auto* lista = new QComboBox(vista);
+        lista->addItems({QStringLiteral("Proyecto «Ñandú» 🚀"), QStringLiteral("模型 de prueba"), QStringLiteral("Café")});
+        lista->setGeometry(20, 20, 160, 30);
+        Velo velo(vista);
+        velo.ponerOpacidad(0.6);
+        raiz.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raiz));
+        asentar();
+        QWidget* abierta = nullptr;
+        if (ventana == u"desplegable") {
+            QTest::mouseClick(lista, Qt::LeftButton);
+            QTRY_VERIFY(lista->view()->isVisible());
+            abierta = lista->view()->window();
+        } else {
+            QToolTip::showText(lista->mapToGlobal(QPoint(10, 40)), QStringLiteral("Elige el proyecto «Ñandú» 🚀"), lista);
+            QTRY_VERIFY(QToolTip::isVisible());
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->windowType() == Qt::ToolTip && w->isVisible())
+                    abierta = w;
+        }
+        QVERIFY(abierta && abierta != &raiz);
+        QVERIFY(QTest::qWaitForWindowExposed(abierta));
+        asentar();
+        const QImage pantalla = enPantalla(abierta);
+        QVERIFY2(colores(pantalla) > 2, "la ventana es una caja en blanco");
+        QVERIFY(pantalla == recienPintada(abierta, pantalla.size()));
+        abierta->close();
+        QToolTip::hideText();
     }
 
     // A piece taken out of a veiled view into the window around it paints there, veil still on.
