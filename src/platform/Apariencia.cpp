@@ -218,8 +218,10 @@ void Apariencia::portalLlega(const QString& nombre, const QString& antes, const 
     if (nombre != QLatin1String(kPortal) || ahora.isEmpty())
         return;
     // Asked on the connection its changes come on: a change it announces after answering comes after.
-    for (const auto& [espacio, clave] : {std::pair{"org.freedesktop.appearance", "color-scheme"},
-                                         std::pair{"org.gnome.desktop.interface", "enable-animations"}}) {
+    for (const auto& ajuste : {std::pair{"org.freedesktop.appearance", "color-scheme"},
+                               std::pair{"org.gnome.desktop.interface", "enable-animations"}}) {
+        const char* espacio = ajuste.first;
+        const char* clave = ajuste.second;
         QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kPortal), QLatin1String(kRuta),
                                                         QLatin1String(kInterfaz), QStringLiteral("Read"));
         m << QLatin1String(espacio) << QLatin1String(clave);
