@@ -30,7 +30,8 @@ QElapsedTimer& cronometro()
 }
 
 // Watches the window that holds an effect's widget: minimising it, or a modal sheet hiding the
-// widget, stops the frames; the window brought back or the sheet closed looks again.
+// widget, stops the frames; the window brought back, the sheet closed, or the sheet or the window
+// moved or resized looks again.
 class VigiaVentana final : public QObject {
 public:
     explicit VigiaVentana(EfectoPorCuadro* efecto) : QObject(efecto), efecto_(efecto) {}
@@ -44,7 +45,7 @@ public:
     }
 
     // Whether the widget can be seen; the sheets are looked for only when `mirarHojas` (one came
-    // or went), not on every frame.
+    // or went, or moved), not on every frame.
     bool seVe(QWidget* dueno, bool mirarHojas)
     {
         if (!dueno || !dueno->isVisible())
@@ -67,33 +68,59 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const auto tipo = e->type();
-        if (o == ventana_ && (tipo == QEvent::WindowBlocked || tipo == QEvent::WindowUnblocked
-                              || tipo == QEvent::WindowStateChange))
-            QTimer::singleShot(0, efecto_, &EfectoPorCuadro::revisar);
+        // A move or a resize matters only while a sheet of its window shows: without one it
+        // covers nothing, and an effect at rest is not drawn again for each step of a drag.
+        const bool movida = (tipo == QEvent::Move || tipo == QEvent::Resize) && !hojas_.isEmpty();
+        const bool deVentana = o == ventana_
+                               && (tipo == QEvent::WindowBlocked || tipo == QEvent::WindowUnblocked
+                                   || tipo == QEvent::WindowStateChange || movida);
+        const bool deHoja = o != ventana_ && movida;
+        if ((deVentana || deHoja) && !pendiente_) {
+            // Once for a run of them (a window dragged sends many).
+            pendiente_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pendiente_ = false;
+                efecto_->revisar();
+            });
+        }
         return false;
     }
 
 private:
     // A modal sheet of the widget's window (or of the whole application) over every pixel of it.
-    static bool tapadoPorHoja(const QWidget* dueno)
+    // The sheets are watched while they show: one moved or resized may cover it or show it.
+    bool tapadoPorHoja(const QWidget* dueno)
     {
         const QWidget* ventana = dueno->window();
         const QRect propio(dueno->mapToGlobal(QPoint(0, 0)), dueno->size());
         const QList<QWidget*> ventanas = QApplication::topLevelWidgets();
-        for (const QWidget* hoja : ventanas) {
+        QList<QPointer<QWidget>> hojas;
+        bool tapado = false;
+        for (QWidget* hoja : ventanas) {
             if (hoja == ventana || !hoja->isVisible() || hoja->isMinimized() || !hoja->isModal())
                 continue;
             const bool deEsta = hoja->windowModality() == Qt::ApplicationModal
                                 || (hoja->parentWidget() && hoja->parentWidget()->window() == ventana);
-            if (deEsta && hoja->frameGeometry().contains(propio))
-                return true;
+            if (!deEsta)
+                continue;
+            hojas.append(hoja);
+            tapado = tapado || hoja->frameGeometry().contains(propio);
         }
-        return false;
+        for (const QPointer<QWidget>& h : std::as_const(hojas_))
+            if (h && !hojas.contains(h))
+                h->removeEventFilter(this);
+        for (const QPointer<QWidget>& h : std::as_const(hojas))
+            if (!hojas_.contains(h))
+                h->installEventFilter(this);
+        hojas_ = hojas;
+        return tapado;
     }
 
     EfectoPorCuadro* efecto_;
     QPointer<QWidget> ventana_;
+    QList<QPointer<QWidget>> hojas_;
     bool tapado_ = false;
+    bool pendiente_ = false;
 };
 
 } // namespace
@@ -425,8 +452,11 @@ void EfectoPorCuadro::revisar()
         arrancar();
     } else {
         parar();
+        // The still frame: an effect may keep what it draws in its frame callback (a swelling
+        // option's size, a hint's opacity), so that runs once at rest too.
+        avisar();
         if (dueno_)
-            dueno_->update(); // the still frame
+            dueno_->update();
     }
 }
 

@@ -236,7 +236,17 @@ void Velo::retomar(bool soloSiCambia)
             capa_->update();
     } else if (!cambio.isEmpty()) {
         const int m = static_cast<int>(std::ceil(margen_));
-        capa_->update(cambio.translated(m, m));
+        const qreal escala = capa_->devicePixelRatioF();
+        if (escala == std::floor(escala)) {
+            capa_->update(cambio.translated(m, m));
+        } else {
+            // Between whole device pixels (a display scale of 1.25, say) the layer lands off the
+            // pixel grid and its picture is drawn smoothed: a changed pixel changes its neighbours.
+            QRegion zona;
+            for (const QRect& r : cambio)
+                zona += r.translated(m, m).adjusted(-1, -1, 1, 1);
+            capa_->update(zona);
+        }
     }
 }
 
@@ -262,6 +272,13 @@ bool Velo::eventFilter(QObject* o, QEvent* e)
     }
     switch (e->type()) {
     case QEvent::Paint:
+        // A window of its own (a menu opened from the view) or a widget moved out of the view is
+        // not in the picture: it paints itself.
+        if (o != vista_) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || !vista_->isAncestorOf(w))
+                return false;
+        }
         if (!enFoto().isEmpty()) {
             QWidget* f = enFoto().constLast();
             // A picture of this view or of one inside it: the view shows itself.
@@ -275,8 +292,9 @@ bool Velo::eventFilter(QObject* o, QEvent* e)
         // again once, after this round of paints.
         if (o == vista_)
             sucio_ += static_cast<QPaintEvent*>(e)->region();
-        else if (auto* w = qobject_cast<QWidget*>(o); w && vista_->isAncestorOf(w))
-            sucio_ += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(vista_.data(), QPoint(0, 0)));
+        else
+            sucio_ += static_cast<QPaintEvent*>(e)->region().translated(
+                static_cast<QWidget*>(o)->mapTo(vista_.data(), QPoint(0, 0)));
         if (!retomar_) {
             retomar_ = true;
             QMetaObject::invokeMethod(this, [this] {

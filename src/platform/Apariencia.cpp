@@ -3,6 +3,9 @@
 #include "platform/Preferencias.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
@@ -12,7 +15,9 @@
 #include <dbus/dbus.h>
 
 #include <future>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -114,6 +119,12 @@ std::future<void>& conexionQt()
     return valor;
 }
 
+std::future<void>& escucha()
+{
+    static std::future<void> valor;
+    return valor;
+}
+
 } // namespace
 
 void Apariencia::empezarLectura()
@@ -136,6 +147,8 @@ void Apariencia::esperarLectura()
         lectura().wait();
     if (conexionQt().valid())
         conexionQt().wait();
+    if (escucha().valid())
+        escucha().wait();
 }
 
 Apariencia& Apariencia::actual()
@@ -150,12 +163,23 @@ Apariencia::Apariencia()
     // Even when already open, Qt's shared connection adds the match rule in a round trip that the
     // first window does not wait for: the changes are listened for from a worker thread.
     // The appearance lives as long as the process; the application waits for the pool as it ends.
-    QThreadPool::globalInstance()->start([this] {
+    // The bus finds the slot's argument types by name: QDBusVariant's is known only once registered.
+    qRegisterMetaType<QDBusVariant>();
+    auto escuchando = std::make_shared<std::promise<void>>();
+    escucha() = escuchando->get_future();
+    QThreadPool::globalInstance()->start([this, escuchando] {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected())
-            bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
-                        QStringLiteral("SettingChanged"), this,
-                        SLOT(ajusteEscritorio(QString, QString, QDBusVariant)));
+        // A portal that comes after the start (the console started first at login, or the portal
+        // was restarted) holds what the desktop says now: it is asked again then.
+        if (bus.isConnected()
+            && (!bus.connect(QLatin1String(kPortal), QLatin1String(kRuta), QLatin1String(kInterfaz),
+                             QStringLiteral("SettingChanged"), this,
+                             SLOT(ajusteEscritorio(QString, QString, QDBusVariant)))
+                || !bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                                {QLatin1String(kPortal)}, QString(), this, SLOT(portalLlega(QString, QString, QString)))))
+            qWarning("No se oirán los cambios de aspecto del escritorio: %s", qPrintable(bus.lastError().message()));
+        escuchando->set_value();
     });
     connect(&Preferencias::compartidas(), &Preferencias::cambio, this, [this](const QString& clave) {
         if (clave == u"aspecto")
@@ -185,6 +209,29 @@ void Apariencia::ajusteEscritorio(const QString& espacio, const QString& clave, 
             sistemaQuieto_ = quieto;
             emit cambio();
         }
+    }
+}
+
+void Apariencia::portalLlega(const QString& nombre, const QString& antes, const QString& ahora)
+{
+    Q_UNUSED(antes);
+    if (nombre != QLatin1String(kPortal) || ahora.isEmpty())
+        return;
+    // Asked on the connection its changes come on: a change it announces after answering comes after.
+    for (const auto& ajuste : {std::pair{"org.freedesktop.appearance", "color-scheme"},
+                               std::pair{"org.gnome.desktop.interface", "enable-animations"}}) {
+        const char* espacio = ajuste.first;
+        const char* clave = ajuste.second;
+        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kPortal), QLatin1String(kRuta),
+                                                        QLatin1String(kInterfaz), QStringLiteral("Read"));
+        m << QLatin1String(espacio) << QLatin1String(clave);
+        auto* respuesta = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(m), this);
+        connect(respuesta, &QDBusPendingCallWatcher::finished, this, [this, espacio, clave](QDBusPendingCallWatcher* r) {
+            r->deleteLater();
+            const QDBusMessage valor = r->reply();
+            if (valor.type() == QDBusMessage::ReplyMessage && !valor.arguments().isEmpty())
+                ajusteEscritorio(QLatin1String(espacio), QLatin1String(clave), QDBusVariant(valor.arguments().constFirst()));
+        });
     }
 }
 

@@ -15,8 +15,9 @@ public:
     // that neither the first `actual()` nor the first window waits on the bus. May be called
     // before the QApplication exists.
     static void empezarLectura();
-    // Waits for those workers: a process that ends while one is still inside Qt's bus code
-    // tears Qt's statics down under it.
+    // Waits for those workers, and for the one that subscribes to the desktop's changes (made by the
+    // first `actual()`): a process that ends while one is still inside Qt's bus code tears Qt's
+    // statics down under it.
     static void esperarLectura();
 
     bool oscuro() const { return oscuro_; }
@@ -34,6 +35,7 @@ private:
     void recalcular();
     void leerEscritorio();
     Q_SLOT void ajusteEscritorio(const QString& espacio, const QString& clave, const QDBusVariant& valor);
+    Q_SLOT void portalLlega(const QString& nombre, const QString& antes, const QString& ahora);
 
     bool oscuro_ = false;
     bool escritorioOscuro_ = false;
