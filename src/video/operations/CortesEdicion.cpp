@@ -257,6 +257,16 @@ QList<std::pair<double, double>> EdicionVideo::pasarATramosFuente(double desde, 
     return tramos;
 }
 
+QHash<QUuid, std::pair<double, double>> EdicionVideo::fotografiarPiezas() const
+{
+    const QSet<QUuid> destino = elegirPiezasDestino(false);
+    QHash<QUuid, std::pair<double, double>> piezas;
+    for (const Pieza& p : piezas_)
+        if (destino.contains(p.id))
+            piezas.insert(p.id, {p.inicio, p.fin});
+    return piezas;
+}
+
 QSet<QUuid> EdicionVideo::buscarPiezasDe(const QHash<QUuid, std::pair<double, double>>& preguntadas) const
 {
     const auto solapan = [](double a0, double a1, double b0, double b1) { return std::min(a1, b1) - std::max(a0, b0) > margen; };

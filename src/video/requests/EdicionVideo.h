@@ -323,6 +323,8 @@ public:
     // The pieces now of those asked about (id -> source range when asked): the ones still there
     // and every piece cut from them since, wherever the cut left the id.
     QSet<QUuid> buscarPiezasDe(const QHash<QUuid, std::pair<double, double>>& preguntadas) const;
+    // What a question about the whole video is about: its pieces now, by id, with their ranges.
+    QHash<QUuid, std::pair<double, double>> fotografiarPiezas() const;
     QList<QList<Pieza>> agruparDivisiones() const;
     void marcarTramosFuente(const QList<std::pair<double, double>>& tramos);
 
@@ -992,6 +994,11 @@ private:
     std::optional<Ultimo> ultimo_;
     // The length of `historial` the edit of `ultimo` left; another step makes `ultimo` stale.
     std::optional<qsizetype> largoUltimo_;
+    // The last cut its undo took away, with the length `rehechos` had then: redoing that step
+    // brings the cut back for `ajustar`.
+    std::optional<std::pair<qsizetype, Ultimo>> ultimoDeshecho_;
+    // While a confirmed look runs: the pieces of what its question asked about.
+    std::optional<QSet<QUuid>> destinoPreguntado_;
     // Counts the openings of a source; a waiting request belongs to one.
     quint64 generacionApertura_ = 0;
     // Set once its opening is overtaken or the session goes: the speech engine's runs for that

@@ -468,6 +468,85 @@ private slots:
             con.append(p.recorte.has_value());
         QCOMPARE(con, conFondo);
     }
+
+    void aspectoConfirmado_data()
+    {
+        QTest::addColumn<QStringList>("antes");
+        QTest::addColumn<QString>("entre");
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<QList<bool>>("conFiltro");
+        QTest::newRow("clip al principio") << QStringList{} << "clip:añade un clip al principio" << "30-38 0-30"
+                                           << QList<bool>{false, true};
+        QTest::newRow("clip en medio")
+            << QStringList{"quita del 0:10 al 0:20"} << "clip:añade un clip aquí" << "0-10 30-38 20-30"
+            << QList<bool>{true, false, true};
+        QTest::newRow("clip al final") << QStringList{} << "clip:añade un clip al final" << "0-30 30-38"
+                                       << QList<bool>{true, false};
+        QTest::newRow("quitado el principio") << QStringList{} << "quita del 0:00 al 0:10" << "10-30" << QList<bool>{true};
+    }
+
+    // «¿Lo hago igual?» answered «Sí» gives the look to the video it asked about: every piece left of
+    // it, and no clip added since.
+    void aspectoConfirmado()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, entre);
+        QFETCH(QString, piezas);
+        QFETCH(QList<bool>, conFiltro);
+        Escena e;
+        e.cabezal = 5;
+        e.hacerTodo(antes);
+        if (QTest::currentTestFailed())
+            return;
+        e.pedir(QStringLiteral("ponlo en blanco y negro donde sale el perro"));
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        QVERIFY2(e.ultimo().texto.endsWith(QStringLiteral("¿Lo hago igual?")), qPrintable(e.ultimo().texto));
+        e.hacer(entre);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(e.piezas(), piezas);
+        e.elegirEn(pregunto, QStringLiteral("si"));
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::hecho);
+        QList<bool> con;
+        for (const auto& p : e.sesion->piezas())
+            con.append(p.color != ColorTramo{});
+        QCOMPARE(con, conFiltro);
+    }
+
+    // «¿Cómo lo ajusto?» after the cut was undone and redone: the cut is back, so it is adjusted.
+    void ajusteTrasDeshacerYRehacer()
+    {
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+            return ServicioFalso::texto(
+                decision({{QStringLiteral("mas"), 0.4}, {QStringLiteral("menos"), 0.35}, {QStringLiteral("antes"), 0.2}}, 0.3),
+                200, "application/json");
+        });
+        for (const bool antesDePreguntar : {true, false}) {
+            Escena e;
+            e.pedir(QStringLiteral("quita del 0:10 al 0:20"));
+            QCOMPARE(e.piezas(), QStringLiteral("0-10 20-30"));
+            const auto deshacerYRehacer = [&e] {
+                QVERIFY(e.sesion->deshacer());
+                vaciarCola();
+                QCOMPARE(e.piezas(), QStringLiteral("0-30"));
+                e.sesion->rehacer();
+                vaciarCola();
+                QCOMPARE(e.piezas(), QStringLiteral("0-10 20-30"));
+            };
+            if (antesDePreguntar)
+                deshacerYRehacer();
+            e.pedir(QStringLiteral("un poco más"));
+            const int pregunto = int(e.sesion->pasos().size()) - 1;
+            QCOMPARE(e.ultimo().texto, QStringLiteral("¿Cómo lo ajusto?"));
+            if (!antesDePreguntar)
+                deshacerYRehacer();
+            e.elegirEn(pregunto, QStringLiteral("mas"));
+            QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::hecho);
+            QVERIFY2(e.sesion->pasos().at(pregunto).texto.startsWith(QStringLiteral("Un poco más: quité ")),
+                     qPrintable(e.sesion->pasos().at(pregunto).texto));
+            QCOMPARE(e.sesion->historial().size(), 1);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(PruebaTiemposEnPantalla)
