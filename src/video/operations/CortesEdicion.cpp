@@ -269,7 +269,9 @@ QHash<QUuid, std::pair<double, double>> EdicionVideo::fotografiarPiezas() const
 
 QSet<QUuid> EdicionVideo::buscarPiezasDe(const QHash<QUuid, std::pair<double, double>>& preguntadas) const
 {
-    const auto solapan = [](double a0, double a1, double b0, double b1) { return std::min(a1, b1) - std::max(a0, b0) > margen; };
+    const auto solapan = [](double a0, double a1, double b0, double b1) {
+        return std::min(a1, b1) - std::max(a0, b0) > margen;
+    };
     // The asked pieces still there, on their source ranges now.
     QList<std::pair<double, double>> siguen;
     for (const Pieza& p : piezas_)

@@ -466,9 +466,10 @@ void EdicionVideo::ejecutarEfecto(const QString& texto, int paso)
                                 // The whole video as it was asked about: a clip added since is not.
                                 const QSet<QUuid> destino = sesion.buscarPiezasDe(preguntadas);
                                 if (destino.isEmpty()) {
-                                    sesion.cerrarPaso(paso, Tipo::nada,
-                                                      QStringLiteral("Las partes de las que hablaba ya no están: no cambié nada."),
-                                                      darIcono(Operacion::efecto));
+                                    sesion.cerrarPaso(
+                                        paso, Tipo::nada,
+                                        QStringLiteral("Las partes de las que hablaba ya no están: no cambié nada."),
+                                        darIcono(Operacion::efecto));
                                     return;
                                 }
                                 QSet<int> confirmados = sesion.confirmado();

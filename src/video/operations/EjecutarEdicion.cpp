@@ -604,9 +604,10 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
                                    QStringLiteral("A la mitad (") + formatearMinutosSegundos(mitad) + u')'}};
     const auto enPantalla = [this](const Parte& parte) {
         const double t = parte.inicio;
-        return pasarATiempoEditado(t) > margenExtremos && std::any_of(piezas_.cbegin(), piezas_.cend(), [t](const EdicionVideo::Pieza& p) {
-                   return p.inicio <= t + 0.05 && t + 0.05 < p.fin;
-               });
+        const bool guardada = std::any_of(piezas_.cbegin(), piezas_.cend(), [t](const EdicionVideo::Pieza& p) {
+            return p.inicio <= t + 0.05 && t + 0.05 < p.fin;
+        });
+        return guardada && pasarATiempoEditado(t) > margenExtremos;
     };
     QList<Parte> ofrecidas;
     for (const Parte& p : filtrarPartesInteriores(partesPorId(partes, decision.claves)))

@@ -457,8 +457,9 @@ public:
     //                     each starting a division; `reemplazar` drops the divisions made before
     //   dividirEnMomento  dividirEn at one time, keeping earlier divisions
     // The choice handlers behave like the ones above: elegirAjuste takes an `Ajuste` key and the
-    // last edit's operation and range, elegirCorte "mitad" (`mitad`, the source time of the middle the
-    // option showed; the middle of the video on screen when the handler was made when none) or a spoken part's id.
+    // last edit's operation and range, elegirCorte "mitad" (`mitad`, the source time of the middle
+    // the option showed; the middle of the video on screen when the handler was made when none) or a
+    // spoken part's id.
     // The option label of an adjustment and the range it makes of inicio–fin.
     static QString etiquetaDe(Ajuste ajuste);
     static Tramo calcularAjuste(Ajuste ajuste, double inicio, double fin);
@@ -731,7 +732,8 @@ public:
     void ponerMotorVision(std::shared_ptr<MotorVision> motor);
     // What reads a song's loudness when it is added; the file's own reading when none is given.
     // Tests hold it to change the edit while a song is read.
-    using MedidorNiveles = std::function<QCoro::Task<QList<float>>(QString ruta, std::shared_ptr<const std::atomic<bool>> cancelar)>;
+    using MedidorNiveles =
+        std::function<QCoro::Task<QList<float>>(QString ruta, std::shared_ptr<const std::atomic<bool>> cancelar)>;
     void ponerMedidorNiveles(MedidorNiveles medidor);
     // The photo's still clip, while the session holds one.
     QString rutaClipFoto() const;
