@@ -133,8 +133,12 @@ QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reem
     const auto cerrar = prepararCierre(paso);
     const QString icono = darIcono(Operacion::dividir);
     QList<double> puntos;
+    // Away from the ends of the video on screen, wherever that footage lies on the source.
+    const double largo = obtenerDuracionEditada();
     for (double t : std::as_const(tiempos)) {
-        if (!(t > margenExtremos && t < duracion_ - margenExtremos))
+        const double enPantalla = pasarATiempoEditado(t);
+        if (!(t > margenExtremos && t < duracion_ - margenExtremos && enPantalla > margenExtremos
+              && enPantalla < largo - margenExtremos))
             continue;
         const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [t](const Pieza& p) {
             return p.inicio - margenPieza < t && t < p.fin + margenPieza;
@@ -260,8 +264,9 @@ std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso) { return
 
 std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso, QList<Parte> ofrecidas, std::optional<double> mitad)
 {
-    // «A la mitad» is the time the option showed: a clip added since makes the video longer.
-    const double enLaMitad = mitad.value_or(0.5 * duracion_);
+    // «A la mitad» is the footage the option showed in the middle: a clip added since makes the
+    // video longer.
+    const double enLaMitad = mitad.value_or(pasarATiempoFuente(0.5 * obtenerDuracionEditada()));
     return crearManejador(this, paso, idDePaso(paso),
                           [paso, ofrecidas = std::move(ofrecidas), enLaMitad](EdicionVideo& sesion, const QString& clave) {
                               std::optional<double> t;

@@ -2,11 +2,14 @@
 #include "video/render/ConstruirComposicion.h"
 #include "video/requests/EdicionVideo.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -179,14 +182,38 @@ double EdicionVideo::pasarATiempoEditado(double t) const
     // Raw arrays: the scan runs on every playhead and mark update, also in debug builds.
     const Pieza* piezas = piezas_.constData();
     const ComposicionVideo::Ubicacion* lugares = ubicaciones.constData();
-    // List order, not source order: a clip placed first may start later on the source.
-    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
+    const qsizetype n = piezas_.size();
+    // The piece that holds t, wherever it plays: a clip placed first lies later on the source.
+    for (qsizetype i = 0; i < n; ++i) {
         const Pieza& p = piezas[i];
-        if (p.inicio > t)
-            return lugares[i].inicio;
-        if (t <= p.fin)
+        if (p.inicio <= t && t <= p.fin)
             return lugares[i].inicio + (t - p.inicio) / velocidadValida(p.velocidad);
     }
+    // In a removed gap: where the next kept footage of the same clip starts; past its last kept
+    // footage, where that ends. Another clip's footage is no neighbour of this one.
+    double desde = -std::numeric_limits<double>::infinity(), hasta = std::numeric_limits<double>::infinity();
+    double final = -std::numeric_limits<double>::infinity();
+    for (const ComposicionVideo::Fuente& f : fuentes_) {
+        final = std::max(final, f.desde + f.duracion);
+        if (f.desde <= t && t <= f.desde + f.duracion) {
+            desde = f.desde;
+            hasta = f.desde + f.duracion;
+        }
+    }
+    if (!fuentes_.isEmpty() && t > final)
+        return ComposicionVideo::calcularDuracion(ubicaciones);
+    qsizetype siguiente = -1, anterior = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Pieza& p = piezas[i];
+        if (p.inicio > t && p.inicio < hasta && (siguiente < 0 || p.inicio < piezas[siguiente].inicio))
+            siguiente = i;
+        if (p.fin < t && p.fin >= desde && (anterior < 0 || p.fin > piezas[anterior].fin))
+            anterior = i;
+    }
+    if (siguiente >= 0)
+        return lugares[siguiente].inicio;
+    if (anterior >= 0)
+        return lugares[anterior].inicio + lugares[anterior].largo;
     return ComposicionVideo::calcularDuracion(ubicaciones);
 }
 
@@ -203,6 +230,71 @@ double EdicionVideo::pasarATiempoFuente(double t) const
             return piezas[i].inicio + std::max(0.0, t - u.inicio) * velocidadValida(piezas[i].velocidad);
     }
     return piezas_.back().fin;
+}
+
+QList<std::pair<double, double>> EdicionVideo::pasarATramosFuente(double desde, double hasta) const
+{
+    QList<std::pair<double, double>> tramos;
+    if (!(desde < hasta))
+        return tramos;
+    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
+        const Pieza& p = piezas_.at(i);
+        const ComposicionVideo::Ubicacion& u = ubicaciones.at(i);
+        const double a = std::max(desde, u.inicio);
+        const double b = std::min(hasta, u.inicio + u.largo);
+        if (b - a <= margen)
+            continue;
+        const double v = velocidadValida(p.velocidad);
+        const double inicio = std::max(p.inicio, p.inicio + (a - u.inicio) * v);
+        const double fin = std::min(p.fin, p.inicio + (b - u.inicio) * v);
+        // Pieces that play on from each other make one range.
+        if (!tramos.isEmpty() && std::abs(tramos.last().second - inicio) < margen)
+            tramos.last().second = fin;
+        else
+            tramos.append({inicio, fin});
+    }
+    return tramos;
+}
+
+QHash<QUuid, std::pair<double, double>> EdicionVideo::fotografiarPiezas() const
+{
+    const QSet<QUuid> destino = elegirPiezasDestino(false);
+    QHash<QUuid, std::pair<double, double>> piezas;
+    for (const Pieza& p : piezas_)
+        if (destino.contains(p.id))
+            piezas.insert(p.id, {p.inicio, p.fin});
+    return piezas;
+}
+
+QSet<QUuid> EdicionVideo::buscarPiezasDe(const QHash<QUuid, std::pair<double, double>>& preguntadas) const
+{
+    const auto solapan = [](double a0, double a1, double b0, double b1) {
+        return std::min(a1, b1) - std::max(a0, b0) > margen;
+    };
+    // The asked pieces still there, on their source ranges now.
+    QList<std::pair<double, double>> siguen;
+    for (const Pieza& p : piezas_)
+        if (preguntadas.contains(p.id))
+            siguen.append({p.inicio, p.fin});
+    QSet<QUuid> halladas;
+    for (const Pieza& p : piezas_) {
+        if (preguntadas.contains(p.id)) {
+            halladas.insert(p.id);
+            continue;
+        }
+        // A split keeps the id on its first part only: the other parts of the same footage are
+        // found by their source range, whether or not that first part is still there. Footage that
+        // an asked piece still shows is a copy, not a part of it.
+        const bool deLoPreguntado = std::any_of(preguntadas.cbegin(), preguntadas.cend(), [&](const auto& t) {
+            return solapan(p.inicio, p.fin, t.first, t.second);
+        });
+        const bool copia = std::any_of(siguen.cbegin(), siguen.cend(),
+                                       [&](const auto& t) { return solapan(p.inicio, p.fin, t.first, t.second); });
+        if (deLoPreguntado && !copia)
+            halladas.insert(p.id);
+    }
+    return halladas;
 }
 
 QList<QList<EdicionVideo::Pieza>> EdicionVideo::agruparDivisiones() const

@@ -416,11 +416,7 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
     if (recorte.detras.caso == Recorte::Detras::Caso::nada) {
         // The answer goes to the footage of the pieces there are now, whatever is selected or added
         // meanwhile, and to every piece a later cut makes of it.
-        const QSet<QUuid> destino = elegirPiezasDestino(false);
-        QHash<QUuid, std::pair<double, double>> piezas;
-        for (const Pieza& p : std::as_const(piezas_))
-            if (destino.contains(p.id))
-                piezas.insert(p.id, {p.inicio, p.fin});
+        const QHash<QUuid, std::pair<double, double>> piezas = fotografiarPiezas();
         preguntarEnPaso(paso, QStringLiteral("¿Qué pongo detrás?"),
                         {{QStringLiteral("imagen"), QStringLiteral("Una imagen…")},
                          {QStringLiteral("video"), QStringLiteral("Un vídeo…")},
@@ -459,16 +455,30 @@ void EdicionVideo::ejecutarEfecto(const QString& texto, int paso)
                             QStringLiteral("Los filtros y el color van a todo el vídeo, no solo ") + donde
                                 + QStringLiteral(". ¿Lo hago igual?"),
                             {{QStringLiteral("si"), QStringLiteral("Sí, a todo el vídeo")}, {QStringLiteral("no"), QStringLiteral("No")}},
-                            crearManejador(this, paso, idDePaso(paso), [texto, paso](EdicionVideo& sesion, const QString& clave) {
+                            crearManejador(this, paso, idDePaso(paso),
+                                           [texto, paso, preguntadas = fotografiarPiezas()](EdicionVideo& sesion,
+                                                                                          const QString& clave) {
                                 if (clave != u"si") {
                                     sesion.cerrarPaso(paso, Tipo::nada, QStringLiteral("No cambié nada."),
                                                       darIcono(Operacion::efecto));
                                     return;
                                 }
+                                // The whole video as it was asked about: a clip added since is not.
+                                const QSet<QUuid> destino = sesion.buscarPiezasDe(preguntadas);
+                                if (destino.isEmpty()) {
+                                    sesion.cerrarPaso(
+                                        paso, Tipo::nada,
+                                        QStringLiteral("Las partes de las que hablaba ya no están: no cambié nada."),
+                                        darIcono(Operacion::efecto));
+                                    return;
+                                }
                                 QSet<int> confirmados = sesion.confirmado();
                                 confirmados.insert(paso);
                                 sesion.ponerConfirmado(confirmados);
+                                // The look runs now, before anything else can change the edit.
+                                sesion.destinoPreguntado_ = destino;
                                 sesion.ejecutar(Operacion::efecto, texto, paso);
+                                sesion.destinoPreguntado_.reset();
                             }));
             return;
         }

@@ -40,6 +40,8 @@ constexpr float umbralSilencio = -42;
 constexpr double silencioMinimo = 0.7;
 constexpr double pasoMiradas = 0.5;
 constexpr double limiteConfirmar = 0.6;
+// A division this close to either end of the video on screen divides nothing.
+constexpr double margenExtremos = 0.3;
 // Muting or speeding up this much of the video from what the frames show is asked about first.
 constexpr double limiteCasiTodo = 0.9;
 // Kept footage this short or shorter counts as none.
@@ -487,7 +489,7 @@ QCoro::Task<> EdicionVideo::preguntarParte(Operacion operacion, QString texto, i
         }
     }
     const QList<Parte> respondidas = partesPorId(partes, decision.claves.mid(0, 3));
-    preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué parte?"), opcionesDePartes(respondidas),
+    preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué parte?"), opcionesEnPantalla(respondidas, false),
                                elegirParte(operacion, paso, respondidas), darIcono(operacion));
 }
 
@@ -595,12 +597,25 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
             co_return;
         }
     }
-    const double mitad = 0.5 * duracion_;
+    // The middle of the video on screen, fixed now on the footage it shows; parts only of footage
+    // still kept, each at its time on screen.
+    const double mitad = 0.5 * largo;
     QList<Paso::Opcion> elegibles{{QStringLiteral("mitad"),
                                    QStringLiteral("A la mitad (") + formatearMinutosSegundos(mitad) + u')'}};
-    const QList<Parte> ofrecidas = filtrarPartesInteriores(partesPorId(partes, decision.claves)).mid(0, 2);
-    elegibles += opcionesAntesDePartes(ofrecidas);
-    preguntarEnPaso(paso, QStringLiteral("¿Dónde lo divido?"), elegibles, elegirCorte(paso, ofrecidas, mitad));
+    const auto enPantalla = [this](const Parte& parte) {
+        const double t = parte.inicio;
+        const bool guardada = std::any_of(piezas_.cbegin(), piezas_.cend(), [t](const EdicionVideo::Pieza& p) {
+            return p.inicio <= t + 0.05 && t + 0.05 < p.fin;
+        });
+        return guardada && pasarATiempoEditado(t) > margenExtremos;
+    };
+    QList<Parte> ofrecidas;
+    for (const Parte& p : filtrarPartesInteriores(partesPorId(partes, decision.claves)))
+        if (ofrecidas.size() < 2 && enPantalla(p))
+            ofrecidas.append(p);
+    elegibles += opcionesEnPantalla(ofrecidas, true);
+    preguntarEnPaso(paso, QStringLiteral("¿Dónde lo divido?"), elegibles,
+                    elegirCorte(paso, ofrecidas, pasarATiempoFuente(mitad)));
 }
 
 QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)

@@ -51,6 +51,16 @@ QList<EdicionVideo::Paso::Opcion> EdicionVideo::opcionesAntesDePartes(const QLis
     return opciones;
 }
 
+QList<EdicionVideo::Paso::Opcion> EdicionVideo::opcionesEnPantalla(const QList<Parte>& partes, bool antes) const
+{
+    QList<Parte> enPantalla = partes;
+    for (Parte& p : enPantalla) {
+        p.fin = pasarATiempoEditado(p.fin);
+        p.inicio = pasarATiempoEditado(p.inicio);
+    }
+    return antes ? opcionesAntesDePartes(enPantalla) : opcionesDePartes(enPantalla);
+}
+
 QList<EdicionVideo::Parte> EdicionVideo::buscarPartesPorId(const QStringList& ids) const
 {
     QList<Parte> encontradas;

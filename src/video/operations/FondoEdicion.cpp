@@ -114,30 +114,7 @@ void EdicionVideo::aplicarQuitarFondo(const Recorte& recorte, int paso, Operacio
 {
     QSet<QUuid> destino = elegirPiezasDestino(false);
     if (piezas) {
-        const auto solapan = [](double a0, double a1, double b0, double b1) {
-            return std::min(a1, b1) - std::max(a0, b0) > 0.01;
-        };
-        // The asked pieces still there, on their source ranges now.
-        QList<Pieza> siguen;
-        for (const Pieza& p : std::as_const(piezas_))
-            if (piezas->contains(p.id))
-                siguen.append(p);
-        QSet<QUuid> pedidas;
-        for (const Pieza& p : std::as_const(piezas_)) {
-            if (piezas->contains(p.id)) {
-                pedidas.insert(p.id);
-                continue;
-            }
-            const bool deLoPedido = std::any_of(piezas->cbegin(), piezas->cend(), [&](const std::pair<double, double>& t) {
-                return solapan(p.inicio, p.fin, t.first, t.second);
-            });
-            const bool copia = std::any_of(siguen.cbegin(), siguen.cend(),
-                                           [&](const Pieza& q) { return solapan(p.inicio, p.fin, q.inicio, q.fin); });
-            // Cutting keeps the first piece's id: with none of the asked ones left, a piece of the
-            // same footage was not cut from them.
-            if (deLoPedido && !copia && !siguen.isEmpty())
-                pedidas.insert(p.id);
-        }
+        const QSet<QUuid> pedidas = buscarPiezasDe(*piezas);
         destino.intersect(pedidas);
         if (destino.isEmpty()) {
             cerrarPaso(paso, Tipo::nada, QStringLiteral("Las partes a las que iba a quitar el fondo ya no están."),

@@ -8,6 +8,7 @@
 #include "video/analysis/Niveles.h"
 #include "video/render/ComposicionVideo.h"
 #include "video/requests/EdicionVideo.h"
+#include "video/requests/LectorTextos.h"
 #include "video/requests/LectoresTiempo.h"
 
 #include <QFileInfo>
@@ -52,9 +53,8 @@ bool contieneAlguna(const QString& texto, std::initializer_list<const char16_t*>
 // The request without what it quotes: a song called «Quita penas» asks for no removal.
 QString sinCitas(const QString& texto)
 {
-    static const QRegularExpression citas(QStringLiteral("«[^»]*»|\"[^\"]*\"|“[^”]*”"));
     QString limpio = texto;
-    return limpio.replace(citas, QStringLiteral(" "));
+    return limpio.replace(patronCita(), QStringLiteral(" "));
 }
 
 QString rutaDe(const QUrl& url)
@@ -161,18 +161,21 @@ QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double i
     if (!vigente() || !(medio.duracion > largoMinimo) || !medio.tieneAudio)
         co_return std::nullopt;
 
-    const double d = obtenerDuracionEditada();
     Musica musica;
     musica.url = url;
-    musica.inicio = std::max(0.0, std::min(inicio, d - margenFinal));
-    const double resto = d - musica.inicio;
-    musica.duracion = std::min({resto, medio.duracion, largo.value_or(resto)});
     musica.desde = 0;
     musica.largoCancion = medio.duracion;
-    auto medicion = medirNiveles(ruta, cancelarApertura_.bandera);
+    auto medicion = medidorNiveles_ ? medidorNiveles_(ruta, cancelarApertura_.bandera)
+                                    : medirNiveles(ruta, cancelarApertura_.bandera);
     musica.niveles = co_await std::move(medicion);
     if (!vigente())
         co_return std::nullopt;
+    // Laid on the video as it is now: a cut or a speed change made while the song was read
+    // changes where it can go.
+    const double d = obtenerDuracionEditada();
+    musica.inicio = std::max(0.0, std::min(inicio, d - margenFinal));
+    const double resto = d - musica.inicio;
+    musica.duracion = std::max(0.0, std::min({resto, medio.duracion, largo.value_or(resto)}));
 
     recordar(QStringLiteral("Añadir música"));
     QList<Musica> canciones = musica_;
@@ -185,6 +188,8 @@ QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double i
     co_await std::move(reconstruccion);
     co_return musica.id;
 }
+
+void EdicionVideo::ponerMedidorNiveles(MedidorNiveles medidor) { medidorNiveles_ = std::move(medidor); }
 
 QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
 {
@@ -238,9 +243,17 @@ QCoro::Task<bool> EdicionVideo::agregarClip(QUrl url, LugarClip lugar)
     case LugarClip::final: piezas.append(pieza); break;
     case LugarClip::principio: piezas.prepend(pieza); break;
     case LugarClip::aqui: {
-        const double s = pasarATiempoFuente(obtenerCabezal());
-        const auto debajo = std::find_if(piezas.cbegin(), piezas.cend(), [s](const Pieza& p) { return p.fin > s; });
-        piezas.insert(debajo == piezas.cend() ? piezas.size() : (debajo - piezas.cbegin()) + 1, pieza);
+        // After the piece playing under the playhead, found where it plays: a clip placed first
+        // lies later on the source than the footage after it.
+        const double t = obtenerCabezal();
+        const QList<ComposicionVideo::Ubicacion> lugares = ComposicionVideo::ubicarPiezas(piezas_);
+        qsizetype debajo = piezas_.size() - 1;
+        for (qsizetype i = 0; i < lugares.size(); ++i)
+            if (std::isfinite(t) && t < lugares.at(i).inicio + lugares.at(i).largo) {
+                debajo = i;
+                break;
+            }
+        piezas.insert(debajo + 1, pieza);
         break;
     }
     }

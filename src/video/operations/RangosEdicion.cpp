@@ -167,23 +167,37 @@ QCoro::Task<> EdicionVideo::recortarARango(int paso, double desde, double hasta)
     cerrar(Tipo::hecho, QStringLiteral("Recorté el vídeo a ") + escribirTramo(desde, hasta) + u'.', iconoRecorte);
 }
 
+EdicionVideo::Mitades EdicionVideo::calcularMitades(double mitad, double total) const
+{
+    return Mitades{mitad, total, pasarATramosFuente(0, mitad), pasarATramosFuente(mitad, total)};
+}
+
 QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad, std::optional<double> total)
 {
+    auto tarea = dejarMitad(paso, clave, calcularMitades(mitad, total.value_or(obtenerDuracionEditada())));
+    co_await std::move(tarea);
+}
+
+QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, Mitades mitades)
+{
     const auto cerrar = prepararCierre(paso);
-    // The halves are of the footage the question showed: a clip added since is not part of either.
-    const double largo = std::min(total.value_or(duracion_), duracion_);
-    const double desde = clave == u"1" ? 0 : mitad;
-    const double hasta = clave == u"1" ? mitad : largo;
-    if (hasta <= desde) {
+    // The halves are the footage the question showed: whatever was cut, sped up or added since,
+    // the answer keeps what that half showed and takes out only what the other one showed.
+    const bool primera = clave == u"1";
+    const double desde = primera ? 0 : mitades.mitad;
+    const double hasta = primera ? mitades.mitad : mitades.total;
+    const QList<Tramo>& quedan = primera ? mitades.primera : mitades.segunda;
+    const QList<Tramo>& otros = primera ? mitades.segunda : mitades.primera;
+    if (hasta <= desde || quedan.isEmpty()) {
         cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), iconoRecorte);
         co_return;
     }
-    if (metrajeEn({{desde, hasta}}) <= margen) {
+    if (metrajeEn(quedan) <= margen) {
         cerrar(Tipo::nada, yaNoEsta({{desde, hasta}}), iconoRecorte);
         co_return;
     }
     // The other half already gone: there is nothing to take out, and no step to record.
-    if (metrajeEn({{0, desde}, {hasta, largo}}) <= margen) {
+    if (metrajeEn(otros) <= margen) {
         cerrar(Tipo::nada,
                QStringLiteral("Ya no quedaba nada fuera de ") + escribirTramo(desde, hasta)
                    + QStringLiteral(": no cambié nada."),
@@ -191,9 +205,13 @@ QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad, st
         co_return;
     }
     recordar(obtenerNombre(Operacion::dejar));
-    quitarRango(0, desde);
-    quitarRango(hasta, largo);
-    ponerUltimo(Ultimo{Operacion::dejar, desde, hasta});
+    for (const auto& [a, b] : otros)
+        quitarRango(a, b);
+    // Only a half of one stretch of footage is a cut that can be moved a little.
+    if (quedan.size() == 1)
+        ponerUltimo(Ultimo{Operacion::dejar, quedan.front().first, quedan.front().second});
+    else
+        ponerUltimo(std::nullopt);
     largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
@@ -201,7 +219,7 @@ QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, double mitad, st
     co_await std::move(reconstruccion);
     if (!yo)
         co_return;
-    marcarTramosFuente({{desde, hasta}});
+    marcarTramosFuente(quedan);
     cerrar(Tipo::hecho, QStringLiteral("Dejé solo ") + escribirTramo(desde, hasta) + u'.', iconoRecorte);
 }
 
@@ -314,10 +332,10 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
 
 std::function<void(const QString&)> EdicionVideo::elegirMitad(int paso, double mitad)
 {
-    // The halves the options showed, whatever is added to the video before the answer.
-    const double total = duracion_;
-    return crearManejador(this, paso, idDePaso(paso), [paso, mitad, total](EdicionVideo& sesion, const QString& clave) {
-        sesion.dejarMitad(paso, clave, mitad, total);
+    // The halves the options showed, whatever changes in the video before the answer.
+    const Mitades mitades = calcularMitades(mitad, obtenerDuracionEditada());
+    return crearManejador(this, paso, idDePaso(paso), [paso, mitades](EdicionVideo& sesion, const QString& clave) {
+        sesion.dejarMitad(paso, clave, mitades);
     });
 }
 

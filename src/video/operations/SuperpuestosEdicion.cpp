@@ -280,6 +280,9 @@ QSet<QUuid> EdicionVideo::elegirPiezasDestino(bool soloElegida) const
 {
     if (soloElegida && hayPiezaElegida())
         return {seleccion_->id};
+    // A confirmed look goes to what its question was about, not to a clip added since.
+    if (destinoPreguntado_)
+        return *destinoPreguntado_;
     QSet<QUuid> ids;
     ids.reserve(piezas_.size());
     for (const Pieza& p : piezas_)

@@ -55,9 +55,8 @@ bool pideQuitar(const QString& texto)
 // The request without what it quotes: quoted words are what is shown, never where or how.
 QString sinCitas(const QString& texto)
 {
-    static const QRegularExpression comillas(QStringLiteral(u"[«\"“][^»\"”]*[»\"”]"));
     QString resto = texto;
-    return resto.replace(comillas, QStringLiteral(" "));
+    return resto.replace(patronCita(), QStringLiteral(" "));
 }
 
 // Where in the edit: a list of words, folded like the request they are sought in.
@@ -144,7 +143,24 @@ QString leerPalabrasADibujar(const QString& texto)
 
 std::pair<double, double> EdicionVideo::situarPedido(const QString& pedido) const
 {
-    const QString texto = sinCitas(pedido);
+    // A time among the words to show («Meet me at 10:30», «Aula em 5 minutos») is part of them.
+    // Words that open with an article or a preposition («del 0:10 al 0:12», «La fin») may be where
+    // it goes: they are still read for it.
+    static const QRegularExpression abreLugar(
+        QStringLiteral("^(?:del|desde|de|los|las|el|la|lo|en|al|a|hasta|entre|durante|por|siempre|todo|toda|arriba|"
+                       "abajo|grande|peque[nñ]o)(?![\\p{L}\\p{N}])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QString sinPalabras = pedido;
+    if (const auto palabras = buscarTextoPedido(pedido); palabras && palabras->fin > palabras->inicio) {
+        // From the start of the word they begin in: «del» may lead in as «de».
+        qsizetype palabra = palabras->inicio;
+        while (palabra > 0 && pedido.at(palabra - 1).isLetter())
+            --palabra;
+        const qsizetype largo = palabras->fin - palabras->inicio;
+        if (!abreLugar.match(pedido.mid(palabra, palabras->fin - palabra)).hasMatch())
+            sinPalabras.replace(palabras->inicio, largo, QString(largo, u' '));
+    }
+    const QString texto = sinCitas(sinPalabras);
     const double total = obtenerDuracionEditada();
     const auto conMinimo = [](double inicio, double largo) { return std::pair{inicio, std::max(largo, largoVisible)}; };
 

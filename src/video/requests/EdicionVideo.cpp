@@ -225,6 +225,7 @@ void EdicionVideo::apilar(const QString& nombre)
     nombres_.append(nombre);
     // A new change makes every undone step unreachable.
     rehechos_.clear();
+    ultimoDeshecho_.reset();
     ultimoGuardado_.reset();
 }
 
@@ -252,9 +253,12 @@ bool EdicionVideo::deshacer()
 {
     if (historial_.isEmpty())
         return false;
+    const std::optional<Ultimo> vigente = ultimoVigente();
     const Instantanea anterior = historial_.takeLast();
     const QString nombre = nombres_.isEmpty() ? QString() : nombres_.takeLast();
     rehechos_.append({tomarInstantanea(), nombre});
+    if (vigente)
+        ultimoDeshecho_ = std::pair{rehechos_.size(), *vigente};
     ultimoGuardado_.reset();
     notificarHistorial();
     aplicar(anterior);
@@ -269,12 +273,18 @@ void EdicionVideo::rehacer()
 {
     if (rehechos_.isEmpty())
         return;
+    const bool conCorte = ultimoDeshecho_ && ultimoDeshecho_->first == rehechos_.size();
     const auto [siguiente, nombre] = rehechos_.takeLast();
     historial_.append(tomarInstantanea());
     nombres_.append(nombre);
     ultimoGuardado_.reset();
     notificarHistorial();
     aplicar(siguiente);
+    // The cut is back, and with it what `ajustar` refines.
+    if (conCorte) {
+        ponerUltimo(ultimoDeshecho_->second);
+        largoUltimo_ = historial_.size();
+    }
     revisarSeleccion();
     empezarReconstruccion();
 }

@@ -305,8 +305,12 @@ public:
     //   cortarEn(a, b)             splits every piece at a, b and the start of each later source
     //   quitarRango(desde, hasta)  drops the pieces of the range
     //   silenciarRango / acelerarRango   mutes them / plays them at speed 2
-    //   pasarATiempoEditado(t)     where source time t shows (a removed gap: the next kept start)
+    //   pasarATiempoEditado(t)     where source time t shows, whatever the order of the pieces
+    //                              (a removed gap: where the next kept footage of its clip starts,
+    //                              or past the clip's last kept footage, where that ends)
     //   pasarATiempoFuente(t)      the source time shown at edited time t; 0 when not finite
+    //   pasarATramosFuente(a, b)   the source ranges shown from edited a to b, in play order
+    //   buscarPiezasDe(preguntadas)      the pieces now of pieces asked about before a change
     //   agruparDivisiones()        the pieces grouped at each `corteAntes`
     //   marcarTramosFuente(tramos) marks source ranges on the edited timeline
     void cortarEn(double a, double b);
@@ -315,6 +319,12 @@ public:
     void acelerarRango(double desde, double hasta);
     double pasarATiempoEditado(double t) const;
     double pasarATiempoFuente(double t) const;
+    QList<std::pair<double, double>> pasarATramosFuente(double desde, double hasta) const;
+    // The pieces now of those asked about (id -> source range when asked): the ones still there
+    // and every piece cut from them since, wherever the cut left the id.
+    QSet<QUuid> buscarPiezasDe(const QHash<QUuid, std::pair<double, double>>& preguntadas) const;
+    // What a question about the whole video is about: its pieces now, by id, with their ranges.
+    QHash<QUuid, std::pair<double, double>> fotografiarPiezas() const;
     QList<QList<Pieza>> agruparDivisiones() const;
     void marcarTramosFuente(const QList<std::pair<double, double>>& tramos);
 
@@ -380,15 +390,25 @@ public:
     //   recortarA             the spoken trim: `hasta` lowered to `duracion`, then recortarARango
     //   recortarARango        keeps only the range; removed footage at its ends comes back
     //   dejarMitad            keeps half "1" (0, mitad) or any other key (mitad, total) of the
-    //                         footage up to `total` (the length when asked; `duracion` when none):
-    //                         a clip added after the question is left alone
+    //                         video as it played when asked (edited seconds; `total` the edited
+    //                         length then): the footage of the other half goes, and a clip added
+    //                         after the question is left alone
     //   aplicarATramo(s)      quitar, dejar, silenciar or acelerar on one range or several; ranges
     //                         that hold nothing of the edit are refused, and removing more than 60 %
     //                         of the source or all that is left of the edit asks first, once per step
     using Tramo = std::pair<double, double>;
     QCoro::Task<> recortarA(int paso, double desde, double hasta);
     QCoro::Task<> recortarARango(int paso, double desde, double hasta);
+    // The two halves of the video on screen: their edited times and the source ranges they show.
+    struct Mitades {
+        double mitad = 0;
+        double total = 0;
+        QList<Tramo> primera;
+        QList<Tramo> segunda;
+    };
+    Mitades calcularMitades(double mitad, double total) const;
     QCoro::Task<> dejarMitad(int paso, QString clave, double mitad, std::optional<double> total = std::nullopt);
+    QCoro::Task<> dejarMitad(int paso, QString clave, Mitades mitades);
     QCoro::Task<> aplicarATramo(Operacion operacion, int paso, std::optional<QString> etiqueta, double desde,
                                 double hasta);
     QCoro::Task<> aplicarAParte(Operacion operacion, int paso, Parte parte);
@@ -437,8 +457,9 @@ public:
     //                     each starting a division; `reemplazar` drops the divisions made before
     //   dividirEnMomento  dividirEn at one time, keeping earlier divisions
     // The choice handlers behave like the ones above: elegirAjuste takes an `Ajuste` key and the
-    // last edit's operation and range, elegirCorte "mitad" (`mitad`, the time the option showed;
-    // half the length when the handler was made when none) or a spoken part's id.
+    // last edit's operation and range, elegirCorte "mitad" (`mitad`, the source time of the middle
+    // the option showed; the middle of the video on screen when the handler was made when none) or a
+    // spoken part's id.
     // The option label of an adjustment and the range it makes of inicio–fin.
     static QString etiquetaDe(Ajuste ajuste);
     static Tramo calcularAjuste(Ajuste ajuste, double inicio, double fin);
@@ -655,6 +676,8 @@ public:
     static QString etiquetarParte(const Parte& parte);
     static QList<Paso::Opcion> opcionesDePartes(const QList<Parte>& partes);
     static QList<Paso::Opcion> opcionesAntesDePartes(const QList<Parte>& partes);
+    // The same, each part at its time on screen.
+    QList<Paso::Opcion> opcionesEnPantalla(const QList<Parte>& partes, bool antes) const;
     QList<Parte> buscarPartesPorId(const QStringList& ids) const;
     // Times and parts more than 0.3 s away from both ends of the source timeline.
     QList<double> filtrarTiemposInteriores(const QList<double>& tiempos) const;
@@ -707,6 +730,11 @@ public:
     void ponerGaleria(Galeria* galeria);
     // The engine that looks at the frames; OpenCV's when none is given.
     void ponerMotorVision(std::shared_ptr<MotorVision> motor);
+    // What reads a song's loudness when it is added; the file's own reading when none is given.
+    // Tests hold it to change the edit while a song is read.
+    using MedidorNiveles =
+        std::function<QCoro::Task<QList<float>>(QString ruta, std::shared_ptr<const std::atomic<bool>> cancelar)>;
+    void ponerMedidorNiveles(MedidorNiveles medidor);
     // The photo's still clip, while the session holds one.
     QString rutaClipFoto() const;
 
@@ -773,6 +801,7 @@ private:
 
     QPointer<Galeria> galeria_;
     std::shared_ptr<MotorVision> motorVision_;
+    MedidorNiveles medidorNiveles_;
     std::shared_ptr<ArchivoTemporal> clipFoto_;
 
 private:
@@ -967,6 +996,11 @@ private:
     std::optional<Ultimo> ultimo_;
     // The length of `historial` the edit of `ultimo` left; another step makes `ultimo` stale.
     std::optional<qsizetype> largoUltimo_;
+    // The last cut its undo took away, with the length `rehechos` had then: redoing that step
+    // brings the cut back for `ajustar`.
+    std::optional<std::pair<qsizetype, Ultimo>> ultimoDeshecho_;
+    // While a confirmed look runs: the pieces of what its question asked about.
+    std::optional<QSet<QUuid>> destinoPreguntado_;
     // Counts the openings of a source; a waiting request belongs to one.
     quint64 generacionApertura_ = 0;
     // Set once its opening is overtaken or the session goes: the speech engine's runs for that

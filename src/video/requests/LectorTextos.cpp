@@ -89,21 +89,17 @@ const QStringList& colasTrasTitulo()
     return colas;
 }
 
-// "durante 5 segundos", "por un rato": how long, not what it says.
+// "durante 5 segundos", "por un rato": how long, not what it says. «por 3 días» is no length of
+// the video: it stays in the words.
 const QRegularExpression& patronDuracion()
 {
     static const QRegularExpression patron(
-        QStringLiteral("\\s+(?:por|durante|de)\\s+(?:\\d|un\\b|una\\b|dos\\b|tres\\b|cuatro\\b|cinco\\b|diez\\b|medio\\b)"),
+        QStringLiteral("\\s+(?:por|durante|de)\\s+(?:\\d+(?:[.,]\\d+)?|un|una|dos|tres|cuatro|cinco|diez|medio)\\s*"
+                       "(?:segundos?|segs?|s|minutos?|mins?|rato|momento)(?![\\p{L}\\p{N}])"),
         sinMayusculas);
     return patron;
 }
 
-// A quotation: the words to show as typed.
-const QRegularExpression& patronCita()
-{
-    static const QRegularExpression cita(QStringLiteral("[«\"“']([^»\"”']+)[»\"”']"));
-    return cita;
-}
 
 // The phrases after which a request says the words to show.
 const QStringList& entradasDeTexto()
@@ -118,6 +114,15 @@ const QStringList& entradasDeTexto()
 }
 
 } // namespace
+
+const QRegularExpression& patronCita()
+{
+    static const QRegularExpression cita(
+        QStringLiteral(u"(?|[«\"“]([^»\"”]+)[»\"”]"
+                       u"|(?<![\\p{L}\\p{N}])['‘]((?:[^'‘’]|(?<=[\\p{L}\\p{N}])['’](?=[\\p{L}\\p{N}]))+)['’](?![\\p{L}\\p{N}]))"),
+        unicode);
+    return cita;
+}
 
 QString quitarTextoPedido(const QString& texto)
 {

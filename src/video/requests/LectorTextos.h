@@ -2,6 +2,7 @@
 
 #include "video/model/Superpuesto.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,10 @@ struct TramoTextoPedido {
     qsizetype fin = 0;
 };
 std::optional<TramoTextoPedido> buscarTextoPedido(const QString& texto);
+
+// A quotation, its words in group 1: «…», "…", “…”, '…' or ‘…’. An apostrophe between letters
+// («don't», «l'été») neither opens nor closes one.
+const QRegularExpression& patronCita();
 
 // The request without the words it wants shown: quotations taken out, and cut where a phrase that
 // leads into the words ("que diga", "escribe"…) begins. What it asks to do is sought in this.

@@ -5,6 +5,7 @@
 #include "video/model/Plegado.h"
 #include "video/requests/CarpetaVideo.h"
 #include "video/requests/LectorTextos.h"
+#include "video/requests/LectoresTiempo.h"
 #include "video/requests/ReconocedorIdioma.h"
 
 #include <QFile>
@@ -65,8 +66,7 @@ bool tocaAlguno(qsizetype inicio, qsizetype fin, const QList<Tramo>& tramos)
 QList<Tramo> buscarMostrados(const QString& texto)
 {
     QList<Tramo> mostrados;
-    static const QRegularExpression comillas(QStringLiteral(u"[«\"“][^»\"”]*[»\"”]"));
-    for (auto it = comillas.globalMatch(texto); it.hasNext();) {
+    for (auto it = patronCita().globalMatch(texto); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         mostrados.append({m.capturedStart(), m.capturedEnd()});
     }
@@ -103,26 +103,6 @@ std::optional<Tramo> buscarPalabrasDelTexto(const QString& texto, const QMap<QSt
     return Tramo{tramo->inicio, tramo->fin};
 }
 
-// The request without the text it wants shown: only the rest says which language it is in.
-QString sinMostrados(const QString& texto, const QMap<QString, Traductor>& traductores)
-{
-    QList<Tramo> mostrados = buscarMostrados(texto);
-    if (const std::optional<Tramo> palabras = buscarPalabrasDelTexto(texto, traductores))
-        mostrados.append(*palabras);
-    std::sort(mostrados.begin(), mostrados.end());
-    QString resto;
-    qsizetype cursor = 0;
-    for (const Tramo& t : std::as_const(mostrados)) {
-        if (t.first > cursor)
-            resto += QStringView(texto).mid(cursor, t.first - cursor);
-        resto += QLatin1Char(' ');
-        cursor = std::max(cursor, t.second);
-    }
-    if (cursor < texto.size())
-        resto += QStringView(texto).mid(cursor);
-    return resto;
-}
-
 // A Spanish phrase the text reader ends the words at: where or when they go.
 bool esLugar(const QString& espanol)
 {
@@ -133,11 +113,11 @@ bool esLugar(const QString& espanol)
     return lugar.match(normalizar(espanol)).hasMatch();
 }
 
-// Where the words to show that begin at `inicio` end: where a phrase of the language that says
-// where or when begins with one of its words that end them («at the end», «à la fin», «at 0:10»,
-// «for 5 seconds»), else at the end of the text. Any other preposition is part of the words
-// («Coffee with friends», «Dinner at eight»).
-qsizetype buscarFinDeTexto(const QString& texto, const Traductor& traductor, qsizetype inicio)
+// Where the words to show that begin at `inicio` may end, looking from `desde` on: where a phrase
+// of the language that says where or when begins with one of its words that end them («at the
+// end», «à la fin», «at 0:10», «for 5 seconds»), else at the end of the text. Any other
+// preposition is part of the words («Coffee with friends», «Dinner at eight»).
+qsizetype buscarFinDeTexto(const QString& texto, const Traductor& traductor, qsizetype inicio, qsizetype desde)
 {
     QStringList palabras;
     QSet<QString> fines;
@@ -155,9 +135,9 @@ qsizetype buscarFinDeTexto(const QString& texto, const Traductor& traductor, qsi
                                         + QStringLiteral(")\\s+\\d"),
                                     sinMayusculas);
     if (tiempo.isValid())
-        if (const QRegularExpressionMatch m = tiempo.match(texto, inicio); m.hasMatch())
+        if (const QRegularExpressionMatch m = tiempo.match(texto, desde); m.hasMatch())
             parada = m.capturedStart();
-    for (auto it = traductor.patron.globalMatch(texto, inicio); it.hasNext();) {
+    for (auto it = traductor.patron.globalMatch(texto, desde); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedStart() >= parada)
             break;
@@ -175,30 +155,18 @@ qsizetype buscarFinDeTexto(const QString& texto, const Traductor& traductor, qsi
     return parada;
 }
 
-// Quoted text and the words after «que diga» (in the language's words or in Spanish) or a
-// Spanish «el texto» are shown as typed, so they are never rewritten.
-QList<Tramo> buscarProtegidos(const QString& texto, const Traductor& traductor)
+// Where the words after the language's «que diga» begin: they are shown as typed.
+std::optional<qsizetype> buscarTrasQueDiga(const QString& texto, const Traductor& traductor)
 {
-    QList<Tramo> protegidos = buscarMostrados(texto);
-
-    std::optional<qsizetype> inicio;
     for (auto it = traductor.patron.globalMatch(texto); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.capturedLength() == 0)
             continue;
         const auto hallada = traductor.mapa.constFind(normalizar(m.captured()));
-        if (hallada != traductor.mapa.constEnd() && *hallada == QStringLiteral("que diga")) {
-            inicio = m.capturedEnd();
-            break;
-        }
+        if (hallada != traductor.mapa.constEnd() && *hallada == QStringLiteral("que diga"))
+            return m.capturedEnd();
     }
-    if (!inicio)
-        return protegidos;
-
-    const qsizetype parada = buscarFinDeTexto(texto, traductor, *inicio);
-    if (*inicio < parada)
-        protegidos.append({*inicio, parada});
-    return protegidos;
+    return std::nullopt;
 }
 
 // One stretch of a rewrite: the source range it came from and the range it became; `copiado` when
@@ -270,21 +238,101 @@ std::optional<qsizetype> inicioDeLoMostrado(const QString& reescrito, const QLis
     return std::nullopt;
 }
 
+// A tail that says when, as Spanish: «durante 5 segundos», «en el segundo 3», «desde 0:05 a 0:10».
+// A bare number («at 5», «à 20h») or a length in days is no time of the video.
+bool diceCuando(const QString& cola)
+{
+    return leerRangoExplicito(cola) || leerMomento(cola) || leerDuracion(cola);
+}
+
+// Whether the Spanish reader takes the tail that begins at `parada` (in the text as typed) out of
+// the words it shows, and uses it for where or when they go.
+bool usaLaCola(const QString& texto, const Traductor& traductor, const QList<Tramo>& protegidos, qsizetype parada)
+{
+    QList<Trecho> trechos;
+    const QString reescrito = reescribirProtegiendo(texto, traductor, protegidos, &trechos);
+    std::optional<qsizetype> donde;
+    for (const Trecho& t : std::as_const(trechos))
+        if (t.copiado && parada >= t.origen.first && parada <= t.origen.second)
+            donde = t.destino.first + (parada - t.origen.first);
+    if (!donde)
+        return false;
+    const QString cola = reescrito.mid(*donde).trimmed();
+    if (!esLugar(cola) && !diceCuando(cola))
+        return false;
+    const std::optional<TramoTextoPedido> palabras = buscarTextoPedido(reescrito);
+    return !palabras || palabras->fin <= *donde;
+}
+
+// The words to show that begin at `inicio`, kept as typed: up to the first place or time phrase the
+// reader really uses, else to the end of the text.
+void protegerDesde(const QString& texto, const Traductor& traductor, QList<Tramo>& protegidos, qsizetype inicio)
+{
+    qsizetype desde = inicio;
+    for (;;) {
+        const qsizetype parada = buscarFinDeTexto(texto, traductor, inicio, desde);
+        QList<Tramo> prueba = protegidos;
+        if (inicio < parada)
+            prueba.append({inicio, parada});
+        if (parada >= texto.size() || usaLaCola(texto, traductor, prueba, parada)) {
+            protegidos = prueba;
+            return;
+        }
+        // Past this stop's first word, to the next one.
+        desde = parada;
+        while (desde < texto.size() && texto.at(desde).isSpace())
+            ++desde;
+        ++desde;
+    }
+}
+
 QString reescribir(const QString& texto, const Traductor& traductor)
 {
-    QList<Tramo> protegidos = buscarProtegidos(texto, traductor);
+    // Quoted text and the words after «que diga» (in the language's words or in Spanish) or a
+    // Spanish «el texto» are shown as typed, so they are never rewritten.
+    QList<Tramo> protegidos = buscarMostrados(texto);
+    if (const std::optional<qsizetype> diga = buscarTrasQueDiga(texto, traductor))
+        protegerDesde(texto, traductor, protegidos, *diga);
     // A first pass, without joining «de el», says where the words to show begin.
     QList<Trecho> tramos;
     const QString primero = reescribirProtegiendo(texto, traductor, protegidos, &tramos);
     // The words to show after a lead-in of the language («add a title Welcome to the show») are
     // shown as typed, as they are after its «que diga».
     const std::optional<qsizetype> inicio = inicioDeLoMostrado(primero, tramos);
-    if (inicio && !tocaAlguno(*inicio, *inicio + 1, protegidos)) {
-        const qsizetype parada = buscarFinDeTexto(texto, traductor, *inicio);
-        if (*inicio < parada)
-            protegidos.append({*inicio, parada});
-    }
+    if (inicio && !tocaAlguno(*inicio, *inicio + 1, protegidos))
+        protegerDesde(texto, traductor, protegidos, *inicio);
     return reescribirProtegiendo(texto, traductor, protegidos);
+}
+
+// The request without the text it wants shown: only the rest says which language it is in.
+QString sinMostrados(const QString& texto, const QMap<QString, Traductor>& traductores)
+{
+    QList<Tramo> mostrados = buscarMostrados(texto);
+    if (const std::optional<Tramo> palabras = buscarPalabrasDelTexto(texto, traductores))
+        mostrados.append(*palabras);
+    // Nor do the words after a lead-in of another language: «add a title Feliz cumpleaños Ana» is
+    // English, whatever its words to show are.
+    const QList<Tramo> citados = buscarMostrados(texto);
+    for (const Traductor& traductor : traductores) {
+        QList<Trecho> trechos;
+        const QString reescrito = reescribirProtegiendo(texto, traductor, citados, &trechos);
+        if (reescrito == texto)
+            continue;
+        if (const std::optional<qsizetype> inicio = inicioDeLoMostrado(reescrito, trechos); inicio && *inicio > 0)
+            mostrados.append({*inicio, texto.size()});
+    }
+    std::sort(mostrados.begin(), mostrados.end());
+    QString resto;
+    qsizetype cursor = 0;
+    for (const Tramo& t : std::as_const(mostrados)) {
+        if (t.first > cursor)
+            resto += QStringView(texto).mid(cursor, t.first - cursor);
+        resto += QLatin1Char(' ');
+        cursor = std::max(cursor, t.second);
+    }
+    if (cursor < texto.size())
+        resto += QStringView(texto).mid(cursor);
+    return resto;
 }
 
 // «donde el perro sale» -> «donde sale el perro», the order the visual reader expects. «sale»

@@ -124,12 +124,14 @@ void EdicionVideo::pedir(const QString& texto, const QList<QUrl>& adjuntos)
         QHash<int, QString> operaciones = operacionDe_;
         operaciones.insert(indice, valorCrudo(Operacion::dejar));
         ponerOperacionDe(operaciones);
-        const double mitad = duracion_ * 0.5;
+        // Halves of the video on screen, not of the footage behind it.
+        const double total = obtenerDuracionEditada();
+        const double mitad = total * 0.5;
         preguntarEnPaso(indice, QStringLiteral("¿Qué mitad dejo?"),
                         {{QStringLiteral("1"), QStringLiteral("La primera (0:00") + QChar(0x2013)
                                                    + formatearMinutosSegundos(mitad) + u')'},
                          {QStringLiteral("2"), QStringLiteral("La segunda (") + formatearMinutosSegundos(mitad) + QChar(0x2013)
-                                                   + formatearMinutosSegundos(duracion_) + u')'}},
+                                                   + formatearMinutosSegundos(total) + u')'}},
                         elegirMitad(indice, mitad));
         return;
     }

@@ -218,7 +218,11 @@ void PruebaCortes::aTiempoEditado_data()
     QTest::newRow("antes de la primera") << "2-3 7-10" << 1.0 << 0.0;
     QTest::newRow("velocidad 2") << "0-4x2" << 2.0 << 1.0;
     QTest::newRow("despues de una rapida") << "0-4x2 4-8" << 6.0 << 4.0;
-    QTest::newRow("clip primero") << "100-110 0-10" << 5.0 << 0.0;
+    // A clip placed first plays before footage that lies earlier on the source.
+    QTest::newRow("clip primero") << "100-110 0-10" << 5.0 << 15.0;
+    QTest::newRow("clip primero, hueco") << "100-110 0-3 7-10" << 5.0 << 13.0;
+    QTest::newRow("clip en medio") << "0-3 100-110 7-10" << 8.0 << 14.0;
+    QTest::newRow("clip al final, hueco") << "0-3 7-10 100-110" << 5.0 << 3.0;
     QTest::newRow("dentro del clip primero") << "100-110 0-10" << 105.0 << 5.0;
     QTest::newRow("disolver adelanta") << "0-4 4-8~" << 6.0 << 5.4;
     QTest::newRow("negro no adelanta") << "0-4 4-8!" << 6.0 << 6.0;

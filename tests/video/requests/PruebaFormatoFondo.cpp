@@ -598,6 +598,12 @@ void PruebaFormatoFondo::detrasParaLasPiezasPedidas()
     QList<Pieza> lista = quitarLasPedidas ? QList<Pieza>{} : e.sesion->piezas();
     Pieza nueva = lista.isEmpty() ? e.sesion->piezas().constLast() : lista.constLast();
     nueva.id = QUuid::createUuid();
+    // Footage the question did not ask about: what it asked about is all gone.
+    if (quitarLasPedidas) {
+        const double largo = nueva.fin - nueva.inicio;
+        nueva.inicio = e.sesion->piezas().constLast().fin;
+        nueva.fin = nueva.inicio + largo;
+    }
     lista.append(nueva);
     e.sesion->ponerPiezas(lista);
     e.sesion->ponerSeleccion(Seleccion{Seleccion::Caso::pieza, nueva.id});

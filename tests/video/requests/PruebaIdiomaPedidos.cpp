@@ -285,6 +285,17 @@ void PruebaIdiomaPedidos::otrosIdiomas_data()
         {"pt", "Remova as pausas da voz", "quita las pausas de la voz"},
         {"fr", "Ajoute un titre Joyeux anniversaire Marie", "pon un título Joyeux anniversaire Marie"},
         {"pt", "Adicione um texto Bem-vindo ao nosso canal", "pon un texto Bem-vindo ao nosso canal"},
+        // People, in each language.
+        {"fr", "coupe le son des parties avec des gens", "silencia las partes con gente"},
+        {"fr", "supprime où apparaît une personne", "borra donde sale una persona"},
+        {"fr", "garde seulement les parties avec des gens", "deja solo las partes con gente"},
+        {"fr", "enlève les parties où il y a quelqu'un", "quita las partes donde hay alguien"},
+        {"en", "remove where someone appears", "quita donde sale alguien"},
+        {"en", "mute where there are people", "silencia donde hay gente"},
+        {"en", "keep only the parts with somebody", "deja solo las partes con alguien"},
+        {"pt", "tire as partes com alguém", "quita las partes con alguien"},
+        {"pt", "silencie onde tem gente", "silencia donde hay gente"},
+        {"pt", "remova onde aparece uma pessoa", "quita donde sale una persona"},
     };
     for (const Fila& f : filas)
         QTest::newRow(f.texto) << QString::fromUtf8(f.texto) << QString::fromUtf8(f.codigo) << QString::fromUtf8(f.espanol);
@@ -382,6 +393,7 @@ void PruebaIdiomaPedidos::palabrasComoSeEscriben_data()
         const char* gemelo;
         const char* encima;
         bool alFinal;  // placed at the end of the 20 s video, else at the playhead (0:07)
+        const char* donde = nullptr;  // else where a time in the request places it
     };
     const Fila filas[] = {
         // Words that begin with a phrase of the lexicon are still the words.
@@ -412,11 +424,41 @@ void PruebaIdiomaPedidos::palabrasComoSeEscriben_data()
          "Coffee with friends", true},
         {"ajoute un titre « La fin du voyage »", "pon un título « La fin du voyage »", "La fin du voyage", false},
         {"adicione um título \"Olá no fim\"", "pon un título \"Olá no fim\"", "Olá no fim", false},
+        // Single quotes quote too; an apostrophe inside a word is no quote.
+        {"add a title 'Coffee at the end'", "pon un título 'Coffee at the end'", "Coffee at the end", false},
+        {"add a title ‘Coffee at the end’", "pon un título ‘Coffee at the end’", "Coffee at the end", false},
+        {"add a title 'Don't stop' at the end", "pon un título 'Don't stop' al final", "Don't stop", true},
+        {"ajoute un titre ‘L'été à la fin’", "pon un título ‘L'été à la fin’", "L'été à la fin", false},
+        {"adicione um título 'Olá no fim'", "pon un título 'Olá no fim'", "Olá no fim", false},
+        {"pon un título 'Café al final'", "pon un título ‘Café al final’", "Café al final", false},
+        // A number after a preposition is part of the words unless it says when in the video.
+        {"add a title See you at 5", "pon un título See you at 5", "See you at 5", false},
+        {"add a title Meet me at 10:30", "pon un título Meet me at 10:30", "Meet me at 10:30", false},
+        {"add a title Open from 9 to 5", "pon un título Open from 9 to 5", "Open from 9 to 5", false},
+        {"add a title Sale for 3 days", "pon un título Sale for 3 days", "Sale for 3 days", false},
+        {"add a title Party at 8 🎉 with 20% off", "pon un título Party at 8 🎉 with 20% off",
+         "Party at 8 🎉 with 20% off", false},
+        {"ajoute un titre Soirée à 20h", "pon un título Soirée à 20h", "Soirée à 20h", false},
+        {"ajoute un titre Rendez-vous à 5", "pon un título Rendez-vous à 5", "Rendez-vous à 5", false},
+        {"coloca um título Aula em 5 minutos", "pon un título Aula em 5 minutos", "Aula em 5 minutos", false},
+        {"adicione um título Promoção por 3 dias", "pon un título Promoção por 3 dias", "Promoção por 3 dias", false},
+        {"pon un título Nos vemos a las 5", "pon un título «Nos vemos a las 5»", "Nos vemos a las 5", false},
+        {"add a title Feliz cumpleaños Ana", "pon un título Feliz cumpleaños Ana", "Feliz cumpleaños Ana", false},
+        // A time the reader uses ends them, and places them.
+        {"add a title Hello for 5 seconds", "pon un título Hello durante 5 segundos", "Hello", false, "0:07 a 0:12"},
+        {"ajoute un titre Bonjour pendant 5 secondes", "pon un título Bonjour durante 5 segundos", "Bonjour", false,
+         "0:07 a 0:12"},
+        {"adicione um título Olá durante 5 segundos", "pon un título Olá durante 5 segundos", "Olá", false,
+         "0:07 a 0:12"},
+        {"add a text that says Hello from 0:02 to 0:06", "pon un texto que diga Hello desde 0:02 a 0:06", "Hello", false,
+         "0:02 a 0:06"},
+        {"add a text that says See you at 5", "pon un texto que diga See you at 5", "See you at 5", false},
     };
     for (const Fila& f : filas) {
         const QString encima = QString::fromUtf8(f.encima);
         QTest::newRow(f.pedido) << QString::fromUtf8(f.pedido) << QString::fromUtf8(f.gemelo)
-                                << QStringLiteral("Puse «%1» de %2.").arg(encima, f.alFinal ? "0:17 a 0:20" : "0:07 a 0:10")
+                                << QStringLiteral("Puse «%1» de %2.")
+                                       .arg(encima, f.donde ? f.donde : f.alFinal ? "0:17 a 0:20" : "0:07 a 0:10")
                                 << encima;
     }
 }

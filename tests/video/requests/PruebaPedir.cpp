@@ -386,6 +386,47 @@ private slots:
         QVERIFY2(e.trazas().contains(traza), qPrintable(e.trazas().join(QStringLiteral(" | "))));
     }
 
+    void genteEnOtrosIdiomas_data()
+    {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("gemelo");  // the same request in Spanish
+        QTest::addColumn<Tipo>("tipo");
+        QTest::newRow("fr silenciar") << "coupe le son des parties avec des gens" << "silencia las partes con gente"
+                                      << Tipo::hecho;
+        QTest::newRow("fr quitar") << "supprime où apparaît une personne" << "borra donde sale una persona" << Tipo::hecho;
+        QTest::newRow("fr dejar") << "garde seulement les parties avec des gens" << "deja solo las partes con gente"
+                                  << Tipo::pregunta;
+        QTest::newRow("fr alguien") << "enlève les parties où il y a quelqu'un" << "quita las partes donde hay alguien"
+                                    << Tipo::hecho;
+        QTest::newRow("en someone") << "remove where someone appears" << "quita donde sale alguien" << Tipo::hecho;
+        QTest::newRow("en there are people") << "mute where there are people" << "silencia donde hay gente" << Tipo::hecho;
+        QTest::newRow("pt alguém") << "tire as partes com alguém" << "quita las partes con alguien" << Tipo::hecho;
+        QTest::newRow("pt onde tem gente") << "silencie onde tem gente" << "silencia donde hay gente" << Tipo::hecho;
+        QTest::newRow("pt uma pessoa") << "remova onde aparece uma pessoa" << "quita donde sale una persona" << Tipo::hecho;
+    }
+
+    // A request about people in English, French or Portuguese does what its Spanish twin does.
+    void genteEnOtrosIdiomas()
+    {
+        QFETCH(QString, pedido);
+        QFETCH(QString, gemelo);
+        QFETCH(Tipo, tipo);
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+            QTest::qFail("No debía preguntarle a Tavro", __FILE__, __LINE__);
+            return ServicioFalso::Respuesta{500, "{}", {}, std::nullopt};
+        });
+        QStringList hechos;
+        for (const QString& texto : {gemelo, pedido}) {
+            Escena e;
+            e.sesion->ponerMiradas(conPersonaEntre(10, 20));
+            e.sesion->pedir(texto, {});
+            QTRY_VERIFY_WITH_TIMEOUT(e.ultimo().tipo != Tipo::pensando, 20000);
+            QVERIFY2(e.ultimo().tipo == tipo, qPrintable(texto + QStringLiteral(" → ") + e.ultimo().texto));
+            hechos.append(e.ultimo().texto + QStringLiteral(" · ") + e.piezas());
+        }
+        QCOMPARE(hechos.last(), hechos.first());
+    }
+
     void noVaciarLaEdicion()
     {
         // The second request removes only a third of the video, but it is all the first one left.

@@ -283,12 +283,14 @@ void PruebaRangos::mitad()
     verificarDeshacer(e, antes, esperado, QStringLiteral("Dejar solo eso"));
 }
 
-// Keeping a half that an earlier request removed would leave nothing.
+// Keeping a half that was removed after the question would leave nothing.
 void PruebaRangos::mitadYaQuitada()
 {
-    Escena e({30, 30}, QStringLiteral("30-60"));
-    auto tarea = e.sesion->dejarMitad(1, QStringLiteral("1"), 30);
-    esperar(std::move(tarea));
+    Escena e({30, 30}, QStringLiteral("0-30 30-60"));
+    const auto elegir = e.sesion->elegirMitad(1, 30);
+    e.sesion->quitarRango(0, 30);
+    elegir(QStringLiteral("1"));
+    vaciarCola();
     QCOMPARE(e.paso().tipo, Tipo::nada);
     QCOMPARE(e.paso().texto, QStringLiteral("Ese tramo (0:00–0:30) ya no está en el vídeo: lo quitaste antes. No cambié nada."));
     QCOMPARE(e.piezas(), QStringLiteral("30-60"));
