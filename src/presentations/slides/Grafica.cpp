@@ -61,7 +61,7 @@ TextoMaquetado etiquetaMaquetada(const QString& texto, const QFont& fuente, cons
                           + QString::number(ancho, 'g', 17) + QChar(0x1f) + QString::number(int(alineacion));
     if (const auto it = hechas.constFind(clave); it != hechas.constEnd())
         return *it;
-    if (hechas.size() >= 4096)
+    if (hechas.size() >= 2048)
         hechas.clear();
     return *hechas.insert(clave, TextoMaquetado::crear({texto, {}}, fuente, color, ancho, 0, alineacion));
 }

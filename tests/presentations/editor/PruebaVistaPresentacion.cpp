@@ -1110,6 +1110,8 @@ private slots:
         Confirmacion* pregunta = EsperaGuardados::compartida().pregunta();
         QTRY_VERIFY(pregunta->isVisible());
         QCOMPARE(pregunta->botonAccion()->etiqueta().texto, std::optional<QString>(QStringLiteral("Salir sin guardar")));
+        if (!salirDeLaApp)
+            capturarAmbos(pregunta, QStringLiteral("presentacion-salir-sin-guardar"));
         QTest::mouseClick(pregunta->botonCancelar(), Qt::LeftButton);
         QTRY_VERIFY(!EsperaGuardados::compartida().pregunta());
         QVERIFY(vista->isVisible());
@@ -1200,6 +1202,8 @@ private slots:
         QTRY_VERIFY(vista->columna()->aviso()->isVisible());
         QCOMPARE(vista->columna()->aviso()->texto(), *vista->obra()->aviso());
         QCOMPARE(nombres_, QStringList{QStringLiteral("Viejo")});
+        if (QTest::currentDataTag() == QByteArray("tipo desconocido"))
+            capturarAmbos(vista.get(), QStringLiteral("presentacion-diapositiva-ilegible"));
 
         QVERIFY(!vista->obra()->aplicarTextoJSON(QStringLiteral(R"({"titulo": "Viejo", "diapositivas": [
             {"tipo": "unirse", "titulo": "Únete"}, {"tipo": "portada", "titulo": "Hola"}, {"tipo": "cierre", "titulo": "Gracias"}]})")));
