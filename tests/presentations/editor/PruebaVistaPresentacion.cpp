@@ -36,6 +36,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -1093,8 +1094,9 @@ private slots:
         const auto guardados = [&] { return servicio_->peticiones(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
         const int n = guardados();
 
-        bool salio = false;
-        EsperaGuardados::compartida().ponerSalir([&salio] { salio = true; });
+        auto salio = std::make_shared<bool>(false);
+        EsperaGuardados::compartida().ponerSalir([salio] { *salio = true; });
+        const auto alFinal = qScopeGuard([] { EsperaGuardados::compartida().ponerSalir([] { QCoreApplication::quit(); }); });
         const auto pedirSalida = [&] {
             if (salirDeLaApp) {
                 QEvent salida(QEvent::Quit);
@@ -1115,33 +1117,36 @@ private slots:
         QTest::mouseClick(pregunta->botonCancelar(), Qt::LeftButton);
         QTRY_VERIFY(!EsperaGuardados::compartida().pregunta());
         QVERIFY(vista->isVisible());
-        QVERIFY(!salio);
+        QVERIFY(!*salio);
         QCOMPARE(obra->leerTitulo(), QStringLiteral("Sin nube ☁️"));
 
         // The service is back: the next try saves and the close or quit goes on without asking.
         estudio_->estadoGuardar.reset();
         pedirSalida();
         if (salirDeLaApp)
-            QTRY_VERIFY(salio);
+            QTRY_VERIFY(*salio);
         else
             QTRY_VERIFY(!vista->isVisible());
         QVERIFY(!EsperaGuardados::compartida().pregunta());
         QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Sin nube ☁️"));
 
         // Refused once more and left: gone without saving, as the user chose.
-        if (vista->isVisible() || salirDeLaApp) {
-            vista->show();
-            salio = false;
-            estudio_->estadoGuardar = 503;
-            obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Perdido")));
-            QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::error);
-            pedirSalida();
-            QTRY_VERIFY(EsperaGuardados::compartida().pregunta());
-            QTest::mouseClick(EsperaGuardados::compartida().pregunta()->botonAccion(), Qt::LeftButton);
-            QTRY_VERIFY(salio);
-            estudio_->estadoGuardar.reset();
-        }
-        EsperaGuardados::compartida().ponerSalir([] { QCoreApplication::quit(); });
+        vista->show();
+        QVERIFY(QTest::qWaitForWindowExposed(vista.get()));
+        *salio = false;
+        estudio_->estadoGuardar = 503;
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Perdido")));
+        QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::error);
+        pedirSalida();
+        QTRY_VERIFY(EsperaGuardados::compartida().pregunta());
+        QVERIFY(vista->isVisible());
+        QTest::mouseClick(EsperaGuardados::compartida().pregunta()->botonAccion(), Qt::LeftButton);
+        if (salirDeLaApp)
+            QTRY_VERIFY(*salio);
+        else
+            QTRY_VERIFY(!vista->isVisible());
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Sin nube ☁️"));
+        estudio_->estadoGuardar.reset();
     }
 
     // Ixa makes the presentation shorter; Ctrl+Z brings the removed slide back, the edits before
