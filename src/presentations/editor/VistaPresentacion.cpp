@@ -240,7 +240,8 @@ QCoro::Task<> VistaPresentacion::cargar()
             // The service answered and the package is here, but a slide of it does not decode (a
             // kind from an older writer, a number written as text): the editor holds the tree with
             // its notice naming that slide, and the JSON editor can mend it.
-            if (!yo || !versionAbierta() || e.mensaje == MiCuenta::textoAbrirSinSitio())
+            // Only the package reader's word on show.json is that; a download that failed is not.
+            if (!yo || !versionAbierta() || !e.mensaje.startsWith(QStringLiteral("show.json")))
                 throw;
             paquete = Paquete{};
             paquete.carpeta = cuenta_->urlPaquete(id_);
