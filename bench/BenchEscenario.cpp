@@ -2,8 +2,9 @@
 // section before it leaves, and one while two slides leave at once (targets: mean under 12 ms),
 // frames while the cover's title writes
 // itself, frames of a line chart drawing itself, of a code slide typing and of a gallery of five
-// pictures entering (each under 12 ms), and 60 strip thumbnails of 164 × 92 drawn from cold
-// (target: under 500 ms).
+// pictures entering (each under 12 ms), 60 strip thumbnails of 164 × 92 drawn from cold
+// (target: under 500 ms), and the first frame of a 200-bar chart with plain and with emoji labels,
+// its layout included, as after a click on it (target: under 50 ms).
 // Run on two cores by bench/medir_escenario; it fails when a target is missed.
 //
 //     bench_escenario
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
 
 using namespace Diapositivas;
 
@@ -90,6 +92,43 @@ Diapositiva galeria()
     for (int i = 0; i < 5; ++i)
         d.imagenes->append(Medio{QStringLiteral("g%1.jpg").arg(i), QStringLiteral("Foto %1").arg(i + 1)});
     return d;
+}
+
+// 200 bars whose labels carry emoji and a flag (or plain ones): a long year of days.
+Diapositiva graficaLarga(bool conEmoji)
+{
+    Diapositiva d;
+    d.tipo = Tipo::grafica;
+    d.titulo = QStringLiteral("Visitas por día");
+    d.forma = QStringLiteral("barras");
+    QList<Punto> puntos;
+    for (int i = 0; i < 200; ++i)
+        puntos.append(Punto{conEmoji ? QStringLiteral("🚀 Día %1 🇪🇸").arg(i + 1) : QStringLiteral("Día %1").arg(i + 1),
+                            double(10 + (i * 37) % 90), std::nullopt});
+    d.datos = puntos;
+    return d;
+}
+
+// Milliseconds of the first frame of a slide nobody has drawn yet (its layout included): what a
+// click on it in the strip or a presenter key costs. The first of the process, then the mean of
+// five more, each with a cache of its own.
+std::pair<double, double> primerCuadro(const EstadoEscenario& es, double t)
+{
+    QImage cuadro(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QList<double> ms;
+    for (int v = 0; v < 6; ++v) {
+        CacheMaquetas maquetas;
+        QElapsedTimer reloj;
+        reloj.start();
+        QPainter p(&cuadro);
+        pintarEscenario(p, QSizeF(1920, 1080), es, es.inicio + t, &maquetas);
+        p.end();
+        ms << reloj.nsecsElapsed() / 1e6;
+    }
+    double resto = 0;
+    for (int v = 1; v < ms.size(); ++v)
+        resto += ms.at(v);
+    return {ms.first(), resto / double(ms.size() - 1)};
 }
 
 // Mean milliseconds of frames at the given times after the move.
@@ -175,6 +214,21 @@ int main(int argc, char** argv)
     otra.indice = 2;
     const double fotos = medir(otra, {0.4, 0.6, 0.8, 1.0, 1.3, 1.6}, 20);
 
+    // 200 bars, their labels plain and then with emoji: the first frame after a click, and the
+    // frames that follow (layout kept).
+    auto largas = std::make_shared<Paquete>();
+    largas->show.diapositivas << graficaLarga(false) << graficaLarga(true);
+    EstadoEscenario larga;
+    larga.paquete = largas;
+    larga.inicio = 1000;
+    larga.llegadas = {1000};
+    larga.indice = 0;
+    const auto [llanaPrimera, llana] = primerCuadro(larga, 3.0);
+    const double llanaSeguida = medir(larga, {1.0, 2.0, 3.0}, 5);
+    larga.indice = 1;
+    const auto [emojiPrimera, emoji] = primerCuadro(larga, 3.0);
+    const double emojiSeguida = medir(larga, {1.0, 2.0, 3.0}, 5);
+
     QElapsedTimer reloj;
     reloj.start();
     for (int i = 0; i < 60; ++i)
@@ -188,6 +242,11 @@ int main(int argc, char** argv)
     std::printf("cuadro de código escribiéndose: %.2f ms de media (objetivo 12)\n", tecleo);
     std::printf("cuadro de una galería de cinco entrando: %.2f ms de media (objetivo 12)\n", fotos);
     std::printf("60 miniaturas de 164×92: %.1f ms (objetivo 500)\n", miniaturas);
-    const bool bien = transicion < 12 && dosEnVuelo < 12 && curva < 12 && tecleo < 12 && fotos < 12 && miniaturas < 500;
+    std::printf("gráfica de 200 barras, primer cuadro tras elegirla: %.1f ms la primera vez, %.1f ms de media después "
+                "(objetivo 50); cuadros siguientes %.2f ms\n", llanaPrimera, llana, llanaSeguida);
+    std::printf("la misma con emoji y banderas en las etiquetas: %.1f ms la primera vez, %.1f ms de media después "
+                "(objetivo 50); cuadros siguientes %.2f ms\n", emojiPrimera, emoji, emojiSeguida);
+    const bool bien = transicion < 12 && dosEnVuelo < 12 && curva < 12 && tecleo < 12 && fotos < 12 && miniaturas < 500
+                      && llana < 50 && emoji < 50;
     return bien ? 0 : 1;
 }

@@ -49,6 +49,7 @@ void PresentacionFalsa::limpiar()
     quitar_ = 0;
     estadoMejora_ = 200;
     cuerpoMejora_.reset();
+    reescribir_ = false;
     instalar();
 }
 
@@ -86,10 +87,21 @@ void PresentacionFalsa::instalar()
             if (!item)
                 return ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe.")}}, 404);
             QJsonArray diapositivas = item->contenido.value(QStringLiteral("diapositivas")).toArray();
-            for (int k = 0; k < anadir_; ++k, ++anadidas)
-                diapositivas.append(QJsonObject{{QStringLiteral("tipo"), QStringLiteral("lista")},
-                                                {QStringLiteral("titulo"), QStringLiteral("Idea %1").arg(k + 1)},
-                                                {QStringLiteral("items"), QJsonArray{QStringLiteral("Uno"), QStringLiteral("Dos")}}});
+            if (reescribir_)
+                for (qsizetype k = 1; k < diapositivas.size(); ++k) {
+                    QJsonObject d = diapositivas.at(k).toObject();
+                    d.insert(QStringLiteral("titulo"), d.value(QStringLiteral("titulo")).toString() + QStringLiteral(" (formal)"));
+                    diapositivas[k] = d;
+                }
+            for (int k = 0; k < anadir_; ++k, ++anadidas) {
+                const QJsonObject nueva{{QStringLiteral("tipo"), QStringLiteral("lista")},
+                                        {QStringLiteral("titulo"), QStringLiteral("Idea %1").arg(k + 1)},
+                                        {QStringLiteral("items"), QJsonArray{QStringLiteral("Uno"), QStringLiteral("Dos")}}};
+                if (reescribir_)
+                    diapositivas.insert(1 + k, nueva);
+                else
+                    diapositivas.append(nueva);
+            }
             for (int k = 0; k < quitar_ && diapositivas.size() > 1; ++k, ++quitadas)
                 diapositivas.removeLast();
             item->contenido.insert(QStringLiteral("diapositivas"), diapositivas);

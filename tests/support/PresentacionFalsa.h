@@ -45,6 +45,9 @@ public:
         anadir_ = anadir;
         quitar_ = quitar;
     }
+    // A rewrite of the tone: every title but the join slide's gets " (formal)" and the new slides
+    // go right after the join slide, so no slide stays as it was nor where it was.
+    void ponerReescritura(bool reescribir) { reescribir_ = reescribir; }
     void ponerEstadoMejora(int estado) { estadoMejora_ = estado; }
     void ponerCuerpoMejora(const QByteArray& cuerpo) { cuerpoMejora_ = cuerpo; }
     // The "request" texts of the improve calls, oldest first.
@@ -71,5 +74,6 @@ private:
     int anadir_ = 1;
     int quitar_ = 0;
     int estadoMejora_ = 200;
+    bool reescribir_ = false;
     std::optional<QByteArray> cuerpoMejora_;
 };

@@ -221,6 +221,7 @@ void ServicioFalso::limpiar()
     cuerposRetenidos_.clear();
     rutasRetenidas_.clear();
     respuestasRetenidas_.clear();
+    patronesRetenidos_.clear();
     rechazos_.clear();
     for (const auto& emision : std::as_const(emisiones_))
         emision->cortar();
@@ -771,8 +772,28 @@ void ServicioFalso::soltarRespuesta(qsizetype i)
     if (i < 0 || i >= respuestasRetenidas_.size())
         return;
     const auto [socket, respuesta] = respuestasRetenidas_.takeAt(i);
+    patronesRetenidos_.removeAt(i);
     if (socket && socket->state() == QAbstractSocket::ConnectedState)
         enviar(socket, respuesta);
+}
+
+bool ServicioFalso::soltarRespuesta(const QString& metodo, const QString& ruta)
+{
+    const qsizetype i = patronesRetenidos_.indexOf(QPair<QString, QString>{metodo, ruta});
+    if (i < 0)
+        return false;
+    soltarRespuesta(i);
+    return true;
+}
+
+qsizetype ServicioFalso::respuestasRetenidas(const QString& metodo, const QString& ruta) const
+{
+    return patronesRetenidos_.count(QPair<QString, QString>{metodo, ruta});
+}
+
+void ServicioFalso::dejarDeRetener(const QString& metodo, const QString& ruta)
+{
+    rutasRetenidas_.removeAll(QPair<QString, QString>{metodo, ruta});
 }
 
 void ServicioFalso::dejarDeRetener()
@@ -803,6 +824,7 @@ void ServicioFalso::responderRuta(QTcpSocket* socket, const Peticion& p, const M
     for (const auto& [metodo, ruta] : std::as_const(rutasRetenidas_))
         if (metodo == p.metodo && encaja(ruta, p.rutaCodificada)) {
             respuestasRetenidas_.append({QPointer<QTcpSocket>(socket), *respuesta});
+            patronesRetenidos_.append({metodo, ruta});
             return;
         }
     enviar(socket, *respuesta);

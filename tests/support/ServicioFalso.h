@@ -138,6 +138,12 @@ public:
     void retenerRespuestas(const QString& metodo, const QString& ruta);
     void soltarRespuesta(qsizetype i);
     qsizetype respuestasRetenidas() const { return respuestasRetenidas_.size(); }
+    // The same for the replies held by one retenerRespuestas(metodo, ruta), as it was given:
+    // sends the oldest of them (false when none is held), counts them, holds no more new ones
+    // (those held stay until sent).
+    bool soltarRespuesta(const QString& metodo, const QString& ruta);
+    qsizetype respuestasRetenidas(const QString& metodo, const QString& ruta) const;
+    void dejarDeRetener(const QString& metodo, const QString& ruta);
     // Holds no more, and sends every reply still held.
     void dejarDeRetener();
     // Refused once: the next matching request (a stream's too) gets `respuesta` and changes
@@ -314,6 +320,7 @@ private:
     };
     QList<QPair<QString, QString>> rutasRetenidas_;
     QList<QPair<QPointer<QTcpSocket>, Respuesta>> respuestasRetenidas_;
+    QList<QPair<QString, QString>> patronesRetenidos_; // the held route of each, in the same order
     QList<Rechazo> rechazos_;
     void abrirFlujo(QTcpSocket* socket, const Peticion& peticion, const ManejadorFlujo& manejador);
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -88,6 +89,18 @@ std::optional<QString> ObraEditable::elegirMedio(QWidget* padre)
 
 QCoro::Task<std::optional<QString>> ObraEditable::importarMedio(QString archivo)
 {
+    // Counted until the caller has its result: whoever waits for imports to end (the assistant,
+    // before the service rewrites the presentation) then sees the picture stored.
+    struct Contada {
+        QPointer<ObraEditable> obra;
+        explicit Contada(ObraEditable* o) : obra(o) { ++obra->importando_; }
+        ~Contada()
+        {
+            if (obra && --obra->importando_ == 0)
+                QMetaObject::invokeMethod(obra, &ObraEditable::importacionesTerminadas, Qt::QueuedConnection);
+        }
+    };
+    const Contada contada(this);
     // Copies: nothing below touches the document after a wait.
     const std::optional<qint64> cuenta = cuentaId_;
     const QString carpeta = carpeta_;

@@ -8,8 +8,9 @@
 namespace {
 
 // Where element `i` of `antes` is in `despues`, or -1. Elements that stayed equal keep their own
-// place first; the others are paired, in order, with an equal element that moved. An element
-// left unpaired whose place is taken by another left unpaired was edited there; any other is gone.
+// place first; the others are paired, in order, with an equal element that moved. When every other
+// element was paired and the lengths agree, an element left unpaired was edited where it stands;
+// otherwise (a rewrite, another device's version) its index may hold another slide now: it is gone.
 int seguirIndice(const Valor::Lista& antes, const Valor::Lista& despues, int i)
 {
     if (i < 0 || i >= antes.size())
@@ -36,7 +37,8 @@ int seguirIndice(const Valor::Lista& antes, const Valor::Lista& despues, int i)
     }
     if (pareja[size_t(i)] >= 0)
         return pareja[size_t(i)];
-    return i < m && !tomado[size_t(i)] ? i : -1;
+    const bool solo = n == m && std::count(pareja.begin(), pareja.end(), -1) == 1;
+    return solo && !tomado[size_t(i)] ? i : -1;
 }
 
 Valor::Lista listaDe(const Valor::Objeto& objeto, const QString& clave) { return objeto.value(clave).lista(); }

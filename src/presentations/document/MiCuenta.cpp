@@ -124,7 +124,7 @@ QString MiCuenta::textoSinSitio()
                           "quizá está lleno.");
 }
 
-QCoro::Task<MiCuenta::Bajada> MiCuenta::descargarPaquete(qint64 id)
+QCoro::Task<MiCuenta::Bajada> MiCuenta::descargarPaquete(qint64 id, std::optional<qint64> conocida)
 {
     QPointer<MiCuenta> yo(this);
     const QString paquete = urlPaquete(id);
@@ -184,6 +184,11 @@ QCoro::Task<MiCuenta::Bajada> MiCuenta::descargarPaquete(qint64 id)
     }
     // The version belongs to this text: one that cannot be written whole leaves the old show.json,
     // and the package keeps the version it had. The same text already there needs no room.
+    // A save of this computer that landed while the watcher's bytes came is newer than they are.
+    if (!yo)
+        co_return Bajada{};
+    if (conocida && abierta_ && abierta_->id == id && abierta_->version != *conocida)
+        co_return Bajada{};
     const QString show = paquete + QStringLiteral("/show.json");
     if (leerArchivoRegular(show, texto.size()) != texto && !escribirArchivoEntero(show, texto))
         co_return Bajada{std::nullopt, textoSinSitio()};
@@ -245,12 +250,13 @@ QCoro::Task<> MiCuenta::mirar(quint64 vuelta)
         }
         if (!yo || vuelta != vigia_)
             co_return;
-        if (enNube && *enNube != conocida.version) {
-            auto bajada = descargarPaquete(conocida.id);
+        // A save that landed while the check ran already moved the known version: its answer is old.
+        if (enNube && *enNube != conocida.version && abierta_ == conocida) {
+            auto bajada = descargarPaquete(conocida.id, conocida.version);
             const Bajada b = co_await bajada;
             if (!yo || vuelta != vigia_)
                 co_return;
-            if (b.version && abierta_ && abierta_->id == conocida.id)
+            if (b.version && abierta_ == conocida)
                 ponerAbierta(Abierta{conocida.id, *b.version});
             // Tried again at every turn until it fits; said once per version.
             if (b.sinSitio && sinSitioDicho_ != Abierta{conocida.id, *enNube}) {

@@ -75,7 +75,9 @@ signals:
     void sinPonerAlDia(qint64 id, const QString& texto);
 
 private:
-    QCoro::Task<Bajada> descargarPaquete(qint64 id);
+    // `conocida`: the watcher's known version; the package is left as it is when the open
+    // presentation's version moved meanwhile (a save of this computer landed: it is newer).
+    QCoro::Task<Bajada> descargarPaquete(qint64 id, std::optional<qint64> conocida = std::nullopt);
     void vigilar();
     void dormir(quint64 vuelta);
     QCoro::Task<> mirar(quint64 vuelta);

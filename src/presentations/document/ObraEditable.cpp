@@ -401,6 +401,7 @@ QCoro::Task<> ObraEditable::guardar()
             co_return;
         switch (r.caso) {
         case MiCuenta::Guardado::Caso::guardado:
+            versionGuardada_ = r.version;
             if (r.version != version_) {
                 version_ = r.version;
                 emit cambio();
@@ -448,7 +449,7 @@ std::optional<Valor::Objeto> ObraEditable::leerDisco() const
     return Valor::leerJSON(doc.object()).objeto();
 }
 
-QCoro::Task<std::optional<QString>> ObraEditable::recargar()
+QCoro::Task<std::optional<QString>> ObraEditable::recargar(bool comoEdicion)
 {
     QPointer<ObraEditable> yo(this);
     ++recargando_;
@@ -488,6 +489,8 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar()
             terminar(false);
             co_return QStringLiteral("No pude traer la presentación de la nube de Tavro. Revisa tu conexión.");
         }
+        // What the cloud holds now, older or not, is what the reload takes.
+        versionGuardada_.reset();
         if (*b.version != version_) {
             version_ = *b.version;
             emit cambio();
@@ -497,11 +500,24 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar()
     terminar(arbol.has_value());
     if (!arbol)
         co_return QStringLiteral("No se pudo leer la presentación en este equipo.");
-    ponerContenido(normalizarContenido(std::move(*arbol)));
-    atras_.clear();
+    Valor::Objeto nuevo = normalizarContenido(std::move(*arbol));
+    if (comoEdicion) {
+        // The tree before the rewrite stays one undo away; undoing it saves it as any edit.
+        if (!arbolesIguales(nuevo, contenido_)) {
+            atras_.append(contenido_);
+            mapasAtras_.append(std::nullopt);
+            if (atras_.size() > maximoDeshacer) {
+                atras_.removeFirst();
+                mapasAtras_.removeFirst();
+            }
+        }
+    } else {
+        atras_.clear();
+        mapasAtras_.clear();
+    }
     adelante_.clear();
-    mapasAtras_.clear();
     mapasAdelante_.clear();
+    ponerContenido(std::move(nuevo));
     ponerEstado(Estado{Estado::Caso::guardado, {}});
     revalidar();
     co_return std::nullopt;
@@ -509,15 +525,17 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar()
 
 void ObraEditable::recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar)
 {
-    // Another presentation's version says nothing about this one.
-    if (!cuentaId_ || *cuentaId_ != id || version == version_)
+    // Another presentation's version says nothing about this one; one older than this document's
+    // own last save was seen before that save landed.
+    if (!cuentaId_ || *cuentaId_ != id || version == version_ || (versionGuardada_ && version < *versionGuardada_))
         return;
     if (soloAdoptar) {
         version_ = version;
         emit cambio();
         return;
     }
-    if (estado_.caso != Estado::Caso::guardado || enCurso_)
+    // A reload under way takes the version itself, and the tree with it as it was asked to.
+    if (estado_.caso != Estado::Caso::guardado || enCurso_ || recargando_ > 0)
         return;
     version_ = version;
     if (auto arbol = leerDisco()) {

@@ -96,7 +96,9 @@ public:
     // Discards local changes and reads the presentation again. Nothing when it now holds the
     // cloud's version (or, kept only here, its file); else the sentence that says why not. A newer
     // version this computer could not take changes nothing: the edits and the state stay.
-    QCoro::Task<std::optional<QString>> recargar();
+    // `comoEdicion` (the assistant's rewrite): the tree read enters as one undoable edit on top of
+    // the history instead of emptying it.
+    QCoro::Task<std::optional<QString>> recargar(bool comoEdicion = false);
     // A version the store's watcher saw in the cloud for the presentation `id`.
     void recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar);
 
@@ -116,11 +118,14 @@ public:
     // Brings the file into the package (cloud resource or imagenes/); the path to store in the
     // slide, or nothing. Reading and copying run off the main thread.
     QCoro::Task<std::optional<QString>> importarMedio(QString archivo);
+    // Imports started and not yet ended; `importacionesTerminadas` when the last one ends.
+    int importando() const { return importando_; }
 
 signals:
     void cambio();
     void paqueteCambio();
     void guardadoTerminado();
+    void importacionesTerminadas();
 
 private:
     // Where each slide of one tree is in the next (-1: removed). Moves, removals, copies and
@@ -145,6 +150,7 @@ private:
     QString json_;
     std::optional<qint64> cuentaId_;
     qint64 version_ = 0;
+    std::optional<qint64> versionGuardada_; // what this document's own last cloud save was given
     Estado estado_;
     int seleccion_ = 0;
     Modo modo_ = Modo::diapositiva;
@@ -162,5 +168,6 @@ private:
     bool esperando_ = false;
     bool enCurso_ = false; // a save is writing or waiting for the cloud
     int recargando_ = 0;
+    int importando_ = 0;
     bool guardarTrasRecarga_ = false; // the 0.7 s fell due during a reload
 };

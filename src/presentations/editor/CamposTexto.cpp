@@ -214,10 +214,13 @@ CampoTexto::CampoTexto(const QString& etiqueta, const QString& valor, const QStr
                        std::function<void(QString)> alCambiar, QWidget* padre)
     : QWidget(padre)
 {
-    linea_ = new QLineEdit(valor);
+    linea_ = new QLineEdit;
     if (!marcador.isEmpty())
         linea_->setPlaceholderText(marcador);
     caja_ = new CajaCampo(etiqueta, linea_);
+    // The text goes in once the box has given the line its font: each font change lays the text
+    // out again, and a text with emoji makes the font engine decode each emoji's picture anew.
+    linea_->setText(valor);
     columnaDe(this, 0)->addWidget(caja_);
     seguirFoco(linea_, caja_);
     // textEdited fires for the user's edits only, never for ponerValor.

@@ -1,5 +1,9 @@
 #include "presentations/editor/EsperaGuardados.h"
 
+#include "design/Confirmacion.h"
+#include "design/Fuentes.h"
+#include "design/Rotulo.h"
+#include "design/Tokens.h"
 #include "presentations/document/ObraEditable.h"
 
 #include <QApplication>
@@ -12,10 +16,10 @@
 
 namespace {
 
+// Anything the cloud has not taken: a failed save or a refused one holds edits too.
 bool porGuardar(const ObraEditable& obra)
 {
-    using C = ObraEditable::Estado::Caso;
-    return obra.hayGuardadoPendiente() || obra.estado().caso == C::sinGuardar || obra.estado().caso == C::guardando;
+    return obra.hayGuardadoPendiente() || obra.estado().caso != ObraEditable::Estado::Caso::guardado;
 }
 
 } // namespace
@@ -86,9 +90,17 @@ void EsperaGuardados::esperarY(const QWidget* ventana, std::function<void()> lue
         for (const Seguida& s : lista)
             if (s.portal)
                 s.portal(false);
-        --yo->esperando_;
-        emit yo->esperaTerminada();
-        luego();
+        QList<Seguida> sinGuardar;
+        for (const Seguida& s : lista)
+            if (s.obra && porGuardar(*s.obra))
+                sinGuardar.append(s);
+        if (sinGuardar.isEmpty()) {
+            --yo->esperando_;
+            emit yo->esperaTerminada();
+            luego();
+            return;
+        }
+        yo->preguntarY(sinGuardar, luego);
     };
     for (const Seguida& s : lista) {
         if (s.portal)
@@ -99,6 +111,36 @@ void EsperaGuardados::esperarY(const QWidget* ventana, std::function<void()> lue
         });
     }
     QTimer::singleShot(limite_, this, fin);
+}
+
+Confirmacion* EsperaGuardados::pregunta() const { return pregunta_.data(); }
+
+void EsperaGuardados::preguntarY(const QList<Seguida>& lista, std::function<void()> luego)
+{
+    QWidget* padre = nullptr;
+    for (const Seguida& s : lista)
+        if (s.conVista && s.vista) {
+            padre = s.vista->window();
+            break;
+        }
+    pregunta_ = new Confirmacion(
+        QStringLiteral("Cambios sin guardar"),
+        {new Rotulo(QStringLiteral("¿Salir sin guardar?"), lexend(17, QFont::Bold), tintaPrincipal(), true),
+         new Rotulo(QStringLiteral("Tavro no pudo guardar tus últimos cambios en la nube. Si sales ahora, se perderán."),
+                    lexend(14), tintaSecundaria(), true)},
+        QStringLiteral("Salir sin guardar"), padre);
+    pregunta_->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<EsperaGuardados> yo(this);
+    // Either answer ends the wait; only leaving goes on with the quit or the close.
+    connect(pregunta_, &QDialog::finished, this, [yo, luego](int resultado) {
+        if (!yo)
+            return;
+        --yo->esperando_;
+        emit yo->esperaTerminada();
+        if (resultado == QDialog::Accepted)
+            luego();
+    });
+    pregunta_->open();
 }
 
 bool EsperaGuardados::eventFilter(QObject* o, QEvent* e)

@@ -7,12 +7,16 @@
 
 #include <functional>
 
+class Confirmacion;
+
 class ObraEditable;
 
 // Quitting or closing a window no longer cuts a presentation's save short: while an open
-// document has unsaved edits or a save on its way, the quit or the close is held, the documents
-// of that window (all of them for a quit) save now under the tab's working overlay, and after at
-// most `limite` the quit or close goes on. One filter on the application, made on first use.
+// document has unsaved edits, a save on its way or a save that failed, the quit or the close is
+// held and the documents of that window (all of them for a quit) save now under the tab's working
+// overlay. When they are all saved the quit or close goes on; when one is still not (the save
+// failed again, or `limite` passed) the user is asked whether to leave without saving or stay.
+// One filter on the application, made on first use.
 class EsperaGuardados : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +36,8 @@ public:
     // What happens once a held quit may go on (the application's quit by default).
     void ponerSalir(std::function<void()> salir) { salir_ = std::move(salir); }
     void ponerLimite(int ms) { limite_ = ms; }
+    // The question shown while a held quit or close waits for the user's answer.
+    Confirmacion* pregunta() const;
 
 signals:
     void esperaTerminada();
@@ -50,6 +56,7 @@ private:
     EsperaGuardados();
     QList<Seguida> pendientes(const QWidget* ventana) const;
     void esperarY(const QWidget* ventana, std::function<void()> luego);
+    void preguntarY(const QList<Seguida>& lista, std::function<void()> luego);
 
     QList<Seguida> seguidas_;
     int esperando_ = 0;
@@ -57,4 +64,5 @@ private:
     QList<QPointer<QWidget>> cerrando_;
     std::function<void()> salir_;
     int limite_ = limiteMs;
+    QPointer<Confirmacion> pregunta_;
 };

@@ -15,6 +15,7 @@
 #include "presentations/editor/ChatPresentacion.h"
 #include "presentations/editor/InterpretarPedido.h"
 #include "design/Rotulo.h"
+#include "platform/ProximaSenal.h"
 #include "service/API.h"
 
 #include <QFontMetricsF>
@@ -305,6 +306,14 @@ QCoro::Task<> PanelTavroPresentacion::pedirAlServicio(QString texto, int indice)
         }
     };
 
+    // A picture still on its way goes into the presentation first: the service rewrites what the
+    // cloud holds, and the reload that follows would drop it.
+    while (obra && obra->importando() > 0) {
+        auto fin = proximaSenal(obra.data(), &ObraEditable::importacionesTerminadas);
+        co_await fin;
+    }
+    if (!yo || !obra || !chat)
+        co_return;
     auto guardado = obra->guardarYa();
     co_await guardado;
     if (!yo || !obra || !chat)
@@ -330,7 +339,7 @@ QCoro::Task<> PanelTavroPresentacion::pedirAlServicio(QString texto, int indice)
     if (!yo || !obra || !chat)
         co_return;
     // The reload downloads what the service wrote; only a presentation that now shows it is done.
-    auto recarga = obra->recargar();
+    auto recarga = obra->recargar(true);
     const std::optional<QString> falla = co_await recarga;
     if (!yo || !obra || !chat)
         co_return;

@@ -233,7 +233,21 @@ QCoro::Task<> VistaPresentacion::cargar()
     std::unique_ptr<ObraEditable> nueva;
     try {
         auto apertura = cuenta_->abrir(id_);
-        const Paquete paquete = co_await apertura;
+        Paquete paquete;
+        try {
+            paquete = co_await apertura;
+        } catch (const ErrorShow& e) {
+            // The service answered and the package is here, but a slide of it does not decode (a
+            // kind from an older writer, a number written as text): the editor holds the tree with
+            // its notice naming that slide, and the JSON editor can mend it.
+            // Only the package reader's word on show.json is that; a download that failed is not.
+            if (!yo || !versionAbierta() || !e.mensaje.startsWith(QStringLiteral("show.json")))
+                throw;
+            paquete = Paquete{};
+            paquete.carpeta = cuenta_->urlPaquete(id_);
+            paquete.json = paquete.carpeta + QStringLiteral("/show.json");
+            paquete.show.normalizar();
+        }
         if (!yo || turno != turno_)
             co_return;
         const qint64 version = versionAbierta().value_or(0);

@@ -48,6 +48,24 @@ QFont fuenteCifra(const Tema& t, qreal tamano)
     return f;
 }
 
+// A label with emoji costs the font engine a fresh decode of each emoji's picture at every
+// layout (it keeps no copy of colour glyphs): a chart of 200 such labels took a visible pause at
+// every click on its slide and every presenter key. Each label is laid out once per text, font,
+// colour and width, and later layouts of the slide (another click, the presenter, a thumbnail of
+// the same size) reuse it. Layouts are read-only once made; slides are laid out on one thread.
+TextoMaquetado etiquetaMaquetada(const QString& texto, const QFont& fuente, const QColor& color, qreal ancho,
+                                 Qt::Alignment alineacion)
+{
+    thread_local QHash<QString, TextoMaquetado> hechas;
+    const QString clave = texto + QChar(0x1f) + fuente.key() + QChar(0x1f) + QString::number(color.rgba()) + QChar(0x1f)
+                          + QString::number(ancho, 'g', 17) + QChar(0x1f) + QString::number(int(alineacion));
+    if (const auto it = hechas.constFind(clave); it != hechas.constEnd())
+        return *it;
+    if (hechas.size() >= 2048)
+        hechas.clear();
+    return *hechas.insert(clave, TextoMaquetado::crear({texto, {}}, fuente, color, ancho, 0, alineacion));
+}
+
 double resorte(double t, double respuesta, double amortiguacion, double asiento)
 {
     return t >= asiento ? 1.0 : avanceResorte(t, respuesta, amortiguacion);
@@ -177,9 +195,8 @@ void Grafica::Barras::maquetar(Maqueta& m, const QRectF& area, const Entorno& e)
         // The value's line shrinks (down to 0.4) to fit its column, measured at the final number.
         const qreal natural = QFontMetricsF(cifra).horizontalAdvance(k.numero(0, true).texto());
         const QFont fuente = natural > ancho ? fuenteCifra(t, std::max(0.4 * lado, lado * ancho / natural)) : cifra;
-        const auto etiqueta = TextoMaquetado::crear({puntos[i].etiqueta, {}},
-                                                    fuenteTema(t.fuente, lado, marcada ? QFont::Bold : QFont::Medium),
-                                                    marcada ? t.tinta : t.tinta2, ancho, 0, Qt::AlignHCenter);
+        const auto etiqueta = etiquetaMaquetada(puntos[i].etiqueta, fuenteTema(t.fuente, lado, marcada ? QFont::Bold : QFont::Medium),
+                                                marcada ? t.tinta : t.tinta2, ancho, Qt::AlignHCenter);
         // At most two lines.
         qreal altoDos = etiqueta.tamano.height();
         if (etiqueta.capa->lineCount() > 2)
@@ -363,8 +380,11 @@ void Grafica::Curva::maquetar(Maqueta& m, const QRectF& area, const Entorno& e) 
         const QString etiqueta = puntos[i].etiqueta;
         const qreal anchoValor = mc.horizontalAdvance(valor) + 4;
         const QRectF rValor(q.x() - anchoValor / 2, q.y() - 46 - mc.height() / 2, anchoValor, mc.height());
-        const qreal anchoEtiqueta = ml.horizontalAdvance(etiqueta) + 4;
+        // Laid out once here, not at every frame: one line, centred on the point and on its row.
+        const TextoMaquetado rotulo = etiquetaMaquetada(etiqueta, letra, t.tinta2, 1e6, Qt::AlignLeft);
+        const qreal anchoEtiqueta = rotulo.tamano.width() + 4;
         const QRectF rEtiqueta(q.x() - anchoEtiqueta / 2, a.bottom() - 24 - ml.height() / 2, anchoEtiqueta, ml.height());
+        const QPointF origenEtiqueta(q.x() - rotulo.tamano.width() / 2, rEtiqueta.center().y() - rotulo.tamano.height() / 2);
         const double llega = llegada(i);
 
         Elemento el;
@@ -374,9 +394,7 @@ void Grafica::Curva::maquetar(Maqueta& m, const QRectF& area, const Entorno& e) 
         el.pintar = [=, estatico = e.estatico, fondo = t.fondo, acento = t.acento, tinta = t.tinta,
                      tinta2 = t.tinta2](QPainter& p, double tiempo) {
             p.save();
-            p.setFont(letra);
-            p.setPen(tinta2);
-            p.drawText(rEtiqueta, Qt::AlignCenter | Qt::TextSingleLine, etiqueta);
+            rotulo.pintar(p, origenEtiqueta, 1, 0);
             const double s = estatico ? 1.0 : resorte(tiempo - llega, respuestaPunto, amortiguacionPunto, asientoPunto);
             if (s > 0) {
                 p.setOpacity(p.opacity() * std::clamp(s, 0.0, 1.0));

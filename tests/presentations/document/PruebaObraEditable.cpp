@@ -609,6 +609,12 @@ private slots:
         e.escribirShow(R"({"diapositivas": [{"tipo": "unirse", "titulo": "u"}, {"tipo": "portada", "titulo": "de fuera"}]})");
         e.obra->recibirVersionNube(idNube, 8, false);
         QVERIFY(arbolesIguales(e.obra->contenido(), guardado));
+        // One older than this document's own save was seen before the save landed: nothing either.
+        e.obra->recibirVersionNube(idNube, 7, false);
+        QVERIFY(arbolesIguales(e.obra->contenido(), guardado));
+        QCOMPARE(e.obra->version(), 8);
+        e.obra->recibirVersionNube(idNube, 7, true);
+        QCOMPARE(e.obra->version(), 8);
         // A newer one while saved: the tree comes from show.json; undo still reaches older trees.
         e.obra->recibirVersionNube(idNube, 9, false);
         QCOMPARE(e.titulos(), (QStringList{"u", "de fuera"}));

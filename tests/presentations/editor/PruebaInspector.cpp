@@ -23,7 +23,9 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPlainTextEdit>
@@ -373,6 +375,10 @@ private slots:
         QTest::newRow("copia subida") << "imagen" << -1 << "copiaSubida" << QStringList{"Foto#1"};
         QTest::newRow("original de la copia borrado") << "imagen" << -1 << "copiaSinOriginal" << QStringList{"Foto#3"};
         QTest::newRow("copia subida, deshecho y rehecho") << "imagen" << -1 << "copiaSubidaDeshecha" << QStringList{"Foto#1"};
+        // A whole new text: only the slide edited alone where it stands is still the same one;
+        // after a rewrite its index holds another slide, and the picture is not written there.
+        QTest::newRow("«Foto» retitulada en el JSON") << "imagen" << -1 << "jsonTitulo" << QStringList{"Foto 📷#3"};
+        QTest::newRow("todo reescrito en el JSON") << "imagen" << -1 << "jsonReescrito" << QStringList{};
     }
     void imagenTardia()
     {
@@ -431,6 +437,22 @@ private slots:
             e.obra->moverDiapositiva(4, 1);
             e.obra->deshacer();
             e.obra->rehacer();
+        } else if (mientras.startsWith(u"json")) {
+            QJsonObject arbol = Valor::deObjeto(e.obra->contenido()).convertirEnJSON().toObject();
+            QJsonArray diapositivas = arbol.value(QStringLiteral("diapositivas")).toArray();
+            for (qsizetype k = 0; k < diapositivas.size(); ++k) {
+                QJsonObject d = diapositivas.at(k).toObject();
+                const QString titulo = d.value(QStringLiteral("titulo")).toString();
+                if (mientras == u"jsonReescrito")
+                    d.insert(QStringLiteral("titulo"), titulo + QStringLiteral(" (formal)"));
+                else if (titulo == u"Foto")
+                    d.insert(QStringLiteral("titulo"), QStringLiteral("Foto 📷"));
+                diapositivas[k] = d;
+            }
+            if (mientras == u"jsonReescrito")
+                diapositivas.insert(1, QJsonObject{{QStringLiteral("tipo"), QStringLiteral("portada")}, {QStringLiteral("titulo"), QStringLiteral("Nueva")}});
+            arbol.insert(QStringLiteral("diapositivas"), diapositivas);
+            QVERIFY(!e.obra->aplicarTextoJSON(QString::fromUtf8(QJsonDocument(arbol).toJson())));
         } else if (mientras == u"copiaSinOriginal") {
             e.obra->ponerSeleccion(3);
             e.obra->borrarDiapositivaElegida();

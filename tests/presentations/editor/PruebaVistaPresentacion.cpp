@@ -1,7 +1,9 @@
 #include "app/VentanaPestanas.h"
 #include "design/BotonTavro.h"
 #include "design/Animacion.h"
+#include "design/Aviso.h"
 #include "design/Confirmacion.h"
+#include "design/ElegirArchivos.h"
 #include "design/Fuentes.h"
 #include "design/Rotulo.h"
 #include "platform/Apariencia.h"
@@ -13,6 +15,8 @@
 #include "presentations/editor/CamposTexto.h"
 #include "presentations/editor/EditorJSON.h"
 #include "presentations/editor/EstadoGuardado.h"
+#include "presentations/editor/CampoImagen.h"
+#include "presentations/editor/InspectorPresentacion.h"
 #include "presentations/editor/PanelTavroPresentacion.h"
 #include "presentations/editor/Presentador.h"
 #include "presentations/editor/TiraDiapositivas.h"
@@ -32,6 +36,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +50,23 @@ const QByteArray ventas = R"({"titulo": "Ventas", "diapositivas": [
     {"tipo": "portada", "titulo": "Ventas 2025", "subtitulo": "Lo que aprendimos"},
     {"tipo": "lista", "titulo": "Tres ideas", "items": ["Vender más", "Gastar menos", "Dormir bien"]},
     {"tipo": "cierre", "titulo": "Gracias"}]})";
+
+// A trip with a picture slide, titles with emoji and accents.
+const QByteArray viaje = R"({"titulo": "Viaje", "diapositivas": [
+    {"tipo": "unirse", "titulo": "Únete"},
+    {"tipo": "portada", "titulo": "Viaje 🏖️ 2025"},
+    {"tipo": "imagen", "titulo": "La playa de Cádiz"},
+    {"tipo": "cierre", "titulo": "Gracias 🇪🇸"}]})";
+
+// Typed key by key, accents and emoji included (keyClicks takes only ASCII).
+void teclear(QWidget* w, const QString& texto)
+{
+    for (const QString& letra : texto.split(QString(), Qt::SkipEmptyParts))
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, letra, Qt::NoModifier);
+}
+
+const QString rutaRecursos = QStringLiteral("/v1/estudio/*/recursos");
+const QString rutaMejora = QStringLiteral("/v1/ixa/presentation/*/improve");
 
 } // namespace
 
@@ -680,7 +702,8 @@ private slots:
         QCOMPARE(vista->obra()->listarDiapositivas().size(), 5);
         QCOMPARE(vista->obra()->leerTitulo(), QStringLiteral("Antes de Ixa"));
         QCOMPARE(vista->obra()->repeticion(), 1);
-        QVERIFY(vista->obra()->atras().isEmpty());
+        // The rewrite is one more undo step, on top of the title's.
+        QCOMPARE(vista->obra()->atras().size(), 2);
         QVERIFY(!vista->ocupada());
         QVERIFY(vista->columna()->isEnabled());
     }
@@ -927,6 +950,270 @@ private slots:
         QTRY_COMPARE(vista->obra()->version(), 6);
         QTRY_COMPARE(vista->obra()->leerTitulo(), QStringLiteral("De la tableta"));
         QCOMPARE(vista->obra()->estado().caso, ObraEditable::Estado::Caso::guardado);
+    }
+
+    // A phone photo on its way while Ixa rewrites the tone: the picture ends on the picture slide,
+    // in the editor and in the cloud, whichever reply comes first.
+    void imagenYAsistente_data()
+    {
+        QTest::addColumn<bool>("subidaAntes");
+        QTest::newRow("la subida llega antes") << true;
+        QTest::newRow("la reescritura llega antes") << false;
+    }
+    void imagenYAsistente()
+    {
+        QFETCH(bool, subidaAntes);
+        const qint64 id = agregar(viaje, QStringLiteral("Viaje"));
+        auto vista = abrir(id);
+        ObraEditable* obra = vista->obra();
+        ixa_->ponerMejora(1, 0);
+        ixa_->ponerReescritura(true);
+        QImage png(8, 8, QImage::Format_RGB32);
+        png.fill(Qt::blue);
+        const QString archivo = carpeta_.filePath(QStringLiteral("foto del móvil.png"));
+        QVERIFY(png.save(archivo));
+        ponerElector([archivo](const PedidoArchivos&) { return QStringList{archivo}; });
+        QTest::mouseClick(vista->tira()->fila(), Qt::LeftButton, {}, vista->tira()->marcoItem(2).center());
+        QCOMPARE(obra->seleccion(), 2);
+
+        auto* inspector = vista->findChild<InspectorPresentacion*>();
+        QVERIFY(inspector);
+        CampoImagen* campo = nullptr;
+        for (CampoDe* c : inspector->campos())
+            if (c->campo().clave == u"imagen")
+                campo = qobject_cast<CampoImagen*>(c->control());
+        QVERIFY(campo);
+        servicio_->retenerRespuestas(QStringLiteral("POST"), rutaRecursos);
+        servicio_->retenerRespuestas(QStringLiteral("POST"), rutaMejora);
+        QTest::mouseClick(campo->botonSubir(), Qt::LeftButton);
+        QTRY_COMPARE(servicio_->respuestasRetenidas(QStringLiteral("POST"), rutaRecursos), 1);
+
+        PanelTavroPresentacion* panel = vista->panelTavro();
+        teclear(panel->caja(), QStringLiteral("Reescribe el tono para un público formal"));
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+        QVERIFY(vista->chat()->pensando());
+        if (subidaAntes) {
+            QVERIFY(servicio_->soltarRespuesta(QStringLiteral("POST"), rutaRecursos));
+        } else {
+            // Whatever reached the service goes first, and its reload ends before the picture comes.
+            if (servicio_->soltarRespuesta(QStringLiteral("POST"), rutaMejora))
+                QTRY_VERIFY(!vista->chat()->pensando());
+            QVERIFY(servicio_->soltarRespuesta(QStringLiteral("POST"), rutaRecursos));
+        }
+        const auto soltarMejora = [&] {
+            servicio_->soltarRespuesta(QStringLiteral("POST"), rutaMejora);
+            return !vista->chat()->pensando();
+        };
+        QTRY_VERIFY(soltarMejora());
+        QTRY_VERIFY(!obra->hayGuardadoPendiente() && obra->estado().caso == ObraEditable::Estado::Caso::guardado);
+
+        const auto conImagen = [](const QJsonArray& diapositivas) {
+            QStringList donde;
+            for (const QJsonValue& d : diapositivas)
+                if (d.toObject().value(QStringLiteral("imagen")).toString().startsWith(QStringLiteral("estudio/")))
+                    donde << d.toObject().value(QStringLiteral("titulo")).toString();
+            return donde;
+        };
+        const QStringList esperado{QStringLiteral("La playa de Cádiz (formal)")};
+        QCOMPARE(conImagen(Valor::deLista(obra->contenido().value(QStringLiteral("diapositivas")).lista()).convertirEnJSON().toArray()),
+                 esperado);
+        QCOMPARE(conImagen(estudio_->item(id)->contenido.value(QStringLiteral("diapositivas")).toArray()), esperado);
+        QCOMPARE(vista->chat()->pasos().last().respuesta, std::optional<QString>(QStringLiteral("Listo: 1 diapositiva nueva.")));
+        QVERIFY(!vista->chat()->pasos().last().nada);
+        QVERIFY(!inspector->avisoImagen());
+        ponerElector({});
+    }
+
+    // The watcher's check starts while a save is on its way and its download waits for a picture
+    // the package is missing; the user's next save lands first. The editor keeps that save.
+    void vigiaTrasGuardadoPropio()
+    {
+        const qint64 id = agregar(ventas, QStringLiteral("Ventas"), 5);
+        estudio_->agregarRecursoRoto(id, QStringLiteral("recursos/foto.jpg"));
+        auto vista = abrir(id);
+        ObraEditable* obra = vista->obra();
+        QVERIFY(obra);
+        const QString guardar = QStringLiteral("/v1/estudio/*");
+        const QString medios = QStringLiteral("/media/*/*");
+        servicio_->retenerRespuestas(QStringLiteral("PUT"), guardar);
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Uno 🚀")));
+        QTRY_COMPARE(servicio_->respuestasRetenidas(QStringLiteral("PUT"), guardar), 1);
+        QCOMPARE(estudio_->item(id)->version, 6);
+
+        servicio_->retenerRespuestas(QStringLiteral("GET"), medios);
+        const auto lecturas = [&] { return servicio_->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
+        const int n = lecturas();
+        reloj_.avanzar(std::chrono::seconds(4));
+        QTRY_COMPARE(servicio_->respuestasRetenidas(QStringLiteral("GET"), medios), 1);
+        QCOMPARE(lecturas(), n + 2);
+
+        servicio_->dejarDeRetener(QStringLiteral("PUT"), guardar);
+        QVERIFY(servicio_->soltarRespuesta(QStringLiteral("PUT"), guardar));
+        QTRY_COMPARE(obra->version(), 6);
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Dos 🎯")));
+        QTRY_COMPARE(obra->version(), 7);
+        QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
+
+        // The download lands; the watcher's next sleep begins once that check has ended.
+        servicio_->dejarDeRetener(QStringLiteral("GET"), medios);
+        QVERIFY(!reloj_.hayPasoEn(4000));
+        QVERIFY(servicio_->soltarRespuesta(QStringLiteral("GET"), medios));
+        QTRY_VERIFY(reloj_.hayPasoEn(4000));
+        QCoreApplication::processEvents();
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Dos 🎯"));
+        QCOMPARE(obra->version(), 7);
+        QCOMPARE(cuenta_->abierta()->version, 7);
+        QFile show(obra->json());
+        QVERIFY(show.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(show.readAll()).object().value(QStringLiteral("titulo")).toString(), QStringLiteral("Dos 🎯"));
+
+        // The next edit is an ordinary save, not a conflict.
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Tres")));
+        QTRY_COMPARE(obra->version(), 8);
+        QCOMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Tres"));
+    }
+
+    // A save the service refuses: closing the window, and then quitting, try once more and ask;
+    // staying keeps the edit, leaving goes.
+    void cerrarTrasGuardadoFallido_data()
+    {
+        QTest::addColumn<bool>("salirDeLaApp");
+        QTest::newRow("cerrar la ventana") << false;
+        QTest::newRow("salir de la aplicación") << true;
+    }
+    void cerrarTrasGuardadoFallido()
+    {
+        QFETCH(bool, salirDeLaApp);
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        ObraEditable* obra = vista->obra();
+        estudio_->estadoGuardar = 503;
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Sin nube ☁️")));
+        QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::error);
+        const auto guardados = [&] { return servicio_->peticiones(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
+        const int n = guardados();
+
+        auto salio = std::make_shared<bool>(false);
+        EsperaGuardados::compartida().ponerSalir([salio] { *salio = true; });
+        const auto alFinal = qScopeGuard([] { EsperaGuardados::compartida().ponerSalir([] { QCoreApplication::quit(); }); });
+        const auto pedirSalida = [&] {
+            if (salirDeLaApp) {
+                QEvent salida(QEvent::Quit);
+                QCoreApplication::sendEvent(qApp, &salida);
+            } else {
+                QVERIFY(!vista->close());
+            }
+        };
+        pedirSalida();
+        // One more try, refused again: the question comes and the window stays.
+        QTRY_VERIFY(EsperaGuardados::compartida().pregunta());
+        QCOMPARE(guardados(), n + 1);
+        Confirmacion* pregunta = EsperaGuardados::compartida().pregunta();
+        QTRY_VERIFY(pregunta->isVisible());
+        QCOMPARE(pregunta->botonAccion()->etiqueta().texto, std::optional<QString>(QStringLiteral("Salir sin guardar")));
+        if (!salirDeLaApp)
+            capturarAmbos(pregunta, QStringLiteral("presentacion-salir-sin-guardar"));
+        QTest::mouseClick(pregunta->botonCancelar(), Qt::LeftButton);
+        QTRY_VERIFY(!EsperaGuardados::compartida().pregunta());
+        QVERIFY(vista->isVisible());
+        QVERIFY(!*salio);
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Sin nube ☁️"));
+
+        // The service is back: the next try saves and the close or quit goes on without asking.
+        estudio_->estadoGuardar.reset();
+        pedirSalida();
+        if (salirDeLaApp)
+            QTRY_VERIFY(*salio);
+        else
+            QTRY_VERIFY(!vista->isVisible());
+        QVERIFY(!EsperaGuardados::compartida().pregunta());
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Sin nube ☁️"));
+
+        // Refused once more and left: gone without saving, as the user chose.
+        vista->show();
+        QVERIFY(QTest::qWaitForWindowExposed(vista.get()));
+        *salio = false;
+        estudio_->estadoGuardar = 503;
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Perdido")));
+        QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::error);
+        pedirSalida();
+        QTRY_VERIFY(EsperaGuardados::compartida().pregunta());
+        QVERIFY(vista->isVisible());
+        QTest::mouseClick(EsperaGuardados::compartida().pregunta()->botonAccion(), Qt::LeftButton);
+        if (salirDeLaApp)
+            QTRY_VERIFY(*salio);
+        else
+            QTRY_VERIFY(!vista->isVisible());
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Sin nube ☁️"));
+        estudio_->estadoGuardar.reset();
+    }
+
+    // Ixa makes the presentation shorter; Ctrl+Z brings the removed slide back, the edits before
+    // it stay one more undo away, and the next save sends the slide to the cloud.
+    void deshacerAsistente()
+    {
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        ObraEditable* obra = vista->obra();
+        ixa_->ponerMejora(0, 1);
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Ventas 📈")));
+        PanelTavroPresentacion* panel = vista->panelTavro();
+        teclear(panel->caja(), QStringLiteral("Hazla más corta"));
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+        QTRY_VERIFY(!vista->chat()->pensando());
+        QCOMPARE(vista->chat()->pasos().last().respuesta, std::optional<QString>(QStringLiteral("Listo: 1 quitada.")));
+        QCOMPARE(obra->listarDiapositivas().size(), 3);
+        QCOMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
+        QVERIFY(vista->deshacer()->isEnabled());
+
+        vista->activateWindow();
+        vista->setFocus();
+        QTest::keyClick(vista.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(obra->listarDiapositivas().size(), 4);
+        QCOMPARE(obra->listarDiapositivas().last().value(QStringLiteral("titulo")).texto(), QStringLiteral("Gracias"));
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas 📈"));
+        QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("diapositivas")).toArray().size(), 4);
+        // The edit before the request is still there to undo.
+        QTest::keyClick(vista.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas"));
+    }
+
+    // One slide an older writer left that this version cannot read: the presentation opens, the
+    // notice names that slide, and mending it in the JSON text clears the notice.
+    void diapositivaIlegible_data()
+    {
+        QTest::addColumn<QByteArray>("rara");
+        QTest::newRow("tipo desconocido") << QByteArray(R"({"tipo": "holograma", "titulo": "Del escritor viejo 🛸"})");
+        QTest::newRow("número escrito como texto")
+            << QByteArray(R"({"tipo": "grafica", "titulo": "Ventas", "datos": [{"etiqueta": "Ene", "valor": "4"}]})");
+    }
+    void diapositivaIlegible()
+    {
+        QFETCH(QByteArray, rara);
+        const QByteArray contenido = R"({"titulo": "Viejo", "diapositivas": [
+            {"tipo": "unirse", "titulo": "Únete"},
+            {"tipo": "portada", "titulo": "Hola"},
+            )" + rara + R"(,
+            {"tipo": "cierre", "titulo": "Gracias"}]})";
+        auto vista = abrir(agregar(contenido, QStringLiteral("Viejo")));
+        QVERIFY(!vista->falla());
+        QVERIFY(vista->obra());
+        QVERIFY(vista->editor()->isVisible());
+        QCOMPARE(vista->obra()->listarDiapositivas().size(), 4);
+        QVERIFY(vista->obra()->aviso());
+        QVERIFY2(vista->obra()->aviso()->contains(QStringLiteral("diapositiva [3]")), qPrintable(*vista->obra()->aviso()));
+        QTRY_VERIFY(vista->columna()->aviso()->isVisible());
+        QCOMPARE(vista->columna()->aviso()->texto(), *vista->obra()->aviso());
+        QCOMPARE(nombres_, QStringList{QStringLiteral("Viejo")});
+        if (QTest::currentDataTag() == QByteArray("tipo desconocido"))
+            capturarAmbos(vista.get(), QStringLiteral("presentacion-diapositiva-ilegible"));
+
+        QVERIFY(!vista->obra()->aplicarTextoJSON(QStringLiteral(R"({"titulo": "Viejo", "diapositivas": [
+            {"tipo": "unirse", "titulo": "Únete"}, {"tipo": "portada", "titulo": "Hola"}, {"tipo": "cierre", "titulo": "Gracias"}]})")));
+        QVERIFY(!vista->obra()->aviso());
+        QCOMPARE(vista->obra()->paquete().show.diapositivas.size(), 3);
     }
 
     void insignia()
