@@ -285,6 +285,25 @@ private slots:
         Preferencias::compartidas().quitar(QStringLiteral("llaveroPorBorrar"));
         Llavero::usar(std::make_unique<LlaveroMemoria>());
     }
+
+    // Another console marked its session for deletion (its keyring did not answer); a delete done
+    // here marks and clears only its own account: the other console's mark stays in the file.
+    void marcaDeOtraConsolaSeQueda()
+    {
+        Llavero::usar(std::make_unique<LlaveroMemoria>());
+        const QString clave = QStringLiteral("llaveroPorBorrar");
+        Preferencias::compartidas().quitar(clave);
+        Preferencias otra(Preferencias::compartidas().archivo());
+        otra.poner(clave, QStringList{QStringLiteral("llave")});
+        bool terminado = false;
+        borrarLlavero(QStringLiteral("sesion"), [&terminado](bool) { terminado = true; });
+        QTRY_VERIFY(terminado);
+        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("sesion")));
+        QVERIFY(Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        otra.alDia();
+        QCOMPARE(otra.lista(clave), QStringList{QStringLiteral("llave")});
+        Preferencias::compartidas().quitar(clave);
+    }
 };
 
 QTEST_MAIN(PruebaAcceso)
