@@ -5,6 +5,7 @@
 #include "service/Llavero.h"
 #include "service/Vigia.h"
 #include "support/Esperar.h"
+#include "LlaveroGuion.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 
@@ -286,22 +287,27 @@ private slots:
         Llavero::usar(std::make_unique<LlaveroMemoria>());
     }
 
-    // Another console marked its session for deletion (its keyring did not answer); a delete done
-    // here marks and clears only its own account: the other console's mark stays in the file.
+    // Another console marked its session for deletion (its keyring did not answer) after this
+    // one last read the settings: a delete asked here marks its own account beside that mark,
+    // and clears only its own once done.
     void marcaDeOtraConsolaSeQueda()
     {
-        Llavero::usar(std::make_unique<LlaveroMemoria>());
+        auto propio = std::make_unique<LlaveroGuion>();
+        LlaveroGuion& guion = *propio;
+        Llavero::usar(std::move(propio));
+        auto devolver = qScopeGuard([] {
+            LlaveroGuion::soltarTodo();
+            Llavero::usar(std::make_unique<LlaveroMemoria>());
+        });
         const QString clave = QStringLiteral("llaveroPorBorrar");
         Preferencias::compartidas().quitar(clave);
         Preferencias otra(Preferencias::compartidas().archivo());
         otra.poner(clave, QStringList{QStringLiteral("llave")});
-        bool terminado = false;
-        borrarLlavero(QStringLiteral("sesion"), [&terminado](bool) { terminado = true; });
-        QTRY_VERIFY(terminado);
-        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("sesion")));
-        QVERIFY(Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        guion.poner(LlaveroGuion::Modo::callado);
+        borrarLlavero(QStringLiteral("sesion"));
         otra.alDia();
-        QCOMPARE(otra.lista(clave), QStringList{QStringLiteral("llave")});
+        QCOMPARE(otra.lista(clave), (QStringList{QStringLiteral("llave"), QStringLiteral("sesion")}));
+        QVERIFY(Llavero::pendienteDeBorrar(QStringLiteral("llave")));
         Preferencias::compartidas().quitar(clave);
     }
 };
