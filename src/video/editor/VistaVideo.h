@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class Aviso;
 class BarraHerramientas;
 class Galeria;
 class RelojServicio;
@@ -124,6 +125,12 @@ public:
 
     // A save is waiting for its 1.5 s.
     bool guardadoPendiente() const { return !guardado_.isNull(); }
+    // Keeps the work of a session whose save was refused as a copy in the gallery; the tab goes on
+    // with the copy.
+    void guardarCopia();
+    // The editor's notice of a refused save, shown above the editor while the request panel,
+    // which says it too, is not the open tool.
+    QWidget* avisoGuardado() const { return filaGuardado_; }
 
 public slots:
     void revisarActiva();
@@ -149,6 +156,7 @@ private:
     void ponerEncima(bool v);
     void programarGuardado();
     void guardarSiPendiente();
+    void revisarAvisoGuardado();
     void avisarDeshacer();
     QWidget* armarEditor();
     QWidget* armarVacio();
@@ -172,6 +180,8 @@ private:
     QWidget* marcoInspector_ = nullptr;
     QWidget* marcoLinea_ = nullptr;
     QPointer<QWidget> inspector_;
+    QWidget* filaGuardado_ = nullptr;
+    Aviso* textoGuardado_ = nullptr;
     QPointer<QWidget> linea_;
     int alturaExtraLinea_ = 0;
 
