@@ -271,6 +271,7 @@ PanelTavro::PanelTavro(VistaVideo& ventana, QWidget* padre)
 {
     connect(&ventana, &VistaVideo::pedidoCambio, this, &PanelTavro::revisarPedido);
     connect(&ventana, &VistaVideo::adjuntosCambio, this, &PanelTavro::revisarAdjuntos);
+    ventana.anotarPanelPedido();
 }
 
 PanelTavro::PanelTavro(EdicionVideo& edicion, Enlaces enlaces, QWidget* padre)

@@ -12,7 +12,6 @@
 #include "service/Avisos.h"
 #include "service/RelojServicio.h"
 #include "video/editor/BarraHerramientas.h"
-#include "video/editor/PanelTavro.h"
 #include "video/editor/Visor.h"
 #include "video/player/ReproductorComposicion.h"
 
@@ -215,7 +214,7 @@ VistaVideo::VistaVideo(Entrada entrada, Opciones opciones, QWidget* padre)
     connect(edicion_, &EdicionVideo::historialCambio, this, &VistaVideo::avisarDeshacer);
     connect(edicion_, &EdicionVideo::cambio, this, &VistaVideo::alCambiarSesion);
     // Quitting with a save pending writes it first.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &VistaVideo::guardarSiPendiente);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &VistaVideo::guardarAlIrse);
     connect(edicion_, &EdicionVideo::avisoGuardadoCambio, this, &VistaVideo::revisarAvisoGuardado);
     connect(edicion_, &EdicionVideo::herramientaCambio, this, &VistaVideo::revisarAvisoGuardado);
 
@@ -229,13 +228,7 @@ VistaVideo::VistaVideo(Entrada entrada, Opciones opciones, QWidget* padre)
 
 VistaVideo::~VistaVideo()
 {
-    // A tab closed within 1.5 s of its last change keeps that change.
-    guardarSiPendiente();
-    // Work whose save was refused (its creation changed elsewhere) is not dropped with the tab.
-    if (edicion_->guardadoRechazado())
-        if (const std::optional<QString> copia = edicion_->guardarComoCopia())
-            Avisos::compartido().alLlegarEnPrimerPlano(
-                QStringLiteral("Guardé lo de la pestaña que cerraste como \"%1\" en la galería.").arg(*copia), {});
+    guardarAlIrse();
     if (activaAntes_)
         QMetaObject::invokeMethod(&AvisosDeshacer::compartidos(), &AvisosDeshacer::cambio, Qt::QueuedConnection);
     // A panel tells this view as it goes (the request box giving up the keyboard): it must go
@@ -555,14 +548,30 @@ void VistaVideo::guardarCopia()
         entrada_.alCrear(edicion_->creacionID());
 }
 
+void VistaVideo::guardarAlIrse()
+{
+    // A tab closed within 1.5 s of its last change keeps that change.
+    guardarSiPendiente();
+    // Work whose save was refused (its creation changed elsewhere) is not dropped with the tab.
+    if (edicion_->guardadoRechazado())
+        if (const std::optional<QString> copia = edicion_->guardarComoCopia())
+            Avisos::compartido().alLlegarEnPrimerPlano(
+                QStringLiteral("Guardé lo de la pestaña que cerraste como \"%1\" en la galería.").arg(*copia), {});
+}
+
+void VistaVideo::anotarPanelPedido()
+{
+    hayPanelPedido_ = true;
+    revisarAvisoGuardado();
+}
+
 void VistaVideo::revisarAvisoGuardado()
 {
     if (!filaGuardado_)
         return;
     const std::optional<QString> aviso = edicion_->avisoGuardado();
     // The request panel says it itself while it is the open tool.
-    const bool diceElPanel = edicion_->herramienta() == Herramienta::tavro && marcoInspector_
-                             && marcoInspector_->findChild<PanelTavro*>();
+    const bool diceElPanel = edicion_->herramienta() == Herramienta::tavro && hayPanelPedido_;
     if (aviso)
         textoGuardado_->setTexto(*aviso);
     filaGuardado_->findChild<BotonTavro*>(QStringLiteral("guardarCopia"))->setVisible(edicion_->guardadoRechazado());

@@ -131,6 +131,8 @@ public:
     // The editor's notice of a refused save, shown above the editor while the request panel,
     // which says it too, is not the open tool.
     QWidget* avisoGuardado() const { return filaGuardado_; }
+    // A request panel of this view exists: with the «Tavro» tool open, it says a refused save.
+    void anotarPanelPedido();
 
 public slots:
     void revisarActiva();
@@ -157,6 +159,8 @@ private:
     void programarGuardado();
     void guardarSiPendiente();
     void revisarAvisoGuardado();
+    // Saves what is pending and keeps a refused session's work as a copy: the tab or the console goes.
+    void guardarAlIrse();
     void avisarDeshacer();
     QWidget* armarEditor();
     QWidget* armarVacio();
@@ -182,6 +186,7 @@ private:
     QPointer<QWidget> inspector_;
     QWidget* filaGuardado_ = nullptr;
     Aviso* textoGuardado_ = nullptr;
+    bool hayPanelPedido_ = false;
     QPointer<QWidget> linea_;
     int alturaExtraLinea_ = 0;
 

@@ -175,6 +175,27 @@ private slots:
         QVERIFY(boton && boton->isVisible());
         QVERIFY(vista->rect().contains(QRect(boton->mapTo(vista.get(), QPoint()), boton->size())));
         QTRY_VERIFY(!vista->findChild<QWidget*>(QStringLiteral("saliente")));
+        if (!cerrar) {
+            // Another tool opened with the notice up: the notice follows to where it is said now.
+            const Herramienta otra = herramienta == Herramienta::tavro ? Herramienta::audio : Herramienta::tavro;
+            sesion.ponerHerramienta(otra);
+            QTRY_VERIFY(!vista->findChild<QWidget*>(QStringLiteral("saliente")));
+            if (otra == Herramienta::tavro) {
+                panel = vista->findChild<PanelTavro*>();
+                QVERIFY(panel && panel->avisoGuardado()->isVisible() && panel->guardarCopia()->isVisible());
+                QVERIFY(!vista->avisoGuardado()->isVisible());
+            } else {
+                QVERIFY(vista->avisoGuardado()->isVisible());
+            }
+            sesion.ponerHerramienta(herramienta);
+            QTRY_VERIFY(!vista->findChild<QWidget*>(QStringLiteral("saliente")));
+            if (herramienta == Herramienta::tavro) {
+                panel = vista->findChild<PanelTavro*>();
+                QVERIFY(panel);
+                boton = panel->guardarCopia();
+            }
+            QVERIFY(boton->isVisible());
+        }
         if (!cerrar)
             capturarAmbos(vista.get(), QStringLiteral("editor-guardado-rechazado-") + valorCrudo(herramienta));
 
