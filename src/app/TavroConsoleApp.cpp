@@ -287,6 +287,12 @@ TavroConsoleApp::TavroConsoleApp()
         });
         if (const std::optional<QString> fallo = almacen->fallo())
             QTimer::singleShot(0, this, [texto = *fallo] { Avisos::compartido().alLlegarEnPrimerPlano(texto, {}); });
+        // A damaged file set aside is said once, with where it went.
+        connect(almacen, &Preferencias::archivoApartado, this, [](const QString& texto) {
+            Avisos::compartido().alLlegarEnPrimerPlano(texto, {});
+        });
+        if (const std::optional<QString> apartado = almacen->apartado())
+            QTimer::singleShot(0, this, [texto = *apartado] { Avisos::compartido().alLlegarEnPrimerPlano(texto, {}); });
     }
 
     // The project change, not run for the initial value.

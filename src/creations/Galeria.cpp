@@ -498,6 +498,64 @@ QCoro::Task<> Galeria::subir(QUuid id)
     emit subidaTerminada(id);
 }
 
+namespace {
+
+// Creations whose create call was sent and not answered (a proxy's 504, a dropped connection, a
+// quit while it travelled): the service may have made the item. Kept in a file of the root so that
+// the next upload, in this run or the next, looks for that item before it makes another.
+QString rutaCreando(const QString& raiz)
+{
+    return raiz + QStringLiteral("/.creando-en-la-nube.json");
+}
+
+QStringList leerCreando(const QString& raiz)
+{
+    const auto bytes = leerArchivoRegular(rutaCreando(raiz), 1024 * 1024);
+    if (!bytes)
+        return {};
+    QStringList ids;
+    for (const QJsonValue& v : QJsonDocument::fromJson(*bytes).array())
+        if (v.isString())
+            ids.append(v.toString());
+    return ids;
+}
+
+void marcarCreando(const QString& raiz, const QString& local, bool creando)
+{
+    QStringList ids = leerCreando(raiz);
+    if (ids.contains(local) == creando)
+        return;
+    if (creando)
+        ids.append(local);
+    else
+        ids.removeAll(local);
+    if (ids.isEmpty()) {
+        QFile::remove(rutaCreando(raiz));
+        return;
+    }
+    // Not written (a full disk), the next upload makes the item again, as before.
+    escribirArchivoEntero(rutaCreando(raiz), QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
+}
+
+// The item a create for `local` made, told by the local id its content carries: one never updated
+// since (version 1).
+QCoro::Task<std::optional<Nube::Resumen>> buscarCreada(QString tipo, QString local)
+{
+    auto listado = Nube::listar(tipo);
+    const QList<Nube::Resumen> lista = co_await listado;
+    for (const Nube::Resumen& r : lista) {
+        if (r.version > 1 || r.tipo != tipo)
+            continue;
+        auto traida = Nube::traer(r.id);
+        const QJsonObject item = co_await traida;
+        if (item.value(QStringLiteral("contenido")).toObject().value(QStringLiteral("local")).toString() == local)
+            co_return r;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<> Galeria::subirAhora(QUuid id)
 {
     QPointer<Galeria> yo(this);
@@ -524,18 +582,45 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
         bool subida = false;
         try {
             if (!c.nube) {
-                const QJsonObject inicial{{QStringLiteral("edicion"), QJsonObject{}}, {QStringLiteral("titulo"), c.nombre}};
-                auto crear = Nube::crear(tipoNube(c.tipo), c.nombre, inicial);
-                const Nube::Creado creado = co_await crear;
-                if (!yo)
-                    co_return;
-                if (!sigue()) {
-                    // Deleted while the item was being made: the item goes too.
-                    olvidarEnLaNube(creado.id);
-                    co_return;
+                const QString local = id.toString(QUuid::WithoutBraces);
+                // A create sent before that was never answered may have made the item: it is
+                // adopted, not made twice.
+                if (leerCreando(raiz_).contains(local)) {
+                    auto busqueda = buscarCreada(tipoNube(c.tipo), local);
+                    const std::optional<Nube::Resumen> hallada = co_await busqueda;
+                    if (!yo)
+                        co_return;
+                    if (hallada && !sigue()) {
+                        olvidarEnLaNube(hallada->id);
+                        marcarCreando(raiz_, local, false);
+                        co_return;
+                    }
+                    if (!sigue())
+                        co_return;
+                    if (hallada) {
+                        c.nube = hallada->id;
+                        c.versionNube = hallada->version;
+                    }
                 }
-                c.nube = creado.id;
-                c.versionNube = creado.version;
+                if (!c.nube) {
+                    // The item carries the local id, by which a lost answer is found again.
+                    const QJsonObject inicial{{QStringLiteral("edicion"), QJsonObject{}}, {QStringLiteral("titulo"), c.nombre},
+                                              {QStringLiteral("local"), local}};
+                    marcarCreando(raiz_, local, true);
+                    auto crear = Nube::crear(tipoNube(c.tipo), c.nombre, inicial);
+                    const Nube::Creado creado = co_await crear;
+                    if (!yo)
+                        co_return;
+                    if (!sigue()) {
+                        // Deleted while the item was being made: the item goes too.
+                        olvidarEnLaNube(creado.id);
+                        marcarCreando(raiz_, local, false);
+                        co_return;
+                    }
+                    c.nube = creado.id;
+                    c.versionNube = creado.version;
+                }
+                marcarCreando(raiz_, local, false);
                 // The item is still empty: the next synchronisation finishes it if this upload does not.
                 c.subidaPendiente = true;
                 // Remembered at once, so a later failure does not leave an orphan item in the cloud.

@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
+#include <QStringEncoder>
 
 #include <atomic>
 #include <cerrno>
@@ -117,6 +121,18 @@ QString comoTexto(const QVariant& v)
         return QStringLiteral("@Invalid()");
     case QMetaType::QByteArray:
         return QStringLiteral("@ByteArray(") + QLatin1StringView(v.toByteArray()) + u')';
+    case QMetaType::QRect: {
+        const QRect r = v.toRect();
+        return QString::asprintf("@Rect(%d %d %d %d)", r.x(), r.y(), r.width(), r.height());
+    }
+    case QMetaType::QSize: {
+        const QSize t = v.toSize();
+        return QString::asprintf("@Size(%d %d)", t.width(), t.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = v.toPoint();
+        return QString::asprintf("@Point(%d %d)", p.x(), p.y());
+    }
     case QMetaType::QKeySequence:
     case QMetaType::QString:
     case QMetaType::LongLong:
@@ -154,6 +170,9 @@ void escaparTexto(const QString& texto, QByteArray& salida)
     const bool utf8 = !(texto.startsWith(QLatin1StringView("@ByteArray(")) || texto.startsWith(QLatin1StringView("@Variant("))
                         || texto.startsWith(QLatin1StringView("@DateTime(")));
     const qsizetype inicio = salida.size();
+    // One encoder for the whole text: the two halves of a character outside the BMP (an emoji, a
+    // flag) come in two units and make one UTF-8 sequence.
+    QStringEncoder aUtf8(QStringEncoder::Utf8);
     for (const QChar q : texto) {
         const uint c = q.unicode();
         if (c == ';' || c == ',' || c == '=')
@@ -182,7 +201,7 @@ void escaparTexto(const QString& texto, QByteArray& salida)
                 salida += "\\x" + QByteArray::number(c, 16);
                 escaparCifra = true;
             } else if (utf8) {
-                salida += QString(q).toUtf8();
+                salida += QByteArray(aUtf8.encode(QStringView(&q, 1)));
             } else {
                 salida += char(c);
             }
@@ -338,6 +357,8 @@ bool Preferencias::contiene(const QString& clave) const { return valores_.contai
 
 void Preferencias::poner(const QString& clave, const QVariant& valor)
 {
+    // Against the file as it is now: another console may have changed or removed the key since.
+    leer();
     if (valores_.contains(clave) && valores_.value(clave) == valor)
         return;
     valores_.insert(clave, valor);
@@ -348,6 +369,7 @@ void Preferencias::poner(const QString& clave, const QVariant& valor)
 
 void Preferencias::quitar(const QString& clave)
 {
+    leer();
     if (!valores_.contains(clave))
         return;
     valores_.remove(clave);
@@ -358,6 +380,7 @@ void Preferencias::quitar(const QString& clave)
 
 void Preferencias::borrarTodo()
 {
+    leer();
     const QStringList claves = valores_.keys();
     for (const QString& c : claves)
         pendientes_.insert(c, std::nullopt);
@@ -375,25 +398,61 @@ void Preferencias::guardar()
     if (ahora != enDisco_ || danado_ || ilegible_)
         leer();
     const QString carpeta = info.absolutePath();
+    if (ilegible_ && info.exists()) {
+        decir(QStringLiteral("No se pudieron leer tus ajustes en %1, y no los escribo encima: los cambios se perderán al "
+                             "cerrar la consola.")
+                  .arg(carpetaDicha()));
+        return;
+    }
     if (ilegible_ || !QDir().mkpath(carpeta) || !QFileInfo(carpeta).isWritable()) {
         decir(QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.").arg(carpetaDicha()));
         return;
     }
+    // A damaged file (cut mid-line, as a full disk leaves it) stays whole beside the new one: what
+    // could be read of it is written again with the changes, as QSettings did.
+    std::optional<QString> apartado;
     if (danado_) {
-        decir(QStringLiteral("Tus ajustes en %1 están dañados y no se pueden guardar: se perderán al cerrar la consola.")
-                  .arg(carpetaDicha()));
-        return;
+        apartado = nombreApartado();
+        if (!escribirArchivoEntero(*apartado, enDisco_)) {
+            decir(QStringLiteral("No se pudieron guardar tus ajustes en %1: el disco no aceptó el archivo; quizá está lleno. "
+                                 "Valen hasta que cierres la consola; lo intento de nuevo con el próximo cambio.")
+                      .arg(carpetaDicha()));
+            return;
+        }
     }
     const QByteArray texto = textoAjustes(valores_);
     if (!escribirArchivoEntero(archivo_, texto)) {
+        // The damaged file is still whole under its own name; the next try sets it aside again.
+        if (apartado)
+            QFile::remove(*apartado);
         decir(QStringLiteral("No se pudieron guardar tus ajustes en %1: el disco no aceptó el archivo; quizá está lleno. "
                              "Valen hasta que cierres la consola; lo intento de nuevo con el próximo cambio.")
                   .arg(carpetaDicha()));
         return;
     }
     enDisco_ = texto;
+    danado_ = false;
     pendientes_.clear();
     fallo_.reset();
+    if (apartado) {
+        QString dicho = *apartado;
+        if (const QString casa = QDir::homePath(); dicho.startsWith(casa + u'/'))
+            dicho = u'~' + dicho.mid(casa.size());
+        apartado_ = QStringLiteral("Tus ajustes estaban dañados: guardé lo que se pudo leer de ellos y dejé el archivo "
+                                   "anterior, entero, en %1.")
+                        .arg(dicho);
+        emit archivoApartado(*apartado_);
+    }
+}
+
+// Beside the file, under a name that says what it is and that no earlier copy holds.
+QString Preferencias::nombreApartado() const
+{
+    const QString base = archivo_ + QStringLiteral(".dañado");
+    QString nombre = base;
+    for (int n = 2; QFileInfo::exists(nombre); ++n)
+        nombre = base + QStringLiteral("-%1").arg(n);
+    return nombre;
 }
 
 QString Preferencias::carpetaDicha() const

@@ -18,6 +18,10 @@ public:
     // A separate suite of settings (for example "com.tavro.console.pruebas").
     static Preferencias& suite(const QString& nombre);
 
+    // A store of its own on `archivo`. A console keeps one per file; a test makes a second to play
+    // another console on the same file.
+    explicit Preferencias(QString archivo);
+
     QVariant valor(const QString& clave, const QVariant& porDefecto = {}) const;
     bool booleano(const QString& clave, bool porDefecto = false) const;
     QString texto(const QString& clave, const QString& porDefecto = {}) const;
@@ -36,19 +40,23 @@ public:
     const QString& archivo() const { return archivo_; }
     // The sentence said when the last write could not reach the disk; cleared by one that does.
     const std::optional<QString>& fallo() const { return fallo_; }
+    // The sentence said when a damaged file was set aside whole and the readable part written anew.
+    const std::optional<QString>& apartado() const { return apartado_; }
 
 signals:
     void cambio(const QString& clave);
     // A write could not reach the disk: the settings hold for this run only. Said once until a
     // write succeeds again.
     void noSeGuardaron(const QString& texto);
+    // A damaged file was kept whole under another name beside the new one; said once per file.
+    void archivoApartado(const QString& texto);
 
 private:
-    explicit Preferencias(QString archivo);
     void leer();
     void guardar();
     void decir(const QString& texto);
     QString carpetaDicha() const;
+    QString nombreApartado() const;
 
     QString archivo_;
     QVariantMap valores_;
@@ -61,6 +69,7 @@ private:
     bool ilegible_ = false;
     bool danado_ = false;
     std::optional<QString> fallo_;
+    std::optional<QString> apartado_;
 };
 
 // The settings as the INI text QSettings writes for them, byte for byte.

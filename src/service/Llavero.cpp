@@ -92,7 +92,13 @@ void encolar(std::function<QCoro::Task<>()> operacion)
 // person in. An account's mark goes once a delete or a save of it asked after the mark is done.
 const QString clavePorBorrar = QStringLiteral("llaveroPorBorrar");
 
-QStringList porBorrar() { return Preferencias::compartidas().lista(clavePorBorrar); }
+// Read from the file as it is now: another console may have added or cleared a mark since.
+QStringList porBorrar()
+{
+    Preferencias& ajustes = Preferencias::compartidas();
+    ajustes.alDia();
+    return ajustes.lista(clavePorBorrar);
+}
 
 void marcar(const QString& cuenta)
 {

@@ -139,7 +139,8 @@ private slots:
         const QJsonObject crear = servicio_->ultima(POST, estudio)->json();
         QCOMPARE(crear.value(QStringLiteral("tipo")).toString(), QStringLiteral("video"));
         QCOMPARE(crear.value(QStringLiteral("contenido")).toObject(),
-                 (QJsonObject{{QStringLiteral("edicion"), QJsonObject{}}, {QStringLiteral("titulo"), QStringLiteral("Playa")}}));
+                 (QJsonObject{{QStringLiteral("edicion"), QJsonObject{}}, {QStringLiteral("titulo"), QStringLiteral("Playa")},
+                              {QStringLiteral("local"), c.id.toString(QUuid::WithoutBraces)}}));
         const auto recurso = servicio_->ultima(POST, recursos);
         QCOMPARE(recurso->cabecera("content-type"), QByteArray("image/jpeg"));
         QCOMPARE(recurso->cabecera("x-nombre"), QByteArray("miniatura.jpg"));
@@ -747,6 +748,47 @@ private slots:
         galeria_->guardar(traida);
         esperar(galeria_->sincronizar());
         QCOMPARE(galeria_->presentaciones().size(), 2);
+    }
+
+    // The service makes the item but its answer is lost (a proxy answers 504), in this run or
+    // before a relaunch: the next synchronisation finds the item by the local id it carries and
+    // finishes it; no second item, no cloud-only twin of the creation.
+    void respuestaDeCrearPerdida_data()
+    {
+        QTest::addColumn<bool>("relanzar");
+        QTest::newRow("la misma consola") << false;
+        QTest::newRow("tras relanzar") << true;
+    }
+    void respuestaDeCrearPerdida()
+    {
+        QFETCH(bool, relanzar);
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+        estudio_->estadoCrear = 504;
+        estudio_->vecesEstadoCrear = 1;
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(estudio_->items().size(), 1);
+        QVERIFY(!galeria_->buscarCreacion(c.id)->nube);
+        if (relanzar) {
+            galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+            galeria_->cargar();
+        }
+
+        esperar(galeria_->sincronizar());
+        QCOMPARE(servicio_->peticiones(POST, estudio).size(), 1);
+        const QList<EstudioFalso::Item> items = estudio_->items();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(galeria_->buscarCreacion(c.id)->nube, items.first().id);
+        QCOMPARE(items.first().titulo, QStringLiteral("Vacaciones 🏖"));
+        QCOMPARE(Creacion::Edicion::fromJson(items.first().contenido.value(QStringLiteral("edicion"))), *c.edicion);
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QCOMPARE(leerDelDisco(c.id).nube, items.first().id);
+
+        // Later synchronisations make nothing more either.
+        esperar(galeria_->sincronizar());
+        QCOMPARE(estudio_->items().size(), 1);
+        QVERIFY(galeria_->presentaciones().isEmpty());
     }
 
     void sincronizarSubePrimeroLoNuevo()

@@ -1,7 +1,9 @@
 #include "platform/Apariencia.h"
 #include "platform/Preferencias.h"
 #include "support/DiscoLleno.h"
+#include "support/Fixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSize>
 #include <QTest>
+#include <QTimeZone>
 
 class PruebaPreferencias : public QObject {
     Q_OBJECT
@@ -199,12 +203,11 @@ private slots:
         }
     }
 
-    // A settings file that cannot be read, or read only in part, is never written over, and it is
-    // said once however many changes follow.
+    // A settings file that cannot be read is never written over, and it is said once however many
+    // changes follow, as one that could not be read.
     void archivoIlegibleNoSeEscribe_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("seccion sin cerrar") << QByteArray("[General\nproyectos=/a\n");
         QTest::newRow("carpeta") << QByteArray();
     }
     void archivoIlegibleNoSeEscribe()
@@ -229,12 +232,112 @@ private slots:
         p.poner(QStringLiteral("aspecto"), QStringLiteral("oscuro"));
         QCOMPARE(dicho.count(), 1);
         QVERIFY(p.fallo());
+        QVERIFY2(p.fallo()->startsWith(QStringLiteral("No se pudieron leer tus ajustes en ")), qPrintable(*p.fallo()));
         QVERIFY(p.booleano(QStringLiteral("masContraste")));
         if (!bytes.isEmpty()) {
             QFile f(ruta);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), bytes);
         }
+    }
+
+    // A file written by an earlier version (QSettings), one cut by a full disk and hand-damaged
+    // ones: every key QSettings reads of it is read here, and the next change writes the file
+    // QSettings writes after the same change. A damaged one stays whole beside it, said once.
+    void archivoDeAntesODanado_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("danado");
+        QTest::newRow("escrito por QSettings") << "ajustes/anterior.conf" << false;
+        QTest::newRow("cortado a media linea") << "ajustes/cortado-a-media-linea.conf" << true;
+        QTest::newRow("cortado en una seccion") << "ajustes/cortado-en-seccion.conf" << true;
+        QTest::newRow("seccion sin cerrar a mano") << "ajustes/seccion-sin-cerrar.conf" << true;
+    }
+    void archivoDeAntesODanado()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, danado);
+        const QByteArray bytes = leerFixture(fixture);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("ajustes/Tavro Console.conf"));
+        const QString deQt = dir.filePath(QStringLiteral("qt.conf"));
+        QVERIFY(QDir().mkpath(QFileInfo(ruta).absolutePath()));
+        for (const QString& r : {ruta, deQt}) {
+            QFile f(r);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QVariantMap esperado;
+        {
+            QSettings qt(deQt, QSettings::IniFormat);
+            for (const QString& c : qt.allKeys())
+                esperado.insert(c, qt.value(c));
+            QCOMPARE(qt.status() == QSettings::FormatError, danado);
+            QVERIFY(esperado.size() >= 4);
+            qt.setValue(QStringLiteral("aspecto"), QStringLiteral("claro 🌞"));
+            qt.setValue(QStringLiteral("pestanaDelante"), 3);
+        }
+        Preferencias p(ruta);
+        for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+            QCOMPARE(p.valor(it.key()), it.value());
+        QSignalSpy noGuardado(&p, &Preferencias::noSeGuardaron);
+        QSignalSpy apartado(&p, &Preferencias::archivoApartado);
+        p.poner(QStringLiteral("aspecto"), QStringLiteral("claro 🌞"));
+        p.poner(QStringLiteral("pestanaDelante"), 3);
+        QCOMPARE(noGuardado.count(), 0);
+        QVERIFY(!p.fallo());
+
+        QFile nuestro(ruta), suyo(deQt);
+        QVERIFY(nuestro.open(QIODevice::ReadOnly));
+        QVERIFY(suyo.open(QIODevice::ReadOnly));
+        QCOMPARE(nuestro.readAll(), suyo.readAll());
+        const QString aparte = ruta + QStringLiteral(".dañado");
+        QCOMPARE(QFileInfo::exists(aparte), danado);
+        QCOMPARE(apartado.count(), danado ? 1 : 0);
+        if (danado) {
+            QFile f(aparte);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+            QCOMPARE(apartado.first().first().toString(),
+                     QStringLiteral("Tus ajustes estaban dañados: guardé lo que se pudo leer de ellos y dejé el archivo "
+                                    "anterior, entero, en %1.")
+                         .arg(aparte));
+            QCOMPARE(p.apartado(), std::optional(apartado.first().first().toString()));
+        }
+        // The next start reads it all, and has nothing more to say.
+        Preferencias despues(ruta);
+        QSignalSpy apartadoDespues(&despues, &Preferencias::archivoApartado);
+        esperado.insert(QStringLiteral("aspecto"), QStringLiteral("claro 🌞"));
+        esperado.insert(QStringLiteral("pestanaDelante"), QStringLiteral("3"));
+        for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+            QCOMPARE(despues.valor(it.key()), it.value());
+        despues.poner(QStringLiteral("masContraste"), false);
+        QVERIFY(!despues.fallo());
+        QCOMPARE(apartadoDespues.count(), 0);
+    }
+
+    // Two consoles on one settings file: a change made here is measured against the file as it is
+    // now, not against this console's last reading of it.
+    void dosConsolasEnUnArchivo()
+    {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("Tavro Console.conf"));
+        Preferencias a(ruta);
+        Preferencias b(ruta);
+        a.poner(QStringLiteral("aspecto"), QStringLiteral("claro"));
+        b.alDia();
+        QCOMPARE(b.texto(QStringLiteral("aspecto")), QStringLiteral("claro"));
+        // B changes a key A holds with the value A is about to put back; B adds one A removes.
+        b.poner(QStringLiteral("aspecto"), QStringLiteral("oscuro"));
+        b.poner(QStringLiteral("proyectoActual"), QStringLiteral("/home/ana/Gatos 🐱"));
+        a.poner(QStringLiteral("aspecto"), QStringLiteral("claro"));
+        a.quitar(QStringLiteral("proyectoActual"));
+        Preferencias relanzada(ruta);
+        QCOMPARE(relanzada.texto(QStringLiteral("aspecto")), QStringLiteral("claro"));
+        QVERIFY(!relanzada.contiene(QStringLiteral("proyectoActual")));
+        b.alDia();
+        QCOMPARE(b.texto(QStringLiteral("aspecto")), QStringLiteral("claro"));
+        QVERIFY(!b.contiene(QStringLiteral("proyectoActual")));
     }
 
     // The file is the one QSettings writes for the same values, byte for byte: the settings of
@@ -251,6 +354,27 @@ private slots:
         QTest::newRow("lista") << QVariant(QStringList{QStringLiteral("/a,b"), QString(), QStringLiteral("@x")});
         QTest::newRow("bytes") << QVariant(QByteArray("{\"t\":\"ñ\"}\x00\x7f\xff" "9", 15));
         QTest::newRow("mapa") << QVariant(QVariantMap{{QStringLiteral("k"), 3}});
+        // Every kind of value the console keeps, with the characters users type.
+        QTest::newRow("texto con emoji") << QVariant(QStringLiteral("/home/ana/Proyectos/Gatos 🐱"));
+        QTest::newRow("texto con bandera") << QVariant(QStringLiteral("/home/ana/Vídeos/🇪🇸 Viaje 🏖"));
+        QTest::newRow("texto cjk") << QVariant(QStringLiteral("/home/ana/プロジェクト/猫"));
+        QTest::newRow("texto con acento combinado") << QVariant(QStringLiteral("Jose\u0301 y Zoe\u0308"));
+        QTest::newRow("texto que empieza por emoji") << QVariant(QStringLiteral("🐱"));
+        QTest::newRow("texto vacio") << QVariant(QString());
+        QTest::newRow("lista con emoji, bandera, cjk y acento")
+            << QVariant(QStringList{QStringLiteral("/p/Gatos 🐱"), QStringLiteral("🇪🇸, España"), QStringLiteral("猫"),
+                                    QStringLiteral("Jose\u0301")});
+        QTest::newRow("lista de uno con emoji") << QVariant(QStringList{QStringLiteral("ana 🐱")});
+        QTest::newRow("falso") << QVariant(false);
+        QTest::newRow("entero negativo") << QVariant(-7);
+        QTest::newRow("entero largo") << QVariant(qint64(1) << 40);
+        QTest::newRow("decimal") << QVariant(0.1);
+        QTest::newRow("pestañas (bytes json con emoji)")
+            << QVariant(QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("titulo"), QStringLiteral("Gatos 🐱, «猫»")}}})
+                            .toJson(QJsonDocument::Compact));
+        QTest::newRow("fecha utc") << QVariant(QDateTime(QDate(2026, 12, 1), QTime(9, 30), QTimeZone::utc()));
+        QTest::newRow("fecha local") << QVariant(QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59)));
+        QTest::newRow("tamaño") << QVariant(QSize(1280, 800));
     }
     void escribeLoQueQSettingsEscribe()
     {
@@ -259,7 +383,7 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("nuestro")));
         auto& p = Preferencias::suite(QStringLiteral("com.tavro.console.formato.") + QString::fromLatin1(QTest::currentDataTag()));
         p.borrarTodo();
-        const QString rara = QStringLiteral("grupo/clave con espacio ñ/€");
+        const QString rara = QStringLiteral("grupo/clave con espacio ñ/€ 🐱");
         p.poner(QStringLiteral("clave"), valor);
         p.poner(rara, valor);
         p.poner(QStringLiteral("General/x"), valor);
@@ -273,6 +397,13 @@ private slots:
         QVERIFY(nuestro.open(QIODevice::ReadOnly));
         QVERIFY(deQt.open(QIODevice::ReadOnly));
         QCOMPARE(nuestro.readAll(), deQt.readAll());
+        // Read back by another console on the same file, it is the value QSettings reads of its
+        // own file (a copy under a new name: QSettings keeps what it wrote in memory).
+        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("qt.conf")), dir.filePath(QStringLiteral("qt-leido.conf"))));
+        const QSettings qt(dir.filePath(QStringLiteral("qt-leido.conf")), QSettings::IniFormat);
+        Preferencias otra(p.archivo());
+        for (const QString& c : {QStringLiteral("clave"), rara, QStringLiteral("General/x")})
+            QCOMPARE(otra.valor(c), qt.value(c));
     }
 
     void aspectoElige_data()

@@ -5,6 +5,7 @@
 #include "service/Llavero.h"
 #include "service/Vigia.h"
 #include "support/Esperar.h"
+#include "LlaveroGuion.h"
 #include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 
@@ -284,6 +285,30 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
         Preferencias::compartidas().quitar(QStringLiteral("llaveroPorBorrar"));
         Llavero::usar(std::make_unique<LlaveroMemoria>());
+    }
+
+    // Another console marked its session for deletion (its keyring did not answer) after this
+    // one last read the settings: a delete asked here marks its own account beside that mark,
+    // and clears only its own once done.
+    void marcaDeOtraConsolaSeQueda()
+    {
+        auto propio = std::make_unique<LlaveroGuion>();
+        LlaveroGuion& guion = *propio;
+        Llavero::usar(std::move(propio));
+        auto devolver = qScopeGuard([] {
+            LlaveroGuion::soltarTodo();
+            Llavero::usar(std::make_unique<LlaveroMemoria>());
+        });
+        const QString clave = QStringLiteral("llaveroPorBorrar");
+        Preferencias::compartidas().quitar(clave);
+        Preferencias otra(Preferencias::compartidas().archivo());
+        otra.poner(clave, QStringList{QStringLiteral("llave")});
+        guion.poner(LlaveroGuion::Modo::callado);
+        borrarLlavero(QStringLiteral("sesion"));
+        otra.alDia();
+        QCOMPARE(otra.lista(clave), (QStringList{QStringLiteral("llave"), QStringLiteral("sesion")}));
+        QVERIFY(Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        Preferencias::compartidas().quitar(clave);
     }
 };
 

@@ -26,6 +26,8 @@ void EstudioFalso::limpiar()
     vecesEstadoGuardar = 0;
     guardarSinVersion = false;
     leerSinVersion = false;
+    estadoCrear.reset();
+    vecesEstadoCrear = 0;
     instalar();
 }
 
@@ -108,6 +110,12 @@ void EstudioFalso::instalar()
         item.titulo = cuerpo.value(QStringLiteral("titulo")).toString();
         item.contenido = cuerpo.value(QStringLiteral("contenido")).toObject();
         const qint64 id = agregar(item);
+        if (estadoCrear) {
+            const int estado = *estadoCrear;
+            if (vecesEstadoCrear > 0 && --vecesEstadoCrear == 0)
+                estadoCrear.reset();
+            return detalle(QStringLiteral("Gateway Timeout"), estado);
+        }
         return ServicioFalso::json(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("version"), 1}}, 201);
     });
     servicio_.responder(QStringLiteral("GET"), QStringLiteral("/v1/estudio/*"), [this](const P& p) {

@@ -46,12 +46,21 @@ public:
                                std::optional<QString> ruta = std::nullopt);
     // Names a resource on the item whose url answers 500.
     QJsonObject agregarRecursoRoto(qint64 id, const QString& ruta);
+    // The broken resource at `url` answers with `bytes` from now on (the service is back).
+    void arreglarRecurso(const QString& url, const QByteArray& bytes)
+    {
+        rotos_.remove(url);
+        bytes_.insert(url, bytes);
+    }
 
     // Misbehaviour on demand; `limpiar` clears it.
     std::optional<int> estadoGuardar;  // PUT v1/estudio/<id> answers this status
     int vecesEstadoGuardar = 0;        // only this many PUTs get it, then the studio recovers (0: all)
     bool guardarSinVersion = false;    // PUT answers 200 with no "version"
     bool leerSinVersion = false;       // GET v1/estudio/<id> answers with no "version"
+    // POST v1/estudio makes the item and then answers this status (a proxy's 504: the answer is lost)
+    std::optional<int> estadoCrear;
+    int vecesEstadoCrear = 0;          // only this many POSTs get it (0: all)
     std::optional<Item> item(qint64 id) const;
     // Removes an item as if another device had deleted it.
     void quitar(qint64 id) { items_.remove(id); }

@@ -124,6 +124,12 @@ QString MiCuenta::textoSinSitio()
                           "quizá está lleno.");
 }
 
+QString MiCuenta::textoSinImagenes()
+{
+    return QStringLiteral("Algunas imágenes de la presentación no se pudieron traer; lo intento de nuevo mientras la "
+                          "tengas abierta.");
+}
+
 QCoro::Task<MiCuenta::Bajada> MiCuenta::descargarPaquete(qint64 id, std::optional<qint64> conocida)
 {
     QPointer<MiCuenta> yo(this);
@@ -151,6 +157,7 @@ QCoro::Task<MiCuenta::Bajada> MiCuenta::descargarPaquete(qint64 id, std::optiona
                 break;
             }
     }
+    int sinTraer = 0;
     for (const QJsonValue& r : std::as_const(lista)) {
         const QJsonValue ruta = r.toObject().value(QStringLiteral("ruta"));
         const QJsonValue url = r.toObject().value(QStringLiteral("url"));
@@ -165,13 +172,14 @@ QCoro::Task<MiCuenta::Bajada> MiCuenta::descargarPaquete(qint64 id, std::optiona
             auto bajada = Nube::descargar(url.toString());
             bytes = co_await bajada;
         } catch (...) {
+            ++sinTraer;
             continue;
         }
         // Checked again: the folders may have changed while the bytes came.
         const auto otraVez = destinoEnPaquete(paquete, ruta.toString(), false);
         // A copy that cannot be written whole is left out: the next opening downloads it again.
-        if (otraVez && !QFileInfo::exists(*otraVez))
-            escribirArchivoEntero(*otraVez, bytes);
+        if (otraVez && !QFileInfo::exists(*otraVez) && !escribirArchivoEntero(*otraVez, bytes))
+            ++sinTraer;
     }
 
     if (!contenido.isObject() && !contenido.isArray())
@@ -191,8 +199,8 @@ QCoro::Task<MiCuenta::Bajada> MiCuenta::descargarPaquete(qint64 id, std::optiona
         co_return Bajada{};
     const QString show = paquete + QStringLiteral("/show.json");
     if (leerArchivoRegular(show, texto.size()) != texto && !escribirArchivoEntero(show, texto))
-        co_return Bajada{std::nullopt, textoSinSitio()};
-    co_return Bajada{version, std::nullopt};
+        co_return Bajada{std::nullopt, textoSinSitio(), 0};
+    co_return Bajada{version, std::nullopt, sinTraer};
 }
 
 QCoro::Task<Paquete> MiCuenta::abrir(qint64 id)
@@ -207,6 +215,9 @@ QCoro::Task<Paquete> MiCuenta::abrir(qint64 id)
     if (!b.version)
         throw ErrorShow(QStringLiteral("No pude abrir la presentación."));
     ponerAbierta(Abierta{id, *b.version});
+    faltanImagenes_ = b.sinTraer > 0;
+    if (faltanImagenes_)
+        emit imagenesSinTraer(id, textoSinImagenes());
     vigilar();
     co_return Paquete::cargar(urlPaquete(id));
 }
@@ -263,9 +274,27 @@ QCoro::Task<> MiCuenta::mirar(quint64 vuelta)
                 sinSitioDicho_ = Abierta{conocida.id, *enNube};
                 emit sinPonerAlDia(conocida.id, *b.sinSitio);
             }
+            if (b.version)
+                alTraerImagenes(conocida.id, b.sinTraer);
+        } else if (enNube && faltanImagenes_) {
+            // The same version, but pictures a failed download left out: fetched again.
+            auto bajada = descargarPaquete(conocida.id, conocida.version);
+            const Bajada b = co_await bajada;
+            if (!yo || vuelta != vigia_)
+                co_return;
+            if (b.version)
+                alTraerImagenes(conocida.id, b.sinTraer);
         }
     }
     dormir(vuelta);
+}
+
+void MiCuenta::alTraerImagenes(qint64 id, int sinTraer)
+{
+    const bool faltaban = faltanImagenes_;
+    faltanImagenes_ = sinTraer > 0;
+    if (faltaban && !faltanImagenes_)
+        emit imagenesTraidas(id);
 }
 
 QCoro::Task<MiCuenta::Guardado> MiCuenta::guardarEnNube(qint64 id, QJsonObject contenido, qint64 version)

@@ -31,6 +31,8 @@ public:
         std::optional<qint64> version;
         // The cloud's content came but this computer did not take it: the sentence that says so.
         std::optional<QString> sinSitio;
+        // Pictures the cloud names that could not be brought (a failed download or write).
+        int sinTraer = 0;
     };
 
     // The outcome of a cloud save.
@@ -66,6 +68,7 @@ public:
 
     static QString textoAbrirSinSitio();
     static QString textoSinSitio();
+    static QString textoSinImagenes();
 
 signals:
     void abiertaCambio();
@@ -73,6 +76,11 @@ signals:
     // `abierta`, keep the version they had, so the next save meets the conflict. The watcher says
     // it once per version; a reload every time.
     void sinPonerAlDia(qint64 id, const QString& texto);
+    // Some pictures of the open presentation `id` could not be brought; the watcher fetches them
+    // again at its turns. Said once per opening.
+    void imagenesSinTraer(qint64 id, const QString& texto);
+    // The pictures missing before are all here now: what shows them may draw them.
+    void imagenesTraidas(qint64 id);
 
 private:
     // `conocida`: the watcher's known version; the package is left as it is when the open
@@ -81,6 +89,7 @@ private:
     void vigilar();
     void dormir(quint64 vuelta);
     QCoro::Task<> mirar(quint64 vuelta);
+    void alTraerImagenes(qint64 id, int sinTraer);
     void ponerAbierta(std::optional<Abierta> nueva);
 
     RelojServicio* reloj_;
@@ -89,6 +98,7 @@ private:
     quint64 vigia_ = 0; // bumped to cancel the running watcher
     std::optional<Abierta> sinSitioDicho_; // the version the watcher last could not write
     bool vigilando_ = false;
+    bool faltanImagenes_ = false; // the open presentation lacks pictures its cloud copy names
 };
 
 // Content types of the files a cloud presentation takes, by lower-case extension.

@@ -185,6 +185,15 @@ VistaPresentacion::VistaPresentacion(qint64 id, Enlaces enlaces, MiCuenta* cuent
         if (id == id_)
             Avisos::compartido().alLlegarEnPrimerPlano(texto, {});
     });
+    connect(cuenta_, &MiCuenta::imagenesSinTraer, this, [this](qint64 id, const QString& texto) {
+        if (id == id_)
+            Avisos::compartido().alLlegarEnPrimerPlano(texto, {});
+    });
+    // Pictures brought late are drawn from their files as they land.
+    connect(cuenta_, &MiCuenta::imagenesTraidas, this, [this](qint64 id) {
+        if (id == id_)
+            update();
+    });
     cargar();
 }
 

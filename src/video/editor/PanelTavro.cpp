@@ -261,12 +261,17 @@ PanelTavro::PanelTavro(VistaVideo& ventana, QWidget* padre)
                          if (v)
                              v->enviar();
                      };
+                     e.guardarCopia = [v] {
+                         if (v)
+                             v->guardarCopia();
+                     };
                      return e;
                  }(),
                  padre)
 {
     connect(&ventana, &VistaVideo::pedidoCambio, this, &PanelTavro::revisarPedido);
     connect(&ventana, &VistaVideo::adjuntosCambio, this, &PanelTavro::revisarAdjuntos);
+    ventana.anotarPanelPedido();
 }
 
 PanelTavro::PanelTavro(EdicionVideo& edicion, Enlaces enlaces, QWidget* padre)
@@ -359,6 +364,14 @@ void PanelTavro::armar()
     avisoGuardado_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), this);
     avisoGuardado_->hide();
     columna->addWidget(avisoGuardado_);
+    guardarCopia_ = new BotonTavro({BotonTavro::Tipo::tonal, BotonTavro::Tamano::chico, false, false, false, 1},
+                                   EtiquetaBoton{QStringLiteral("copy"), QStringLiteral("Guardar una copia"), 16}, this);
+    guardarCopia_->hide();
+    connect(guardarCopia_, &BotonTavro::pulsado, this, [this] {
+        if (enlaces_.guardarCopia)
+            enlaces_.guardarCopia();
+    });
+    columna->addWidget(guardarCopia_, 0, Qt::AlignLeft);
 
     avisoVoz_ = new AvisoVoz(*edicion_, this);
     columna->addWidget(avisoVoz_);
@@ -622,6 +635,7 @@ void PanelTavro::revisarAvisoGuardado()
     if (aviso)
         avisoGuardado_->setTexto(*aviso);
     avisoGuardado_->setVisible(aviso.has_value());
+    guardarCopia_->setVisible(aviso.has_value() && edicion_ && edicion_->guardadoRechazado() && enlaces_.guardarCopia);
 }
 
 void PanelTavro::revisarEnviar()

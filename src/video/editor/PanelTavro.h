@@ -50,6 +50,8 @@ public:
         std::function<void(const QList<QUrl>&)> ponerAdjuntos;
         std::function<void(bool)> ponerEscribiendo;
         std::function<void()> enviar;
+        // Keeps the work of a refused save as a copy.
+        std::function<void()> guardarCopia;
     };
 
     static const QStringList& ejemplosVideo();
@@ -88,6 +90,8 @@ public:
     Aviso* avisoAgregar() const { return avisoAgregar_; }
     // Shown while the editor's save was refused (`EdicionVideo::avisoGuardado`).
     Aviso* avisoGuardado() const { return avisoGuardado_; }
+    // Under that notice while the work here is not in the gallery.
+    BotonTavro* guardarCopia() const { return guardarCopia_; }
     CajaPedido* caja() const { return caja_; }
     Campo* campo() const { return campo_; }
     BotonTavro* botonAdjuntar() const { return adjuntar_; }
@@ -140,6 +144,7 @@ private:
     AvisoVoz* avisoVoz_ = nullptr;
     Aviso* avisoAgregar_ = nullptr;
     Aviso* avisoGuardado_ = nullptr;
+    BotonTavro* guardarCopia_ = nullptr;
     CajaPedido* caja_ = nullptr;
     Campo* campo_ = nullptr;
     BotonTavro* adjuntar_ = nullptr;

@@ -9,6 +9,7 @@
 #include "design/MarcaGrabada.h"
 #include "design/Tokens.h"
 #include "service/API.h"
+#include "service/Avisos.h"
 #include "service/RelojServicio.h"
 #include "video/editor/BarraHerramientas.h"
 #include "video/editor/Visor.h"
@@ -213,7 +214,9 @@ VistaVideo::VistaVideo(Entrada entrada, Opciones opciones, QWidget* padre)
     connect(edicion_, &EdicionVideo::historialCambio, this, &VistaVideo::avisarDeshacer);
     connect(edicion_, &EdicionVideo::cambio, this, &VistaVideo::alCambiarSesion);
     // Quitting with a save pending writes it first.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &VistaVideo::guardarSiPendiente);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &VistaVideo::guardarAlIrse);
+    connect(edicion_, &EdicionVideo::avisoGuardadoCambio, this, &VistaVideo::revisarAvisoGuardado);
+    connect(edicion_, &EdicionVideo::herramientaCambio, this, &VistaVideo::revisarAvisoGuardado);
 
     casoAntes_ = edicion_->estado().caso;
     visibleAntes_ = edicion_->visible();
@@ -225,8 +228,7 @@ VistaVideo::VistaVideo(Entrada entrada, Opciones opciones, QWidget* padre)
 
 VistaVideo::~VistaVideo()
 {
-    // A tab closed within 1.5 s of its last change keeps that change.
-    guardarSiPendiente();
+    guardarAlIrse();
     if (activaAntes_)
         QMetaObject::invokeMethod(&AvisosDeshacer::compartidos(), &AvisosDeshacer::cambio, Qt::QueuedConnection);
     // A panel tells this view as it goes (the request box giving up the keyboard): it must go
@@ -282,6 +284,21 @@ QWidget* VistaVideo::armarEditor()
     acciones.monitor = entrada_.abrirMonitor;
     barra_ = new BarraHerramientas(edicion_, std::move(acciones), area);
     columna->addWidget(barra_);
+
+    // A refused save is said here whatever the tool, with the way to keep the work.
+    filaGuardado_ = new QWidget(area);
+    auto* filaAviso = new QHBoxLayout(filaGuardado_);
+    filaAviso->setContentsMargins(0, 0, 0, 0);
+    filaAviso->setSpacing(kEspacioFila);
+    textoGuardado_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), filaGuardado_);
+    filaAviso->addWidget(textoGuardado_, 1);
+    auto* copia = new BotonTavro(BotonTavro::Estilo{BotonTavro::Tipo::tonal, BotonTavro::Tamano::chico, false, false, false, 1},
+                                 EtiquetaBoton{QStringLiteral("copy"), QStringLiteral("Guardar una copia"), 16}, filaGuardado_);
+    copia->setObjectName(QStringLiteral("guardarCopia"));
+    connect(copia, &BotonTavro::pulsado, this, &VistaVideo::guardarCopia);
+    filaAviso->addWidget(copia, 0, Qt::AlignVCenter);
+    filaGuardado_->hide();
+    columna->addWidget(filaGuardado_);
 
     auto* fila = new QHBoxLayout;
     fila->setSpacing(kEspacioFila);
@@ -401,7 +418,11 @@ void VistaVideo::showEvent(QShowEvent* e)
         return;
     const bool activa = entrada_.activa && entrada_.activa();
     if (entrada_.creacion) {
-        if (const auto c = galeria().buscarCreacion(*entrada_.creacion)) {
+        if (auto c = galeria().buscarCreacion(*entrada_.creacion)) {
+            // As its file holds it now: another console may have saved it since the gallery read it.
+            if (!galeria().sinGuardar().contains(c->id))
+                if (auto enDisco = galeria().leerDelDisco(c->id); enDisco && enDisco->id == c->id)
+                    c = std::move(enDisco);
             if (activa && entrada_.empezarTrabajo)
                 entrada_.empezarTrabajo(false);
             edicion_->abrirCreacion(*c);
@@ -514,6 +535,47 @@ void VistaVideo::programarGuardado()
         guardado_ = nullptr;
         edicion_->guardar();
     });
+}
+
+void VistaVideo::guardarCopia()
+{
+    delete guardado_.data();
+    const std::optional<QString> copia = edicion_->guardarComoCopia();
+    if (!copia)
+        return;
+    claveGuardado_ = edicion_->calcularHuella();
+    if (entrada_.alCrear)
+        entrada_.alCrear(edicion_->creacionID());
+}
+
+void VistaVideo::guardarAlIrse()
+{
+    // A tab closed within 1.5 s of its last change keeps that change.
+    guardarSiPendiente();
+    // Work whose save was refused (its creation changed elsewhere) is not dropped with the tab.
+    if (edicion_->guardadoRechazado())
+        if (const std::optional<QString> copia = edicion_->guardarComoCopia())
+            Avisos::compartido().alLlegarEnPrimerPlano(
+                QStringLiteral("Guardé lo de la pestaña que cerraste como \"%1\" en la galería.").arg(*copia), {});
+}
+
+void VistaVideo::anotarPanelPedido()
+{
+    hayPanelPedido_ = true;
+    revisarAvisoGuardado();
+}
+
+void VistaVideo::revisarAvisoGuardado()
+{
+    if (!filaGuardado_)
+        return;
+    const std::optional<QString> aviso = edicion_->avisoGuardado();
+    // The request panel says it itself while it is the open tool.
+    const bool diceElPanel = edicion_->herramienta() == Herramienta::tavro && hayPanelPedido_;
+    if (aviso)
+        textoGuardado_->setTexto(*aviso);
+    filaGuardado_->findChild<BotonTavro*>(QStringLiteral("guardarCopia"))->setVisible(edicion_->guardadoRechazado());
+    filaGuardado_->setVisible(aviso.has_value() && !diceElPanel);
 }
 
 void VistaVideo::guardarSiPendiente()

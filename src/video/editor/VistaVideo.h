@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class Aviso;
 class BarraHerramientas;
 class Galeria;
 class RelojServicio;
@@ -124,6 +125,14 @@ public:
 
     // A save is waiting for its 1.5 s.
     bool guardadoPendiente() const { return !guardado_.isNull(); }
+    // Keeps the work of a session whose save was refused as a copy in the gallery; the tab goes on
+    // with the copy.
+    void guardarCopia();
+    // The editor's notice of a refused save, shown above the editor while the request panel,
+    // which says it too, is not the open tool.
+    QWidget* avisoGuardado() const { return filaGuardado_; }
+    // A request panel of this view exists: with the «Tavro» tool open, it says a refused save.
+    void anotarPanelPedido();
 
 public slots:
     void revisarActiva();
@@ -149,6 +158,9 @@ private:
     void ponerEncima(bool v);
     void programarGuardado();
     void guardarSiPendiente();
+    void revisarAvisoGuardado();
+    // Saves what is pending and keeps a refused session's work as a copy: the tab or the console goes.
+    void guardarAlIrse();
     void avisarDeshacer();
     QWidget* armarEditor();
     QWidget* armarVacio();
@@ -172,6 +184,9 @@ private:
     QWidget* marcoInspector_ = nullptr;
     QWidget* marcoLinea_ = nullptr;
     QPointer<QWidget> inspector_;
+    QWidget* filaGuardado_ = nullptr;
+    Aviso* textoGuardado_ = nullptr;
+    bool hayPanelPedido_ = false;
     QPointer<QWidget> linea_;
     int alturaExtraLinea_ = 0;
 

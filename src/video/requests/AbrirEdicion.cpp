@@ -199,6 +199,7 @@ void EdicionVideo::vaciarParaAbrir()
     ponerVisible(false);
     ponerAvisoAgregar(std::nullopt);
     ponerAvisoGuardado(std::nullopt);
+    rechazadoPorCambio_ = false;
     edicionConocida_.clear();
     registroLeido_.reset();
     // The old edit's passes stop at their next wait and hold nothing of the new one: no turn for
@@ -387,6 +388,18 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
     co_await std::move(fin);
 }
 
+namespace {
+
+// The edit each creation was last saved with by an editor of this process: a record that holds
+// another one was saved by another console.
+QHash<QUuid, QByteArray>& guardadasAqui()
+{
+    static QHash<QUuid, QByteArray> valor;
+    return valor;
+}
+
+} // namespace
+
 void EdicionVideo::guardar()
 {
     if (!creacionID_ || fuentes_.isEmpty())
@@ -406,14 +419,33 @@ void EdicionVideo::guardar()
         return;
     }
     if (registro && huellaEdicion(registro->edicion) != edicionConocida_) {
-        // Another tab or window saved this creation since this one read it: its work stays.
-        ponerAvisoGuardado(QStringLiteral("\"%1\" cambió en otra pestaña: no guardé lo de aquí para no borrar lo de allí. "
-                                          "Sigue en esa pestaña, o cierra esta y vuelve a abrirla.")
-                               .arg(registro->nombre));
+        // Saved from elsewhere since this session read it: its work stays, and this one's is
+        // offered as a copy.
+        rechazadoPorCambio_ = true;
+        ponerAvisoGuardado(QStringLiteral("\"%1\" cambió en %2: no guardé lo de aquí para no borrar lo de allí. "
+                                          "Puedes guardar lo de aquí como una copia.")
+                               .arg(registro->nombre,
+                                    guardadasAqui().value(registro->id) == huellaEdicion(registro->edicion)
+                                        ? QStringLiteral("otra pestaña o ventana")
+                                        : QStringLiteral("otra consola de este equipo")));
         return;
     }
-    Creacion creacion = registro.value_or(Creacion::nueva(*creacionID_, esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video,
-                                                          nombre.value_or(QStringLiteral("Sin título"))));
+    const Creacion creacion = registroParaGuardar(
+        registro.value_or(Creacion::nueva(*creacionID_, esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video,
+                                          nombre.value_or(QStringLiteral("Sin título")))));
+    // The thumbnail taken at the start: the last at or before 0.11 s, else the first.
+    const std::optional<QImage> miniatura = buscarMiniatura(0.10);
+    g.guardar(creacion, miniatura);
+    edicionConocida_ = huellaEdicion(creacion.edicion);
+    guardadasAqui().insert(creacion.id, edicionConocida_);
+    registroLeido_ = RegistroLeido{creacion.id, creacion.nombre};
+    rechazadoPorCambio_ = false;
+    ponerAvisoGuardado(std::nullopt);
+    g.programarSubida(*creacionID_);
+}
+
+Creacion EdicionVideo::registroParaGuardar(Creacion creacion) const
+{
     if (esImagen_) {
         // A photo's file is written once: later saves keep the copy it was opened from.
         if (creacion.archivos.isEmpty() && url_)
@@ -426,13 +458,34 @@ void EdicionVideo::guardar()
         creacion.archivos = archivos;
     }
     creacion.edicion = Creacion::Edicion{piezas_, superpuestos_, musica_, ajustes_};
-    // The thumbnail taken at the start: the last at or before 0.11 s, else the first.
-    const std::optional<QImage> miniatura = buscarMiniatura(0.10);
-    g.guardar(creacion, miniatura);
-    edicionConocida_ = huellaEdicion(creacion.edicion);
-    registroLeido_ = RegistroLeido{creacion.id, creacion.nombre};
+    return creacion;
+}
+
+std::optional<QString> EdicionVideo::guardarComoCopia()
+{
+    if (!creacionID_ || fuentes_.isEmpty())
+        return std::nullopt;
+    Galeria& g = galeria();
+    const QString base = registroLeido_ && registroLeido_->id == *creacionID_
+                             ? registroLeido_->nombre
+                             : (nombre_ && !nombre_->isEmpty() ? *nombre_ : QStringLiteral("Sin título"));
+    const QString nombre = QStringLiteral("%1 (copia)").arg(base);
+    Creacion copia = Creacion::nueva(QUuid::createUuid(), esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video, nombre);
+    // The photo the original was opened from, as that one holds it.
+    if (esImagen_)
+        if (const std::optional<Creacion> original = g.buscarCreacion(*creacionID_))
+            copia.archivos = original->archivos;
+    copia = registroParaGuardar(std::move(copia));
+    g.guardar(copia, buscarMiniatura(0.10));
+    ponerCreacionID(copia.id);
+    ponerNombre(nombre);
+    edicionConocida_ = huellaEdicion(copia.edicion);
+    guardadasAqui().insert(copia.id, edicionConocida_);
+    registroLeido_ = RegistroLeido{copia.id, nombre};
+    rechazadoPorCambio_ = false;
     ponerAvisoGuardado(std::nullopt);
-    g.programarSubida(*creacionID_);
+    g.programarSubida(copia.id);
+    return nombre;
 }
 
 void EdicionVideo::ponerAvisoGuardado(const std::optional<QString>& v)

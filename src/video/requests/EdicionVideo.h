@@ -653,6 +653,12 @@ public:
     // Why the last save was refused (its creation changed in another tab or window, or was deleted); shown in the
     // request panel until a save goes through or another creation opens.
     const std::optional<QString>& avisoGuardado() const { return avisoGuardado_; }
+    // The last save was refused because the creation changed elsewhere: the work here is not in
+    // the gallery. Kept by `guardarComoCopia`.
+    bool guardadoRechazado() const { return rechazadoPorCambio_; }
+    // Saves the edit here as a new creation named "<name> (copia)" and goes on with that one; its
+    // name, or nothing when there is nothing to save.
+    std::optional<QString> guardarComoCopia();
 
     // The eraser at a point (fractions of a frame of `ancho` × `alto` points) removes the strokes
     // visible at the playhead that it touches.
@@ -1062,7 +1068,10 @@ private:
     QPointer<QObject> turnoClip_;
     std::optional<QString> avisoAgregar_;
     std::optional<QString> avisoGuardado_;
+    bool rechazadoPorCambio_ = false;
     void ponerAvisoGuardado(const std::optional<QString>& v);
+    // The record `guardar` writes for `base`: this session's files and edit over it.
+    Creacion registroParaGuardar(Creacion base) const;
     // The saved edit of the creation as this session last read or wrote it (JSON; empty for none):
     // a record holding another one was saved from elsewhere meanwhile.
     QByteArray edicionConocida_;

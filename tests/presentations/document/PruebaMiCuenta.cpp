@@ -89,6 +89,43 @@ private slots:
         QVERIFY(show.indexOf("\"diapositivas\"") < show.indexOf("\"titulo\""));
     }
 
+    // A picture whose download fails is said once, fetched again at the watcher's turns, and
+    // lands once the service answers again; then nothing more is fetched.
+    void imagenQueNoLlegoSeTraeLuego()
+    {
+        agregar(12, 5);
+        const QString url = estudio_->agregarRecursoRoto(12, QStringLiteral("recursos/logo.png")).value(QStringLiteral("url")).toString();
+        QSignalSpy sinTraer(cuenta_.get(), &MiCuenta::imagenesSinTraer);
+        QSignalSpy traidas(cuenta_.get(), &MiCuenta::imagenesTraidas);
+        esperar(cuenta_->abrir(12));
+        const QString logo = cuenta_->urlPaquete(12) + QStringLiteral("/recursos/logo.png");
+        QVERIFY(!QFileInfo::exists(logo));
+        QCOMPARE(sinTraer.count(), 1);
+        QCOMPARE(sinTraer.first().at(1).toString(), MiCuenta::textoSinImagenes());
+        const auto intentos = [this, &url] { return servicio_->peticiones(QStringLiteral("GET"), url).size(); };
+        QCOMPARE(intentos(), 1);
+
+        // Still failing: tried again, said no more.
+        reloj_->avanzar(4s);
+        QTRY_COMPARE(intentos(), 2);
+        QTRY_VERIFY(reloj_->hayPasoEn(4000));
+        QVERIFY(!QFileInfo::exists(logo));
+        QCOMPARE(sinTraer.count(), 1);
+        QCOMPARE(traidas.count(), 0);
+
+        // The service answers again.
+        estudio_->arreglarRecurso(url, "logo");
+        reloj_->avanzar(4s);
+        QTRY_COMPARE(traidas.count(), 1);
+        QCOMPARE(leer(logo), QByteArray("logo"));
+        QCOMPARE(cuenta_->abierta(), (MiCuenta::Abierta{12, 5}));
+        QTRY_VERIFY(reloj_->hayPasoEn(4000));
+        reloj_->avanzar(4s);
+        QTRY_VERIFY(reloj_->hayPasoEn(4000));
+        QCOMPARE(intentos(), 3);
+        QCOMPARE(sinTraer.count(), 1);
+    }
+
     void recursoYaPresente()
     {
         agregar(12, 5);

@@ -3,7 +3,9 @@
 #include "design/BotonTavro.h"
 #include "design/CajaPedido.h"
 #include "design/Fuentes.h"
+#include "service/Avisos.h"
 #include "support/Capturas.h"
+#include "support/CortesEscritos.h"
 #include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
 #include "video/editor/BarraHerramientas.h"
@@ -14,6 +16,7 @@
 #include "video/editor/PanelTavro.h"
 #include "video/editor/Visor.h"
 #include "video/editor/VistaVideo.h"
+#include "design/Aviso.h"
 #include "video/inspector/ArmarEditor.h"
 #include "video/inspector/Inspector.h"
 #include "video/player/ReproductorVideo.h"
@@ -26,6 +29,8 @@
 #include <QTest>
 
 #include <algorithm>
+
+Q_DECLARE_METATYPE(Herramienta)
 
 namespace {
 
@@ -82,6 +87,150 @@ private slots:
         QVERIFY(inspector->botonVolver()->isVisible());
         QTRY_VERIFY(!inspector->findChild<QWidget*>(QStringLiteral("saliente")));
         capturarAmbos(&vista, QStringLiteral("editor-luz"));
+    }
+
+    // Two consoles on one creations folder. This one's gallery was read before the other saved a
+    // cut of «Vacaciones»: the editor opens the cut. With any tool open, the other console saves
+    // again and this one's next change is refused: it is said on screen, naming another console,
+    // and the work is kept as a copy, by the button or on closing the tab.
+    void guardadoRechazadoConCadaHerramienta_data()
+    {
+        QTest::addColumn<Herramienta>("herramienta");
+        QTest::addColumn<bool>("cerrar");
+        for (const Herramienta h : {Herramienta::tavro, Herramienta::texto, Herramienta::audio, Herramienta::ajustes}) {
+            const QByteArray nombre = valorCrudo(h).toUtf8();
+            QTest::newRow(nombre + ", botón") << h << false;
+            QTest::newRow(nombre + ", cerrar la pestaña") << h << true;
+        }
+    }
+    void guardadoRechazadoConCadaHerramienta()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(Herramienta, herramienta);
+        QFETCH(bool, cerrar);
+        QTemporaryDir carpeta;
+        const QString raiz = carpeta.filePath(QStringLiteral("creaciones"));
+        Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Vacaciones"));
+        c.archivos = {{medioPrueba(MedioPrueba::Variante::sencillo), 0, 8}};
+        c.edicion = Creacion::Edicion{leerPiezas(QStringLiteral("0-8")), {}, {}, {}};
+        {
+            Galeria antes(raiz);
+            antes.ponerDemoraSubida(std::chrono::hours(1));
+            antes.guardar(c);
+            antes.esperarArchivos();
+        }
+        Galeria galeria(raiz);
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        galeria.cargar();
+        QVERIFY(galeria.buscarCreacion(c.id));
+        // The other console cuts 0:03–0:05.
+        Galeria otra(raiz);
+        otra.ponerDemoraSubida(std::chrono::hours(1));
+        otra.cargar();
+        c.edicion->piezas = leerPiezas(QStringLiteral("0-3 5-8"));
+        otra.guardar(c);
+        otra.esperarArchivos();
+
+        RelojVirtual reloj;
+        VistaVideo::Entrada entrada = siempreActiva();
+        entrada.creacion = c.id;
+        QList<std::optional<QUuid>> creadas;
+        entrada.alCrear = [&creadas](std::optional<QUuid> id) { creadas.append(id); };
+        auto vista = std::make_unique<VistaVideo>(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, nullptr});
+        armarEditor(*vista);
+        vista->resize(1400, 900);
+        vista->show();
+        QVERIFY(QTest::qWaitForWindowExposed(vista.get()));
+        EdicionVideo& sesion = *vista->edicion();
+        QTRY_VERIFY_WITH_TIMEOUT(sesion.estado().caso == EdicionVideo::Estado::Caso::listo, 60000);
+        QCOMPARE(sesion.piezas(), c.edicion->piezas);
+        sesion.ponerHerramienta(herramienta);
+        for (int i = 0; i < 100 && reloj.proximo(); ++i)
+            reloj.avanzar(100ms);
+        QVERIFY(!sesion.avisoGuardado());
+
+        // The other console saves again; then a change here.
+        c.edicion->piezas = leerPiezas(QStringLiteral("0-3 6-8"));
+        otra.guardar(c);
+        otra.esperarArchivos();
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("1-3 5-8")));
+        reloj.avanzar(2s);
+        QCOMPARE(otra.leerDelDisco(c.id)->edicion->piezas, c.edicion->piezas);
+        const QString dicho = QStringLiteral("\"Vacaciones\" cambió en otra consola de este equipo: no guardé lo de aquí "
+                                             "para no borrar lo de allí. Puedes guardar lo de aquí como una copia.");
+        QCOMPARE(sesion.avisoGuardado(), std::optional(dicho));
+        auto* panel = vista->findChild<PanelTavro*>();
+        QWidget* boton = nullptr;
+        if (herramienta == Herramienta::tavro) {
+            QVERIFY(panel);
+            QTRY_VERIFY(panel->avisoGuardado()->isVisible());
+            QCOMPARE(panel->avisoGuardado()->texto(), dicho);
+            QVERIFY(!vista->avisoGuardado()->isVisible());
+            boton = panel->guardarCopia();
+        } else {
+            QTRY_VERIFY(vista->avisoGuardado()->isVisible());
+            QCOMPARE(vista->avisoGuardado()->findChild<Aviso*>()->texto(), dicho);
+            boton = vista->avisoGuardado()->findChild<BotonTavro*>(QStringLiteral("guardarCopia"));
+        }
+        QVERIFY(boton && boton->isVisible());
+        QVERIFY(vista->rect().contains(QRect(boton->mapTo(vista.get(), QPoint()), boton->size())));
+        QTRY_VERIFY(!vista->findChild<QWidget*>(QStringLiteral("saliente")));
+        if (!cerrar) {
+            // Another tool opened with the notice up: the notice follows to where it is said now.
+            const Herramienta otra = herramienta == Herramienta::tavro ? Herramienta::audio : Herramienta::tavro;
+            sesion.ponerHerramienta(otra);
+            QTRY_VERIFY(!vista->findChild<QWidget*>(QStringLiteral("saliente")));
+            if (otra == Herramienta::tavro) {
+                panel = vista->findChild<PanelTavro*>();
+                QVERIFY(panel && panel->avisoGuardado()->isVisible() && panel->guardarCopia()->isVisible());
+                QVERIFY(!vista->avisoGuardado()->isVisible());
+            } else {
+                QVERIFY(vista->avisoGuardado()->isVisible());
+            }
+            sesion.ponerHerramienta(herramienta);
+            QTRY_VERIFY(!vista->findChild<QWidget*>(QStringLiteral("saliente")));
+            if (herramienta == Herramienta::tavro) {
+                panel = vista->findChild<PanelTavro*>();
+                QVERIFY(panel);
+                boton = panel->guardarCopia();
+            }
+            QVERIFY(boton->isVisible());
+        }
+        if (!cerrar)
+            capturarAmbos(vista.get(), QStringLiteral("editor-guardado-rechazado-") + valorCrudo(herramienta));
+
+        QList<EdicionVideo::Pieza> aqui = sesion.piezas();
+        if (cerrar) {
+            Avisos::compartido().usarReloj(&reloj);
+            vista.reset();
+            QCOMPARE(Avisos::compartido().reciente(),
+                     std::optional<QString>(QStringLiteral("Guardé lo de la pestaña que cerraste como \"Vacaciones (copia)\" "
+                                                           "en la galería.")));
+            Avisos::compartido().usarReloj(nullptr);
+        } else {
+            QTest::mouseClick(boton, Qt::LeftButton);
+            QVERIFY(!sesion.avisoGuardado());
+            QTRY_VERIFY(!boton->isVisible());
+            QVERIFY(!vista->avisoGuardado()->isVisible());
+            QCOMPARE(creadas.size(), 2);
+            QCOMPARE(creadas.last(), sesion.creacionID());
+            QCOMPARE(sesion.nombre(), std::optional(QStringLiteral("Vacaciones (copia)")));
+            // The next change goes into the copy.
+            sesion.ponerPiezas(leerPiezas(QStringLiteral("1-3 5-7")));
+            aqui = sesion.piezas();
+            reloj.avanzar(2s);
+            QVERIFY(!sesion.avisoGuardado());
+        }
+        galeria.esperarArchivos();
+        // The other console's work stands; this one's is in the copy.
+        QCOMPARE(galeria.leerDelDisco(c.id)->edicion->piezas, c.edicion->piezas);
+        std::optional<Creacion> copia;
+        for (const Creacion& k : galeria.creaciones())
+            if (k.nombre == QStringLiteral("Vacaciones (copia)"))
+                copia = k;
+        QVERIFY(copia);
+        QCOMPARE(galeria.leerDelDisco(copia->id)->edicion->piezas, aqui);
+        QCOMPARE(copia->archivos, c.archivos);
     }
 
     // A real clip paused in the editor as the console puts it together: once the opening is done

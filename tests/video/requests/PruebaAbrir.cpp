@@ -548,8 +548,8 @@ void PruebaAbrir::dosEditoresDeUnaCreacion()
     // The second save is refused and says why: the first one's cut stands.
     QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, cortadas);
     QCOMPARE(otra.avisoGuardado(),
-             QStringLiteral("\"Vacaciones\" cambió en otra pestaña: no guardé lo de aquí para no borrar lo de allí. "
-                            "Sigue en esa pestaña, o cierra esta y vuelve a abrirla."));
+             QStringLiteral("\"Vacaciones\" cambió en otra pestaña o ventana: no guardé lo de aquí para no borrar lo de "
+                            "allí. Puedes guardar lo de aquí como una copia."));
     otra.guardar();
     QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, cortadas);
 
