@@ -447,21 +447,22 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
         co_return;
     }
 
-    const QList<Porcion> porciones = leerPorcionesDelVideo(texto, duracion_);
+    // Halves and «los últimos 5 s» are of the video on screen, whatever footage that shows.
+    const QList<Porcion> porciones = leerPorcionesDelVideo(texto, obtenerDuracionEditada());
     if (porciones.size() == 1) {
         anotarTraza(paso, Traza::lectura, QStringLiteral("Posición leída: ") + porciones.front().etiqueta);
-        auto tarea = aplicarATramo(operacion, paso, std::nullopt, porciones.front().inicio, porciones.front().fin);
+        auto tarea = aplicarEnPantalla(operacion, paso, fijarEnPantalla(porciones.front().inicio, porciones.front().fin));
         co_await std::move(tarea);
         co_return;
     }
     if (porciones.size() >= 2) {
         QList<Paso::Opcion> opciones;
-        QList<std::pair<QString, Tramo>> tramos;
+        QList<std::pair<QString, TramoEnPantalla>> tramos;
         for (const Porcion& p : porciones) {
             opciones.append({p.etiqueta, p.etiqueta + QStringLiteral(" (") + tramoEscrito(p.inicio, p.fin) + u')'});
-            tramos.append({p.etiqueta, {p.inicio, p.fin}});
+            tramos.append({p.etiqueta, fijarEnPantalla(p.inicio, p.fin)});
         }
-        preguntarEnPaso(paso, QStringLiteral("¿Cuál?"), opciones, elegirTramo(operacion, paso, tramos));
+        preguntarEnPaso(paso, QStringLiteral("¿Cuál?"), opciones, elegirEnPantalla(operacion, paso, tramos));
         co_return;
     }
 

@@ -263,6 +263,77 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
     cerrar(Tipo::hecho, respuesta, darIcono(operacion));
 }
 
+EdicionVideo::TramoEnPantalla EdicionVideo::fijarEnPantalla(double desde, double hasta) const
+{
+    TramoEnPantalla tramo{desde, hasta, pasarATramosFuente(desde, hasta), pasarATramosFuente(0, desde)};
+    tramo.fuera += pasarATramosFuente(hasta, obtenerDuracionEditada());
+    return tramo;
+}
+
+QCoro::Task<> EdicionVideo::aplicarEnPantalla(Operacion operacion, int paso, TramoEnPantalla tramo, bool recortar)
+{
+    const auto cerrar = prepararCierre(paso);
+    const QString icono = recortar ? iconoRecorte : darIcono(operacion);
+    const bool dejar = operacion == Operacion::dejar;
+    if (!(tramo.desde < tramo.hasta) || tramo.muestra.isEmpty()) {
+        cerrar(Tipo::nada, QStringLiteral("Esa parte no tiene duración."), icono);
+        co_return;
+    }
+    // Named as it showed, not by the footage behind it.
+    if (metrajeEn(tramo.muestra) <= margen) {
+        cerrar(Tipo::nada, yaNoEsta({{tramo.desde, tramo.hasta}}), icono);
+        co_return;
+    }
+    if (dejar && metrajeEn(tramo.fuera) <= margen) {
+        cerrar(Tipo::nada,
+               QStringLiteral("Ya no quedaba nada fuera de ") + escribirTramo(tramo.desde, tramo.hasta)
+                   + QStringLiteral(": no cambié nada."),
+               icono);
+        co_return;
+    }
+    // A trim keeps what it names without asking, however little that is.
+    if (!recortar && frenarTramos(operacion, paso, tramo.muestra, [operacion, paso, tramo](EdicionVideo& sesion) {
+            sesion.aplicarEnPantalla(operacion, paso, tramo);
+        }))
+        co_return;
+    if (recortar) {
+        QHash<int, QString> operaciones = operacionDe_;
+        operaciones.insert(paso, valorCrudo(Operacion::dejar));
+        ponerOperacionDe(operaciones);
+    }
+    recordar(recortar ? QStringLiteral("Recortar") : obtenerNombre(operacion));
+    // Only what the rest of the video showed goes: a clip added since stays.
+    for (const auto& [a, b] : std::as_const(dejar ? tramo.fuera : tramo.muestra)) {
+        if (operacion == Operacion::silenciar)
+            silenciarRango(a, b);
+        else if (operacion == Operacion::acelerar)
+            acelerarRango(a, b);
+        else
+            quitarRango(a, b);
+    }
+    // Only a stretch of one run of footage is a cut that can be moved a little.
+    if (tramo.muestra.size() == 1)
+        ponerUltimo(Ultimo{operacion, tramo.muestra.front().first, tramo.muestra.front().second});
+    else
+        ponerUltimo(std::nullopt);
+    largoUltimo_ = historial_.size();
+
+    QPointer<EdicionVideo> yo(this);
+    auto reconstruccion = reconstruir(dejar ? 0 : std::max(0.0, tramo.muestra.front().first - antesDelCambio));
+    co_await std::move(reconstruccion);
+    if (!yo)
+        co_return;
+    marcarTramosFuente(tramo.muestra);
+    const QString rango = escribirTramo(tramo.desde, tramo.hasta);
+    if (recortar)
+        cerrar(Tipo::hecho, QStringLiteral("Recorté el vídeo a ") + rango + u'.', icono);
+    else
+        cerrar(Tipo::hecho,
+               verboDe(operacion) + u' ' + rango
+                   + (operacion == Operacion::acelerar ? QStringLiteral(" al doble.") : QStringLiteral(".")),
+               icono);
+}
+
 QCoro::Task<> EdicionVideo::aplicarAParte(Operacion operacion, int paso, Parte parte)
 {
     auto tarea = aplicarATramo(operacion, paso, std::nullopt, parte.inicio, parte.fin);
@@ -347,6 +418,20 @@ std::function<void(const QString&)> EdicionVideo::elegirTramo(Operacion operacio
                               for (const auto& [valor, tramo] : tramos) {
                                   if (valor == clave) {
                                       sesion.aplicarATramo(operacion, paso, std::nullopt, tramo.first, tramo.second);
+                                      return;
+                                  }
+                              }
+                          });
+}
+
+std::function<void(const QString&)> EdicionVideo::elegirEnPantalla(Operacion operacion, int paso,
+                                                                   QList<std::pair<QString, TramoEnPantalla>> tramos)
+{
+    return crearManejador(this, paso, idDePaso(paso),
+                          [operacion, paso, tramos = std::move(tramos)](EdicionVideo& sesion, const QString& clave) {
+                              for (const auto& [valor, tramo] : tramos) {
+                                  if (valor == clave) {
+                                      sesion.aplicarEnPantalla(operacion, paso, tramo);
                                       return;
                                   }
                               }

@@ -169,10 +169,9 @@ std::pair<double, double> EdicionVideo::situarPedido(const QString& pedido) cons
         const double fin = pasarATiempoEditado(std::min(rango->second, duracion_));
         return conMinimo(inicio, fin - inicio);
     }
-    if (const QList<Porcion> porciones = leerPorcionesDelVideo(texto, duracion_); porciones.size() == 1) {
-        const double inicio = pasarATiempoEditado(porciones.front().inicio);
-        return conMinimo(inicio, pasarATiempoEditado(porciones.front().fin) - inicio);
-    }
+    // Halves and «los primeros 5 s» are of the video on screen.
+    if (const QList<Porcion> porciones = leerPorcionesDelVideo(texto, total); porciones.size() == 1)
+        return conMinimo(porciones.front().inicio, porciones.front().fin - porciones.front().inicio);
     if (const QList<QList<Pieza>> divisiones = agruparDivisiones(); divisiones.size() > 1) {
         if (const auto k = leerPedazoPorOrden(texto, int(divisiones.size()))) {
             const QList<Pieza>& division = divisiones.at(*k);

@@ -413,11 +413,26 @@ public:
                                 double hasta);
     QCoro::Task<> aplicarAParte(Operacion operacion, int paso, Parte parte);
     QCoro::Task<> aplicarATramos(Operacion operacion, QList<Tramo> tramos, int paso, QString etiqueta);
+    // A stretch of the video on screen (edited seconds, as a half or «los últimos 5 s» names it)
+    // and the footage it shows, fixed when it was read: `muestra` the source ranges inside it, `fuera`
+    // those of the rest of the video then.
+    struct TramoEnPantalla {
+        double desde = 0;
+        double hasta = 0;
+        QList<Tramo> muestra;
+        QList<Tramo> fuera;
+    };
+    TramoEnPantalla fijarEnPantalla(double desde, double hasta) const;
+    // quitar, dejar, silenciar or acelerar on the footage the stretch showed, whatever changed since;
+    // the reply names the stretch as it showed. `recortar`: the trim's reply.
+    QCoro::Task<> aplicarEnPantalla(Operacion operacion, int paso, TramoEnPantalla tramo, bool recortar = false);
     // Choice handlers for question steps: each does nothing once the session is gone or the step
     // at `paso` was replaced, and runs its edit in a later main-thread turn.
     std::function<void(const QString& clave)> elegirMitad(int paso, double mitad);
     std::function<void(const QString& clave)> elegirTramo(Operacion operacion, int paso,
                                                           QList<std::pair<QString, Tramo>> tramos);
+    std::function<void(const QString& clave)> elegirEnPantalla(Operacion operacion, int paso,
+                                                               QList<std::pair<QString, TramoEnPantalla>> tramos);
     // The parts offered travel with the question: parts heard again later under the same ids
     // must not change the stretch an option showed. Without them, the parts as they are now.
     std::function<void(const QString& clave)> elegirParte(Operacion operacion, int paso);

@@ -106,9 +106,16 @@ void EdicionVideo::pedir(const QString& texto, const QList<QUrl>& adjuntos)
     if (minusculas.contains(u"recort") && !minusculas.contains(u"divid") && !minusculas.contains(u"divíd")) {
         std::optional<Tramo> rango = leerRangoDeTiempo(*caja, duracion_);
         if (!rango) {
-            const QList<Porcion> porciones = leerPorcionesDelVideo(*caja, duracion_);
-            if (porciones.size() == 1)
-                rango = Tramo{porciones.front().inicio, porciones.front().fin};
+            // A half or «los primeros 10 s» of the video on screen: the footage it shows is kept.
+            const QList<Porcion> porciones = leerPorcionesDelVideo(*caja, obtenerDuracionEditada());
+            if (porciones.size() == 1) {
+                const Porcion& p = porciones.front();
+                anotarTraza(indice, Traza::lectura,
+                            QStringLiteral("«Recorta» con un rango dicho → recortar a ") + formatearMinutosSegundos(p.inicio)
+                                + QChar(0x2013) + formatearMinutosSegundos(p.fin) + QStringLiteral(", sin preguntar"));
+                aplicarEnPantalla(Operacion::dejar, indice, fijarEnPantalla(p.inicio, p.fin), true);
+                return;
+            }
         }
         if (rango) {
             const double hasta = std::min(duracion_, rango->second);
@@ -306,7 +313,7 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
     bool dePartes = false;
     if (m.size() >= 2) {
         candidatas = m;
-    } else if (leerRangoDeTiempo(*caja, duracion_) || !leerPorcionesDelVideo(*caja, duracion_).isEmpty()) {
+    } else if (leerRangoDeTiempo(*caja, duracion_) || !leerPorcionesDelVideo(*caja, obtenerDuracionEditada()).isEmpty()) {
         candidatas = deParte;
         dePartes = true;
     } else {

@@ -305,6 +305,117 @@ private slots:
         QCOMPARE(e.sesion->historial().size(), pasos + 1);
     }
 
+    void porcionDicha_data()
+    {
+        QTest::addColumn<QStringList>("antes");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QStringList>("opciones"); // «¿Cuál?», when the request names two
+        QTest::addColumn<QString>("entre");        // between the question and the answer
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+
+        const QStringList ninguna;
+        QTest::newRow("tras quitar el final, quita la segunda mitad")
+            << QStringList{"quita del 0:20 al 0:30"} << "quita la segunda mitad" << ninguna << "" << ""
+            << "Quité 0:10–0:20." << "0-10";
+        QTest::newRow("tras quitar el principio, deja la primera mitad")
+            << QStringList{"quita del 0:00 al 0:16"} << "deja solo la primera mitad" << ninguna << "" << ""
+            << "Dejé solo 0:00–0:07." << "16-23";
+        QTest::newRow("tras quitar el principio, recorta la segunda mitad")
+            << QStringList{"quita del 0:00 al 0:16"} << "recorta la segunda mitad" << ninguna << "" << ""
+            << "Recorté el vídeo a 0:07–0:14." << "23-30";
+        QTest::newRow("con un clip al principio, quita la segunda mitad")
+            << QStringList{"clip:añade un clip al principio"} << "quita la segunda mitad" << ninguna << "" << ""
+            << "Quité 0:19–0:38." << "30-38 0-11";
+        QTest::newRow("con un clip al principio, recorta la primera mitad")
+            << QStringList{"clip:añade un clip al principio"} << "recorta la primera mitad" << ninguna << "" << ""
+            << "Recorté el vídeo a 0:00–0:19." << "30-38 0-11";
+        QTest::newRow("con un clip al principio, silencia la primera mitad")
+            << QStringList{"clip:añade un clip al principio"} << "silencia la primera mitad" << ninguna << "" << ""
+            << "Silencié 0:00–0:19." << "30-38m 0-11m 11-30";
+        QTest::newRow("con un clip al principio, quita los últimos 5 segundos")
+            << QStringList{"clip:añade un clip al principio"} << "quita los últimos 5 segundos" << ninguna << "" << ""
+            << "Quité 0:33–0:38." << "30-38 0-25";
+        QTest::newRow("con un clip en medio, quita la primera mitad")
+            << QStringList{"quita del 0:10 al 0:20", "cabezal:5", "clip:añade un clip aquí"} << "quita la primera mitad"
+            << ninguna << "" << "" << "Quité 0:00–0:14." << "34-38 20-30";
+        QTest::newRow("con un clip al final, deja la segunda mitad")
+            << QStringList{"clip:añade un clip al final"} << "deja solo la segunda mitad" << ninguna << "" << ""
+            << "Dejé solo 0:19–0:38." << "19-30 30-38";
+        QTest::newRow("con un clip al principio, quita la mitad: la segunda")
+            << QStringList{"clip:añade un clip al principio"} << "quita la mitad"
+            << QStringList{"La primera mitad (0:00–0:19)", "La segunda mitad (0:19–0:38)"} << "" << "La segunda mitad"
+            << "Quité 0:19–0:38." << "30-38 0-11";
+        QTest::newRow("quita la mitad, y un corte antes de la respuesta")
+            << QStringList{} << "quita la mitad"
+            << QStringList{"La primera mitad (0:00–0:15)", "La segunda mitad (0:15–0:30)"} << "quita del 0:00 al 0:05"
+            << "La primera mitad" << "Quité 0:00–0:15." << "15-30";
+        QTest::newRow("quita la mitad, y un clip al principio antes de la respuesta")
+            << QStringList{} << "quita la mitad"
+            << QStringList{"La primera mitad (0:00–0:15)", "La segunda mitad (0:15–0:30)"}
+            << "clip:añade un clip al principio" << "La segunda mitad" << "Quité 0:15–0:30." << "30-38 0-15";
+    }
+
+    // Halves, thirds and the first or last seconds named in a request are those of the video on
+    // screen: the footage they show gets the change, and the reply names them as they showed.
+    void porcionDicha()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, pedido);
+        QFETCH(QStringList, opciones);
+        QFETCH(QString, entre);
+        QFETCH(QString, clave);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        Escena e;
+        e.hacerTodo(antes);
+        if (QTest::currentTestFailed())
+            return;
+        e.pedir(pedido);
+        const int pregunto = int(e.sesion->pasos().size()) - 1;
+        if (!opciones.isEmpty()) {
+            QCOMPARE(e.ultimo().texto, QStringLiteral("¿Cuál?"));
+            QCOMPARE(e.opciones(), opciones);
+            if (!entre.isEmpty())
+                e.hacer(entre);
+            if (QTest::currentTestFailed())
+                return;
+            e.elegirEn(pregunto, clave);
+        }
+        QCOMPARE(e.sesion->pasos().at(pregunto).texto, texto);
+        QCOMPARE(e.sesion->pasos().at(pregunto).tipo, Tipo::hecho);
+        QCOMPARE(e.piezas(), piezas);
+    }
+
+    void tituloEnUnaMitad_data()
+    {
+        QTest::addColumn<QStringList>("antes");
+        QTest::addColumn<double>("inicio");
+        QTest::addColumn<double>("fin");
+        QTest::newRow("tras quitar el principio") << QStringList{"quita del 0:00 al 0:16"} << 7.0 << 14.0;
+        QTest::newRow("con un clip al principio") << QStringList{"clip:añade un clip al principio"} << 19.0 << 38.0;
+        QTest::newRow("con un clip al final") << QStringList{"clip:añade un clip al final"} << 19.0 << 38.0;
+    }
+
+    // A title asked for «en la segunda mitad» covers the second half of the video on screen.
+    void tituloEnUnaMitad()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(double, inicio);
+        QFETCH(double, fin);
+        Escena e;
+        e.hacerTodo(antes);
+        if (QTest::currentTestFailed())
+            return;
+        e.pedir(QStringLiteral("pon el título «Olé 🌊» en la segunda mitad"));
+        QCOMPARE(e.ultimo().tipo, Tipo::hecho);
+        QCOMPARE(e.sesion->superpuestos().size(), 1);
+        QCOMPARE(e.sesion->superpuestos().first().tipo.texto, QStringLiteral("Olé 🌊"));
+        QCOMPARE(e.sesion->superpuestos().first().inicio, inicio);
+        QCOMPARE(e.sesion->superpuestos().first().fin, fin);
+    }
+
     void dondeDividir_data()
     {
         QTest::addColumn<QStringList>("antes");
