@@ -244,6 +244,8 @@ private slots:
     void bordeDerecho();
     void caminos();
     void caminoSinVariable();
+    void imparEnSuSitio_data();
+    void imparEnSuSitio();
 
 private:
     // The sources the test makes.
@@ -541,6 +543,58 @@ void PruebaCuadroDirecto::caminoSinVariable()
         qputenv("TAVRO_CAMINO_YUV", antes);
     QCOMPARE(tomado, ConversorYuv::caminos().front());
     QCOMPARE(elegido, ConversorYuv::caminos().front());
+}
+
+void PruebaCuadroDirecto::imparEnSuSitio_data()
+{
+    using F = AjustesVideo::Formato;
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<QPoint>("sitio");  // where the source's first pixel lands
+    // The odd line padded: a column and a row of background.
+    QTest::newRow("original") << int(F::original) << QSize(854, 482) << QPoint(0, 0);
+    // Bars above and below on whole rows.
+    QTest::newRow("cuadrado") << int(F::cuadrado) << QSize(854, 854) << QPoint(0, 186);
+    // A column padded and a row cropped.
+    QTest::newRow("horizontal") << int(F::horizontal) << QSize(854, 480) << QPoint(0, 0);
+}
+
+// A source with odd sides (853×481) keeps every pixel where it was in the frame an export encodes:
+// the output's even sides pad or crop a line, and the picture is not stretched to them.
+void PruebaCuadroDirecto::imparEnSuSitio()
+{
+    QFETCH(int, formato);
+    QFETCH(QSize, tamano);
+    QFETCH(QPoint, sitio);
+    const QString ruta = fabricar({"impar853", AV_PIX_FMT_YUV420P, 853, 481, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
+                                  carpeta_.path());
+    QVERIFY(!ruta.isEmpty());
+    const MedioVideo medio = MedioVideo::sondear(ruta);
+    AjustesVideo ajustes;
+    ajustes.fps = 25;
+    ajustes.formato = AjustesVideo::Formato(formato);
+    const Resultado resultado = esperar(construir({Fuente{medio, 0, medio.duracion}}, {pieza(0, 2)}, {}, ajustes, {}));
+    QCOMPARE(resultado.tamano, tamano);
+    ProductorCuadros productor(resultado.composicion, resultado.video);
+    LectorFuente lector(medio);
+    for (const double t : {0.0, 1.0}) {
+        const QImage cuadro = productor.cuadroEn(t);
+        QCOMPARE(cuadro.size(), tamano);
+        const std::optional<QImage> fuente = lector.cuadroEn(t, QSize(853, 481));
+        QVERIFY(fuente);
+        for (int y = 0; y < tamano.height(); ++y)
+            for (int x = 0; x < tamano.width(); ++x) {
+                const QPoint p = QPoint(x, y) - sitio;
+                const QRgb esperado = QRect(0, 0, 853, 481).contains(p) ? fuente->pixel(p) : qRgb(0, 0, 0);
+                if (cuadro.pixel(x, y) != esperado)
+                    QFAIL(qPrintable(QStringLiteral("a %1 s, en (%2, %3): %4 en vez de %5")
+                                         .arg(t)
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(cuadro.pixel(x, y), 8, 16)
+                                         .arg(esperado, 8, 16)));
+            }
+    }
 }
 
 QTEST_MAIN(PruebaCuadroDirecto)
