@@ -2,8 +2,9 @@
 // each way through the rows this processor runs (AVX-512, AVX2, simple), without a look and with
 // contrast and saturation: processor time of this thread, the median of 60 frames, the look's share
 // split off as the export splits it. The ways as wide as AVX2 or wider are held to half as much
-// again as the AVX-512 way took in the export (bench/medir_exportar): 1.2 ms a frame to convert
-// and 4 ms for the look; the simple way, which only processors without AVX2 take, to twice that.
+// again as the AVX-512 way took in the export (bench/medir_exportar, at most 1.6 ms a frame to
+// convert and 3.3 ms for the look): 2.4 ms and 4.9 ms; the simple way, which only processors
+// without AVX2 take, to twice that.
 // Fails when a way is over its target, or when it does not give the same levels as the others.
 //
 //     [TAVRO_CAMINO_YUV=avx512|avx2|simple] bench_conversor
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
                 }
             }
         }
-        const double objetivoConvertir = 1.2 * tope, objetivoLook = 4.0 * tope;
+        const double objetivoConvertir = 2.4 * tope, objetivoLook = 4.9 * tope;
         const bool cumple = convertir[0] <= objetivoConvertir && convertir[1] <= objetivoConvertir && look <= objetivoLook;
         std::printf("  %-8s sin look: convertir %.2f ms; con look: convertir %.2f ms, look %.2f ms "
                     "(objetivos ≤ %.1f y ≤ %.1f ms)%s\n",
