@@ -9,13 +9,18 @@
 // Without the look it also times, for reference, the command line making the export's own
 // picture (BT.709 through RGB; the plain command line keeps the source's matrix).
 //
-//     [RONDAS=n] bench_exportar
+// It says which way through the rows the straight conversion took (AVX-512, AVX2 or simple: the
+// widest the processor runs); TAVRO_CAMINO_YUV=avx512|avx2|simple makes it take another, so one
+// machine measures the ways of the processors it is not.
+//
+//     [RONDAS=n] [TAVRO_CAMINO_YUV=avx2] bench_exportar
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/Piezas.h"
 #include "video/analysis/Medio.h"
 #include "video/model/AjustesVideo.h"
 #include "video/render/ConstruirComposicion.h"
+#include "video/render/ConversorYuv.h"
 #include "video/render/SesionExportar.h"
 
 #include <QCoreApplication>
@@ -112,6 +117,19 @@ int main(int argc, char** argv)
     // the medians are compared.
     const int rondas = std::max(1, qEnvironmentVariableIsSet("RONDAS") ? qEnvironmentVariableIntValue("RONDAS") : 3);
     bool bien = true;
+    if (qEnvironmentVariableIsSet("TAVRO_CAMINO_YUV")) {
+        const QByteArray pedido = qgetenv("TAVRO_CAMINO_YUV");
+        const std::optional<ConversorYuv::Camino> camino = ConversorYuv::caminoLlamado(pedido.toStdString());
+        if (!camino || !ConversorYuv::tomarCamino(*camino)) {
+            std::printf("TAVRO_CAMINO_YUV=%s: este procesador no corre ese camino (el más ancho que corre: %s)\n",
+                        pedido.constData(), ConversorYuv::nombre(ConversorYuv::caminos().front()));
+            return 2;
+        }
+    }
+    const char* camino = ConversorYuv::nombre(ConversorYuv::caminoElegido());
+    const char* masAncho = ConversorYuv::nombre(ConversorYuv::caminos().front());
+    // 55 s at 30 frames a second.
+    constexpr double cuadros = 55 * 30;
 
     // Five cuts: a second left out at 10, 20, 30, 40 and 50 s; the look raises contrast and saturation.
     const QList<std::pair<double, double>> tramos{{0, 10}, {11, 20}, {21, 30}, {31, 40}, {41, 50}, {51, 60}};
@@ -258,6 +276,9 @@ int main(int argc, char** argv)
                     "%.1f s\n",
                     mediana(de(nuestras, &Vuelta::cpu)), mediana(de(suyas, &Vuelta::cpu)), static_cast<long long>(media + 1),
                     m.etapas.decodificar, m.etapas.componer, m.etapas.look, m.etapas.convertir, m.etapas.codificar);
+        std::printf("  conversión por el camino %s (el más ancho que corre este procesador: %s): look %.2f ms y "
+                    "convertir %.2f ms de procesador por cuadro\n",
+                    camino, masAncho, m.etapas.look / cuadros * 1e3, m.etapas.convertir / cuadros * 1e3);
         std::fflush(stdout);
         bien = bien && razon <= caso.objetivo && razonMemoria <= objetivoMemoria;
     }

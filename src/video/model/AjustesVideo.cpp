@@ -54,7 +54,8 @@ QSize AjustesVideo::calcularTamano(double ancho, double alto) const
         lado = std::min(lado, *ladoMaximo);
     const double w = r >= 1 ? lado : r * lado;
     const double h = r >= 1 ? lado / r : lado;
-    // Encoders want even sides; std::round takes halves away from zero.
+    // Encoders want even sides; std::round takes halves away from zero. A source's odd side thus
+    // gains a line, which its placement leaves to the background rather than stretch the picture.
     const auto par = [](double v) { return int(std::round(v / 2) * 2); };
     return QSize(par(w), par(h));
 }

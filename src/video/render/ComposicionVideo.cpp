@@ -210,6 +210,14 @@ QTransform calcularTransformacion(const QTransform& preferida, QSizeF tamanoMost
     const double sx = anchoSalida / std::max(1.0, w);
     const double sy = altoSalida / std::max(1.0, h);
     const double k = llenar ? std::max(sx, sy) : std::min(sx, sy);
+    // A frame that fits or fills the output at its own size but for a pixel (an odd side rounded to
+    // an even one) keeps that size on whole pixels: the odd line is padded or cropped, the picture
+    // never stretched by a pixel.
+    const double sobraW = w - anchoSalida, sobraH = h - altoSalida;
+    const bool alBorde = std::abs(sobraW) <= 1 + 1e-9 || std::abs(sobraH) <= 1 + 1e-9;
+    const bool cabe = llenar ? sobraW >= -1 - 1e-9 && sobraH >= -1 - 1e-9 : sobraW <= 1 + 1e-9 && sobraH <= 1 + 1e-9;
+    if (k != 1 && alBorde && cabe)
+        return t * QTransform::fromTranslate(std::trunc((anchoSalida - w) / 2), std::trunc((altoSalida - h) / 2));
     return t * QTransform::fromScale(k, k) * QTransform::fromTranslate((anchoSalida - w * k) / 2, (altoSalida - h * k) / 2);
 }
 

@@ -7,6 +7,8 @@
 // frame.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 struct AVFrame;
@@ -14,8 +16,27 @@ struct GradoPuntual;
 
 class ConversorYuv {
 public:
+    // The code a row goes through, one per width of the processor's vectors; every one gives the
+    // same levels.
+    enum class Camino { avx512, avx2, simple };
+
     // Whether frames of that pixel format (an `AVPixelFormat`) of that size are taken.
     static bool admite(int formato, int ancho, int alto);
+
+    // The ways this processor runs, the widest first; `simple` runs everywhere.
+    static std::vector<Camino> caminos();
+    static const char* nombre(Camino camino);
+    // "avx512", "avx2" or "simple", in any case, as a benchmark or a test is told which to take.
+    static std::optional<Camino> caminoLlamado(std::string_view nombre);
+    // The way converters made without one take: the widest this processor runs, unless
+    // `tomarCamino` gave another. False, and nothing changed, when the processor cannot run it.
+    static Camino caminoElegido();
+    static bool tomarCamino(Camino camino);
+
+    ConversorYuv();
+    // On that way, which the processor must run.
+    explicit ConversorYuv(Camino camino);
+    Camino camino() const { return camino_; }
 
     // `fuente` read with matrix `espacio` (an `AVColorSpace`) and its range; `destino` is a
     // writable YUV420P frame of the same size. `grado`, when given, grades the RGB pixels.
@@ -24,5 +45,7 @@ public:
                    double* parteGrado = nullptr);
 
 private:
+    Camino camino_;
     std::vector<float> filas_;
+    std::vector<int32_t> diferidos_;
 };

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -170,6 +171,32 @@ int diferencia(const AVFrame& a, const AVFrame& b)
     return mayor;
 }
 
+// Every way through the rows this processor runs, or only the one TAVRO_CAMINO_YUV names
+// ("avx512", "avx2" or "simple"), which must be among them.
+std::vector<ConversorYuv::Camino> caminosPrueba()
+{
+    const std::vector<ConversorYuv::Camino> todos = ConversorYuv::caminos();
+    if (!qEnvironmentVariableIsSet("TAVRO_CAMINO_YUV"))
+        return todos;
+    const std::optional<ConversorYuv::Camino> c = ConversorYuv::caminoLlamado(qgetenv("TAVRO_CAMINO_YUV").toStdString());
+    if (!c || std::find(todos.begin(), todos.end(), *c) == todos.end())
+        return {};
+    return {*c};
+}
+
+// Whether two YUV 4:2:0 frames hold the same levels.
+bool mismosNiveles(const AVFrame& a, const AVFrame& b)
+{
+    for (int plano = 0; plano < 3; ++plano) {
+        const int w = plano ? (a.width + 1) / 2 : a.width, h = plano ? (a.height + 1) / 2 : a.height;
+        for (int y = 0; y < h; ++y)
+            if (!std::equal(a.data[plano] + y * a.linesize[plano], a.data[plano] + y * a.linesize[plano] + w,
+                            b.data[plano] + y * b.linesize[plano]))
+                return false;
+    }
+    return true;
+}
+
 ColorTramo contrasteYSaturacion()
 {
     ColorTramo c;
@@ -215,6 +242,10 @@ private slots:
     void superpuestoAMitad();
     void bordeDerecho_data();
     void bordeDerecho();
+    void caminos();
+    void caminoSinVariable();
+    void imparEnSuSitio_data();
+    void imparEnSuSitio();
 
 private:
     // The sources the test makes.
@@ -333,9 +364,12 @@ void PruebaCuadroDirecto::comoPorRgb()
     QVERIFY(tamano.width() % 2 == 0 && tamano.height() % 2 == 0);
     ProductorCuadros viejo(resultado.composicion, resultado.video);
     ProductorCuadros nuevo(resultado.composicion, resultado.video);
-    ConversorYuv conversor;
+    // Each way the processor runs, the one the export takes and the narrower ones other processors take.
+    const std::vector<ConversorYuv::Camino> caminos = caminosPrueba();
+    QVERIFY2(!caminos.empty(), "este procesador no corre el camino de TAVRO_CAMINO_YUV");
     ffmpeg::Cuadro yuv = nuevoYuv(tamano);
-    QVERIFY(yuv);
+    ffmpeg::Cuadro primero = nuevoYuv(tamano);
+    QVERIFY(yuv && primero);
 
     // The first frame, a keyframe's neighbours and a B-frame, read in order as an export reads;
     // past the cut of a short file; in and after a dissolve.
@@ -353,8 +387,22 @@ void PruebaCuadroDirecto::comoPorRgb()
         if (!d)
             continue;
         ++directos;
-        conversor.convertir(*d->cuadro, d->espacio, d->completo, d->grado.get(), *yuv);
-        QVERIFY2(diferencia(*referencia, *yuv) <= 2, qPrintable(QStringLiteral("a %1 s: %2 niveles").arg(t).arg(diferencia(*referencia, *yuv))));
+        for (const ConversorYuv::Camino camino : caminos) {
+            ConversorYuv conversor(camino);
+            QCOMPARE(conversor.camino(), camino);
+            conversor.convertir(*d->cuadro, d->espacio, d->completo, d->grado.get(), *yuv);
+            const char* nombre = ConversorYuv::nombre(camino);
+            QVERIFY2(diferencia(*referencia, *yuv) <= 2,
+                     qPrintable(QStringLiteral("%1, a %2 s: %3 niveles").arg(nombre).arg(t).arg(diferencia(*referencia, *yuv))));
+            // Every way gives the same levels: a frame does not depend on the processor that made it.
+            if (camino == caminos.front())
+                QCOMPARE(av_frame_copy(primero.get(), yuv.get()), 0);
+            else
+                QVERIFY2(mismosNiveles(*primero, *yuv), qPrintable(QStringLiteral("%1, a %2 s: otros niveles que %3")
+                                                                       .arg(nombre)
+                                                                       .arg(t)
+                                                                       .arg(ConversorYuv::nombre(caminos.front()))));
+        }
     }
     QVERIFY2(!malElegido, qPrintable(QStringLiteral("a %1 s el cuadro %2 se toma directo").arg(malElegido.value_or(0)).arg(directo == 1 ? "no" : "sí")));
     if (directo == 2)
@@ -459,6 +507,93 @@ void PruebaCuadroDirecto::bordeDerecho()
                                                                 .arg(fila[x], 8, 16)
                                                                 .arg(esperada[x], 8, 16)));
         }
+    }
+}
+
+// The ways through the rows: the plain one everywhere, AVX2 and AVX-512 where the processor has
+// them, the widest first, and the one converters take without being told.
+void PruebaCuadroDirecto::caminos()
+{
+    const std::vector<ConversorYuv::Camino> todos = ConversorYuv::caminos();
+    QVERIFY(!todos.empty());
+    QCOMPARE(todos.back(), ConversorYuv::Camino::simple);
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    QCOMPARE(std::find(todos.begin(), todos.end(), ConversorYuv::Camino::avx2) != todos.end(), avx2);
+    if (avx2)
+        QCOMPARE(todos.front() == ConversorYuv::Camino::avx2 || todos.front() == ConversorYuv::Camino::avx512, true);
+    QCOMPARE(ConversorYuv::caminoElegido(), todos.front());
+    QCOMPARE(ConversorYuv().camino(), todos.front());
+    for (const ConversorYuv::Camino c : todos)
+        QCOMPARE(ConversorYuv::caminoLlamado(ConversorYuv::nombre(c)), std::optional(c));
+    QCOMPARE(ConversorYuv::caminoLlamado("avx9"), std::nullopt);
+}
+
+// The variable that makes the benchmarks and the tests take a way is theirs: the export, which
+// makes its converter without one, still takes the widest the processor runs.
+void PruebaCuadroDirecto::caminoSinVariable()
+{
+    const QByteArray antes = qgetenv("TAVRO_CAMINO_YUV");
+    qputenv("TAVRO_CAMINO_YUV", "simple");
+    const ConversorYuv::Camino tomado = ConversorYuv().camino();
+    const ConversorYuv::Camino elegido = ConversorYuv::caminoElegido();
+    if (antes.isNull())
+        qunsetenv("TAVRO_CAMINO_YUV");
+    else
+        qputenv("TAVRO_CAMINO_YUV", antes);
+    QCOMPARE(tomado, ConversorYuv::caminos().front());
+    QCOMPARE(elegido, ConversorYuv::caminos().front());
+}
+
+void PruebaCuadroDirecto::imparEnSuSitio_data()
+{
+    using F = AjustesVideo::Formato;
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<QPoint>("sitio");  // where the source's first pixel lands
+    // The odd line padded: a column and a row of background.
+    QTest::newRow("original") << int(F::original) << QSize(854, 482) << QPoint(0, 0);
+    // Bars above and below on whole rows.
+    QTest::newRow("cuadrado") << int(F::cuadrado) << QSize(854, 854) << QPoint(0, 186);
+    // A column padded and a row cropped.
+    QTest::newRow("horizontal") << int(F::horizontal) << QSize(854, 480) << QPoint(0, 0);
+}
+
+// A source with odd sides (853×481) keeps every pixel where it was in the frame an export encodes:
+// the output's even sides pad or crop a line, and the picture is not stretched to them.
+void PruebaCuadroDirecto::imparEnSuSitio()
+{
+    QFETCH(int, formato);
+    QFETCH(QSize, tamano);
+    QFETCH(QPoint, sitio);
+    const QString ruta = fabricar({"impar853", AV_PIX_FMT_YUV420P, 853, 481, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
+                                  carpeta_.path());
+    QVERIFY(!ruta.isEmpty());
+    const MedioVideo medio = MedioVideo::sondear(ruta);
+    AjustesVideo ajustes;
+    ajustes.fps = 25;
+    ajustes.formato = AjustesVideo::Formato(formato);
+    const Resultado resultado = esperar(construir({Fuente{medio, 0, medio.duracion}}, {pieza(0, 2)}, {}, ajustes, {}));
+    QCOMPARE(resultado.tamano, tamano);
+    ProductorCuadros productor(resultado.composicion, resultado.video);
+    LectorFuente lector(medio);
+    for (const double t : {0.0, 1.0}) {
+        const QImage cuadro = productor.cuadroEn(t);
+        QCOMPARE(cuadro.size(), tamano);
+        const std::optional<QImage> fuente = lector.cuadroEn(t, QSize(853, 481));
+        QVERIFY(fuente);
+        for (int y = 0; y < tamano.height(); ++y)
+            for (int x = 0; x < tamano.width(); ++x) {
+                const QPoint p = QPoint(x, y) - sitio;
+                const QRgb esperado = QRect(0, 0, 853, 481).contains(p) ? fuente->pixel(p) : qRgb(0, 0, 0);
+                if (cuadro.pixel(x, y) != esperado)
+                    QFAIL(qPrintable(QStringLiteral("a %1 s, en (%2, %3): %4 en vez de %5")
+                                         .arg(t)
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(cuadro.pixel(x, y), 8, 16)
+                                         .arg(esperado, 8, 16)));
+            }
     }
 }
 
