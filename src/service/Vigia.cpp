@@ -201,13 +201,19 @@ QCoro::Task<std::optional<qint64>> Vigia::leerLlaveId()
 
 void Vigia::guardarPorAnular()
 {
-    // The store answers in order: the latest save is what it holds.
+    // The store answers in order: the latest save is what it holds. Another console of this user
+    // may have added keys of its own since this one read the list: they stay.
     porAnularEnLlavero_ = std::make_shared<bool>(false);
-    const auto alTerminar = [guardado = porAnularEnLlavero_](bool hecho) { *guardado = hecho; };
-    if (porAnular_.isEmpty())
-        borrarLlavero(cuentaPorAnular, alTerminar);
-    else
-        guardarLlavero(textoPorAnular(porAnular_), cuentaPorAnular, alTerminar);
+    const auto cambio = [nuestras = porAnular_, anuladas = anuladas_](const LecturaLlavero& leida) -> std::optional<QString> {
+        QList<PorAnular> todas = nuestras;
+        QList<PorAnular> ajenas = leerPorAnular(leida.valor);
+        ajenas.removeIf([&anuladas](const PorAnular& p) { return anuladas.contains(p.id); });
+        unir(todas, ajenas);
+        if (todas.isEmpty())
+            return std::nullopt;
+        return textoPorAnular(todas);
+    };
+    cambiarLlavero(cuentaPorAnular, cambio, [guardado = porAnularEnLlavero_](bool hecho) { *guardado = hecho; });
 }
 
 void Vigia::apartar(std::optional<qint64> llaveId, std::optional<QString> sesion)
@@ -244,6 +250,7 @@ QCoro::Task<API::Anulacion> Vigia::intentarAnular(PorAnular entrada)
     if (it == yo->porAnular_.end())
         co_return resultado;
     if (resultado == API::Anulacion::anulada) {
+        yo->anuladas_.insert(entrada.id);
         yo->porAnular_.erase(it);
         yo->guardarPorAnular();
         // Its own session has done its work (a borrowed one is the user's).
@@ -258,12 +265,12 @@ QCoro::Task<API::Anulacion> Vigia::intentarAnular(PorAnular entrada)
     co_return resultado;
 }
 
-QCoro::Task<> Vigia::anularPendientes()
+QCoro::Task<> Vigia::anularPendientes(std::optional<qint64> salvo)
 {
     QPointer<Vigia> yo(this);
     bool sigue = false;
     for (const PorAnular& entrada : QList<PorAnular>(porAnular_)) {
-        if (anulando_.contains(entrada.id))
+        if (anulando_.contains(entrada.id) || entrada.id == salvo)
             continue;
         auto intento = intentarAnular(entrada);
         const API::Anulacion resultado = co_await std::move(intento);
@@ -375,7 +382,12 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
     // revokes it at its next start, with this session.
     if (cuentaEliminada) {
         // The account's keys went with it.
-        porAnular_.removeIf([&usuario](const PorAnular& p) { return !usuario.isEmpty() && p.usuario == usuario; });
+        porAnular_.removeIf([this, &usuario](const PorAnular& p) {
+            const bool suya = !usuario.isEmpty() && p.usuario == usuario;
+            if (suya)
+                anuladas_.insert(p.id);
+            return suya;
+        });
         guardarPorAnular();
     } else if (llaveId && unir(porAnular_, {PorAnular{*llaveId, sesion, usuario}})) {
         guardarPorAnular();
@@ -420,6 +432,9 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
         }
         if (API::sesionWeb() == sesion)
             API::ponerSesionWeb(std::nullopt);
+        // Keys left from earlier sessions are tried again too; this one at the next start or sign-in.
+        if (yo && !cuentaEliminada)
+            yo->anularPendientes(llaveId);
         if (!llave || anulada)
             co_return;
         // Only an id the keychain keeps is sure to be revoked after this run.

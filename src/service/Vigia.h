@@ -117,7 +117,8 @@ private:
     void apartar(std::optional<qint64> llaveId, std::optional<QString> sesion);
     void guardarPorAnular();
     QCoro::Task<API::Anulacion> intentarAnular(PorAnular entrada);
-    QCoro::Task<> anularPendientes();
+    // Tries every key still to revoke but `salvo`.
+    QCoro::Task<> anularPendientes(std::optional<qint64> salvo = std::nullopt);
     QCoro::Task<> refrescar(quint64 tarea);
     QCoro::Task<> turnoRefresco(quint64 tarea);
     QCoro::Task<> cargarYo();
@@ -145,6 +146,7 @@ private:
     bool llaveAnulada_ = false;
     QList<PorAnular> porAnular_;
     QSet<qint64> anulando_;  // ids whose delete is on its way
+    QSet<qint64> anuladas_;  // ids the service confirmed gone
     // The keychain holds the latest list of `porAnular_`.
     std::shared_ptr<bool> porAnularEnLlavero_ = std::make_shared<bool>(false);
     // Something of the current session was read from or saved in the keychain. Shared with the
