@@ -169,9 +169,10 @@ QCoro::Task<> Vigia::restaurar()
         API::ponerSesionWeb(sesion);
         ponerSesion(sesion);
         ponerLlave(llave);
-    } else if (sesion != API::sesionWeb()) {
-        // Read after a sign-in or sign-out went ahead without it: nothing will use it again.
-        apartar(leerId(leidas.at(2).valor), sesion);
+    } else if (sesion && sesion != API::sesionWeb()) {
+        // Read after a sign-in or sign-out went ahead without it: nothing will use it again. Whose
+        // it is is unknown: only its own session may revoke its key.
+        apartar(leerId(leidas.at(2).valor), sesion, QString());
     }
     emit cambio();
     if (estaba)
@@ -179,6 +180,19 @@ QCoro::Task<> Vigia::restaurar()
     if (std::exchange(refrescoPedido_, false))
         empezarRefresco();
     anularPendientes();
+    // A key kept after its session expired: revoked once a session of its account is at hand.
+    if (ronda == ronda_ && !sesion && leidas.at(0).valor) {
+        if (const std::optional<qint64> id = leerId(leidas.at(2).valor)) {
+            try {
+                auto lectura = API::leerYo(*leidas.at(0).valor);
+                const API::Yo suyo = co_await std::move(lectura);
+                if (yo && suyo.username)
+                    yo->apartar(id, std::nullopt, *suyo.username);
+            } catch (...) {
+                // Refused: it no longer works. Unread: tried again at the next start.
+            }
+        }
+    }
 }
 
 Vigia::~Vigia() { soltarFlujo(); }
@@ -216,13 +230,17 @@ void Vigia::guardarPorAnular()
     cambiarLlavero(cuentaPorAnular, cambio, [guardado = porAnularEnLlavero_](bool hecho) { *guardado = hecho; });
 }
 
-void Vigia::apartar(std::optional<qint64> llaveId, std::optional<QString> sesion)
+QString Vigia::usuarioActual() const
+{
+    return yoDe_ == ronda_ && yo_ && yo_->username ? *yo_->username : QString();
+}
+
+void Vigia::apartar(std::optional<qint64> llaveId, std::optional<QString> sesion, QString usuario)
 {
     if (!llaveId) {
         cerrarWebAparte(sesion);
         return;
     }
-    const QString usuario = yo_ && yo_->username ? *yo_->username : QString();
     if (unir(porAnular_, {PorAnular{*llaveId, sesion, usuario}}))
         guardarPorAnular();
     anularPendientes();
@@ -232,8 +250,10 @@ QCoro::Task<API::Anulacion> Vigia::intentarAnular(PorAnular entrada)
 {
     std::optional<QString> sesion = entrada.sesion;
     const bool propia = sesion.has_value();
-    // Without its own session, only a session of the same account may delete it.
-    if (!sesion && dentro() && yo_ && yo_->username && !entrada.usuario.isEmpty() && *yo_->username == entrada.usuario)
+    // Without its own session, only a session of the same account may delete it: the user as
+    // read with the current key.
+    if (!sesion && dentro() && yoDe_ == ronda_ && yo_ && yo_->username && !entrada.usuario.isEmpty()
+        && *yo_->username == entrada.usuario)
         sesion = sesion_;
     if (!sesion || anulando_.contains(entrada.id))
         co_return API::Anulacion::sinSesion;
@@ -311,11 +331,16 @@ void Vigia::olvidarSesion()
 
 void Vigia::iniciarSesion(const API::Credenciales& c)
 {
+    // Whose the session being replaced is, read before this sign-in's round begins.
+    const QString usuario = usuarioActual();
     ++ronda_;
     const bool estaba = std::exchange(restaurando_, false);
     // A stored session put in place while this sign-in was on its way is replaced: it ends.
     if (sesion_ && *sesion_ != c.sesion)
-        apartar(llaveId_ != c.llaveId ? llaveId_ : std::nullopt, sesion_);
+        apartar(llaveId_ != c.llaveId ? llaveId_ : std::nullopt, sesion_, usuario);
+    // A key whose session expired: only a session of its own account may revoke it.
+    else if (!sesion_ && llaveId_ && llaveId_ != c.llaveId)
+        apartar(llaveId_, std::nullopt, usuario);
     llaveId_ = c.llaveId;
     llaveAnulada_ = false;
     // The session holds for this run whether or not the store keeps it.
@@ -376,7 +401,7 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
     // The session the service is asked to close is the one held now; a sign-in made while the
     // sign-out runs keeps its own.
     const std::optional<QString> sesion = API::sesionWeb();
-    const QString usuario = yo_ && yo_->username ? *yo_->username : QString();
+    const QString usuario = usuarioActual();
 
     // The key joins those to revoke before its items go, so a console that quits now still
     // revokes it at its next start, with this session.
@@ -512,6 +537,7 @@ QCoro::Task<> Vigia::cargarYo()
         const API::Yo leido = co_await API::leerYo(llave);
         if (yo && ronda_ == ronda) {
             ponerYo(leido);
+            yoDe_ = ronda;
             // A key left without its own session waits for its account to sign in again.
             if (std::any_of(porAnular_.begin(), porAnular_.end(), [](const PorAnular& p) { return !p.sesion; }))
                 anularPendientes();

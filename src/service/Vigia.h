@@ -114,8 +114,10 @@ private:
     void llaveRechazada(QString llave);
     // A session this computer stops using: its key joins those to revoke, or the session just
     // ends on the service when it has no key id.
-    void apartar(std::optional<qint64> llaveId, std::optional<QString> sesion);
+    void apartar(std::optional<qint64> llaveId, std::optional<QString> sesion, QString usuario);
     void guardarPorAnular();
+    // The username read with the current key; empty when not read yet.
+    QString usuarioActual() const;
     QCoro::Task<API::Anulacion> intentarAnular(PorAnular entrada);
     // Tries every key still to revoke but `salvo`.
     QCoro::Task<> anularPendientes(std::optional<qint64> salvo = std::nullopt);
@@ -167,6 +169,8 @@ private:
     quint64 siguienteTarea_ = 0;
     // Bumped at every sign-in and sign-out: answers for an earlier session are dropped.
     quint64 ronda_ = 0;
+    // The round whose key read `yo_`.
+    std::optional<quint64> yoDe_;
     double espera_ = 1.0;
     bool sinRedDicho_ = false;
     API::FlujoCorrida* flujo_ = nullptr;

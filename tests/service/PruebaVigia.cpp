@@ -343,6 +343,35 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
     }
 
+    // A key whose web session expired is revoked by the next sign-in of its own account only:
+    // another account signing in first never sends its id.
+    void llaveDeSesionVencidaSoloConSuCuenta()
+    {
+        servicio->ponerCuenta(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), QStringLiteral("bea"),
+                              QStringLiteral("Bea Gil"));
+        auto vigia = entrar();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        const QString vieja = *vigia->llave();
+        const qint64 id = *vigia->llaveId();
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/api/account"), ServicioFalso::json(QJsonObject{{"detail", "Vencida."}}, 401));
+        QVERIFY(errorDe(API::pedirWeb(QStringLiteral("/api/account"), QStringLiteral("GET"))));
+        QVERIFY(!vigia->sesion());
+
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), std::nullopt)));
+        QTRY_VERIFY(vigia->yo() && vigia->yo()->username == QStringLiteral("bea"));
+        QVERIFY(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(id)).isEmpty());
+        QVERIFY(llaveVale(vieja));
+        QCOMPARE(vigia->porAnular(), (QList<Vigia::PorAnular>{{id, std::nullopt, QStringLiteral("ana")}}));
+
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        QTRY_VERIFY(!servicio->llaveVale(vieja));
+        QVERIFY(!llaveVale(vieja));
+        const auto borrados = servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(id));
+        QCOMPARE(borrados.size(), 1);
+        QCOMPARE(borrados.first().sesion(), *vigia->sesion());
+        QTRY_VERIFY(vigia->porAnular().isEmpty());
+    }
+
     // Without a keychain to keep its id, a key the service did not revoke is forgotten at quit:
     // the notice promises nothing about the next sign-in.
     void salirSinAnularNiLlaveroNoPrometeNada()
