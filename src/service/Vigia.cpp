@@ -312,7 +312,7 @@ QCoro::Task<> Vigia::anularLlave()
     auto anulacion = API::anularLlave(id, *sesion_);
     const API::Anulacion resultado = co_await std::move(anulacion);
     if (resultado != API::Anulacion::anulada)
-        throw API::Falla(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo."));
+        throw API::Falla(QStringLiteral("No se pudo cerrar tu sesión en Tavro: inténtalo de nuevo."));
     if (!yo || yo->llaveId_ != id)
         co_return;
     yo->llaveId_.reset();

@@ -804,7 +804,8 @@ private slots:
         const QString sesionWeb = *vigia->sesion();
         servicio->fallarBorradoDeLlaves(1);
         pulsar(pantalla.botonCerrar(1));
-        QTRY_VERIFY(pantalla.cambio()->falla());
+        QTRY_COMPARE(pantalla.cambio()->falla(),
+                     std::optional<QString>(QStringLiteral("No se pudo cerrar tu sesión en Tavro: inténtalo de nuevo.")));
         QVERIFY(vigia->dentro());
         QVERIFY(servicio->llaveVale(llave));
         QVERIFY(servicio->sesionesVivas().contains(sesionWeb));
