@@ -372,6 +372,23 @@ private slots:
         QTRY_VERIFY(vigia->porAnular().isEmpty());
     }
 
+    // The console quit after the web session expired: the next start learns whose the stored key
+    // is, and that account's next sign-in revokes it.
+    void llaveGuardadaSinSesionSeAnulaConSuCuenta()
+    {
+        const API::Credenciales c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
+        guardarLlavero(c.llave, QStringLiteral("llave"));
+        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"));
+        Vigia vigia(nullptr, reloj);
+        QTRY_COMPARE(vigia.porAnular(), (QList<Vigia::PorAnular>{{*c.llaveId, std::nullopt, QStringLiteral("ana")}}));
+        QVERIFY(!vigia.dentro());
+        QVERIFY(llaveVale(c.llave));
+        vigia.iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        QTRY_VERIFY(!servicio->llaveVale(c.llave));
+        QVERIFY(!llaveVale(c.llave));
+        QTRY_VERIFY(vigia.porAnular().isEmpty());
+    }
+
     // Without a keychain to keep its id, a key the service did not revoke is forgotten at quit:
     // the notice promises nothing about the next sign-in.
     void salirSinAnularNiLlaveroNoPrometeNada()
