@@ -274,6 +274,9 @@ void ChatIxaNube::tomarLista(QList<Conversacion> lista, quint64 inicio)
         }
     }
     conversaciones_ = lista;
+    listaDe_ = inicio;
+    // Older changes are in what this list holds, and in any list read after it.
+    hechos_.removeIf([inicio](const Hecho& h) { return h.en < inicio; });
 }
 
 void ChatIxaNube::ponerFallaDeAccion(Accion accion, qint64 id, const QString& texto)
@@ -302,8 +305,6 @@ QCoro::Task<> ChatIxaNube::cargar()
     QPointer<ChatIxaNube> yo(this);
     const quint64 carga = ++carga_;
     const quint64 inicio = ++secuencia_;
-    // Only the latest load is taken, and it began now: older changes are in what it reads.
-    hechos_.removeIf([inicio](const Hecho& h) { return h.en < inicio; });
     const quint64 toques = toques_;
     const auto llave = this->llave();
     API::ponerLlaveCompartida(llave);
@@ -317,11 +318,13 @@ QCoro::Task<> ChatIxaNube::cargar()
         auto pedido = API::pedirAPI(API::unirRuta(API::baseAPI(), kRuta), QStringLiteral("GET"), llave, std::nullopt,
                                     std::nullopt, API::clienteCompartido());
         const QByteArray cuerpo = co_await std::move(pedido);
-        if (!yo || carga != carga_)
+        // A list read after this one began is already on show.
+        if (!yo || inicio <= listaDe_)
             co_return;
         lista = leerLista(cuerpo);
     } catch (...) {
-        if (!yo || carga != carga_)
+        // Said unless a later list is on show, or a later load (of another key, say) is on its way.
+        if (!yo || inicio <= listaDe_ || carga != carga_)
             co_return;
         falla_ = oSinRed(QStringLiteral("Sin conexión con Ixa ahora mismo."));
         fallaDe_.reset();
@@ -355,6 +358,7 @@ QCoro::Task<> ChatIxaNube::abrir(qint64 id)
     emit cambio();
     for (;;) {
         const bool conRespuesta = enCurso_ && enCurso_->conversacion == id;
+        const quint64 envioAlPedir = envioA_.value(id);
         QByteArray cuerpo;
         try {
             auto pedido = API::pedirAPI(urlDe(id), QStringLiteral("GET"), llave, std::nullopt, std::nullopt,
@@ -366,8 +370,10 @@ QCoro::Task<> ChatIxaNube::abrir(qint64 id)
         // A late reply for a conversation the user has left is dropped.
         if (!yo || abierta_ != id)
             co_return;
-        // Its reply ended while this was asked: what the service sent may lack it.
-        if (conRespuesta && !(enCurso_ && enCurso_->conversacion == id))
+        // Its reply ended while this was asked, or a message was sent and answered meanwhile:
+        // what the service sent may lack them.
+        const bool respondiendo = enCurso_ && enCurso_->conversacion == id;
+        if ((conRespuesta || envioA_.value(id) != envioAlPedir) && !respondiendo)
             continue;
         const QJsonDocument doc = QJsonDocument::fromJson(cuerpo);
         if (!doc.isObject())
@@ -515,9 +521,7 @@ QCoro::Task<std::optional<qint64>> ChatIxaNube::crearConversacion()
 QCoro::Task<> ChatIxaNube::recargarLista()
 {
     QPointer<ChatIxaNube> yo(this);
-    const quint64 carga = ++carga_;
     const quint64 inicio = ++secuencia_;
-    hechos_.removeIf([inicio](const Hecho& h) { return h.en < inicio; });
     const auto llave = this->llave();
     QList<Conversacion> lista;
     try {
@@ -526,9 +530,11 @@ QCoro::Task<> ChatIxaNube::recargarLista()
         const QByteArray cuerpo = co_await std::move(pedido);
         lista = leerLista(cuerpo);
     } catch (...) {
+        // A refresh after a change: what is on show stays, and an earlier load still on its way
+        // may still show its list.
         co_return;
     }
-    if (!yo || carga != carga_)
+    if (!yo || inicio <= listaDe_)
         co_return;
     tomarLista(lista, inicio);
     emit cambio();
@@ -577,6 +583,7 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
     escribiendo_ = true;
     const Mensaje respuestaIxa{QUuid::createUuid(), true, QString()};
     const quint64 envio = ++envios_;
+    envioA_.insert(id, envio);
     enCurso_ = EnCurso{id, limpio, respuestaIxa.id, QString(), envio, {}};
     // A delete of its conversation ends this send: after that it touches nothing.
     auto vigente = [this, envio] { return enCurso_ && enCurso_->envio == envio; };

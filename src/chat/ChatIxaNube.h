@@ -160,8 +160,11 @@ private:
     std::optional<qint64> fallaDe_;
     // Reply failures of conversations that are not on screen, shown when they are opened.
     QHash<qint64, QString> fallasGuardadas_;
-    // Bumped by each list load: an older load that answers late is dropped.
+    // Bumped by each load of the screen (not by the refresh after a message): the failure of a
+    // load is said only while it is the latest.
     quint64 carga_ = 0;
+    // When the list on show was asked for: a list asked for earlier is dropped, a later one shown.
+    quint64 listaDe_ = 0;
     // Counts list loads begun and changes taken, in the order they happened.
     quint64 secuencia_ = 0;
     QList<Hecho> hechos_;
@@ -175,4 +178,6 @@ private:
     Accion fallaAccion_ = Accion::ninguna;
     qint64 fallaAccionDe_ = 0;
     quint64 envios_ = 0;
+    // Per conversation, the latest send to it.
+    QHash<qint64, quint64> envioA_;
 };

@@ -401,6 +401,8 @@ void PantallaChatIxa::renombrarFila(qint64 id)
 void PantallaChatIxa::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // Every time it is shown: a list that could not load before loads now.
+    cargada_ = false;
     cargarSiCambio();
 }
 

@@ -15,9 +15,6 @@
 
 #include <memory>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -222,13 +219,9 @@ QCoro::Task<> ServidorIxa::arrancar(QUrl carpeta, std::optional<QString> checkpo
         p->setProcessChannelMode(QProcess::ForwardedChannels);
     }
 
-    // The kernel ends the server with the app, even when the app dies without quitting.
-    const pid_t padre = getpid();
-    p->setChildProcessModifier([padre] {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != padre)
-            ::_exit(127);
-    });
+    // In a group of its own, which every stop signals; the kernel ends it with the app, even when
+    // the app dies without quitting.
+    prepararServidor(p);
 
     p->start();
     // Known at once, so a stop while it is still coming up reaches it.

@@ -123,21 +123,32 @@ std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta)
     return QString::fromUtf8(valor);
 }
 
+QCoro::Task<Anulacion> anularLlave(qint64 llaveId, QString sesion)
+{
+    try {
+        co_await pedirAPI(web(QString::fromUtf8("api/keys/%1").arg(llaveId)), QString::fromUtf8("DELETE"), std::nullopt,
+                          std::nullopt, std::optional<QString>(sesion), sesionSinCookies());
+        co_return Anulacion::anulada;
+    } catch (const Falla& falla) {
+        if (falla.estado == 404)
+            co_return Anulacion::anulada;
+        co_return falla.estado == 401 ? Anulacion::sinSesion : Anulacion::fallo;
+    } catch (const std::exception&) {
+    }
+    co_return Anulacion::fallo;
+}
+
 QCoro::Task<bool> salir(std::optional<qint64> llaveId, std::optional<QString> sesion)
 {
     if (!sesion)
         co_return false;
     bool anulada = false;
     if (llaveId) {
-        try {
-            co_await pedirAPI(web(QString::fromUtf8("api/keys/%1").arg(*llaveId)), QString::fromUtf8("DELETE"), std::nullopt,
-                              std::nullopt, sesion, sesionSinCookies());
-            anulada = true;
-        } catch (const Falla& falla) {
-            // No such key: it no longer works either.
-            anulada = falla.estado == 404;
-        } catch (const std::exception&) {
-        }
+        auto anulacion = anularLlave(*llaveId, *sesion);
+        const Anulacion resultado = co_await std::move(anulacion);
+        anulada = resultado == Anulacion::anulada;
+        if (resultado == Anulacion::fallo)
+            co_return false;
     }
     try {
         co_await pedirAPI(web(QString::fromUtf8("api/auth/signout")), QString::fromUtf8("POST"), std::nullopt, std::nullopt,

@@ -28,9 +28,21 @@ QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::opti
 // The value of the cookie "tavro_sesion" in a reply's Set-Cookie, or nothing.
 std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta);
 
+// How deleting a key went. Only the key's own account may delete it, so a 404 from it means
+// the key is gone.
+enum class Anulacion {
+    anulada,   // 2xx or 404: the key no longer works
+    sinSesion, // 401: the session no longer works, and cannot delete it
+    fallo,     // anything else: the key may still work
+};
+
+// Deletes a key with the web session of the account it belongs to; never throws.
+QCoro::Task<Anulacion> anularLlave(qint64 llaveId, QString sesion);
+
 // Deletes the key and signs out on the service with the given session; never throws. Nothing is
 // sent without a session. True when the key no longer works: the service deleted it, or had none
-// by that id.
+// by that id. A key that may still work keeps its session alive on the service: it is the one
+// credential that can delete the key later.
 QCoro::Task<bool> salir(std::optional<qint64> llaveId, std::optional<QString> sesion);
 
 } // namespace API

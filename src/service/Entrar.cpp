@@ -444,13 +444,9 @@ void Entrar::acceder()
         std::optional<API::Credenciales> resultado;
         std::optional<QString> falla;
         try {
-            // Held in memory by the session: a slow keychain does not hold the sign-in up.
-            std::optional<qint64> llaveId;
-            if (vigia) {
-                auto leerId = vigia->llaveIdAnterior();
-                llaveId = co_await std::move(leerId);
-            }
-            auto entrada = API::entrar(id, clave, llaveId);
+            // No earlier key goes with this sign-in's session: it may be another account's. The
+            // session object revokes those with their own account's session.
+            auto entrada = API::entrar(id, clave, std::nullopt);
             resultado = co_await std::move(entrada);
         } catch (const std::exception& e) {
             falla = API::describir(e);

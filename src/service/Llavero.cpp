@@ -295,6 +295,22 @@ QCoro::Task<> borrarMarcadas()
     }
 }
 
+QCoro::Task<> cambiarLeyendo(QString cuenta, quint64 pedido,
+                             std::function<std::optional<QString>(const LecturaLlavero&)> cambio,
+                             std::function<void(bool)> alTerminar)
+{
+    auto lectura = leerOBorrar(cuenta);
+    const LecturaLlavero leida = co_await std::move(lectura);
+    const std::optional<QString> valor = cambio(leida);
+    std::function<QCoro::Task<bool>()> operacion;
+    if (valor)
+        operacion = [valor, cuenta] { return Llavero::actual().guardar(*valor, cuenta); };
+    else
+        operacion = [cuenta] { return Llavero::actual().borrar(cuenta); };
+    auto tarea = cambiar(operacion, cuenta, pedido, alTerminar);
+    co_await std::move(tarea);
+}
+
 void reintentar()
 {
     if (std::exchange(reintentoEnCola, true))
@@ -338,6 +354,13 @@ void borrarLlavero(const QString& cuenta, std::function<void(bool)> alTerminar)
     auto operacion = [cuenta] { return Llavero::actual().borrar(cuenta); };
     const quint64 pedido = pedir(cuenta);
     encolar([operacion, cuenta, pedido, alTerminar] { return cambiar(operacion, cuenta, pedido, alTerminar); });
+}
+
+void cambiarLlavero(const QString& cuenta, std::function<std::optional<QString>(const LecturaLlavero&)> cambio,
+                    std::function<void(bool)> alTerminar)
+{
+    const quint64 pedido = pedir(cuenta);
+    encolar([cuenta, pedido, cambio, alTerminar] { return cambiarLeyendo(cuenta, pedido, cambio, alTerminar); });
 }
 
 #include "Llavero.moc"

@@ -71,3 +71,7 @@ QCoro::Task<std::optional<QString>> leerLlavero(QString cuenta); // a failure re
 QCoro::Task<QList<LecturaLlavero>> leerLlaveros(QStringList cuentas);
 void guardarLlavero(const QString& valor, const QString& cuenta, std::function<void(bool)> alTerminar = {});
 void borrarLlavero(const QString& cuenta, std::function<void(bool)> alTerminar = {});
+// Reads the account and writes what `cambio` makes of it (nothing: deletes it) in one turn of the
+// queue, so no other write of this process comes between. A failed read is handed on as such.
+void cambiarLlavero(const QString& cuenta, std::function<std::optional<QString>(const LecturaLlavero&)> cambio,
+                    std::function<void(bool)> alTerminar = {});

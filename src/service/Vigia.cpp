@@ -2,7 +2,6 @@
 
 #include "platform/Preferencias.h"
 #include "platform/Red.h"
-#include "platform/ProximaSenal.h"
 #include "service/API.h"
 #include "service/Avisos.h"
 #include "service/Dispositivo.h"
@@ -10,6 +9,9 @@
 #include "service/Llavero.h"
 #include "service/RelojServicio.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -58,21 +60,59 @@ std::optional<qint64> leerId(const std::optional<QString>& texto)
     return bien ? std::optional<qint64>(valor) : std::nullopt;
 }
 
-// Waits for `restaurado` of a session, or for a time on its clock, whichever comes first.
-class EsperaRestaurar : public QObject {
-    Q_OBJECT
-signals:
-    void listo();
-};
-
-// Ends on the service a session this computer no longer uses, and its key; never waited for.
-void terminarAparte(std::optional<qint64> llaveId, std::optional<QString> sesion)
+// Ends on the service a web session that has no key to revoke; never waited for.
+void cerrarWebAparte(std::optional<QString> sesion)
 {
     if (!sesion)
         return;
-    [](std::optional<qint64> llaveId, std::optional<QString> sesion) -> QCoro::Task<> {
-        co_await API::salir(llaveId, sesion);
-    }(llaveId, sesion);
+    [](std::optional<QString> sesion) -> QCoro::Task<> { co_await API::salir(std::nullopt, sesion); }(sesion);
+}
+
+const QString cuentaPorAnular = QStringLiteral("llavesPorAnular");
+
+QString textoPorAnular(const QList<Vigia::PorAnular>& lista)
+{
+    QJsonArray arreglo;
+    for (const Vigia::PorAnular& p : lista) {
+        QJsonObject o{{QStringLiteral("id"), QString::number(p.id)}, {QStringLiteral("usuario"), p.usuario}};
+        if (p.sesion)
+            o.insert(QStringLiteral("sesion"), *p.sesion);
+        arreglo.append(o);
+    }
+    return QString::fromUtf8(QJsonDocument(arreglo).toJson(QJsonDocument::Compact));
+}
+
+QList<Vigia::PorAnular> leerPorAnular(const std::optional<QString>& texto)
+{
+    QList<Vigia::PorAnular> lista;
+    if (!texto)
+        return lista;
+    for (const QJsonValue& v : QJsonDocument::fromJson(texto->toUtf8()).array()) {
+        const QJsonObject o = v.toObject();
+        const std::optional<qint64> id = leerId(o.value(QLatin1String("id")).toString());
+        if (!id)
+            continue;
+        Vigia::PorAnular p;
+        p.id = *id;
+        if (o.value(QLatin1String("sesion")).isString())
+            p.sesion = o.value(QLatin1String("sesion")).toString();
+        p.usuario = o.value(QLatin1String("usuario")).toString();
+        lista.append(p);
+    }
+    return lista;
+}
+
+// Adds what `nuevas` holds and `lista` does not, by id.
+bool unir(QList<Vigia::PorAnular>& lista, const QList<Vigia::PorAnular>& nuevas)
+{
+    bool cambio = false;
+    for (const Vigia::PorAnular& p : nuevas) {
+        if (std::any_of(lista.begin(), lista.end(), [&p](const Vigia::PorAnular& q) { return q.id == p.id; }))
+            continue;
+        lista.append(p);
+        cambio = true;
+    }
+    return cambio;
 }
 
 std::optional<QString> tokenRegistrado()
@@ -99,7 +139,7 @@ QCoro::Task<> Vigia::restaurar()
     QPointer<Vigia> yo(this);
     const quint64 ronda = ronda_;
     // Deletes left undone by an earlier run are done first: those items read as absent.
-    auto lectura = leerLlaveros({QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId")});
+    auto lectura = leerLlaveros({QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaPorAnular});
     const QList<LecturaLlavero> leidas = co_await std::move(lectura);
     if (!yo)
         co_return;
@@ -109,27 +149,50 @@ QCoro::Task<> Vigia::restaurar()
     restaurando_ = false;
     if (ronda == ronda_ && (leidas.at(0).fallo || leidas.at(1).fallo))
         avisarLlavero(QStringLiteral("No se pudo leer tu sesión del llavero del escritorio: tendrás que volver a entrar."));
+    // Keys promised revoked by an earlier run, beside those promised meanwhile.
+    const QList<PorAnular> guardadas = leerPorAnular(leidas.at(3).valor);
+    QList<PorAnular> todas = guardadas;
+    const bool masEnMemoria = unir(todas, porAnular_);
+    porAnular_ = todas;
+    *porAnularEnLlavero_ = !masEnMemoria;
+    if (masEnMemoria)
+        guardarPorAnular();
     // A sign-in or sign-out made meanwhile holds newer credentials than the stored ones.
     if (ronda == ronda_) {
         *enLlavero_ = llave || sesion || leidas.at(2).valor;
-        // Without a session it is the id of the key the next sign-in deletes.
-        llaveId_ = leerId(leidas.at(2).valor);
-        idEnLlavero_ = std::make_shared<bool>(llaveId_.has_value());
+        // An id without a session is an earlier version's leftover: no session of its own account
+        // is left to delete it with.
+        llaveId_ = sesion ? leerId(leidas.at(2).valor) : std::nullopt;
         // A key without a session starts signed out; the stored key stays where it is.
         if (!sesion)
             llave.reset();
         API::ponerSesionWeb(sesion);
         ponerSesion(sesion);
         ponerLlave(llave);
-    } else {
-        // Read after a sign-in or sign-out went ahead without it: nothing will use it again.
-        terminarAparte(leerId(leidas.at(2).valor), sesion);
+    } else if (sesion && sesion != API::sesionWeb()) {
+        // Read after a sign-in or sign-out went ahead without it: nothing will use it again. Whose
+        // it is is unknown: only its own session may revoke its key.
+        apartar(leerId(leidas.at(2).valor), sesion, QString());
     }
     emit cambio();
     if (estaba)
         emit restaurado();
     if (std::exchange(refrescoPedido_, false))
         empezarRefresco();
+    anularPendientes();
+    // A key kept after its session expired: revoked once a session of its account is at hand.
+    if (ronda == ronda_ && !sesion && leidas.at(0).valor) {
+        if (const std::optional<qint64> id = leerId(leidas.at(2).valor)) {
+            try {
+                auto lectura = API::leerYo(*leidas.at(0).valor);
+                const API::Yo suyo = co_await std::move(lectura);
+                if (yo && suyo.username)
+                    yo->apartar(id, std::nullopt, *suyo.username);
+            } catch (...) {
+                // Refused: it no longer works. Unread: tried again at the next start.
+            }
+        }
+    }
 }
 
 Vigia::~Vigia() { soltarFlujo(); }
@@ -150,20 +213,111 @@ QCoro::Task<std::optional<qint64>> Vigia::leerLlaveId()
     co_return leerId(texto);
 }
 
-QCoro::Task<std::optional<qint64>> Vigia::llaveIdAnterior()
+void Vigia::guardarPorAnular()
 {
-    if (restaurando_) {
-        QPointer<Vigia> yo(this);
-        auto espera = std::make_unique<EsperaRestaurar>();
-        connect(this, &Vigia::restaurado, espera.get(), &EsperaRestaurar::listo);
-        // A keychain slow to answer costs the sign-in this much at most.
-        reloj_->programar(std::chrono::seconds(1), espera.get(), [e = espera.get()] { emit e->listo(); });
-        auto listo = proximaSenal(espera.get(), &EsperaRestaurar::listo);
-        co_await listo;
-        if (!yo)
-            co_return std::nullopt;
+    // The store answers in order: the latest save is what it holds. Another console of this user
+    // may have added keys of its own since this one read the list: they stay.
+    porAnularEnLlavero_ = std::make_shared<bool>(false);
+    const auto cambio = [nuestras = porAnular_, anuladas = anuladas_](const LecturaLlavero& leida) -> std::optional<QString> {
+        QList<PorAnular> todas = nuestras;
+        QList<PorAnular> ajenas = leerPorAnular(leida.valor);
+        ajenas.removeIf([&anuladas](const PorAnular& p) { return anuladas.contains(p.id); });
+        unir(todas, ajenas);
+        if (todas.isEmpty())
+            return std::nullopt;
+        return textoPorAnular(todas);
+    };
+    cambiarLlavero(cuentaPorAnular, cambio, [guardado = porAnularEnLlavero_](bool hecho) { *guardado = hecho; });
+}
+
+QString Vigia::usuarioActual() const
+{
+    return yoDe_ == ronda_ && yo_ && yo_->username ? *yo_->username : QString();
+}
+
+void Vigia::apartar(std::optional<qint64> llaveId, std::optional<QString> sesion, QString usuario)
+{
+    if (!llaveId) {
+        cerrarWebAparte(sesion);
+        return;
     }
-    co_return llaveId_;
+    if (unir(porAnular_, {PorAnular{*llaveId, sesion, usuario}}))
+        guardarPorAnular();
+    anularPendientes();
+}
+
+QCoro::Task<API::Anulacion> Vigia::intentarAnular(PorAnular entrada)
+{
+    std::optional<QString> sesion = entrada.sesion;
+    const bool propia = sesion.has_value();
+    // Without its own session, only a session of the same account may delete it: the user as
+    // read with the current key.
+    if (!sesion && dentro() && yoDe_ == ronda_ && yo_ && yo_->username && !entrada.usuario.isEmpty()
+        && *yo_->username == entrada.usuario)
+        sesion = sesion_;
+    if (!sesion || anulando_.contains(entrada.id))
+        co_return API::Anulacion::sinSesion;
+    QPointer<Vigia> yo(this);
+    anulando_.insert(entrada.id);
+    auto anulacion = API::anularLlave(entrada.id, *sesion);
+    const API::Anulacion resultado = co_await std::move(anulacion);
+    // Gone with the console: the keychain keeps it for the next start.
+    if (!yo)
+        co_return resultado;
+    anulando_.remove(entrada.id);
+    const auto it = std::find_if(yo->porAnular_.begin(), yo->porAnular_.end(),
+                                 [&entrada](const PorAnular& p) { return p.id == entrada.id; });
+    if (it == yo->porAnular_.end())
+        co_return resultado;
+    if (resultado == API::Anulacion::anulada) {
+        yo->anuladas_.insert(entrada.id);
+        yo->porAnular_.erase(it);
+        yo->guardarPorAnular();
+        // Its own session has done its work (a borrowed one is the user's).
+        if (propia) {
+            auto salida = API::salir(std::nullopt, sesion);
+            co_await std::move(salida);
+        }
+    } else if (resultado == API::Anulacion::sinSesion && propia && it->sesion == entrada.sesion) {
+        it->sesion.reset();
+        yo->guardarPorAnular();
+    }
+    co_return resultado;
+}
+
+QCoro::Task<> Vigia::anularPendientes(std::optional<qint64> salvo)
+{
+    QPointer<Vigia> yo(this);
+    bool sigue = false;
+    for (const PorAnular& entrada : QList<PorAnular>(porAnular_)) {
+        if (anulando_.contains(entrada.id) || entrada.id == salvo)
+            continue;
+        auto intento = intentarAnular(entrada);
+        const API::Anulacion resultado = co_await std::move(intento);
+        if (!yo)
+            co_return;
+        sigue = sigue || resultado == API::Anulacion::fallo;
+    }
+    if (sigue)
+        avisarLlavero(QStringLiteral("Una llave de un acceso anterior en este equipo sigue valiendo: lo intentaremos "
+                                     "de nuevo."));
+}
+
+QCoro::Task<> Vigia::anularLlave()
+{
+    if (!llaveId_ || !sesion_)
+        co_return;
+    QPointer<Vigia> yo(this);
+    const qint64 id = *llaveId_;
+    auto anulacion = API::anularLlave(id, *sesion_);
+    const API::Anulacion resultado = co_await std::move(anulacion);
+    if (resultado != API::Anulacion::anulada)
+        throw API::Falla(QStringLiteral("No se pudo cerrar tu sesión en Tavro: inténtalo de nuevo."));
+    if (!yo || yo->llaveId_ != id)
+        co_return;
+    yo->llaveId_.reset();
+    yo->llaveAnulada_ = true;
+    borrarLlavero(QStringLiteral("llaveId"));
 }
 
 void Vigia::olvidarSesion()
@@ -177,25 +331,26 @@ void Vigia::olvidarSesion()
 
 void Vigia::iniciarSesion(const API::Credenciales& c)
 {
+    // Whose the session being replaced is, read before this sign-in's round begins.
+    const QString usuario = usuarioActual();
     ++ronda_;
     const bool estaba = std::exchange(restaurando_, false);
     // A stored session put in place while this sign-in was on its way is replaced: it ends.
     if (sesion_ && *sesion_ != c.sesion)
-        terminarAparte(llaveId_ != c.llaveId ? llaveId_ : std::nullopt, sesion_);
+        apartar(llaveId_ != c.llaveId ? llaveId_ : std::nullopt, sesion_, usuario);
+    // A key whose session expired: only a session of its own account may revoke it.
+    else if (!sesion_ && llaveId_ && llaveId_ != c.llaveId)
+        apartar(llaveId_, std::nullopt, usuario);
     llaveId_ = c.llaveId;
+    llaveAnulada_ = false;
     // The session holds for this run whether or not the store keeps it.
     const auto guardado = std::make_shared<GuardadoSesion>();
     enLlavero_ = std::make_shared<bool>(false);
     guardado->alGuardar = [enLlavero = enLlavero_] { *enLlavero = true; };
     guardarLlavero(c.llave, QStringLiteral("llave"), contarGuardado(guardado));
     guardarLlavero(c.sesion, QStringLiteral("sesion"), contarGuardado(guardado));
-    idEnLlavero_ = std::make_shared<bool>(false);
     if (c.llaveId)
-        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"),
-                       [contar = contarGuardado(guardado), idEnLlavero = idEnLlavero_](bool hecho) {
-                           *idEnLlavero = hecho;
-                           contar(hecho);
-                       });
+        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"), contarGuardado(guardado));
     else
         borrarLlavero(QStringLiteral("llaveId"), contarGuardado(guardado));
     API::ponerSesionWeb(c.sesion);
@@ -211,22 +366,58 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
         registrarToken(*tokenPush_);
     if (estaba)
         emit restaurado();
+    anularPendientes();
 }
 
-void Vigia::cerrarSesion()
+void Vigia::soltarTodo()
 {
     // Answers still on their way belong to the session that ends here.
-    const quint64 ronda = ++ronda_;
+    ++ronda_;
     const bool estaba = std::exchange(restaurando_, false);
     refrescoPedido_ = false;
+    llaveId_.reset();
+    llaveAnulada_ = false;
+    ponerLista(std::nullopt);
+    soltarFlujo();
+    ponerVivo(std::nullopt);
+
+    ponerLlave(std::nullopt);
+    ponerSesion(std::nullopt);
+    ponerYo(std::nullopt);
+    ponerCorridas({});
+    ponerDetalle(std::nullopt);
+    elegir(std::nullopt);
+    if (estaba)
+        emit restaurado();
+}
+
+void Vigia::cerrarSesion(bool cuentaEliminada)
+{
     const std::optional<QString> llave = llave_;
     // The id held with the key: the keychain may not answer, and the key must go all the same.
     const std::optional<qint64> llaveId = llaveId_;
-    const std::shared_ptr<bool> idEnLlavero = idEnLlavero_;
+    const bool yaAnulada = llaveAnulada_;
     const std::optional<QString> token = tokenRegistrado();
     // The session the service is asked to close is the one held now; a sign-in made while the
     // sign-out runs keeps its own.
     const std::optional<QString> sesion = API::sesionWeb();
+    const QString usuario = usuarioActual();
+
+    // The key joins those to revoke before its items go, so a console that quits now still
+    // revokes it at its next start, with this session.
+    if (cuentaEliminada) {
+        // The account's keys went with it.
+        porAnular_.removeIf([this, &usuario](const PorAnular& p) {
+            const bool suya = !usuario.isEmpty() && p.usuario == usuario;
+            if (suya)
+                anuladas_.insert(p.id);
+            return suya;
+        });
+        guardarPorAnular();
+    } else if (llaveId && unir(porAnular_, {PorAnular{*llaveId, sesion, usuario}})) {
+        guardarPorAnular();
+    }
+    const std::shared_ptr<bool> listaGuardada = porAnularEnLlavero_;
 
     // What the keychain could not delete is deleted when it answers, at the latest before the
     // next start reads it; said only when there was something to delete.
@@ -245,47 +436,60 @@ void Vigia::cerrarSesion()
     };
     borrarLlavero(QStringLiteral("llave"), contarBorrado);
     borrarLlavero(QStringLiteral("sesion"), contarBorrado);
-    // "llaveId" goes once the key is revoked; until then it names the key the next sign-in deletes.
+    borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
     Preferencias::compartidas().quitar(claveToken);
 
-    ponerLista(std::nullopt);
-    soltarFlujo();
-    ponerVivo(std::nullopt);
+    soltarTodo();
 
-    ponerLlave(std::nullopt);
-    ponerSesion(std::nullopt);
-    ponerYo(std::nullopt);
-    ponerCorridas({});
-    ponerDetalle(std::nullopt);
-    elegir(std::nullopt);
-    if (estaba)
-        emit restaurado();
-
-    [](QPointer<Vigia> yo, quint64 ronda, std::optional<QString> llave, std::optional<qint64> llaveId,
-       std::optional<QString> token, std::optional<QString> sesion,
-       std::function<void(bool)> contarBorrado, std::shared_ptr<bool> idEnLlavero) -> QCoro::Task<> {
-        if (llave && token)
+    [](QPointer<Vigia> yo, std::optional<QString> llave, std::optional<qint64> llaveId, bool yaAnulada,
+       bool cuentaEliminada, std::optional<QString> token, std::optional<QString> sesion, QString usuario,
+       std::shared_ptr<bool> listaGuardada) -> QCoro::Task<> {
+        if (llave && token && !cuentaEliminada)
             co_await API::borrarDispositivo(*token, *llave);
-        const bool anulada = co_await API::salir(llaveId, sesion);
+        bool anulada = yaAnulada || cuentaEliminada;
+        if (cuentaEliminada) {
+            // Its session ended with the account: nothing to send.
+        } else if (llaveId && yo) {
+            auto intento = yo->intentarAnular(PorAnular{*llaveId, sesion, usuario});
+            anulada = co_await std::move(intento) == API::Anulacion::anulada;
+        } else if (sesion) {
+            co_await API::salir(std::nullopt, sesion);
+        }
         if (API::sesionWeb() == sesion)
             API::ponerSesionWeb(std::nullopt);
-        // A sign-in made meanwhile holds its own key and id.
-        const bool actual = yo && yo->ronda_ == ronda;
-        if (anulada || !llaveId) {
-            if (actual) {
-                yo->llaveId_.reset();
-                borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
-            }
-        }
+        // Keys left from earlier sessions are tried again too; this one at the next start or sign-in.
+        if (yo && !cuentaEliminada)
+            yo->anularPendientes(llaveId);
         if (!llave || anulada)
             co_return;
-        // Only an id the keychain keeps is sure to reach a sign-in after this run.
-        if (llaveId && *idEnLlavero)
+        // Only an id the keychain keeps is sure to be revoked after this run.
+        if (llaveId && *listaGuardada)
             avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo "
                                          "hasta que vuelvas a entrar."));
         else
             avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo."));
-    }(this, ronda, llave, llaveId, token, sesion, contarBorrado, idEnLlavero);
+    }(this, llave, llaveId, yaAnulada, cuentaEliminada, token, sesion, usuario, listaGuardada);
+}
+
+void Vigia::llaveRechazada(QString llave)
+{
+    if (llave_ != llave)
+        return;
+    const std::optional<QString> sesion = API::sesionWeb();
+    soltarTodo();
+    // The key no longer works: its items go, unless another console has put others there since.
+    [](QString llave, std::optional<QString> sesion) -> QCoro::Task<> {
+        auto lectura = leerLlavero(QStringLiteral("llave"));
+        if (co_await std::move(lectura) == std::optional(llave)) {
+            borrarLlavero(QStringLiteral("llave"));
+            borrarLlavero(QStringLiteral("sesion"));
+            borrarLlavero(QStringLiteral("llaveId"));
+        }
+        if (sesion)
+            co_await API::salir(std::nullopt, sesion);
+        if (API::sesionWeb() == sesion)
+            API::ponerSesionWeb(std::nullopt);
+    }(llave, sesion);
 }
 
 void Vigia::empezarRefresco()
@@ -331,8 +535,16 @@ QCoro::Task<> Vigia::cargarYo()
     const QString llave = *llave_;
     try {
         const API::Yo leido = co_await API::leerYo(llave);
-        if (yo && ronda_ == ronda)
+        if (yo && ronda_ == ronda) {
             ponerYo(leido);
+            yoDe_ = ronda;
+            // A key left without its own session waits for its account to sign in again.
+            if (std::any_of(porAnular_.begin(), porAnular_.end(), [](const PorAnular& p) { return !p.sesion; }))
+                anularPendientes();
+        }
+    } catch (const API::Falla& falla) {
+        if (falla.estado == 401 && yo && ronda_ == ronda)
+            llaveRechazada(llave);
     } catch (...) {
         // The user is read again at the next refresh.
     }
@@ -347,13 +559,21 @@ QCoro::Task<> Vigia::cargarCorridas()
     const QString llave = *llave_;
     QList<API::Corrida> leidas;
     bool bien = true;
+    bool rechazada = false;
     try {
         leidas = co_await API::leerCorridas(llave);
+    } catch (const API::Falla& falla) {
+        bien = false;
+        rechazada = falla.estado == 401;
     } catch (...) {
         bien = false;
     }
     if (!yo || ronda_ != ronda)
         co_return;
+    if (rechazada) {
+        llaveRechazada(llave);
+        co_return;
+    }
     if (!bien) {
         if (!detalle_)
             ponerConexion(Conexion::sinConexion);
@@ -517,4 +737,3 @@ TAVRO_PONER(ponerVivo, std::optional<quint64>, vivo_, tareasCambio)
 
 #undef TAVRO_PONER
 
-#include "Vigia.moc"

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <QCoro/QCoroTask>
 
@@ -59,7 +60,24 @@ public:
     bool dentro() const { return llave_.has_value() && sesion_.has_value(); }
 
     void iniciarSesion(const API::Credenciales& credenciales);
-    void cerrarSesion();
+    // `cuentaEliminada`: the account is gone on the service, and its keys with it; nothing is
+    // sent and nothing said about the key.
+    void cerrarSesion(bool cuentaEliminada = false);
+    // Deletes the current key on the service with the current session, before that session is
+    // closed; throws the service's failure when the key may still work.
+    QCoro::Task<> anularLlave();
+
+    // A key promised revoked that the service has not confirmed gone: its id, the web session of
+    // its own account (none once that session stopped working) and that account's username.
+    // Kept in the keychain ("llavesPorAnular") until the service confirms it, and tried again at
+    // every start, sign-in and sign-out, only ever with its own account's session.
+    struct PorAnular {
+        qint64 id = 0;
+        std::optional<QString> sesion;
+        QString usuario;
+        bool operator==(const PorAnular&) const = default;
+    };
+    const QList<PorAnular>& porAnular() const { return porAnular_; }
     void empezarRefresco();
     void elegir(const std::optional<API::Eleccion>& eleccion);
     void registrarToken(const QString& token);
@@ -70,11 +88,8 @@ public:
 
     // The stored key id (keychain "llaveId"), when it is a decimal integer.
     static QCoro::Task<std::optional<qint64>> leerLlaveId();
-    // The id of the key this computer holds, or of the last one it could not revoke: what a new
-    // sign-in deletes. Kept in memory with the key, so a sign-in never waits on the keychain for
-    // it; while the stored one is still being read, it waits for it 1 s at most.
+    // The id of the key this computer holds.
     const std::optional<qint64>& llaveId() const { return llaveId_; }
-    QCoro::Task<std::optional<qint64>> llaveIdAnterior();
 
 signals:
     void llaveCambio();
@@ -93,6 +108,19 @@ signals:
 private:
     QCoro::Task<> restaurar();
     void olvidarSesion();
+    // Forgets the signed-in state in memory (shared by the sign-out and a key the service refused).
+    void soltarTodo();
+    // The key of the reads was refused (401): another console signed out, or the key was revoked.
+    void llaveRechazada(QString llave);
+    // A session this computer stops using: its key joins those to revoke, or the session just
+    // ends on the service when it has no key id.
+    void apartar(std::optional<qint64> llaveId, std::optional<QString> sesion, QString usuario);
+    void guardarPorAnular();
+    // The username read with the current key; empty when not read yet.
+    QString usuarioActual() const;
+    QCoro::Task<API::Anulacion> intentarAnular(PorAnular entrada);
+    // Tries every key still to revoke but `salvo`.
+    QCoro::Task<> anularPendientes(std::optional<qint64> salvo = std::nullopt);
     QCoro::Task<> refrescar(quint64 tarea);
     QCoro::Task<> turnoRefresco(quint64 tarea);
     QCoro::Task<> cargarYo();
@@ -116,11 +144,16 @@ private:
     std::optional<QString> llave_;
     std::optional<QString> sesion_;
     std::optional<qint64> llaveId_;
+    // The current key was deleted on the service before its session closed.
+    bool llaveAnulada_ = false;
+    QList<PorAnular> porAnular_;
+    QSet<qint64> anulando_;  // ids whose delete is on its way
+    QSet<qint64> anuladas_;  // ids the service confirmed gone
+    // The keychain holds the latest list of `porAnular_`.
+    std::shared_ptr<bool> porAnularEnLlavero_ = std::make_shared<bool>(false);
     // Something of the current session was read from or saved in the keychain. Shared with the
     // store's answers, which come after the session may have ended.
     std::shared_ptr<bool> enLlavero_ = std::make_shared<bool>(false);
-    // The keychain holds `llaveId_`, so it outlives this run.
-    std::shared_ptr<bool> idEnLlavero_ = std::make_shared<bool>(false);
     std::optional<API::Yo> yo_;
     QList<API::Corrida> corridas_;
     std::optional<API::Detalle> detalle_;
@@ -136,6 +169,8 @@ private:
     quint64 siguienteTarea_ = 0;
     // Bumped at every sign-in and sign-out: answers for an earlier session are dropped.
     quint64 ronda_ = 0;
+    // The round whose key read `yo_`.
+    std::optional<quint64> yoDe_;
     double espera_ = 1.0;
     bool sinRedDicho_ = false;
     API::FlujoCorrida* flujo_ = nullptr;

@@ -214,13 +214,23 @@ QCoro::Task<> AjusteDispositivos::cerrarOtras()
     co_await API::pedirWeb(QStringLiteral("/api/account/sessions/close-others"), QStringLiteral("POST"));
 }
 
+QCoro::Task<> AjusteDispositivos::anularYCerrar(QPointer<Vigia> vigia, Sesion sesion)
+{
+    if (sesion.actual && vigia) {
+        auto anulacion = vigia->anularLlave();
+        co_await std::move(anulacion);
+    }
+    co_await cerrarSesion(sesion);
+}
+
 QCoro::Task<bool> AjusteDispositivos::cerrarUna(Sesion sesion)
 {
     QPointer<AjusteDispositivos> yo(this);
     QPointer<Vigia> vigia = vigia_;
     // Closing this console's own session says nothing: the sign-out that follows is the answer.
+    // Its key is revoked first, while the session that may revoke it still works.
     auto tarea = cambio_->realizar(sesion.actual ? QString() : QStringLiteral("Sesión cerrada."),
-                                   [sesion] { return cerrarSesion(sesion); });
+                                   [sesion, vigia] { return anularYCerrar(vigia, sesion); });
     const bool bien = co_await std::move(tarea);
     if (!bien)
         co_return false;

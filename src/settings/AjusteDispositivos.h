@@ -77,6 +77,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Revokes the key before this console's own session closes: the session is what revokes it.
+    static QCoro::Task<> anularYCerrar(QPointer<Vigia> vigia, Sesion sesion);
     void ponerSesiones(const QList<Sesion>& sesiones);
     void construir();
     void seguirCambio();

@@ -87,8 +87,9 @@ QCoro::Task<bool> AjusteEliminar::eliminarCuenta()
     const QJsonObject cuerpo = cuerpoEliminar(clave_->texto());
     auto tarea = cambio_->realizar(QStringLiteral("Eliminada."), [cuerpo] { return enviarEliminacion(cuerpo); });
     const bool bien = co_await std::move(tarea);
+    // The account's keys went with it: there is none left to revoke, nor to speak of.
     if (bien && vigia)
-        vigia->cerrarSesion();
+        vigia->cerrarSesion(true);
     co_return bien;
 }
 

@@ -18,6 +18,7 @@
 #include "support/ServicioFalso.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -79,6 +80,14 @@ class PruebaPantallaChatIxa : public QObject {
         if (!QTest::qWaitFor([&] { return servicio->emisiones().size() >= cuantas; }))
             return nullptr;
         return servicio->emisiones().at(cuantas - 1);
+    }
+
+    // Text the input method commits to the field, as an emoji picker does.
+    void escribirConMetodo(const QString& texto)
+    {
+        QInputMethodEvent evento;
+        evento.setCommitString(texto);
+        QApplication::sendEvent(pantalla->campo(), &evento);
     }
 
     // The sidebar row of conversation `id`.
@@ -554,6 +563,74 @@ private slots:
         QCOMPARE(servicio->mensajes(7).size(), 2);
         QCOMPARE(servicio->mensajes(nueva).first().toObject().value("content").toString(), QStringLiteral("Una idea nueva"));
         QVERIFY(!vioOtra);
+    }
+
+    // A slow first list; the user sends from a new conversation, and the refresh after Ixa's answer
+    // is refused once; the first list then arrives and shows every conversation with the new one.
+    // A first list refused once is said, and showing the screen again loads it.
+    void listaLentaYRecargaRechazada()
+    {
+        conversaciones();
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        mostrar();
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }));
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Una idea nueva "));
+        escribirConMetodo(QStringLiteral("💡"));
+        servicio->ponerRespuestaIxa({"Claro."});
+        servicio->rechazarUnaVez("GET", "/v1/ixa/conversations", ServicioFalso::json(QJsonObject{{"detail", "x"}}, 503));
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 2);
+        servicio->soltarRespuesta(1);
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
+        const qint64 nueva = *pantalla->chat()->abierta();
+        servicio->soltarRespuesta(0);
+        servicio->dejarDeRetener();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 4; }));
+        QCOMPARE(pantalla->chat()->conversaciones().first().id, nueva);
+        QCOMPARE(pantalla->chat()->abierta(), std::optional(nueva));
+        QCOMPARE(pantalla->burbujas().size(), 2);
+        QVERIFY(!pantalla->aviso()->isVisible());
+
+        // Another screen: its first list is refused once.
+        pantalla.reset();
+        servicio->rechazarUnaVez("GET", "/v1/ixa/conversations", ServicioFalso::json(QJsonObject{{"detail", "x"}}, 503));
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
+        QCOMPARE(pantalla->aviso()->texto(), QStringLiteral("Sin conexión con Ixa ahora mismo."));
+        QVERIFY(pantalla->filas().isEmpty());
+        pantalla->hide();
+        pantalla->show();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 4; }));
+        QTest::qWait(0);
+        QVERIFY(!pantalla->aviso()->isVisible());
+    }
+
+    // A message sent while its conversation's messages load, and answered before their reply
+    // comes: the late reply, read before the send, does not take the exchange off the pane.
+    void mensajesTardiosTrasEnviar()
+    {
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }));
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
+        QTest::mouseClick(fila(6), Qt::LeftButton);
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        QCOMPARE(pantalla->chat()->abierta(), std::optional<qint64>(6));
+        servicio->ponerRespuestaIxa({"¡Hola, ", "Ana! 👋"});
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Hola, Ixa "));
+        escribirConMetodo(QStringLiteral("🇪🇸"));
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
+        QCOMPARE(servicio->mensajes(6).size(), 2);
+        servicio->dejarDeRetener();
+        // Read before the send, the reply is asked again.
+        QTRY_COMPARE(servicio->peticiones("GET", "/v1/ixa/conversations/6").size(), 2);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->chat()->mensajes().size() == 2; }));
+        QCOMPARE(pantalla->chat()->mensajes().at(0).texto, QStringLiteral("Hola, Ixa 🇪🇸"));
+        QCOMPARE(pantalla->chat()->mensajes().at(1).texto, QStringLiteral("¡Hola, Ana! 👋"));
+        QCOMPARE(pantalla->burbujas().size(), 2);
     }
 
     // A rename or a delete refused once says so; done again and taken, the notice goes.

@@ -185,13 +185,13 @@ private slots:
         const auto c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
         servicio->limpiar();
         servicio->responder(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"), ServicioFalso::json(QJsonObject{}, 500));
-        // A key the service did not delete is reported as such.
+        // A key the service did not delete is reported as such, and its session is not signed out:
+        // it is what can delete the key later.
         QVERIFY(!esperar(API::salir(c.llaveId, c.sesion)));
         QStringList orden;
         for (const auto& p : servicio->peticiones())
             orden << p.metodo + QLatin1Char(' ') + p.ruta + QLatin1Char(' ') + p.sesion();
-        QCOMPARE(orden, (QStringList{QStringLiteral("DELETE /api/keys/%1 %2").arg(*c.llaveId).arg(c.sesion),
-                                     QStringLiteral("POST /api/auth/signout %1").arg(c.sesion)}));
+        QCOMPARE(orden, (QStringList{QStringLiteral("DELETE /api/keys/%1 %2").arg(*c.llaveId).arg(c.sesion)}));
     }
 
     // Whether the key no longer works, as the service answered its deletion.

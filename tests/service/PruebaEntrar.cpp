@@ -58,12 +58,13 @@ private slots:
     }
 
     // Types the account and the password and presses Return on each, as the user does.
-    static void escribirYEntrar(Entrar* entrar)
+    static void escribirYEntrar(Entrar* entrar, const QString& cuenta = QStringLiteral("ana@tavro.ai"),
+                                const QString& clave = QStringLiteral("secreta"))
     {
-        QTest::keyClicks(entrar->campoIdentificador(), QStringLiteral("ana@tavro.ai"));
+        QTest::keyClicks(entrar->campoIdentificador(), cuenta);
         QTest::keyClick(entrar->campoIdentificador(), Qt::Key_Return);
         QTRY_COMPARE(entrar->paso(), Entrar::Paso::clave);
-        QTest::keyClicks(entrar->campoClave(), QStringLiteral("secreta"));
+        QTest::keyClicks(entrar->campoClave(), clave);
         QTest::keyClick(entrar->campoClave(), Qt::Key_Return);
     }
 
@@ -250,7 +251,75 @@ private slots:
         QCOMPARE(llavero->items.value(QStringLiteral("sesion")), *vigia.sesion());
     }
 
-    // A sign-in while the stored session is still being read waits for it 1 s at most.
+    // A key whose revocation failed at sign-out is revoked later with its own account's session
+    // only: the next sign-in, of the same account or another, tries it again, and so does the
+    // next start when that try fails too. The other account's session never carries it.
+    void laLlaveSinAnularSeAnulaConSuCuenta_data()
+    {
+        QTest::addColumn<QString>("cuenta");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<bool>("fallaAlEntrar");
+        QTest::newRow("la misma cuenta") << QStringLiteral("ana@tavro.ai") << QStringLiteral("secreta") << false;
+        QTest::newRow("la misma cuenta, falla también al entrar")
+            << QStringLiteral("ana@tavro.ai") << QStringLiteral("secreta") << true;
+        QTest::newRow("otra cuenta") << QStringLiteral("bea@tavro.ai") << QStringLiteral("otra") << false;
+        QTest::newRow("otra cuenta, falla también al entrar") << QStringLiteral("bea@tavro.ai") << QStringLiteral("otra") << true;
+    }
+
+    void laLlaveSinAnularSeAnulaConSuCuenta()
+    {
+        QFETCH(QString, cuenta);
+        QFETCH(QString, clave);
+        QFETCH(bool, fallaAlEntrar);
+        servicio->ponerCuenta(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), QStringLiteral("bea"),
+                              QStringLiteral("Bea Gil"));
+        usarGuion();
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        vigia->ponerFijo(true);
+        QTRY_VERIFY(!vigia->restaurando());
+        auto primera = pantalla(vigia.get());
+        escribirYEntrar(primera.get());
+        QTRY_VERIFY(vigia->dentro());
+        const QString vieja = *vigia->llave();
+        const qint64 id = *vigia->llaveId();
+        const QString sesionAna = *vigia->sesion();
+        primera.reset();
+
+        servicio->fallarBorradoDeLlaves(1);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(servicio->llaveVale(vieja));
+        // The session that can revoke it stays open on the service.
+        QVERIFY(servicio->sesionesVivas().contains(sesionAna));
+
+        if (fallaAlEntrar)
+            servicio->fallarBorradoDeLlaves(1);
+        auto segunda = pantalla(vigia.get());
+        escribirYEntrar(segunda.get(), cuenta, clave);
+        QTRY_VERIFY(vigia->dentro());
+        const QString nueva = *vigia->llave();
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 2);
+        if (fallaAlEntrar) {
+            QTest::qWait(50);
+            QVERIFY(servicio->llaveVale(vieja));
+            QCOMPARE(vigia->porAnular().size(), 1);
+            QCOMPARE(vigia->porAnular().first().id, id);
+            // The next start tries again.
+            segunda.reset();
+            vigia = std::make_unique<Vigia>(nullptr, &reloj);
+            vigia->ponerFijo(true);
+        }
+        QTRY_VERIFY(!servicio->llaveVale(vieja));
+        QTRY_VERIFY(!servicio->sesionesVivas().contains(sesionAna));
+        QVERIFY(servicio->llaveVale(nueva));
+        for (const ServicioFalso::Peticion& p : servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")))
+            QCOMPARE(p.sesion(), sesionAna);
+        QTRY_VERIFY(vigia->porAnular().isEmpty());
+        QTRY_COMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))), std::nullopt);
+        QCOMPARE(vigia->llave(), std::optional(nueva));
+    }
+
+    // A sign-in while the stored session is still being read waits for nothing the keychain holds.
     void entrarMientrasElLlaveroNoResponde()
     {
         LlaveroGuion* llavero = usarGuion(LlaveroGuion::Modo::callado);
@@ -260,14 +329,9 @@ private slots:
         QVERIFY(vigia.restaurando());
         auto entrar = pantalla(&vigia);
         escribirYEntrar(entrar.get());
-        QTRY_VERIFY(entrar->ocupado());
-        QCoreApplication::processEvents();
-        QVERIFY(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/api/auth/signin")).isEmpty());
-        reloj.avanzar(999ms);
-        QCoreApplication::processEvents();
-        QVERIFY(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/api/auth/signin")).isEmpty());
-        reloj.avanzar(1ms);
         QTRY_VERIFY(vigia.dentro());
+        // An id the keychain may hold never goes with this sign-in's session.
+        QVERIFY(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).isEmpty());
         QTRY_VERIFY(!entrar->ocupado());
         const QString llave = *vigia.llave();
 
@@ -387,8 +451,9 @@ private slots:
         QTRY_VERIFY(!entrar->ocupado());
         QCOMPARE(servicio->ultima(QStringLiteral("POST"), QStringLiteral("/api/auth/signin"))->json().value("identificador").toString(),
                  QStringLiteral("ana@tavro.ai"));
-        // The key of the previous sign-in on this computer was deleted.
-        QVERIFY(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/41")));
+        // An id the keychain holds without its session never goes with this sign-in's session:
+        // it may be another account's key.
+        QVERIFY(!servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/41")));
         const QString llave = *vigia->llave();
         const QString sesion = *vigia->sesion();
         QCOMPARE(esperar(leerLlavero(QStringLiteral("llave"))), std::optional<QString>(llave));

@@ -12,7 +12,10 @@
 #include <QDBusReply>
 #include <QScopeGuard>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QtTest>
 
 #include <signal.h>
@@ -184,6 +187,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!otra.restaurando(), 10000);
         QVERIFY(!otra.dentro());
         Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // Two consoles of one user on one keyring: the other one signs out (it runs this same case as
+    // another process), and this one, at its next read, finds its key refused and is signed out
+    // too, rather than showing the account as offline for good.
+    void dosConsolas()
+    {
+        if (qEnvironmentVariableIsSet("TAVRO_OTRA_CONSOLA")) {
+            RelojVirtual reloj;
+            Vigia vigia(nullptr, &reloj);
+            vigia.ponerFijo(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!vigia.restaurando(), 10000);
+            QVERIFY(vigia.dentro());
+            vigia.cerrarSesion();
+            QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 10000);
+            QVERIFY(vigia.porAnular().isEmpty());
+            return;
+        }
+        ServicioFalso servicio;
+        servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        servicio.ponerCorridas(QJsonArray{QJsonObject{{"name", "ajuste"}, {"updated", "2026-01-01T00:00:00Z"}, {"live", false},
+                                                      {"owner", QJsonObject{{"username", "ana"}}}}});
+        RelojVirtual reloj;
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 5000);
+        entrar(vigia.get());
+        QTRY_COMPARE_WITH_TIMEOUT(vigia->conexion(), Vigia::Conexion::enLinea, 10000);
+        QVERIFY(vigia->yo());
+        QCOMPARE(vigia->corridas().size(), 1);
+        const QString llave = *vigia->llave();
+        QTRY_COMPARE_WITH_TIMEOUT(esperar(LlaveroSistema().leer(QStringLiteral("llaveId"))).valor,
+                                  std::optional(QString::number(*vigia->llaveId())), 10000);
+
+        QProcess otra;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
+        otra.setProcessEnvironment(entorno);
+        otra.setProcessChannelMode(QProcess::MergedChannels);
+        otra.start(QCoreApplication::applicationFilePath(), {QStringLiteral("dosConsolas")});
+        QTRY_VERIFY_WITH_TIMEOUT(otra.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(otra.exitStatus() == QProcess::NormalExit && otra.exitCode() == 0, otra.readAll().constData());
+        QVERIFY(!servicio.llaveVale(llave));
+
+        // The next refresh.
+        reloj.avanzar(std::chrono::seconds(30));
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->dentro(), 10000);
+        QVERIFY(!vigia->yo());
+        QVERIFY(vigia->corridas().isEmpty());
+        QVERIFY(!vigia->llave());
+        QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 10000);
     }
 
     // Run in a new process after `salirConLlaveroParado` quit with the keyring stopped: the

@@ -154,8 +154,8 @@ private slots:
     // signed in or out, and a refresh asked for meanwhile starts once they are there.
     void restaurarEsperaAlLlavero()
     {
-        LlaveroLento* llavero =
-            usarLento({{QStringLiteral("llave"), QStringLiteral("tv_guardada")}, {QStringLiteral("sesion"), QStringLiteral("s1")}});
+        const API::Credenciales c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
+        LlaveroLento* llavero = usarLento({{QStringLiteral("llave"), c.llave}, {QStringLiteral("sesion"), c.sesion}});
         Vigia vigia(nullptr, reloj);
         QSignalSpy cambios(&vigia, &Vigia::cambio);
         QVERIFY(vigia.restaurando());
@@ -165,12 +165,12 @@ private slots:
 
         llavero->soltar();
         QTRY_VERIFY(!vigia.restaurando());
-        QCOMPARE(vigia.llave(), std::optional<QString>(QStringLiteral("tv_guardada")));
-        QCOMPARE(API::sesionWeb(), std::optional<QString>(QStringLiteral("s1")));
+        QCOMPARE(vigia.llave(), std::optional<QString>(c.llave));
+        QCOMPARE(API::sesionWeb(), std::optional<QString>(c.sesion));
         QVERIFY(!cambios.isEmpty());
         QVERIFY(vigia.lista());
         QTRY_VERIFY(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/me")));
-        QCOMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/me"))->llave(), QStringLiteral("tv_guardada"));
+        QCOMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/me"))->llave(), c.llave);
         QTRY_VERIFY(vigia.conexion() != Vigia::Conexion::conectando);  // the run list answered too
     }
 
@@ -311,14 +311,15 @@ private slots:
         QCOMPARE(otra.llave(), std::optional(llave));
     }
 
-    // A key the service could not revoke at sign-out is said, and kept by id for the next sign-in,
-    // which deletes it.
+    // A key the service could not revoke at sign-out is said, and kept with its own session, which
+    // stays open on the service to revoke it at the next start.
     void salirSinAnularLoDice()
     {
         Avisos::compartido().usarReloj(reloj);
         auto vigia = entrar();
         const QString llave = *vigia->llave();
         const std::optional<qint64> id = vigia->llaveId();
+        const QString sesion = *vigia->sesion();
         QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
         servicio->fallarBorradoDeLlaves(1);
         vigia->cerrarSesion();
@@ -326,16 +327,66 @@ private slots:
         QVERIFY(llaveVale(llave));
         QCOMPARE(avisosDichos(), QStringList{QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo "
                                                            "sigue valiendo hasta que vuelvas a entrar.")});
-        QCOMPARE(vigia->llaveId(), id);
-        QCOMPARE(esperar(leerLlavero(QStringLiteral("llaveId"))), std::optional(QString::number(*id)));
+        QCOMPARE(vigia->porAnular(), (QList<Vigia::PorAnular>{{*id, sesion, QStringLiteral("ana")}}));
+        QVERIFY(servicio->sesionesVivas().contains(sesion));
+        QVERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
 
-        // The next sign-in deletes it.
-        const std::optional<qint64> anterior = esperar(vigia->llaveIdAnterior());
-        QCOMPARE(anterior, id);
-        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), anterior)));
-        QVERIFY(!llaveVale(llave));
-        QVERIFY(llaveVale(*vigia->llave()));
+        // The next start revokes it with that session, and closes the session.
+        vigia.reset();
+        Vigia siguiente(nullptr, reloj);
+        QTRY_VERIFY(!llaveVale(llave));
+        QCOMPARE(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(*id))->sesion(), sesion);
+        QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
+        QVERIFY(siguiente.porAnular().isEmpty());
+        QTRY_COMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))), std::nullopt);
+        QVERIFY(!siguiente.dentro());
         Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // A key whose web session expired is revoked by the next sign-in of its own account only:
+    // another account signing in first never sends its id.
+    void llaveDeSesionVencidaSoloConSuCuenta()
+    {
+        servicio->ponerCuenta(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), QStringLiteral("bea"),
+                              QStringLiteral("Bea Gil"));
+        auto vigia = entrar();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        const QString vieja = *vigia->llave();
+        const qint64 id = *vigia->llaveId();
+        servicio->responder(QStringLiteral("GET"), QStringLiteral("/api/account"), ServicioFalso::json(QJsonObject{{"detail", "Vencida."}}, 401));
+        QVERIFY(errorDe(API::pedirWeb(QStringLiteral("/api/account"), QStringLiteral("GET"))));
+        QVERIFY(!vigia->sesion());
+
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), std::nullopt)));
+        QTRY_VERIFY(vigia->yo() && vigia->yo()->username == QStringLiteral("bea"));
+        QVERIFY(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(id)).isEmpty());
+        QVERIFY(llaveVale(vieja));
+        QCOMPARE(vigia->porAnular(), (QList<Vigia::PorAnular>{{id, std::nullopt, QStringLiteral("ana")}}));
+
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        QTRY_VERIFY(!servicio->llaveVale(vieja));
+        QVERIFY(!llaveVale(vieja));
+        const auto borrados = servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(id));
+        QCOMPARE(borrados.size(), 1);
+        QCOMPARE(borrados.first().sesion(), *vigia->sesion());
+        QTRY_VERIFY(vigia->porAnular().isEmpty());
+    }
+
+    // The console quit after the web session expired: the next start learns whose the stored key
+    // is, and that account's next sign-in revokes it.
+    void llaveGuardadaSinSesionSeAnulaConSuCuenta()
+    {
+        const API::Credenciales c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
+        guardarLlavero(c.llave, QStringLiteral("llave"));
+        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"));
+        Vigia vigia(nullptr, reloj);
+        QTRY_COMPARE(vigia.porAnular(), (QList<Vigia::PorAnular>{{*c.llaveId, std::nullopt, QStringLiteral("ana")}}));
+        QVERIFY(!vigia.dentro());
+        QVERIFY(llaveVale(c.llave));
+        vigia.iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        QTRY_VERIFY(!servicio->llaveVale(c.llave));
+        QVERIFY(!llaveVale(c.llave));
+        QTRY_VERIFY(vigia.porAnular().isEmpty());
     }
 
     // Without a keychain to keep its id, a key the service did not revoke is forgotten at quit:
@@ -359,7 +410,8 @@ private slots:
                               QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo.")}));
         // The next start has no id to delete.
         Vigia siguiente(nullptr, reloj);
-        QCOMPARE(esperar(siguiente.llaveIdAnterior()), std::nullopt);
+        QTRY_VERIFY(!siguiente.restaurando());
+        QVERIFY(siguiente.porAnular().isEmpty());
         Avisos::compartido().usarReloj(nullptr);
     }
 
@@ -603,12 +655,13 @@ private slots:
         for (const auto& p : servicio->peticiones())
             orden << QStringLiteral("%1 %2 %3 %4").arg(p.metodo, p.ruta, p.llave(), p.sesion());
         QCOMPARE(orden, (QStringList{QStringLiteral("DELETE /v1/devices/000aff %1 ").arg(llave),
-                                     QStringLiteral("DELETE /api/keys/%1  %2").arg(llaveId).arg(sesion),
-                                     QStringLiteral("POST /api/auth/signout  %1").arg(sesion)}));
-        // The service, wiped above, knew neither the session nor the key: the key's id stays, in
-        // memory and in the keychain, for the next sign-in to delete.
-        QCOMPARE(vigia->llaveId(), std::optional(llaveId));
-        QCOMPARE(esperar(leerLlavero(QStringLiteral("llaveId"))), std::optional(QString::number(llaveId)));
+                                     QStringLiteral("DELETE /api/keys/%1  %2").arg(llaveId).arg(sesion)}));
+        // The service, wiped above, refused the session: the key stays among those to revoke, in
+        // memory and in the keychain, for a later session of its own account ("ana").
+        const QList<Vigia::PorAnular> sinSesion{{llaveId, std::nullopt, QStringLiteral("ana")}};
+        QCOMPARE(vigia->porAnular(), sinSesion);
+        QCOMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))).has_value(), true);
+        QVERIFY(!esperar(leerLlavero(QStringLiteral("llaveId"))));
     }
 
     void salirSinTokenYEntrarMientras()

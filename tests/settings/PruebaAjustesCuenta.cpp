@@ -5,6 +5,7 @@
 #include "service/API.h"
 #include "service/Cambio.h"
 #include "service/Acceso.h"
+#include "service/Avisos.h"
 #include "service/Llavero.h"
 #include "service/Vigia.h"
 #include "settings/AjusteAcceso.h"
@@ -28,6 +29,7 @@
 #include "settings/base/TextoAjuste.h"
 #include "support/RevisarCaptura.h"
 #include "support/Esperar.h"
+#include "support/RelojVirtual.h"
 #include "support/ServicioFalso.h"
 
 #include <QJsonArray>
@@ -645,12 +647,21 @@ private slots:
         QCOMPARE(*pantalla.cambio()->falla(), QStringLiteral("La contraseña no es correcta."));
         QVERIFY(vigia->dentro());
 
+        // The account goes with its keys: nothing is said of a key to revoke.
+        RelojVirtual relojAvisos;
+        Avisos::compartido().usarReloj(&relojAvisos);
+        const QString llave = *vigia->llave();
         pantalla.campoClave()->setTexto(QStringLiteral("secreta"));
         pulsar(pantalla.botonEliminar());
         pulsar(pantalla.dialogo()->botonEliminar());
         QTRY_VERIFY(!vigia->dentro());
         QCOMPARE(pantalla.cambio()->hecho(), std::optional<QString>(QStringLiteral("Eliminada.")));
         QCOMPARE(pantalla.campoClave()->texto(), QStringLiteral("secreta"));
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(!servicio->llaveVale(llave));
+        QCOMPARE(Avisos::compartido().reciente(), std::nullopt);
+        QVERIFY(vigia->porAnular().isEmpty());
+        Avisos::compartido().usarReloj(nullptr);
     }
 
     // The title and icon read from a user agent, tests in their order, case-sensitive, the
@@ -764,10 +775,47 @@ private slots:
         QVERIFY(!pantalla.botonOtras());
         QVERIFY(vigia->dentro());
 
+        // Leaving from this device revokes the key, with the session it closes, and says nothing.
+        RelojVirtual relojAvisos;
+        Avisos::compartido().usarReloj(&relojAvisos);
+        const QString llave = *vigia->llave();
         pulsar(pantalla.botonCerrar(1));
         QTRY_VERIFY(!vigia->dentro());
         QVERIFY(!pantalla.cambio()->hecho());
         QVERIFY(!pantalla.cambio()->falla());
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(!servicio->llaveVale(llave));
+        QCOMPARE(Avisos::compartido().reciente(), std::nullopt);
+        QVERIFY(vigia->porAnular().isEmpty());
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // The key's revocation refused once: the session stays open on the service, the console
+    // signed in, and the failure is said; pressed again, it leaves with the key revoked.
+    void salirDeEsteDispositivoSinAnular()
+    {
+        auto vigia = entrar();
+        servicio->ponerSesionesWeb(QJsonArray{sesion(1, kConsola, true)});
+        DatosCuenta datos;
+        AjusteDispositivos pantalla(&datos, vigia.get(), {});
+        mostrar(&pantalla);
+        QTRY_VERIFY(pantalla.sesiones());
+        const QString llave = *vigia->llave();
+        const QString sesionWeb = *vigia->sesion();
+        servicio->fallarBorradoDeLlaves(1);
+        pulsar(pantalla.botonCerrar(1));
+        QTRY_COMPARE(pantalla.cambio()->falla(),
+                     std::optional<QString>(QStringLiteral("No se pudo cerrar tu sesión en Tavro: inténtalo de nuevo.")));
+        QVERIFY(vigia->dentro());
+        QVERIFY(servicio->llaveVale(llave));
+        QVERIFY(servicio->sesionesVivas().contains(sesionWeb));
+        QCOMPARE(pantalla.sesiones()->size(), 1);
+
+        pulsar(pantalla.botonCerrar(1));
+        QTRY_VERIFY(!vigia->dentro());
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(!servicio->llaveVale(llave));
+        QVERIFY(!servicio->sesionesVivas().contains(sesionWeb));
     }
 
     // A failed first load shows in place of the list; a failed reload keeps the list.

@@ -398,7 +398,8 @@ void ServicioFalso::instalarPropios()
         if (!sesiones_.contains(p.sesion()))
             return noAutorizado();
         const QString id = QUrl::fromPercentEncoding(p.rutaCodificada.split('/').last());
-        if (!llavePorId_.contains(id))
+        // An account deletes only its own keys: another's is as unknown to it as a deleted one.
+        if (!llavePorId_.contains(id) || usuarioDeLlave_.value(llavePorId_.value(id)) != usuarioDeSesion_.value(p.sesion()))
             return json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("No existe esa key.")}}, 404);
         const QString llave = llavePorId_.take(id);
         llaves_.remove(llave);
@@ -544,6 +545,17 @@ void ServicioFalso::instalarCuentaWeb()
             return claveMal();
         cuentaWeb_.reset();
         sesionesWeb_ = QJsonArray();
+        // The account's keys go with it.
+        const QString dueno = usuarioDeSesion_.value(p.sesion());
+        for (auto it = llavePorId_.begin(); it != llavePorId_.end();) {
+            if (usuarioDeLlave_.value(it.value()) != dueno) {
+                ++it;
+                continue;
+            }
+            llaves_.remove(it.value());
+            revocadas_.insert(it.value());
+            it = llavePorId_.erase(it);
+        }
         sesiones_.remove(p.sesion());
         return json(QJsonObject{{QStringLiteral("ok"), true}});
     });

@@ -280,6 +280,8 @@ public:
     // Keys and sign-out. Whether the service still takes `llave`: handed out by POST /api/keys
     // and neither deleted nor revoked (the API answers 401 to any other). The next `veces`
     // DELETE /api/keys/<id> answer 500 and delete nothing, as a service that cannot be reached.
+    // An account deletes only its own keys: DELETE /api/keys/<id> of another account's key
+    // answers 404, as for an unknown one. POST /api/account/delete revokes the account's keys.
     bool llaveVale(const QString& llave) const { return llaves_.contains(llave) && !revocadas_.contains(llave); }
     void fallarBorradoDeLlaves(int veces) { borradosQueFallan_ = veces; }
 

@@ -19,8 +19,6 @@
 #include <memory>
 
 #include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -259,17 +257,19 @@ QCoro::Task<> Servidor::arrancarUno(Destino destino)
 
     // A server launched earlier is ended, and gone, before its successor takes the port: until then a
     // probe could be answered by the old model.
+    // The whole group goes: a wrapper script's server is its child, not the process started.
     if (QPointer<QProcess> anterior = proceso_.data()) {
+        const qint64 grupo = grupoDe(anterior);
         detener();
         for (const bool matar : {false, true}) {
-            if (matar && anterior)
-                anterior->kill();
+            if (matar)
+                senalarServidor(grupo, SIGKILL);
             const auto hasta = std::chrono::steady_clock::now() + esperaRelevo;
-            while (anterior && anterior->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < hasta)
+            while (servidorVivo(grupo) && std::chrono::steady_clock::now() < hasta)
                 co_await QCoro::sleepFor(20ms);
             if (!yo)
                 co_return;
-            if (!anterior || anterior->state() == QProcess::NotRunning)
+            if (!servidorVivo(grupo))
                 break;
         }
     }
@@ -299,13 +299,9 @@ QCoro::Task<> Servidor::arrancarUno(Destino destino)
     }
     connect(p, &QProcess::finished, this, [this, p] { alTerminar(p); });
 
-    // The kernel ends the server with the app, even when the app dies without quitting.
-    const pid_t padre = getpid();
-    p->setChildProcessModifier([padre] {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != padre)
-            ::_exit(127);
-    });
+    // In a group of its own, which every stop signals; the kernel ends it with the app, even when
+    // the app dies without quitting.
+    prepararServidor(p);
 
     p->start();
     while (p->state() == QProcess::Starting) {

@@ -4,37 +4,56 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
+
+const char* const propiedadGrupo = "tavroGrupo";
 
 // How long a server let go may take to end once the console quits, before it is killed.
 constexpr qint64 graciaAlSalir = 2000;
 
-// Servers let go that may still be running.
-QList<QPointer<QProcess>>& soltados()
+// Servers let go that may still be running, with their process groups: the group outlives the
+// process the console started when that one is a wrapper.
+struct Soltado {
+    QPointer<QProcess> proceso;
+    qint64 grupo = 0;
+};
+
+QList<Soltado>& soltados()
 {
-    static QList<QPointer<QProcess>> lista;
+    static QList<Soltado> lista;
     return lista;
 }
 
-// When the console quits: a short grace for every server let go, then SIGKILL for those still
+// When the console quits: a short grace for every server let go, then SIGKILL for the groups still
 // there. A server slow to obey SIGTERM (or deaf to it) would otherwise outlive the console.
 void rematarSoltados()
 {
     QElapsedTimer reloj;
     reloj.start();
-    const QList<QPointer<QProcess>> lista = std::exchange(soltados(), {});
-    for (const QPointer<QProcess>& p : lista)
-        if (p && p->state() != QProcess::NotRunning)
-            p->waitForFinished(int(std::max<qint64>(1, graciaAlSalir - reloj.elapsed())));
-    for (const QPointer<QProcess>& p : lista) {
-        if (p && p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(1000);
-        }
+    const QList<Soltado> lista = std::exchange(soltados(), {});
+    // The started process is reaped first: until then it keeps its group alive.
+    for (const Soltado& s : lista)
+        if (s.proceso && s.proceso->state() != QProcess::NotRunning)
+            s.proceso->waitForFinished(int(std::max<qint64>(1, graciaAlSalir - reloj.elapsed())));
+    const auto alguno = [&lista] {
+        return std::any_of(lista.begin(), lista.end(), [](const Soltado& s) { return servidorVivo(s.grupo); });
+    };
+    while (reloj.elapsed() < graciaAlSalir && alguno())
+        QThread::msleep(10);
+    for (const Soltado& s : lista) {
+        if (servidorVivo(s.grupo))
+            senalarServidor(s.grupo, SIGKILL);
+        if (s.proceso && s.proceso->state() != QProcess::NotRunning)
+            s.proceso->waitForFinished(1000);
     }
 }
 
@@ -64,19 +83,51 @@ TransferenciaPropia pedirLocal(const Peticion& peticion)
     return transferencia;
 }
 
+void prepararServidor(QProcess* p)
+{
+    const pid_t padre = getpid();
+    p->setChildProcessModifier([padre] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != padre)
+            ::_exit(127);
+    });
+    // Kept past the process's own end, which the rest of its group may outlive.
+    QObject::connect(p, &QProcess::started, p, [p] { p->setProperty(propiedadGrupo, p->processId()); });
+}
+
+qint64 grupoDe(const QProcess* proceso)
+{
+    const QVariant grupo = proceso->property(propiedadGrupo);
+    return grupo.isValid() ? grupo.toLongLong() : proceso->processId();
+}
+
+void senalarServidor(qint64 grupo, int senal)
+{
+    if (grupo > 1)
+        ::kill(-pid_t(grupo), senal);
+}
+
+bool servidorVivo(qint64 grupo) { return grupo > 1 && ::kill(-pid_t(grupo), 0) == 0; }
+
 void soltarServidor(QProcess* p)
 {
+    // The group the server leads: its id is the started process's.
+    const qint64 grupo = grupoDe(p);
     if (p->state() == QProcess::NotRunning) {
         p->deleteLater();
-        return;
+        p = nullptr;
+        if (!servidorVivo(grupo))
+            return;
+    } else {
+        // Let it shut down on its own terms. Detached from its controller, so releasing the controller
+        // does not kill it outright.
+        p->setParent(nullptr);
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
     }
-    // Let it shut down on its own terms. Detached from its controller, so releasing the controller
-    // does not kill it outright.
-    p->setParent(nullptr);
-    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    p->terminate();
-    soltados().removeAll(nullptr);
-    soltados().append(p);
+    senalarServidor(grupo, SIGTERM);
+    soltados().removeIf([](const Soltado& s) { return !s.proceso && !servidorVivo(s.grupo); });
+    soltados().append(Soltado{p, grupo});
     if (!QCoreApplication::instance()) {
         rematarSoltados();
         return;

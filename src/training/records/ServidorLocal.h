@@ -7,8 +7,14 @@
 //   urlLocal(puerto, ruta)        http://127.0.0.1:<puerto>/<ruta>
 //   pedirLocal(peticion)          the request on a loopback client of its own (no proxy, no cookies, no key)
 //                                 that goes with the transfer
-//   soltarServidor(proceso)       SIGTERM; the object goes once the process ends. One still running when
-//                                 the console quits gets a short grace, then SIGKILL
+//   prepararServidor(proceso)     before start: the server leads a process group of its own (a wrapper
+//                                 script that does not exec leaves the server as its child, in that
+//                                 group), and the kernel sends it SIGTERM when the console dies
+//   grupoDe(proceso)              the group's id (the started process's id), known after it ended
+//   senalarServidor(grupo, senal) the signal to every process of the server's group
+//   servidorVivo(grupo)           some process of the group still runs
+//   soltarServidor(proceso)       SIGTERM to its group; the object goes once the process ends. A group
+//                                 still running when the console quits gets a short grace, then SIGKILL
 
 #include "platform/Red.h"
 
@@ -18,4 +24,9 @@
 quint16 puertoLocal(const char* variable, quint16 fijo);
 QUrl urlLocal(quint16 puerto, const QString& ruta = {});
 TransferenciaPropia pedirLocal(const Peticion& peticion);
+void prepararServidor(QProcess* proceso);
+void senalarServidor(qint64 grupo, int senal);
+// The group of a server started after prepararServidor, kept once the process has ended.
+qint64 grupoDe(const QProcess* proceso);
+bool servidorVivo(qint64 grupo);
 void soltarServidor(QProcess* proceso);

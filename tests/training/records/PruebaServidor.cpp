@@ -44,9 +44,19 @@ QString leer(const QString& ruta)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// A project folder whose ".venv/bin/uvicorn" runs the test server with the given options.
+// The test server's own process ids, as it writes them in the project folder at each start.
+QList<qint64> servidores(const QString& carpeta)
+{
+    QList<qint64> pids;
+    for (const QString& linea : leer(carpeta + QStringLiteral("/arranques.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        pids << linea.toLongLong();
+    return pids;
+}
+
+// A project folder whose ".venv/bin/uvicorn" runs the test server with the given options; with
+// `conExec` false, the script stays as the server's parent instead of becoming it.
 QString crearProyecto(const QTemporaryDir& raiz, const QStringList& opciones, bool conArtefactos = true,
-                      const QString& interprete = QStringLiteral("/bin/sh"))
+                      const QString& interprete = QStringLiteral("/bin/sh"), bool conExec = true)
 {
     const QString carpeta = raiz.filePath(QStringLiteral("proyecto"));
     QDir().mkpath(carpeta + QStringLiteral("/.venv/bin"));
@@ -58,8 +68,9 @@ QString crearProyecto(const QTemporaryDir& raiz, const QStringList& opciones, bo
     QFile guion(carpeta + QStringLiteral("/.venv/bin/uvicorn"));
     if (!guion.open(QIODevice::WriteOnly))
         return {};
-    guion.write(QStringLiteral("#!%1\nexec '%2' %3 \"$@\"\n")
-                    .arg(interprete, QStringLiteral(SERVIDOR_DE_PRUEBA), citadas.join(QLatin1Char(' ')))
+    guion.write(QStringLiteral("#!%1\n%4'%2' %3 \"$@\"\n")
+                    .arg(interprete, QStringLiteral(SERVIDOR_DE_PRUEBA), citadas.join(QLatin1Char(' ')),
+                         conExec ? QStringLiteral("exec ") : QString())
                     .toUtf8());
     guion.close();
     guion.setPermissions(guion.permissions() | QFile::ExeOwner | QFile::ExeUser);
@@ -476,18 +487,36 @@ private slots:
         apagar(servidor);
     }
 
+    // Also a server started by a wrapper script that does not exec: the server is the script's
+    // child, and goes too.
+    void salirDeLaAppLoTermina_data()
+    {
+        QTest::addColumn<bool>("conExec");
+        QTest::newRow("el guion se vuelve el servidor") << true;
+        QTest::newRow("el guion no hace exec") << false;
+    }
     void salirDeLaAppLoTermina()
     {
+        QFETCH(bool, conExec);
         QTemporaryDir raiz;
-        const QString carpeta = crearProyecto(raiz, {});
+        const QString carpeta = crearProyecto(raiz, {}, true, QStringLiteral("/bin/sh"), conExec);
         Servidor servidor;
         QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(carpeta)));
         QVERIFY(servidor.proceso());
         const qint64 pid = servidor.proceso()->processId();
+        const QList<qint64> suyos = servidores(carpeta);
+        QCOMPARE(suyos.size(), 1);
+        QCOMPARE(suyos.first() == pid, conExec);
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
         QVERIFY(!servidor.proceso());
         QCOMPARE(servidor.estado(), Servidor::Estado::listo(QStringLiteral("decisor-prueba")));
         QTRY_VERIFY(!vivo(pid));
+        QTRY_VERIFY(!vivo(suyos.first()));
+        // The next start finds no server to adopt: it starts its own.
+        QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(carpeta)));
+        QCOMPARE(servidores(carpeta).size(), 2);
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QTRY_VERIFY(!vivo(servidores(carpeta).last()));
     }
 
     void muereConLaApp()
@@ -515,20 +544,24 @@ private slots:
     void salirNoDejaAlQueNoObedece_data()
     {
         QTest::addColumn<QString>("modo");
-        QTest::newRow("sirviendo") << "--salir";
-        QTest::newRow("durante un relevo") << "--salir-al-relevar";
+        QTest::addColumn<bool>("conExec");
+        QTest::newRow("sirviendo") << "--salir" << true;
+        QTest::newRow("durante un relevo") << "--salir-al-relevar" << true;
+        QTest::newRow("sirviendo, tras un guion sin exec") << "--salir" << false;
+        QTest::newRow("durante un relevo, tras un guion sin exec") << "--salir-al-relevar" << false;
     }
     void salirNoDejaAlQueNoObedece()
     {
         QFETCH(QString, modo);
+        QFETCH(bool, conExec);
         QTemporaryDir raiz;
-        const QString carpeta = crearProyecto(raiz, {});
+        const QString carpeta = crearProyecto(raiz, {}, true, QStringLiteral("/bin/sh"), conExec);
         // The script ignores SIGTERM, and so does the server it becomes.
         QFile guion(carpeta + QStringLiteral("/.venv/bin/uvicorn"));
         QVERIFY(guion.open(QIODevice::ReadOnly));
         QByteArray texto = guion.readAll();
         guion.close();
-        texto.replace("\nexec ", "\ntrap '' TERM\nexec ");
+        texto.replace("\n", "\ntrap '' TERM\n");
         QVERIFY(guion.open(QIODevice::WriteOnly | QIODevice::Truncate));
         guion.write(texto);
         guion.close();
@@ -544,10 +577,16 @@ private slots:
         bool ok = false;
         const qint64 pid = salida.trimmed().toLongLong(&ok);
         QVERIFY2(ok, salida.constData());
-        const auto matar = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+        const auto matar = qScopeGuard([pid, carpeta] {
+            ::kill(pid_t(pid), SIGKILL);
+            for (const qint64 servidor : servidores(carpeta))
+                ::kill(pid_t(servidor), SIGKILL);
+        });
         QVERIFY(app.waitForFinished(20000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QTRY_VERIFY_WITH_TIMEOUT(!vivo(pid), 3000);
+        for (const qint64 servidor : servidores(carpeta))
+            QTRY_VERIFY_WITH_TIMEOUT(!vivo(servidor), 3000);
     }
 
     void decidir_data()
