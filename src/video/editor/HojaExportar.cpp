@@ -233,8 +233,12 @@ HojaExportar::HojaExportar(EdicionVideo* edicion, QWidget* padre)
     setFont(lexend(14));
     repintarConTema(this);
 
+    // Named after the creation the user sees (a photo's file is the creation's copy "original.jpg"),
+    // else after the session's file.
     QString base = esImagen_ ? QStringLiteral("Imagen") : QStringLiteral("Vídeo");
-    if (edicion && edicion->url())
+    if (edicion && edicion->nombre() && !edicion->nombre()->trimmed().isEmpty())
+        base = *edicion->nombre();
+    else if (edicion && edicion->url())
         base = QFileInfo(edicion->url()->path()).completeBaseName();
     opciones_.nombre = base + (esImagen_ ? QStringLiteral(" editada") : QStringLiteral(" editado"));
     opciones_.carpeta = QUrl::fromLocalFile(carpetaInicial());
@@ -521,9 +525,22 @@ void HojaExportar::empezarExportacion()
     if (!edicion_ || estado() != Estado::opciones || !puedeExportar())
         return;
     falla_.reset();
+    // What the edit shows but cannot be read now is told before an export leaves it out; pressed
+    // again with the same files missing, the export goes ahead without them.
+    const QList<EdicionVideo::Faltante> faltantes = edicion_->buscarFaltantes();
+    QStringList faltan;
+    for (const EdicionVideo::Faltante& f : faltantes)
+        faltan.append(f.ruta);
+    if (!faltan.isEmpty() && faltan != aceptadas_) {
+        aceptadas_ = faltan;
+        falla_ = EdicionVideo::describirFaltantes(faltantes) + QStringLiteral(" Pulsa «Exportar» otra vez para exportar sin eso.");
+        refrescar();
+        return;
+    }
     Preferencias::compartidas().poner(kClaveCarpeta, QDir::cleanPath(opciones_.carpeta.toLocalFile()));
     OpcionesExportar copia = opciones_;
     copia.nombre = recortar(copia.nombre).replace(u'/', u'-');
+    copia.dejarFuera = faltan;
     refrescar();
     tarea_.emplace(exportarEnTarea(std::move(copia)));
 }

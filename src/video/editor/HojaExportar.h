@@ -176,6 +176,8 @@ private:
     OpcionesExportar opciones_;
     QList<QUrl> hechos_;
     std::optional<QString> falla_;
+    // The missing files the user was told of and may export without by pressing again.
+    QStringList aceptadas_;
     std::optional<QCoro::Task<>> tarea_;
     bool esImagen_ = false;
     Exportadores exportadores_;
