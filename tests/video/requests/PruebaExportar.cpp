@@ -150,6 +150,8 @@ private slots:
     void urlLibre_data();
     void urlLibre();
     void nuncaReemplaza();
+    void nombreLargo_data();
+    void nombreLargo();
     void division_data();
     void division();
     void superpuestosDeDivision_data();
@@ -223,6 +225,41 @@ void PruebaExportar::nuncaReemplaza()
     QVERIFY(otro.open(QIODevice::ReadOnly));
     QCOMPARE(otro.readAll(), QByteArray("ajeno"));
     QVERIFY(!QFile::exists(parte));
+}
+
+// A name that fits in the folder is written even when its part file's name would not; one that
+// does not fit is told as too long, not as a folder that cannot be written.
+void PruebaExportar::nombreLargo_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("falla");
+    QTest::newRow("251 bytes") << QString(247, u'a') + QStringLiteral(".png") << QString();
+    QTest::newRow("255 bytes") << QString(251, u'a') + QStringLiteral(".png") << QString();
+    QTest::newRow("emoji, 251 bytes") << QStringLiteral("🎉").repeated(61) + QStringLiteral("abc.png") << QString();
+    QTest::newRow("acentos, 250 bytes") << QStringLiteral("ñ").repeated(123) + QStringLiteral(".png") << QString();
+    QTest::newRow("256 bytes") << QString(252, u'a') + QStringLiteral(".png")
+                               << QStringLiteral("Ese nombre es demasiado largo para un archivo. Acórtalo y vuelve a exportar.");
+}
+
+void PruebaExportar::nombreLargo()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, falla);
+    QTemporaryDir carpeta;
+    QImage imagen(8, 8, QImage::Format_RGB32);
+    imagen.fill(Qt::darkCyan);
+    const QString destino = carpeta.filePath(nombre);
+    QString mensaje;
+    try {
+        QCOMPARE(SesionExportar::escribirImagen(imagen, SesionExportar::FormatoImagen::png, destino), destino);
+    } catch (const SesionExportar::Falla& f) {
+        mensaje = f.mensaje();
+    }
+    QCOMPARE(mensaje, falla);
+    // Nothing but the picture is left: no part file.
+    QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), falla.isEmpty() ? QStringList{nombre} : QStringList());
+    if (falla.isEmpty())
+        QVERIFY(!QImage(destino).isNull());
 }
 
 void PruebaExportar::division_data()
