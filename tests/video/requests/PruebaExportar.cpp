@@ -170,6 +170,8 @@ private slots:
     void carpetaNoEscribible_data();
     void carpetaNoEscribible();
     void superpuestoEnLosCuadros();
+    void archivosQueFaltan_data();
+    void archivosQueFaltan();
     void sincronia();
     void foto_data();
     void foto();
@@ -603,6 +605,59 @@ void PruebaExportar::carpetaNoEscribible()
     QCOMPARE(mensaje, QStringLiteral("No puedo guardar archivos en esa carpeta."));
     QVERIFY(!sesion->exportando());
     QVERIFY(!sesion->hayExportacion());
+}
+
+// A video or photo export whose overlay picture or background picture is gone fails naming it,
+// writing nothing, unless the user agreed to export without it; then it goes through.
+void PruebaExportar::archivosQueFaltan_data()
+{
+    QTest::addColumn<bool>("foto");
+    QTest::addColumn<bool>("aceptado");
+    QTest::newRow("vídeo") << false << false;
+    QTest::newRow("vídeo, aceptado") << false << true;
+    QTest::newRow("foto") << true << false;
+    QTest::newRow("foto, aceptado") << true << true;
+}
+
+void PruebaExportar::archivosQueFaltan()
+{
+    QFETCH(bool, foto);
+    QFETCH(bool, aceptado);
+    QTemporaryDir carpeta;
+    const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
+    auto sesion = sesionCon(Variante::dosSegundos, {pieza(0, 1)});
+    Superpuesto logo = blanco(carpeta.path(), 0, 1, 0.5);
+    logo.tipo = Superpuesto::Tipo::deImagen(QUrl::fromLocalFile(descargas + QStringLiteral("/logo 🎉.png")));
+    sesion->ponerSuperpuestos({logo});
+    QList<Pieza> piezas = sesion->piezas();
+    Recorte recorte;
+    recorte.detras = Recorte::Detras::deImagen(QUrl::fromLocalFile(descargas + QStringLiteral("/playa.jpg")));
+    piezas[0].recorte = recorte;
+    sesion->ponerPiezas(piezas);
+    sesion->ponerEsImagen(foto);
+    OpcionesExportar o = opciones(carpeta.path(), QStringLiteral("Salida"));
+    if (aceptado)
+        o.dejarFuera = {descargas + QStringLiteral("/logo 🎉.png"), descargas + QStringLiteral("/playa.jpg")};
+    QString mensaje;
+    try {
+        if (foto)
+            esperar(sesion->exportarImagen(o));
+        else
+            esperar(sesion->exportar(o));
+    } catch (const EdicionVideo::Falla& f) {
+        mensaje = f.mensaje().value_or(QString());
+    }
+    const QStringList escritos = QDir(carpeta.path()).entryList({QStringLiteral("Salida*")}, QDir::Files);
+    if (aceptado) {
+        QCOMPARE(mensaje, QString());
+        QCOMPARE(escritos.size(), 1);
+    } else {
+        QCOMPARE(mensaje, QStringLiteral("No encuentro «logo 🎉.png» en ") + descargas
+                              + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar. No encuentro «playa.jpg» en ")
+                              + descargas + QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar. No exporté nada."));
+        QCOMPARE(escritos, QStringList());
+    }
+    QVERIFY(!sesion->exportando());
 }
 
 void PruebaExportar::superpuestoEnLosCuadros()
