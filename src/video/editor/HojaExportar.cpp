@@ -12,6 +12,8 @@
 #include "platform/Preferencias.h"
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/TextoAjuste.h"
+#include "video/render/CargarImagen.h"
+#include "video/render/ClipDeFoto.h"
 #include "video/render/SesionExportar.h"
 #include "video/requests/EdicionVideo.h"
 
@@ -241,6 +243,12 @@ HojaExportar::HojaExportar(EdicionVideo* edicion, QWidget* padre)
     else if (edicion && edicion->url())
         base = QFileInfo(edicion->url()->path()).completeBaseName();
     opciones_.nombre = base + (esImagen_ ? QStringLiteral(" editada") : QStringLiteral(" editado"));
+    // A photo larger than its still clip can hold comes out smaller than the original: said on its row.
+    if (esImagen_ && edicion && edicion->url() && edicion->url()->isLocalFile()) {
+        const std::optional<QSize> foto = medirImagen(edicion->url()->toLocalFile());
+        if (foto && std::max(foto->width(), foto->height()) > ClipDeFoto::ladoMaximoClip)
+            tamanoFoto_ = *foto;
+    }
     opciones_.carpeta = QUrl::fromLocalFile(carpetaInicial());
     opciones_.calidad = Calidad::original;
     opciones_.archivo = Archivo::mp4;
@@ -459,7 +467,10 @@ HojaExportar::Descripcion HojaExportar::describirCalidad(Calidad calidad) const
     const QString icono = QStringLiteral("options");
     const QString tamano = escribirTamano(calcularTamanoDeCalidad(calidad));
     if (esImagen_)
-        return {icono, tamano, calidad == Calidad::original ? QStringLiteral("Como la original") : QStringLiteral("Más pequeña")};
+        return {icono, tamano,
+                calidad != Calidad::original ? QStringLiteral("Más pequeña")
+                : tamanoFoto_                ? QStringLiteral("Reducida: la original mide ") + escribirTamano(*tamanoFoto_)
+                                             : QStringLiteral("Como la original")};
     switch (calidad) {
     case Calidad::original: return {icono, QStringLiteral("Máxima"), QStringLiteral("Como el original") + kPunto + tamano};
     case Calidad::hd1080:

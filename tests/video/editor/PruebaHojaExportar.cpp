@@ -503,6 +503,22 @@ private slots:
         QTest::newRow("foto pequeña: solo su tamaño")
             << true << F::cuadrado << QSizeF(800, 600) << QStringList{"800×800"} << QStringList{"Como la original"};
     }
+    // A photo larger than its still clip can hold does not pass for exported as the original.
+    void fotoMayorQueElClip()
+    {
+        QTemporaryDir carpeta;
+        // The header of a 12000 × 9000 PNG: what the size is read from.
+        const QString ruta = carpeta.filePath(QStringLiteral("panorama.png"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200002ee0000023280802000000424be6bf0000000849444154789c"
+                                    "030000000001480689d20000000049454e44ae426082"));
+        f.close();
+        Escena e(QStringLiteral("0-10"), QSizeF(8192, 6144), true, ruta);
+        HojaExportar& h = e.abrir();
+        QCOMPARE(titulos(h.filasCalidad()).first(), QStringLiteral("8192×6144"));
+        QCOMPARE(detalles(h.filasCalidad()).first(), QStringLiteral("Reducida: la original mide 12000×9000"));
+    }
     void calidades()
     {
         QFETCH(bool, imagen);
