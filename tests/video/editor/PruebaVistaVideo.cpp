@@ -341,7 +341,12 @@ private slots:
         e.reproductor->ponerTiempo(2);
         QVERIFY(e.vista->soltar({archivo(QStringLiteral("a.png")), archivo(QStringLiteral("b.png"))}));
         QCOMPARE(e.sesion().superpuestos().size(), 1);
-        QCOMPARE(e.sesion().superpuestos().first().tipo.url, archivo(QStringLiteral("a.png")));
+        // Kept with the creation under its own name: clearing the folder it came from loses nothing.
+        const QString guardada = e.sesion().superpuestos().first().tipo.url.toLocalFile();
+        QCOMPARE(QFileInfo(guardada).fileName(), QStringLiteral("a.png"));
+        QVERIFY2(guardada.startsWith(e.galeria->carpeta(*e.sesion().creacionID()) + QStringLiteral("/")), qPrintable(guardada));
+        QVERIFY(!QImage(guardada).isNull());
+        QCOMPARE(QImage(guardada).size(), QImage(archivo(QStringLiteral("a.png")).toLocalFile()).size());
         QCOMPARE(e.sesion().herramienta(), Herramienta::imagenes);
         // Named after the picture's file.
         QCOMPARE(e.sesion().nombres().last(), QStringLiteral("Añadir a"));
