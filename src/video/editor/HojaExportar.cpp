@@ -12,6 +12,8 @@
 #include "platform/Preferencias.h"
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/TextoAjuste.h"
+#include "video/render/CargarImagen.h"
+#include "video/render/ClipDeFoto.h"
 #include "video/render/SesionExportar.h"
 #include "video/requests/EdicionVideo.h"
 
@@ -233,10 +235,20 @@ HojaExportar::HojaExportar(EdicionVideo* edicion, QWidget* padre)
     setFont(lexend(14));
     repintarConTema(this);
 
+    // Named after the creation the user sees (a photo's file is the creation's copy "original.jpg"),
+    // else after the session's file.
     QString base = esImagen_ ? QStringLiteral("Imagen") : QStringLiteral("Vídeo");
-    if (edicion && edicion->url())
+    if (edicion && edicion->nombre() && !edicion->nombre()->trimmed().isEmpty())
+        base = *edicion->nombre();
+    else if (edicion && edicion->url())
         base = QFileInfo(edicion->url()->path()).completeBaseName();
     opciones_.nombre = base + (esImagen_ ? QStringLiteral(" editada") : QStringLiteral(" editado"));
+    // A photo larger than its still clip can hold comes out smaller than the original: said on its row.
+    if (esImagen_ && edicion && edicion->url() && edicion->url()->isLocalFile()) {
+        const std::optional<QSize> foto = medirImagen(edicion->url()->toLocalFile());
+        if (foto && std::max(foto->width(), foto->height()) > ClipDeFoto::ladoMaximoClip)
+            tamanoFoto_ = *foto;
+    }
     opciones_.carpeta = QUrl::fromLocalFile(carpetaInicial());
     opciones_.calidad = Calidad::original;
     opciones_.archivo = Archivo::mp4;
@@ -455,7 +467,10 @@ HojaExportar::Descripcion HojaExportar::describirCalidad(Calidad calidad) const
     const QString icono = QStringLiteral("options");
     const QString tamano = escribirTamano(calcularTamanoDeCalidad(calidad));
     if (esImagen_)
-        return {icono, tamano, calidad == Calidad::original ? QStringLiteral("Como la original") : QStringLiteral("Más pequeña")};
+        return {icono, tamano,
+                calidad != Calidad::original ? QStringLiteral("Más pequeña")
+                : tamanoFoto_                ? QStringLiteral("Reducida: la original mide ") + escribirTamano(*tamanoFoto_)
+                                             : QStringLiteral("Como la original")};
     switch (calidad) {
     case Calidad::original: return {icono, QStringLiteral("Máxima"), QStringLiteral("Como el original") + kPunto + tamano};
     case Calidad::hd1080:
@@ -521,9 +536,22 @@ void HojaExportar::empezarExportacion()
     if (!edicion_ || estado() != Estado::opciones || !puedeExportar())
         return;
     falla_.reset();
+    // What the edit shows but cannot be read now is told before an export leaves it out; pressed
+    // again with the same files missing, the export goes ahead without them.
+    const QList<EdicionVideo::Faltante> faltantes = edicion_->buscarFaltantes();
+    QStringList faltan;
+    for (const EdicionVideo::Faltante& f : faltantes)
+        faltan.append(f.ruta);
+    if (!faltan.isEmpty() && faltan != aceptadas_) {
+        aceptadas_ = faltan;
+        falla_ = EdicionVideo::describirFaltantes(faltantes) + QStringLiteral(" Pulsa «Exportar» otra vez para exportar sin eso.");
+        refrescar();
+        return;
+    }
     Preferencias::compartidas().poner(kClaveCarpeta, QDir::cleanPath(opciones_.carpeta.toLocalFile()));
     OpcionesExportar copia = opciones_;
     copia.nombre = recortar(copia.nombre).replace(u'/', u'-');
+    copia.dejarFuera = faltan;
     refrescar();
     tarea_.emplace(exportarEnTarea(std::move(copia)));
 }

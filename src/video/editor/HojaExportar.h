@@ -176,6 +176,10 @@ private:
     OpcionesExportar opciones_;
     QList<QUrl> hechos_;
     std::optional<QString> falla_;
+    // The missing files the user was told of and may export without by pressing again.
+    QStringList aceptadas_;
+    // The size of a photo larger than the export can make, read when the sheet opens.
+    std::optional<QSize> tamanoFoto_;
     std::optional<QCoro::Task<>> tarea_;
     bool esImagen_ = false;
     Exportadores exportadores_;

@@ -288,6 +288,9 @@ PanelTavro::PanelTavro(EdicionVideo& edicion, Enlaces enlaces, QWidget* padre)
 
     connect(&edicion, &EdicionVideo::pasosCambio, this, &PanelTavro::seguirPasos);
     connect(&edicion, &EdicionVideo::fuentesCambio, this, &PanelTavro::revisarAvisoArchivo);
+    // A picture over the frame or behind a cut-out whose file is gone is told as soon as it shows.
+    connect(&edicion, &EdicionVideo::superpuestosCambio, this, &PanelTavro::revisarAvisoArchivo);
+    connect(&edicion, &EdicionVideo::piezasCambio, this, &PanelTavro::revisarAvisoArchivo);
     revisarAvisoArchivo();
     connect(&edicion, &EdicionVideo::avisoAgregarCambio, this, &PanelTavro::revisarAvisoAgregar);
     revisarAvisoAgregar();

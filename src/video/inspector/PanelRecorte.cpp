@@ -133,8 +133,9 @@ void PanelRecorte::elegirArchivoDetras(bool video)
     const QStringList elegidos = elegirArchivos(pedido, window());
     if (elegidos.isEmpty() || elegidos.first().isEmpty())
         return;
-    // Referred to where it is; nothing is copied.
-    const QUrl url = QUrl::fromLocalFile(elegidos.first());
+    // A picture is kept with the creation; a video is referred to where it is.
+    const QUrl elegido = QUrl::fromLocalFile(elegidos.first());
+    const QUrl url = video || !edicion_ ? elegido : edicion_->conservarImagen(elegido);
     editar(QStringLiteral("Detrás"), [video, url](Recorte& r) {
         r.detras = video ? Recorte::Detras::deVideo(url) : Recorte::Detras::deImagen(url);
     });

@@ -2,6 +2,7 @@
 
 #include "video/model/Casos.h"
 
+#include <QStringList>
 #include <QUrl>
 
 // The choices of one export, filled by the export sheet.
@@ -17,6 +18,8 @@ struct OpcionesExportar {
     Archivo archivo = Archivo::mp4;
     ArchivoImagen archivoImagen = ArchivoImagen::png;
     bool porPartes = false;  // one file per division of the cut list
+    // Files the edit shows that cannot be read, which the user agreed to export without.
+    QStringList dejarFuera;
 };
 
 template <>

@@ -389,7 +389,7 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
     const QList<QUrl> imagenes = filtrarAdjuntosDeTipo(adjuntos, TipoArchivo::imagen);
     const QList<QUrl> videos = filtrarAdjuntosDeTipo(adjuntos, TipoArchivo::video);
     if (!imagenes.isEmpty()) {
-        recorte.detras = Recorte::Detras::deImagen(imagenes.front());
+        recorte.detras = Recorte::Detras::deImagen(conservarImagen(imagenes.front()));
     } else if (!videos.isEmpty()) {
         recorte.detras = Recorte::Detras::deVideo(videos.front());
     } else if (recorte.modo == Recorte::Modo::persona && contiene(t, {u"desenfoc", u"borros", u"difumin"})) {

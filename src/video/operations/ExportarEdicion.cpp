@@ -185,6 +185,15 @@ QFuture<Trabajo> escribirFoto(QImage imagen, QList<Superpuesto> superpuestos, do
     });
 }
 
+// An export never passes for whole while it leaves out a file of the edit that the user was not told of.
+void exigirFaltantesAceptados(const QList<EdicionVideo::Faltante>& faltantes, const QStringList& dejarFuera)
+{
+    QList<EdicionVideo::Faltante> sinAvisar = faltantes;
+    sinAvisar.removeIf([&dejarFuera](const EdicionVideo::Faltante& f) { return dejarFuera.contains(f.ruta); });
+    if (!sinAvisar.isEmpty())
+        throw EdicionVideo::Falla(EdicionVideo::describirFaltantes(sinAvisar) + QStringLiteral(" No exporté nada."));
+}
+
 } // namespace
 
 QUrl EdicionVideo::buscarURLLibre(const QUrl& url)
@@ -235,6 +244,7 @@ QCoro::Task<QList<QUrl>> EdicionVideo::exportar(OpcionesExportar opciones)
 {
     if (fuentes_.isEmpty())
         throw Falla(QStringLiteral("No hay vídeo."));
+    exigirFaltantesAceptados(buscarFaltantes(), opciones.dejarFuera);
     QPointer<EdicionVideo> vivo(this);
     auto control = std::make_shared<ControlExportar>();
     ponerExportando(true);
@@ -301,6 +311,7 @@ QCoro::Task<QUrl> EdicionVideo::exportarImagen(OpcionesExportar opciones)
 {
     if (fuentes_.isEmpty())
         throw Falla(QStringLiteral("No hay imagen."));
+    exigirFaltantesAceptados(buscarFaltantes(), opciones.dejarFuera);
     QPointer<EdicionVideo> vivo(this);
     auto control = std::make_shared<ControlExportar>();
     ponerExportando(true);

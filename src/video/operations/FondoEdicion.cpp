@@ -173,7 +173,7 @@ std::function<void(const QString&)> EdicionVideo::responderDetras(Recorte recort
                     return;
                 }
                 const QUrl url = QUrl::fromLocalFile(elegidos.front());
-                listo.detras = imagen ? Recorte::Detras::deImagen(url) : Recorte::Detras::deVideo(url);
+                listo.detras = imagen ? Recorte::Detras::deImagen(yo->conservarImagen(url)) : Recorte::Detras::deVideo(url);
             } else if (clave == u"desenfocado") {
                 listo.detras = Recorte::Detras::desenfocado();
             } else if (clave == u"blanco") {

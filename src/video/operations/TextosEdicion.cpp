@@ -376,7 +376,7 @@ void EdicionVideo::ejecutarImagen(const QString& texto, int paso)
     const auto [inicio, largo] = situarPedido(texto);
     QStringList nombres;
     for (const QUrl& imagen : std::as_const(imagenes)) {
-        agregarSuperpuestoConfigurado(Superpuesto::Tipo::deImagen(imagen), inicio, largo,
+        agregarSuperpuestoConfigurado(Superpuesto::Tipo::deImagen(conservarImagen(imagen)), inicio, largo,
                                       [&texto](Superpuesto& s) { colocarSegunPalabras(s, texto); });
         nombres.append(imagen.fileName());
     }
@@ -400,7 +400,7 @@ std::optional<QUuid> EdicionVideo::agregarImagenLeida(const QUrl& url, std::opti
         return std::nullopt;
     }
     ponerAvisoAgregar(std::nullopt);
-    return agregarSuperpuesto(Superpuesto::Tipo::deImagen(url), inicio, largo);
+    return agregarSuperpuesto(Superpuesto::Tipo::deImagen(conservarImagen(url)), inicio, largo);
 }
 
 void EdicionVideo::ejecutarDibujar(const QString& texto, int paso)

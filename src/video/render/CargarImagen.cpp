@@ -67,7 +67,55 @@ std::unique_ptr<heif_image_handle, BorrarManija> primariaHeif(const QString& rut
     return std::unique_ptr<heif_image_handle, BorrarManija>(manija);
 }
 
-// The primary picture, with the file's rotation and mirroring applied by libheif.
+// The colour space the file says its picture is in: its ICC profile, else its nclx primaries and
+// transfer; none (taken as sRGB) when it says nothing or nothing Qt can convert from.
+QColorSpace espacioHeif(const heif_image_handle* manija)
+{
+    const heif_color_profile_type tipo = heif_image_handle_get_color_profile_type(manija);
+    if (tipo == heif_color_profile_type_prof || tipo == heif_color_profile_type_rICC) {
+        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(manija)), '\0');
+        if (!icc.isEmpty() && heif_image_handle_get_raw_color_profile(manija, icc.data()).code == heif_error_Ok) {
+            const QColorSpace espacio = QColorSpace::fromIccProfile(icc);
+            if (espacio.isValid())
+                return espacio;
+        }
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(manija, &nclx).code != heif_error_Ok || !nclx)
+        return {};
+    const std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> dueno(nclx, heif_nclx_color_profile_free);
+    QColorSpace::TransferFunction transferencia = QColorSpace::TransferFunction::SRgb;
+    float gamma = 0;
+    switch (nclx->transfer_characteristics) {
+    case heif_transfer_characteristic_linear: transferencia = QColorSpace::TransferFunction::Linear; break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+        transferencia = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.2f;
+        break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+        transferencia = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.8f;
+        break;
+    // PQ and HLG pictures need tone mapping that is not done here: their values are taken as they come.
+    case heif_transfer_characteristic_ITU_R_BT_2100_0_PQ:
+    case heif_transfer_characteristic_ITU_R_BT_2100_0_HLG: return {};
+    // sRGB, and the video curves a phone writes for pictures in the same sense.
+    default: break;
+    }
+    switch (nclx->color_primaries) {
+    case heif_color_primaries_ITU_R_BT_709_5:
+    case heif_color_primaries_unspecified: return QColorSpace(QColorSpace::Primaries::SRgb, transferencia, gamma);
+    case heif_color_primaries_SMPTE_EG_432_1: return QColorSpace(QColorSpace::Primaries::DciP3D65, transferencia, gamma);
+    default: break;
+    }
+    const QColorSpace espacio(QPointF(nclx->color_primary_white_x, nclx->color_primary_white_y),
+                              QPointF(nclx->color_primary_red_x, nclx->color_primary_red_y),
+                              QPointF(nclx->color_primary_green_x, nclx->color_primary_green_y),
+                              QPointF(nclx->color_primary_blue_x, nclx->color_primary_blue_y), transferencia, gamma);
+    return espacio.isValid() ? espacio : QColorSpace();
+}
+
+// The primary picture, with the file's rotation and mirroring applied by libheif, in sRGB.
 std::optional<QImage> leerHeif(const QString& ruta)
 {
     const std::unique_ptr<heif_image_handle, BorrarManija> primaria = primariaHeif(ruta);
@@ -90,6 +138,12 @@ std::optional<QImage> leerHeif(const QString& ruta)
         return std::nullopt;
     for (int y = 0; y < alto; ++y)
         std::memcpy(copia.scanLine(y), datos + qsizetype(y) * paso, size_t(ancho) * 4);
+    imagen.reset();
+    // Converted to sRGB as a JPEG with the same profile is: a phone's Display P3 keeps its colours.
+    if (const QColorSpace espacio = espacioHeif(manija); espacio.isValid()) {
+        copia.setColorSpace(espacio);
+        copia = enSRGB(std::move(copia));
+    }
     return std::move(copia).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -328,4 +382,26 @@ std::optional<QImage> cargarImagenEnCaja(const QString& ruta, QSize caja)
     if (imagen->format() != QImage::Format_ARGB32_Premultiplied && imagen->format() != QImage::Format_RGB32)
         *imagen = std::move(*imagen).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return imagen;
+}
+
+bool imagenIncompleta(const QString& ruta)
+{
+    if (!esArchivoNormal(ruta))
+        return false;
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray cabeza = archivo.peek(8);
+    if (cabeza.startsWith("\x89PNG\r\n\x1a\n")) {
+        // The last chunk is IEND: its name and CRC close the file, whatever a writer appends after.
+        const QByteArray todo = archivo.readAll();
+        return !todo.contains(QByteArrayLiteral("IEND\xae\x42\x60\x82"));
+    }
+    if (!cabeza.startsWith("\xff\xd8\xff"))
+        return false;
+    // The end mark comes after the last scan's start; the thumbnail's own end mark comes before
+    // the picture's scans, and 0xFF 0xD9 never stands inside coded data.
+    const QByteArray todo = archivo.readAll();
+    const qsizetype escaneo = todo.lastIndexOf(QByteArrayLiteral("\xff\xda"));
+    return escaneo < 0 || todo.indexOf(QByteArrayLiteral("\xff\xd9"), escaneo) < 0;
 }

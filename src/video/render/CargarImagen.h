@@ -45,3 +45,7 @@ QSize tamanoEnCaja(QSize tamano, QSize caja);
 // else scaled down once. The one reading of pictures that the editor's canvas, its attachment
 // tiles and the export share, so the preview shows the pixels the export burns in.
 std::optional<QImage> cargarImagenEnCaja(const QString& ruta, QSize caja);
+
+// Whether the file is a JPEG or PNG cut short (a download that stopped): its picture ends before
+// the format's end mark. Other kinds, and files that cannot be read, count as whole.
+bool imagenIncompleta(const QString& ruta);

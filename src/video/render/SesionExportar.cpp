@@ -31,6 +31,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -49,6 +50,7 @@ namespace {
 const QString sinCodificador = QStringLiteral("No se puede exportar este vídeo así.");
 const QString sinCarpeta = QStringLiteral("No puedo guardar archivos en esa carpeta.");
 const QString sinTerminar = QStringLiteral("No pude terminar de escribir el archivo.");
+const QString nombreLargo = QStringLiteral("Ese nombre es demasiado largo para un archivo. Acórtalo y vuelve a exportar.");
 
 QByteArray nativa(const QString& ruta) { return QFile::encodeName(ruta); }
 
@@ -633,6 +635,8 @@ QString ponerEnSuSitio(const QString& parte, const QString& destino)
                 return nombre;
             }
         }
+        if (errno == ENAMETOOLONG)
+            throw Falla(nombreLargo);
         if (errno != EEXIST)
             throw Falla(sinCarpeta);
         nombre = buscarRutaLibre(nombre);
@@ -642,13 +646,31 @@ QString ponerEnSuSitio(const QString& parte, const QString& destino)
 
 QString crearParte(const QString& destino)
 {
+    const QFileInfo info(destino);
+    if (nativa(info.fileName()).size() > NAME_MAX)
+        throw Falla(nombreLargo);
+    // A name that fits may leave no room for the part file's ending: its name is then the
+    // beginning of the file's, cut at a whole character, so the export still goes through.
+    QString base = destino;
+    constexpr int sufijo = 16;  // ".NNNNN.part" with room to spare
+    if (nativa(info.fileName()).size() + sufijo > NAME_MAX) {
+        QString corto = info.fileName();
+        while (!corto.isEmpty() && nativa(corto).size() + sufijo > NAME_MAX) {
+            corto.chop(1);
+            if (!corto.isEmpty() && corto.back().isHighSurrogate())
+                corto.chop(1);
+        }
+        base = QDir(info.path()).filePath(corto);
+    }
     for (int n = 1;; ++n) {
-        const QString parte = n == 1 ? destino + QStringLiteral(".part") : destino + u'.' + QString::number(n) + QStringLiteral(".part");
+        const QString parte = n == 1 ? base + QStringLiteral(".part") : base + u'.' + QString::number(n) + QStringLiteral(".part");
         const int fd = ::open(nativa(parte).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
             return parte;
         }
+        if (errno == ENAMETOOLONG)
+            throw Falla(nombreLargo);
         if (errno != EEXIST)
             throw Falla(sinCarpeta);
     }

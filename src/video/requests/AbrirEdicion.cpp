@@ -16,7 +16,9 @@
 #include "video/render/CargarImagen.h"
 #include "video/render/ClipDeFoto.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QtConcurrent>
@@ -86,6 +88,28 @@ QString sinExtension(const QString& ruta)
     return QFileInfo(ruta).completeBaseName();
 }
 
+// The folder an opening made for its new creation goes when the opening ends without the creation
+// in the gallery (the picture could not be read, another opening or the tab's closing overtook
+// it): the gallery lists no folder without its record, and none is left hidden behind.
+class CarpetaDeApertura {
+public:
+    CarpetaDeApertura(Galeria& galeria, QUuid id)
+        : galeria_(&galeria), id_(id)
+    {
+    }
+    ~CarpetaDeApertura()
+    {
+        if (galeria_ && !galeria_->buscarCreacion(id_))
+            QDir(galeria_->carpeta(id_)).removeRecursively();
+    }
+    CarpetaDeApertura(const CarpetaDeApertura&) = delete;
+    CarpetaDeApertura& operator=(const CarpetaDeApertura&) = delete;
+
+private:
+    QPointer<Galeria> galeria_;
+    QUuid id_;
+};
+
 QString mensajeDe(const std::exception& falla)
 {
     if (const auto* m = dynamic_cast<const MedioVideo::Falla*>(&falla))
@@ -146,6 +170,8 @@ QCoro::Task<QList<EdicionVideo::Miniatura>> EdicionVideo::generarMiniaturas(QStr
 std::optional<QString> EdicionVideo::obtenerAvisoArchivo() const
 {
     QStringList frases;
+    if (esImagen_ && fotoIncompleta_ && !fuentes_.isEmpty())
+        frases.append(QStringLiteral("El archivo está incompleto: falta parte de la imagen."));
     for (const ComposicionVideo::Fuente& f : fuentes_) {
         if (!f.medio.finImagen)
             continue;
@@ -157,8 +183,81 @@ std::optional<QString> EdicionVideo::obtenerAvisoArchivo() const
             frases.append(QStringLiteral("El archivo «%1» está incompleto: su imagen termina en %2.")
                               .arg(QFileInfo(f.medio.ruta).fileName(), fin));
     }
+    if (const QList<Faltante> faltan = buscarFaltantes(); !faltan.isEmpty())
+        frases.append(describirFaltantes(faltan));
     if (frases.isEmpty())
         return std::nullopt;
+    return frases.join(u' ');
+}
+
+QUrl EdicionVideo::conservarImagen(const QUrl& url) const
+{
+    if (!creacionID_ || !url.isLocalFile())
+        return url;
+    // A creation deleted from the gallery while open does not get its folder back.
+    if (registroLeido_ && !galeria().buscarCreacion(*creacionID_))
+        return url;
+    const QString ruta = url.toLocalFile();
+    const QString carpeta = QDir::cleanPath(galeria().carpeta(*creacionID_));
+    if (!esArchivoNormal(ruta) || QDir::cleanPath(QFileInfo(ruta).absoluteFilePath()).startsWith(carpeta + u'/'))
+        return url;
+    QFile archivo(ruta);
+    QCryptographicHash huella(QCryptographicHash::Sha256);
+    if (!archivo.open(QIODevice::ReadOnly) || !huella.addData(&archivo))
+        return url;
+    archivo.close();
+    // One folder per content keeps the file's own name (what the editor shows of it) and never
+    // mixes two pictures of one name; the same picture added twice is kept once.
+    const QString dir = carpeta + QStringLiteral("/imagenes/") + QString::fromLatin1(huella.result().toHex().left(16));
+    const QString destino = dir + u'/' + QFileInfo(ruta).fileName();
+    if (esArchivoNormal(destino))
+        return QUrl::fromLocalFile(destino);
+    const QString parte = destino + QStringLiteral(".part");
+    QFile::remove(parte);
+    if (!QDir().mkpath(dir) || !QFile::copy(ruta, parte) || !QFile::rename(parte, destino)) {
+        QFile::remove(parte);
+        return url;
+    }
+    return QUrl::fromLocalFile(destino);
+}
+
+QList<EdicionVideo::Faltante> EdicionVideo::buscarFaltantes() const
+{
+    QList<Faltante> faltan;
+    const auto mirar = [&faltan](const QUrl& url, Faltante::Uso uso) {
+        const QString ruta = url.isLocalFile() ? url.toLocalFile() : url.path();
+        const bool leible = uso == Faltante::Uso::videoDetras ? esArchivoNormal(ruta) : medirImagen(ruta).has_value();
+        if (leible || std::any_of(faltan.cbegin(), faltan.cend(), [&ruta](const Faltante& f) { return f.ruta == ruta; }))
+            return;
+        faltan.append({ruta, uso});
+    };
+    for (const Superpuesto& s : superpuestos_)
+        if (s.tipo.caso == Superpuesto::Tipo::Caso::imagen)
+            mirar(s.tipo.url, Faltante::Uso::encima);
+    for (const Pieza& p : piezas_) {
+        if (!p.recorte)
+            continue;
+        if (p.recorte->detras.caso == Recorte::Detras::Caso::imagen)
+            mirar(p.recorte->detras.url, Faltante::Uso::imagenDetras);
+        else if (p.recorte->detras.caso == Recorte::Detras::Caso::video)
+            mirar(p.recorte->detras.url, Faltante::Uso::videoDetras);
+    }
+    return faltan;
+}
+
+QString EdicionVideo::describirFaltantes(const QList<Faltante>& faltantes)
+{
+    QStringList frases;
+    for (const Faltante& f : faltantes) {
+        const QFileInfo info(f.ruta);
+        const QString que = f.uso == Faltante::Uso::encima         ? QStringLiteral("la imagen que pusiste encima")
+                            : f.uso == Faltante::Uso::imagenDetras ? QStringLiteral("la imagen que pusiste detrás")
+                                                                   : QStringLiteral("el vídeo que pusiste detrás");
+        const QString donde = info.exists() ? QStringLiteral("No puedo leer «") + info.fileName() + u'»'
+                                            : QStringLiteral("No encuentro «") + info.fileName() + QStringLiteral("» en ")
+                                                  + QDir::cleanPath(info.absolutePath());
+        frases.append(donde + QStringLiteral(": ") + que + QStringLiteral(" no saldrá al exportar."));
+    }
     return frases.join(u' ');
 }
 
@@ -210,6 +309,7 @@ void EdicionVideo::vaciarParaAbrir()
     reescuchando_ = false;
     // The previous photo's clip is no longer needed; the player holds its own open readers.
     clipFoto_.reset();
+    fotoIncompleta_ = false;
     // The loading of the previous file stops at its next wait.
     empezarApertura();
 }
@@ -248,6 +348,10 @@ QCoro::Task<> EdicionVideo::cargarVideo(QString ruta, quint64 generacion)
     co_await despuesDeVolver();
     if (!vigente())
         co_return;
+    // Pictures added while it loads are kept in its folder before the first save makes its record.
+    std::optional<CarpetaDeApertura> carpeta;
+    if (creacionID_)
+        carpeta.emplace(galeria(), *creacionID_);
 
     MedioVideo medio;
     try {
@@ -334,6 +438,9 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
 
     // The photo is kept with its creation; a pipe or a folder is never copied (it would block the
     // gallery's file worker), and a failed copy leaves the session on the original.
+    std::optional<CarpetaDeApertura> carpeta;
+    if (creacionID_)
+        carpeta.emplace(galeria(), *creacionID_);
     std::optional<QString> copia;
     if (esArchivoNormal(ruta) && creacionID_)
         copia = co_await galeria().importarOriginal(ruta, *creacionID_);
@@ -369,6 +476,7 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
     if (!vigente())
         co_return;
     const double s = medio.duracion;
+    fotoIncompleta_ = imagenIncompleta(origen);
     ponerFuentes({{medio, 0, s}});
     ponerDuracion(s);
     ponerAjustes(AjustesVideo());
@@ -594,6 +702,7 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
     if (!vigente())
         co_return;
     clipFoto_ = clip;
+    fotoIncompleta_ = foto && imagenIncompleta(creacion.archivos.first().ruta);
     ponerFuentes(fuentes);
     const double total = fuentes.last().desde + fuentes.last().duracion;
     ponerDuracion(total);

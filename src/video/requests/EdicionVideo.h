@@ -289,7 +289,8 @@ public:
     // The length of the edited timeline: where the last laid-out piece ends, 0 without pieces.
     double obtenerDuracionEditada() const;
     // What the request panel tells about sources that hold less than they should: for each one
-    // cut short, that it is incomplete and where its picture ends; none when every source is whole.
+    // cut short, that it is incomplete and where its picture ends; a photo whose file ends before
+    // its picture does; the files the edit shows that cannot be read now. None when all is whole.
     std::optional<QString> obtenerAvisoArchivo() const;
     // The image of the last thumbnail at most 0.01 s after `t` (source seconds), else the first;
     // none without thumbnails.
@@ -661,6 +662,21 @@ public:
     QCoro::Task<bool> agregarArchivo(QUrl url, bool cancion, double inicio = 0);
     // A picture overlay, once the file reads as a picture; none, told in `avisoAgregar`, otherwise.
     std::optional<QUuid> agregarImagenLeida(const QUrl& url, std::optional<double> inicio, double largo);
+    // A picture the user adds (an overlay, what goes behind a cut-out) kept with the creation as its
+    // photo is: copied once into the creation's folder under its own name, and the copy's URL
+    // returned. The URL itself when there is no creation, it is kept there already, or the copy fails.
+    QUrl conservarImagen(const QUrl& url) const;
+    // A file the edit shows that cannot be read now, and what it was for in the edit.
+    struct Faltante {
+        QString ruta;
+        enum class Uso { encima, imagenDetras, videoDetras } uso = Uso::encima;
+        bool operator==(const Faltante&) const = default;
+    };
+    // The pictures over the frame and the pictures or videos behind a cut-out that cannot be read
+    // now, each file once, in the edit's order.
+    QList<Faltante> buscarFaltantes() const;
+    // «No encuentro «logo.png» en /home/ana/Descargas: la imagen que pusiste encima no saldrá al exportar.»
+    static QString describirFaltantes(const QList<Faltante>& faltantes);
     // What the last file added from the editor could not be; shown in the request panel until the
     // next addition or opening.
     const std::optional<QString>& avisoAgregar() const { return avisoAgregar_; }
@@ -824,6 +840,8 @@ private:
     std::shared_ptr<MotorVision> motorVision_;
     MedidorNiveles medidorNiveles_;
     std::shared_ptr<ArchivoTemporal> clipFoto_;
+    // The photo's file ends before its picture does (a download that stopped).
+    bool fotoIncompleta_ = false;
 
 private:
     QPointer<ReproductorVideo> reproductor_;

@@ -18,7 +18,12 @@
 #include "video/editor/VistaVideo.h"
 #include "video/requests/ReproductorFalso.h"
 #include "video/analysis/Medio.h"
+#include "design/ElegirArchivos.h"
 #include "video/editor/HojaExportar.h"
+#include "video/editor/PanelTavro.h"
+#include "video/inspector/ArmarEditor.h"
+#include "video/inspector/FilaOpcion.h"
+#include "video/inspector/PanelRecorte.h"
 #include "video/render/SesionExportar.h"
 #include "video/requests/EdicionVideo.h"
 
@@ -192,6 +197,65 @@ public:
 public slots:
     void abrir(const QUrl& url) { abiertas.append(url); }
 };
+
+// One photo tab of the console over a gallery: the whole editor (side panel, inspector, canvas,
+// timeline), opened from its open dialog or from a creation of the gallery, exported from its sheet.
+struct Pestana {
+    RelojVirtual reloj;
+    std::unique_ptr<QWidget> ventana = std::make_unique<QWidget>();
+    VistaVideo* vista = nullptr;
+
+    Pestana(Galeria& galeria, std::optional<QUuid> creacion = std::nullopt)
+    {
+        VistaVideo::Entrada entrada;
+        entrada.paraImagen = !creacion;
+        entrada.creacion = creacion;
+        entrada.activa = [] { return true; };
+        entrada.exportar = [](EdicionVideo& edicion) { HojaExportar::presentar(edicion); };
+        vista = new VistaVideo(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, new ReproductorFalso}, ventana.get());
+        armarEditor(*vista);
+        ventana->resize(1300, 860);
+        vista->resize(1300, 860);
+        ventana->show();
+    }
+    EdicionVideo& sesion() const { return *vista->edicion(); }
+    bool esperarCarga() const
+    {
+        return QTest::qWaitFor([this] { return sesion().estado().caso != EdicionVideo::Estado::Caso::cargando; }, 120000)
+            && sesion().estado().caso == EdicionVideo::Estado::Caso::listo;
+    }
+    // The photo picked in the tab's open dialog.
+    bool abrirDesdeDialogo(const QString& ruta)
+    {
+        ponerElector([ruta](const PedidoArchivos&) { return QStringList{ruta}; });
+        vista->abrirDialogo();
+        ponerElector({});
+        return esperarCarga();
+    }
+    // The export sheet, from the tool bar's button.
+    HojaExportar* abrirHoja() const
+    {
+        QTest::mouseClick(vista->barra()->botonExportar(), Qt::LeftButton);
+        HojaExportar* hoja = vista->findChild<HojaExportar*>();
+        if (hoja)
+            (void)QTest::qWaitFor([hoja] { return hoja->isVisible(); });
+        return hoja;
+    }
+    PanelTavro* panelTavro() const { return vista->findChild<PanelTavro*>(); }
+};
+
+QString escribirLisa(const QString& ruta, QSize tamano, QColor color)
+{
+    QImage imagen(tamano, QImage::Format_RGB32);
+    imagen.fill(color);
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    return imagen.save(ruta) ? ruta : QString();
+}
+
+bool parecido(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 && std::abs(a.blue() - b.blue()) <= 24;
+}
 
 } // namespace
 
@@ -438,6 +502,22 @@ private slots:
             << QStringList{"Como la original", "Más pequeña", "Más pequeña", "Más pequeña"};
         QTest::newRow("foto pequeña: solo su tamaño")
             << true << F::cuadrado << QSizeF(800, 600) << QStringList{"800×800"} << QStringList{"Como la original"};
+    }
+    // A photo larger than its still clip can hold does not pass for exported as the original.
+    void fotoMayorQueElClip()
+    {
+        QTemporaryDir carpeta;
+        // The header of a 12000 × 9000 PNG: what the size is read from.
+        const QString ruta = carpeta.filePath(QStringLiteral("panorama.png"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200002ee0000023280802000000424be6bf0000000849444154789c"
+                                    "030000000001480689d20000000049454e44ae426082"));
+        f.close();
+        Escena e(QStringLiteral("0-10"), QSizeF(8192, 6144), true, ruta);
+        HojaExportar& h = e.abrir();
+        QCOMPARE(titulos(h.filasCalidad()).first(), QStringLiteral("8192×6144"));
+        QCOMPARE(detalles(h.filasCalidad()).first(), QStringLiteral("Reducida: la original mide 12000×9000"));
     }
     void calidades()
     {
@@ -883,6 +963,149 @@ private slots:
         QCOMPARE(hoja->windowModality(), Qt::WindowModal);
         QTest::keyClick(hoja, Qt::Key_Escape);
         QTRY_VERIFY(!hoja);
+    }
+
+    // A photo opened from the editor's open dialog exports under its creation's name, not under
+    // the creation's copy of it ("original.jpg"), also once reopened from the gallery.
+    void nombreDeLaFotoAbierta_data()
+    {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<bool>("reabrir");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("IMG_2041.jpg") << "IMG_2041.jpg" << false << "IMG_2041 editada";
+        QTest::newRow("emoji y acentos") << "Año nuevo 🎉 niños.png" << false << "Año nuevo 🎉 niños editada";
+        QTest::newRow("reabierta de la galería") << "IMG_2041.JPG" << true << "IMG_2041 editada";
+        QTest::newRow("bandera y CJK, reabierta") << "🇲🇽 東京 café.jpeg" << true << "🇲🇽 東京 café editada";
+    }
+    void nombreDeLaFotoAbierta()
+    {
+        QFETCH(QString, archivo);
+        QFETCH(bool, reabrir);
+        QFETCH(QString, nombre);
+        QTemporaryDir carpeta;
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), carpeta.filePath(QStringLiteral("Exportadas")));
+        QVERIFY(QDir().mkpath(carpeta.filePath(QStringLiteral("Exportadas"))));
+        Galeria galeria(carpeta.filePath(QStringLiteral("Creaciones")));
+        const QString foto = escribirLisa(carpeta.filePath(QStringLiteral("Descargas/") + archivo), {96, 64}, QColor(90, 60, 160));
+        QVERIFY(!foto.isEmpty());
+        auto pestana = std::make_unique<Pestana>(galeria);
+        QVERIFY(pestana->abrirDesdeDialogo(foto));
+        if (reabrir) {
+            const QUuid id = *pestana->sesion().creacionID();
+            pestana.reset();
+            galeria.esperarArchivos();
+            pestana = std::make_unique<Pestana>(galeria, id);
+            QVERIFY(pestana->esperarCarga());
+        }
+        QPointer<HojaExportar> h = pestana->abrirHoja();
+        QVERIFY(h);
+        QCOMPARE(h->campoNombre()->text(), nombre);
+        pulsar(h->botonExportar());
+        QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        QCOMPARE(h->hechos().size(), 1);
+        QCOMPARE(h->hechos().first().fileName(), nombre + QStringLiteral(".png"));
+    }
+
+    // The logo put over a photo and the picture put behind it are in its export after the user
+    // cleared the folder they came from, between two sessions of the editor. Pictures that an
+    // earlier console only linked are named when the creation opens, and the sheet asks before an
+    // export leaves them out.
+    void imagenesBorradasEntreSesiones_data()
+    {
+        QTest::addColumn<bool>("enlazadas");
+        QTest::newRow("puestas desde el editor") << false;
+        QTest::newRow("enlazadas por una versión anterior") << true;
+    }
+    void imagenesBorradasEntreSesiones()
+    {
+        QFETCH(bool, enlazadas);
+        QTemporaryDir carpeta;
+        const QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
+        QVERIFY(QDir().mkpath(exportadas));
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), exportadas);
+        Galeria galeria(carpeta.filePath(QStringLiteral("Creaciones")));
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
+        // A green screen photo: keyed out whole, what is behind shows everywhere.
+        const QString foto = escribirLisa(descargas + QStringLiteral("/estudio.png"), {160, 120}, QColor(0, 199, 64));
+        const QString logo = escribirLisa(descargas + QStringLiteral("/logo 🎉.png"), {40, 40}, QColor(230, 20, 20));
+        const QString fondo = escribirLisa(descargas + QStringLiteral("/playa.jpg"), {64, 48}, QColor(20, 40, 220));
+
+        auto pestana = std::make_unique<Pestana>(galeria);
+        QVERIFY(pestana->abrirDesdeDialogo(foto));
+        const QUuid id = *pestana->sesion().creacionID();
+        // The logo dropped on the editor; the green screen and the picture behind from the inspector.
+        QVERIFY(pestana->vista->soltar({QUrl::fromLocalFile(logo)}));
+        QCOMPARE(pestana->sesion().superpuestos().size(), 1);
+        pestana->sesion().ponerHerramienta(Herramienta::recorte);
+        QPointer<PanelRecorte> recorte = pestana->vista->findChild<PanelRecorte*>();
+        QVERIFY(recorte);
+        QTRY_VERIFY(recorte->isVisible());
+        pulsar(recorte->filasComo().at(1));
+        ponerElector([fondo](const PedidoArchivos&) { return QStringList{fondo}; });
+        QTRY_VERIFY(recorte->filasDetras().size() > 2 && recorte->filasDetras().at(2)->isVisible());
+        pulsar(recorte->filasDetras().at(2));
+        ponerElector({});
+        QCOMPARE(pestana->sesion().piezas().first().recorte->detras.caso, Recorte::Detras::Caso::imagen);
+        // Closing the tab saves what is pending.
+        pestana.reset();
+        galeria.esperarArchivos();
+        if (enlazadas) {
+            // As an earlier console saved it: the pictures referred to where they were picked.
+            std::optional<Creacion> c = galeria.buscarCreacion(id);
+            QVERIFY(c && c->edicion);
+            c->edicion->superpuestos.first().tipo.url = QUrl::fromLocalFile(logo);
+            c->edicion->piezas.first().recorte->detras.url = QUrl::fromLocalFile(fondo);
+            galeria.guardar(*c);
+            galeria.esperarArchivos();
+        }
+        // The user clears the downloads.
+        QVERIFY(QDir(descargas).removeRecursively());
+
+        pestana = std::make_unique<Pestana>(galeria, id);
+        QVERIFY(pestana->esperarCarga());
+        pestana->sesion().ponerHerramienta(Herramienta::tavro);
+        PanelTavro* panel = pestana->panelTavro();
+        QVERIFY(panel);
+        const QString avisoLogo = QStringLiteral("No encuentro «logo 🎉.png» en ") + descargas
+                                + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar.");
+        const QString avisoFondo = QStringLiteral("No encuentro «playa.jpg» en ") + descargas
+                                 + QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar.");
+        if (enlazadas) {
+            QTRY_VERIFY(panel->avisoArchivo()->isVisible());
+            QCOMPARE(panel->avisoArchivo()->texto(), avisoLogo + u' ' + avisoFondo);
+        } else {
+            QVERIFY(panel->avisoArchivo()->isHidden());
+        }
+
+        QPointer<HojaExportar> h = pestana->abrirHoja();
+        QVERIFY(h);
+        pulsar(h->botonExportar());
+        if (enlazadas) {
+            // Asked first: nothing is written until "Exportar" is pressed again.
+            QCOMPARE(h->estado(), Estado::opciones);
+            QCOMPARE(h->falla().value_or(QString()),
+                     avisoLogo + u' ' + avisoFondo + QStringLiteral(" Pulsa «Exportar» otra vez para exportar sin eso."));
+            QVERIFY(h->aviso()->isVisible());
+            QVERIFY(QDir(exportadas).isEmpty());
+            pulsar(h->botonExportar());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        QImage hecha(h->hechos().first().toLocalFile());
+        QVERIFY(!hecha.isNull());
+        const QColor esquina = hecha.pixelColor(2, 2);
+        int rojos = 0;
+        for (int y = 0; y < hecha.height(); ++y)
+            for (int x = 0; x < hecha.width(); ++x)
+                rojos += parecido(hecha.pixelColor(x, y), QColor(230, 20, 20));
+        if (enlazadas) {
+            // Left out, as the user agreed.
+            QCOMPARE(rojos, 0);
+            QVERIFY2(!parecido(esquina, QColor(20, 40, 220)), qPrintable(esquina.name()));
+        } else {
+            QVERIFY2(parecido(esquina, QColor(20, 40, 220)), qPrintable(esquina.name()));
+            QVERIFY(rojos > 0);
+        }
     }
 
     // Each state of the sheet, in light and dark: its pieces are shown whole, leave ink, have

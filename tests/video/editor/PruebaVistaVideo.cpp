@@ -14,6 +14,8 @@
 #include "video/editor/BarraHerramientas.h"
 #include "video/editor/ComandosDeshacer.h"
 #include "video/editor/ControlesReproductor.h"
+#include "design/Aviso.h"
+#include "design/ElegirArchivos.h"
 #include "video/editor/PanelTavro.h"
 #include "video/editor/Visor.h"
 #include "video/player/ReproductorComposicion.h"
@@ -339,7 +341,12 @@ private slots:
         e.reproductor->ponerTiempo(2);
         QVERIFY(e.vista->soltar({archivo(QStringLiteral("a.png")), archivo(QStringLiteral("b.png"))}));
         QCOMPARE(e.sesion().superpuestos().size(), 1);
-        QCOMPARE(e.sesion().superpuestos().first().tipo.url, archivo(QStringLiteral("a.png")));
+        // Kept with the creation under its own name: clearing the folder it came from loses nothing.
+        const QString guardada = e.sesion().superpuestos().first().tipo.url.toLocalFile();
+        QCOMPARE(QFileInfo(guardada).fileName(), QStringLiteral("a.png"));
+        QVERIFY2(guardada.startsWith(e.galeria->carpeta(*e.sesion().creacionID()) + QStringLiteral("/")), qPrintable(guardada));
+        QVERIFY(!QImage(guardada).isNull());
+        QCOMPARE(QImage(guardada).size(), QImage(archivo(QStringLiteral("a.png")).toLocalFile()).size());
         QCOMPARE(e.sesion().herramienta(), Herramienta::imagenes);
         // Named after the picture's file.
         QCOMPARE(e.sesion().nombres().last(), QStringLiteral("Añadir a"));
@@ -823,6 +830,100 @@ private slots:
     }
 
     // A picture is read once and kept; a missing one is tried again later.
+    // A file that is no picture, picked again and again in the open dialog, says why each time and
+    // leaves nothing in the creations folder: not even a folder the gallery never lists.
+    void fotoRotaNoDejaCarpeta_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("texto llamado jpg") << "foto.jpg" << QByteArray("hola, no soy una foto");
+        QTest::newRow("png vacío") << "vacía 🎉.png" << QByteArray();
+        QTest::newRow("heic sin imagen") << "IMG_0001.HEIC" << QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24);
+    }
+    void fotoRotaNoDejaCarpeta()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir descargas;
+        QFile archivo(descargas.filePath(nombre));
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write(bytes);
+        archivo.close();
+        VistaVideo::Entrada entrada;
+        entrada.paraImagen = true;
+        Escena e(std::move(entrada));
+        e.mostrar();
+        ponerElector([&archivo](const PedidoArchivos&) { return QStringList{archivo.fileName()}; });
+        for (int vez = 0; vez < 2; ++vez) {
+            e.vista->abrirDialogo();
+            QTRY_COMPARE_WITH_TIMEOUT(e.vista->contenido(), Contenido::error, 30000);
+            QVERIFY(!e.vista->textoError().isEmpty());
+            e.galeria->esperarArchivos();
+            QCOMPARE(QDir(e.carpeta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            QVERIFY(e.galeria->creaciones().isEmpty());
+        }
+        ponerElector({});
+        // The picked file itself stays where it was.
+        QVERIFY(QFileInfo::exists(archivo.fileName()));
+    }
+
+    // A photo whose download stopped halfway opens with what it holds, and the request panel says
+    // the file is incomplete, as it does for a cut video; also once reopened from the gallery.
+    void fotoIncompleta_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<double>("parte");  // of the file's bytes that arrived
+        QTest::newRow("jpeg a medias") << "IMG_2041.jpg" << 0.5;
+        QTest::newRow("jpeg entero") << "IMG_2041.jpg" << 1.0;
+    }
+    void fotoIncompleta()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(double, parte);
+        QTemporaryDir descargas;
+        const QString ruta = descargas.filePath(nombre);
+        QImage imagen(320, 240, QImage::Format_RGB32);
+        // Noise, so that the file's first half is about the picture's first half.
+        for (int y = 0; y < imagen.height(); ++y)
+            for (int x = 0; x < imagen.width(); ++x)
+                imagen.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x * y) % 256));
+        QVERIFY(imagen.save(ruta));
+        QFile archivo(ruta);
+        QVERIFY(archivo.open(QIODevice::ReadWrite));
+        QVERIFY(archivo.resize(qint64(archivo.size() * parte)));
+        archivo.close();
+        const QString aviso = QStringLiteral("El archivo está incompleto: falta parte de la imagen.");
+        VistaVideo::Entrada entrada;
+        entrada.paraImagen = true;
+        auto e = std::make_unique<Escena>(std::move(entrada));
+        auto* panel = new PanelTavro(*e->vista);
+        e->vista->ponerInspector(panel);
+        e->mostrar();
+        ponerElector([&ruta](const PedidoArchivos&) { return QStringList{ruta}; });
+        e->vista->abrirDialogo();
+        ponerElector({});
+        QTRY_COMPARE_WITH_TIMEOUT(e->sesion().estado().caso, EdicionVideo::Estado::Caso::listo, 60000);
+        QCOMPARE(panel->avisoArchivo()->isVisible(), parte < 1);
+        if (parte < 1)
+            QCOMPARE(panel->avisoArchivo()->texto(), aviso);
+
+        // Reopened from the gallery, in a new tab.
+        const QUuid id = *e->sesion().creacionID();
+        e->vista.reset();
+        e->galeria->esperarArchivos();
+        VistaVideo::Entrada otra;
+        otra.creacion = id;
+        otra.activa = [] { return true; };
+        auto vista = std::make_unique<VistaVideo>(std::move(otra), VistaVideo::Opciones{&e->reloj, e->galeria.get(), new ReproductorFalso},
+                                                  e->ventana.get());
+        auto* otroPanel = new PanelTavro(*vista);
+        vista->ponerInspector(otroPanel);
+        vista->resize(1300, 860);
+        vista->show();
+        QTRY_COMPARE_WITH_TIMEOUT(vista->edicion()->estado().caso, EdicionVideo::Estado::Caso::listo, 60000);
+        QCOMPARE(otroPanel->avisoArchivo()->isVisible(), parte < 1);
+    }
+
     void cacheDeImagenes()
     {
         QTemporaryDir carpeta;

@@ -5,6 +5,7 @@
 #include "video/render/CargarImagen.h"
 #include "video/render/ClipDeFoto.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,8 +65,16 @@ QString escribirPdf(const QString& carpeta, QSizeF puntos)
     return ruta;
 }
 
-// A HEIC photo made with libheif; empty when this libheif has no HEVC encoder.
-QString escribirHeic(const QString& carpeta, int ancho, int alto)
+// How a HEIC says its colours: nothing, an ICC profile, or nclx primaries and transfer.
+struct PerfilHeic {
+    QByteArray icc;
+    int primarias = 0;  // nclx when not 0
+    int transferencia = 13;
+};
+
+// A HEIC photo of one colour made with libheif; empty when this libheif has no HEVC encoder.
+QString escribirHeic(const QString& carpeta, int ancho, int alto, QColor color = QColor(200, 30, 30),
+                     const PerfilHeic& perfil = {}, const QString& nombre = QStringLiteral("foto.HEIC"))
 {
     if (!heif_have_encoder_for_format(heif_compression_HEVC))
         return {};
@@ -80,12 +89,34 @@ QString escribirHeic(const QString& carpeta, int ancho, int alto)
         uint8_t* datos = heif_image_get_plane(imagen, heif_channel_interleaved, &paso);
         for (int y = 0; y < alto; ++y)
             for (int x = 0; x < ancho * 3; x += 3) {
-                datos[y * paso + x] = 200;
-                datos[y * paso + x + 1] = 30;
-                datos[y * paso + x + 2] = 30;
+                datos[y * paso + x] = uint8_t(color.red());
+                datos[y * paso + x + 1] = uint8_t(color.green());
+                datos[y * paso + x + 2] = uint8_t(color.blue());
             }
-        const QString destino = carpeta + QStringLiteral("/foto.HEIC");
-        if (heif_context_encode_image(contexto, imagen, codificador, nullptr, nullptr).code == heif_error_Ok
+        if (!perfil.icc.isEmpty())
+            heif_image_set_raw_color_profile(imagen, "prof", perfil.icc.constData(), size_t(perfil.icc.size()));
+        heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+        if (perfil.primarias) {
+            heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(perfil.primarias));
+            heif_nclx_color_profile_set_transfer_characteristics(nclx, uint16_t(perfil.transferencia));
+            heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
+            nclx->full_range_flag = 1;
+            heif_image_set_nclx_color_profile(imagen, nclx);
+        }
+        heif_encoder_set_lossy_quality(codificador, 95);
+        heif_encoding_options* opciones = heif_encoding_options_alloc();
+        // The profile the picture carries, as a phone writes it: only the ICC one, or the nclx box.
+        if (perfil.primarias) {
+            opciones->output_nclx_profile = nclx;
+            opciones->macOS_compatibility_workaround_no_nclx_profile = 0;
+        } else {
+            opciones->macOS_compatibility_workaround_no_nclx_profile = 1;
+        }
+        const QString destino = carpeta + u'/' + nombre;
+        const bool codificada = heif_context_encode_image(contexto, imagen, codificador, opciones, nullptr).code == heif_error_Ok;
+        heif_encoding_options_free(opciones);
+        heif_nclx_color_profile_free(nclx);
+        if (codificada
             && heif_context_write_to_file(contexto, QFile::encodeName(destino).constData()).code == heif_error_Ok)
             ruta = destino;
     }
@@ -112,6 +143,8 @@ private slots:
     void fallas_data();
     void fallas();
     void dosClipsDosArchivos();
+    void perfilDeColor_data();
+    void perfilDeColor();
 
 private:
     QTemporaryDir carpeta_;
@@ -212,6 +245,54 @@ void PruebaClipDeFoto::clip_data()
     const QString heic = escribirHeic(c, 64, 48);
     if (!heic.isEmpty())
         QTest::newRow("heic") << heic << QSize(64, 48) << QColor(200, 30, 30);
+}
+
+// A phone's Display P3 photo reads in sRGB as the same picture as a P3 JPEG does, by its ICC
+// profile or its nclx box; the loader every canvas, thumbnail and export reads through.
+void PruebaClipDeFoto::perfilDeColor_data()
+{
+    QTest::addColumn<QString>("heic");
+    QTest::addColumn<QColor>("color");
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        QSKIP("este libheif no tiene codificador HEVC");
+    const QString c = carpeta_.path();
+    const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    for (const QColor& color : {QColor(200, 30, 30), QColor(40, 170, 90)}) {
+        const QString n = color.name().mid(1);
+        QTest::newRow(qPrintable(QStringLiteral("icc ") + n))
+            << escribirHeic(c, 32, 24, color, {p3, 0, 13}, QStringLiteral("p3-icc-%1.heic").arg(n)) << color;
+        QTest::newRow(qPrintable(QStringLiteral("nclx ") + n))
+            << escribirHeic(c, 32, 24, color, {{}, 12, 13}, QStringLiteral("p3-nclx-%1.heic").arg(n)) << color;
+    }
+}
+
+void PruebaClipDeFoto::perfilDeColor()
+{
+    QFETCH(QString, heic);
+    QFETCH(QColor, color);
+    QVERIFY(!heic.isEmpty());
+    // The same pixels as a JPEG with the Display P3 profile, which Qt converts.
+    QImage p3 = lisa(32, 24, color);
+    p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QString jpeg = carpeta_.filePath(QFileInfo(heic).completeBaseName() + QStringLiteral(".jpg"));
+    QImageWriter escritor(jpeg);
+    escritor.setQuality(100);
+    QVERIFY(escritor.write(p3));
+
+    const std::optional<QImage> deJpeg = cargarImagenCI(jpeg);
+    const std::optional<QImage> deHeic = cargarImagenCI(heic);
+    QVERIFY(deJpeg && deHeic);
+    const QColor esperado = deJpeg->pixelColor(16, 12);
+    const QColor leido = deHeic->pixelColor(16, 12);
+    // The conversion shows: sRGB values are not the P3 ones.
+    QVERIFY2(std::abs(esperado.red() - color.red()) + std::abs(esperado.green() - color.green())
+                     + std::abs(esperado.blue() - color.blue()) > 12,
+             qPrintable(esperado.name()));
+    QVERIFY2(std::abs(leido.red() - esperado.red()) <= 5 && std::abs(leido.green() - esperado.green()) <= 5
+                 && std::abs(leido.blue() - esperado.blue()) <= 5,
+             qPrintable(leido.name() + QStringLiteral(" en vez de ") + esperado.name()));
+    QCOMPARE(deHeic->colorSpace().isValid() ? deHeic->colorSpace() : QColorSpace(QColorSpace::SRgb),
+             QColorSpace(QColorSpace::SRgb));
 }
 
 void PruebaClipDeFoto::clip()

@@ -150,6 +150,8 @@ private slots:
     void urlLibre_data();
     void urlLibre();
     void nuncaReemplaza();
+    void nombreLargo_data();
+    void nombreLargo();
     void division_data();
     void division();
     void superpuestosDeDivision_data();
@@ -168,6 +170,8 @@ private slots:
     void carpetaNoEscribible_data();
     void carpetaNoEscribible();
     void superpuestoEnLosCuadros();
+    void archivosQueFaltan_data();
+    void archivosQueFaltan();
     void sincronia();
     void foto_data();
     void foto();
@@ -223,6 +227,41 @@ void PruebaExportar::nuncaReemplaza()
     QVERIFY(otro.open(QIODevice::ReadOnly));
     QCOMPARE(otro.readAll(), QByteArray("ajeno"));
     QVERIFY(!QFile::exists(parte));
+}
+
+// A name that fits in the folder is written even when its part file's name would not; one that
+// does not fit is told as too long, not as a folder that cannot be written.
+void PruebaExportar::nombreLargo_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("falla");
+    QTest::newRow("251 bytes") << QString(247, u'a') + QStringLiteral(".png") << QString();
+    QTest::newRow("255 bytes") << QString(251, u'a') + QStringLiteral(".png") << QString();
+    QTest::newRow("emoji, 251 bytes") << QStringLiteral("🎉").repeated(61) + QStringLiteral("abc.png") << QString();
+    QTest::newRow("acentos, 250 bytes") << QStringLiteral("ñ").repeated(123) + QStringLiteral(".png") << QString();
+    QTest::newRow("256 bytes") << QString(252, u'a') + QStringLiteral(".png")
+                               << QStringLiteral("Ese nombre es demasiado largo para un archivo. Acórtalo y vuelve a exportar.");
+}
+
+void PruebaExportar::nombreLargo()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, falla);
+    QTemporaryDir carpeta;
+    QImage imagen(8, 8, QImage::Format_RGB32);
+    imagen.fill(Qt::darkCyan);
+    const QString destino = carpeta.filePath(nombre);
+    QString mensaje;
+    try {
+        QCOMPARE(SesionExportar::escribirImagen(imagen, SesionExportar::FormatoImagen::png, destino), destino);
+    } catch (const SesionExportar::Falla& f) {
+        mensaje = f.mensaje();
+    }
+    QCOMPARE(mensaje, falla);
+    // Nothing but the picture is left: no part file.
+    QCOMPARE(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), falla.isEmpty() ? QStringList{nombre} : QStringList());
+    if (falla.isEmpty())
+        QVERIFY(!QImage(destino).isNull());
 }
 
 void PruebaExportar::division_data()
@@ -566,6 +605,59 @@ void PruebaExportar::carpetaNoEscribible()
     QCOMPARE(mensaje, QStringLiteral("No puedo guardar archivos en esa carpeta."));
     QVERIFY(!sesion->exportando());
     QVERIFY(!sesion->hayExportacion());
+}
+
+// A video or photo export whose overlay picture or background picture is gone fails naming it,
+// writing nothing, unless the user agreed to export without it; then it goes through.
+void PruebaExportar::archivosQueFaltan_data()
+{
+    QTest::addColumn<bool>("foto");
+    QTest::addColumn<bool>("aceptado");
+    QTest::newRow("vídeo") << false << false;
+    QTest::newRow("vídeo, aceptado") << false << true;
+    QTest::newRow("foto") << true << false;
+    QTest::newRow("foto, aceptado") << true << true;
+}
+
+void PruebaExportar::archivosQueFaltan()
+{
+    QFETCH(bool, foto);
+    QFETCH(bool, aceptado);
+    QTemporaryDir carpeta;
+    const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
+    auto sesion = sesionCon(Variante::dosSegundos, {pieza(0, 1)});
+    Superpuesto logo = blanco(carpeta.path(), 0, 1, 0.5);
+    logo.tipo = Superpuesto::Tipo::deImagen(QUrl::fromLocalFile(descargas + QStringLiteral("/logo 🎉.png")));
+    sesion->ponerSuperpuestos({logo});
+    QList<Pieza> piezas = sesion->piezas();
+    Recorte recorte;
+    recorte.detras = Recorte::Detras::deImagen(QUrl::fromLocalFile(descargas + QStringLiteral("/playa.jpg")));
+    piezas[0].recorte = recorte;
+    sesion->ponerPiezas(piezas);
+    sesion->ponerEsImagen(foto);
+    OpcionesExportar o = opciones(carpeta.path(), QStringLiteral("Salida"));
+    if (aceptado)
+        o.dejarFuera = {descargas + QStringLiteral("/logo 🎉.png"), descargas + QStringLiteral("/playa.jpg")};
+    QString mensaje;
+    try {
+        if (foto)
+            esperar(sesion->exportarImagen(o));
+        else
+            esperar(sesion->exportar(o));
+    } catch (const EdicionVideo::Falla& f) {
+        mensaje = f.mensaje().value_or(QString());
+    }
+    const QStringList escritos = QDir(carpeta.path()).entryList({QStringLiteral("Salida*")}, QDir::Files);
+    if (aceptado) {
+        QCOMPARE(mensaje, QString());
+        QCOMPARE(escritos.size(), 1);
+    } else {
+        QCOMPARE(mensaje, QStringLiteral("No encuentro «logo 🎉.png» en ") + descargas
+                              + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar. No encuentro «playa.jpg» en ")
+                              + descargas + QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar. No exporté nada."));
+        QCOMPARE(escritos, QStringList());
+    }
+    QVERIFY(!sesion->exportando());
 }
 
 void PruebaExportar::superpuestoEnLosCuadros()
