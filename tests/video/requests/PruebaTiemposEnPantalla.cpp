@@ -214,6 +214,38 @@ private slots:
         QCOMPARE(formatearMinutosSegundos(e.sesion->marcas().first().first), en);
     }
 
+    void dividirDondeEmpiezaUnClip_data()
+    {
+        QTest::addColumn<QStringList>("antes");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("clip al principio") << QStringList{"clip:añade un clip al principio"} << "divide en el 0:08"
+                                           << "30-38 0-30*";
+        QTest::newRow("clip al principio tras quitar el comienzo")
+            << QStringList{"quita del 0:00 al 0:11", "clip:añade un clip al principio"} << "divide en el 0:08"
+            << "30-38 11-30*";
+        QTest::newRow("clip al final") << QStringList{"clip:añade un clip al final"} << "divide en el 0:30"
+                                       << "0-30 30-38*";
+    }
+
+    // Where a clip meets the footage is a place in the middle of the video on screen, whichever end
+    // of the source either lies at: a division there makes two parts.
+    void dividirDondeEmpiezaUnClip()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, pedido);
+        QFETCH(QString, piezas);
+        Escena e;
+        e.hacerTodo(antes);
+        if (QTest::currentTestFailed())
+            return;
+        e.pedir(pedido);
+        const QString en = pedido.mid(pedido.lastIndexOf(u' ') + 1);
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Dividí el vídeo en ") + en + partesAlExportar);
+        QCOMPARE(e.ultimo().tipo, Tipo::hecho);
+        QCOMPARE(e.piezas(), piezas);
+    }
+
     void subtitulosConUnClip_data()
     {
         QTest::addColumn<QStringList>("antes");
