@@ -143,9 +143,11 @@ void EdicionVideo::quitarPieza(const QUuid& id)
 
 void EdicionVideo::dividirEnCursor()
 {
-    const double s = pasarATiempoFuente(obtenerCabezal());
-    if (!(s > margenExtremos && s < duracion_ - margenExtremos))
+    // Near an end of the video on screen, not of the source: a clip placed first moves both apart.
+    const double t = obtenerCabezal();
+    if (!(t > margenExtremos && t < obtenerDuracionEditada() - margenExtremos))
         return;
+    const double s = pasarATiempoFuente(t);
     const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [s](const Pieza& p) {
         return p.inicio + margenPieza < s && s < p.fin - margenPieza;
     });

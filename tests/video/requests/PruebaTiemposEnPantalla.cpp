@@ -246,6 +246,31 @@ private slots:
         QCOMPARE(e.piezas(), piezas);
     }
 
+    void dividirEnElCabezal_data()
+    {
+        QTest::addColumn<double>("cabezal");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("justo después del clip") << 8.2 << "30-38 0-0.2 0.2-30*";
+        QTest::newRow("casi al final del vídeo") << 37.75 << "30-38 0-30";
+        QTest::newRow("cerca del final del clip") << 7.5 << "30-37.5 37.5-38* 0-30";
+    }
+
+    // Dividing at the playhead after a clip placed first: how near an end it is counts on the video
+    // on screen, not on the source behind it.
+    void dividirEnElCabezal()
+    {
+        QFETCH(double, cabezal);
+        QFETCH(QString, piezas);
+        Escena e;
+        e.hacer(QStringLiteral("clip:añade un clip al principio"));
+        if (QTest::currentTestFailed())
+            return;
+        e.cabezal = cabezal;
+        e.sesion->dividirEnCursor();
+        vaciarCola();
+        QCOMPARE(e.piezas(), piezas);
+    }
+
     void subtitulosConUnClip_data()
     {
         QTest::addColumn<QStringList>("antes");
