@@ -469,6 +469,10 @@ void PruebaIdiomaPedidos::palabrasComoSeEscriben_data()
         {"coloca um título Olá, João! 🎉 em 5 minutos", "pon un título Olá, João! 🎉 em 5 minutos",
          "Olá, João! 🎉 em 5 minutos", false},
         {"pon un título Cena a las 9 🍷 al final", "pon un título «Cena a las 9 🍷» al final", "Cena a las 9 🍷", true},
+        {"ajoute un titre Été 🌞 pendant 3 secondes", "pon un título Été 🌞 durante 3 segundos", "Été 🌞", false,
+         "0:07 a 0:10"},
+        {"coloca um título “Promoção às 18h” no fim", "pon un título “Promoção às 18h” al final", "Promoção às 18h",
+         true},
     };
     for (const Fila& f : filas) {
         const QString encima = QString::fromUtf8(f.encima);
