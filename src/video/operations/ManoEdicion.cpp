@@ -143,11 +143,13 @@ void EdicionVideo::quitarPieza(const QUuid& id)
 
 void EdicionVideo::dividirEnCursor()
 {
-    // Near an end of the video on screen, not of the source: a clip placed first moves both apart.
+    // Away from the ends of the source, or of the video on screen: where a clip placed first meets
+    // the footage is an end of the source and the middle of the video.
     const double t = obtenerCabezal();
-    if (!(t > margenExtremos && t < obtenerDuracionEditada() - margenExtremos))
-        return;
     const double s = pasarATiempoFuente(t);
+    if (!(s > margenExtremos && s < duracion_ - margenExtremos)
+        && !(t > margenExtremos && t < obtenerDuracionEditada() - margenExtremos))
+        return;
     const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [s](const Pieza& p) {
         return p.inicio + margenPieza < s && s < p.fin - margenPieza;
     });

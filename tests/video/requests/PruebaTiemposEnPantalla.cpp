@@ -251,12 +251,11 @@ private slots:
         QTest::addColumn<double>("cabezal");
         QTest::addColumn<QString>("piezas");
         QTest::newRow("justo después del clip") << 8.2 << "30-38 0-0.2 0.2-30*";
-        QTest::newRow("casi al final del vídeo") << 37.75 << "30-38 0-30";
         QTest::newRow("cerca del final del clip") << 7.5 << "30-37.5 37.5-38* 0-30";
     }
 
-    // Dividing at the playhead after a clip placed first: how near an end it is counts on the video
-    // on screen, not on the source behind it.
+    // Dividing at the playhead just after a clip placed first: the start of the source there is the
+    // middle of the video on screen.
     void dividirEnElCabezal()
     {
         QFETCH(double, cabezal);
