@@ -133,12 +133,12 @@ QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reem
     const auto cerrar = prepararCierre(paso);
     const QString icono = darIcono(Operacion::dividir);
     QList<double> puntos;
-    // Away from the ends of the video on screen, wherever that footage lies on the source.
+    // Away from the ends of the video on screen, wherever that footage lies on the source: where a
+    // clip placed first meets the footage is an end of the source and the middle of the video.
     const double largo = obtenerDuracionEditada();
     for (double t : std::as_const(tiempos)) {
         const double enPantalla = pasarATiempoEditado(t);
-        if (!(t > margenExtremos && t < duracion_ - margenExtremos && enPantalla > margenExtremos
-              && enPantalla < largo - margenExtremos))
+        if (!(enPantalla > margenExtremos && enPantalla < largo - margenExtremos))
             continue;
         const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [t](const Pieza& p) {
             return p.inicio - margenPieza < t && t < p.fin + margenPieza;

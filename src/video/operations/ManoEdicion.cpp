@@ -143,8 +143,12 @@ void EdicionVideo::quitarPieza(const QUuid& id)
 
 void EdicionVideo::dividirEnCursor()
 {
-    const double s = pasarATiempoFuente(obtenerCabezal());
-    if (!(s > margenExtremos && s < duracion_ - margenExtremos))
+    // Away from the ends of the source, or of the video on screen: where a clip placed first meets
+    // the footage is an end of the source and the middle of the video.
+    const double t = obtenerCabezal();
+    const double s = pasarATiempoFuente(t);
+    if (!(s > margenExtremos && s < duracion_ - margenExtremos)
+        && !(t > margenExtremos && t < obtenerDuracionEditada() - margenExtremos))
         return;
     const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [s](const Pieza& p) {
         return p.inicio + margenPieza < s && s < p.fin - margenPieza;

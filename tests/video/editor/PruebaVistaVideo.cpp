@@ -9,6 +9,7 @@
 #include "support/CortesEscritos.h"
 #include "support/FotoPrueba.h"
 #include "support/RelojVirtual.h"
+#include "support/ServicioFalso.h"
 #include "design/CajaPedido.h"
 #include "design/MarcaGrabada.h"
 #include "video/editor/BarraHerramientas.h"
@@ -16,6 +17,7 @@
 #include "video/editor/ControlesReproductor.h"
 #include "design/Aviso.h"
 #include "design/ElegirArchivos.h"
+#include "video/editor/FilaPaso.h"
 #include "video/editor/PanelTavro.h"
 #include "video/editor/Visor.h"
 #include "video/player/ReproductorComposicion.h"
@@ -27,6 +29,8 @@
 
 #include <QDragEnterEvent>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -534,6 +538,59 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(comandos.accionDeshacer()->text(), QStringLiteral("Deshacer"));
         QVERIFY(comandos.accionDeshacer()->isEnabled());
+    }
+
+    // A cut typed in the request box, undone and redone with Ctrl+Z and Ctrl+Shift+Z on the window,
+    // before the adjustment is asked for or while its question waits: the cut is back, so «un poco
+    // más» adjusts it, through the option the user clicks.
+    void ajusteTrasDeshacerConTeclas()
+    {
+        ServicioFalso servicio;
+        servicio.responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [](const ServicioFalso::Peticion&) {
+            const QJsonObject q{{QStringLiteral("probabilities"),
+                                 QJsonObject{{QStringLiteral("mas"), 0.4}, {QStringLiteral("menos"), 0.35}}},
+                                {QStringLiteral("confidence"), 0.3}};
+            return ServicioFalso::texto(
+                QJsonDocument(QJsonObject{{QStringLiteral("answers"), QJsonObject{{QStringLiteral("q"), q}}}})
+                    .toJson(QJsonDocument::Compact),
+                200, "application/json");
+        });
+        for (const bool antesDePreguntar : {true, false}) {
+            EditorConMenu m;
+            m.abrir();
+            m.sesion().ponerLlave(QStringLiteral("tv_llave"));
+            const auto escribir = [&m](const QString& pedido) {
+                m.panel->caja()->setFocus();
+                QTest::keyClicks(m.panel->caja(), pedido);
+                QTest::keyClick(m.panel->caja(), Qt::Key_Return);
+                QTRY_VERIFY_WITH_TIMEOUT(!m.sesion().pasos().isEmpty() && m.sesion().pasos().last().pedido == pedido
+                                             && m.sesion().pasos().last().tipo != EdicionVideo::Paso::Tipo::pensando,
+                                         20000);
+            };
+            const auto deshacerYRehacer = [&m] {
+                m.panel->caja()->setFocus();
+                QTest::keyClick(m.teclado(), Qt::Key_Z, Qt::ControlModifier);
+                QTRY_COMPARE(escribirPiezas(m.sesion().piezas()), QStringLiteral("0-10"));
+                QTest::keyClick(m.teclado(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                QTRY_COMPARE(escribirPiezas(m.sesion().piezas()), QStringLiteral("0-1 3-10"));
+            };
+            escribir(QStringLiteral("quita del 0:01 al 0:03"));
+            QCOMPARE(escribirPiezas(m.sesion().piezas()), QStringLiteral("0-1 3-10"));
+            if (antesDePreguntar)
+                deshacerYRehacer();
+            // Typed without the accent, as a hurried user does.
+            escribir(QStringLiteral("un poco mas"));
+            QCOMPARE(m.sesion().pasos().last().texto, QStringLiteral("¿Cómo lo ajusto?"));
+            if (!antesDePreguntar)
+                deshacerYRehacer();
+            QTRY_VERIFY(!m.panel->filas().isEmpty() && !m.panel->filas().last()->opciones().isEmpty());
+            BotonTavro* mas = m.panel->filas().last()->opciones().first();
+            QTest::mouseClick(mas, Qt::LeftButton, {}, mas->rect().center());
+            QTRY_VERIFY_WITH_TIMEOUT(m.sesion().pasos().last().tipo == EdicionVideo::Paso::Tipo::hecho, 20000);
+            QVERIFY2(m.sesion().pasos().last().texto.startsWith(QStringLiteral("Un poco más: quité ")),
+                     qPrintable(m.sesion().pasos().last().texto));
+            QCOMPARE(m.sesion().historial().size(), 1);
+        }
     }
 
     // Ctrl+Z and Ctrl+Shift+Z typed into the window: with the request box focused but empty they

@@ -453,6 +453,26 @@ void PruebaIdiomaPedidos::palabrasComoSeEscriben_data()
         {"add a text that says Hello from 0:02 to 0:06", "pon un texto que diga Hello desde 0:02 a 0:06", "Hello", false,
          "0:02 a 0:06"},
         {"add a text that says See you at 5", "pon un texto que diga See you at 5", "See you at 5", false},
+        // Numbers, times, emoji, flags, CJK, apostrophes and accents (composed or not) among the words,
+        // and a place after them.
+        {"add a title Meet me at 10:30 at the end", "pon un título Meet me at 10:30 al final", "Meet me at 10:30", true},
+        {"add a title Café ☕ at 7:30 am", "pon un título Café ☕ at 7:30 am", "Café ☕ at 7:30 am", false},
+        {"add a title Zoë's party at 9 🇵🇷 at the end", "pon un título Zoë's party at 9 🇵🇷 al final",
+         "Zoë's party at 9 🇵🇷", true},
+        {"add a title Cafe\u0301 東京 2020 at the end", "pon un título Cafe\u0301 東京 2020 al final", "Cafe\u0301 東京 2020",
+         true},
+        {"add a title \"Sale\" for 5 seconds", "pon un título \"Sale\" durante 5 segundos", "Sale", false, "0:07 a 0:12"},
+        {"ajoute un titre C'est l'heure à 20h à la fin", "pon un título C'est l'heure à 20h al final",
+         "C'est l'heure à 20h", true},
+        {"ajoute un titre « Été 2024 » à la fin", "pon un título « Été 2024 » al final", "Été 2024", true},
+        {"coloca um título Promoção às 18h no fim", "pon un título Promoção às 18h al final", "Promoção às 18h", true},
+        {"coloca um título Olá, João! 🎉 em 5 minutos", "pon un título Olá, João! 🎉 em 5 minutos",
+         "Olá, João! 🎉 em 5 minutos", false},
+        {"pon un título Cena a las 9 🍷 al final", "pon un título «Cena a las 9 🍷» al final", "Cena a las 9 🍷", true},
+        {"ajoute un titre Été 🌞 pendant 3 secondes", "pon un título Été 🌞 durante 3 segundos", "Été 🌞", false,
+         "0:07 a 0:10"},
+        {"coloca um título “Promoção às 18h” no fim", "pon un título “Promoção às 18h” al final", "Promoção às 18h",
+         true},
     };
     for (const Fila& f : filas) {
         const QString encima = QString::fromUtf8(f.encima);

@@ -403,6 +403,18 @@ private slots:
         QTest::newRow("pt alguém") << "tire as partes com alguém" << "quita las partes con alguien" << Tipo::hecho;
         QTest::newRow("pt onde tem gente") << "silencie onde tem gente" << "silencia donde hay gente" << Tipo::hecho;
         QTest::newRow("pt uma pessoa") << "remova onde aparece uma pessoa" << "quita donde sale una persona" << Tipo::hecho;
+        // Other ways of saying it, in capitals, and keeping instead of removing.
+        QTest::newRow("en somebody") << "mute where somebody appears" << "silencia donde sale alguien" << Tipo::hecho;
+        QTest::newRow("en with people") << "remove the parts with people" << "quita las partes con gente" << Tipo::hecho;
+        QTest::newRow("en keep someone") << "keep only the parts with someone" << "deja solo las partes con alguien"
+                                         << Tipo::pregunta;
+        QTest::newRow("fr il y a des gens") << "coupe le son où il y a des gens" << "silencia donde hay gente"
+                                            << Tipo::hecho;
+        QTest::newRow("fr en capitales") << "SUPPRIME OÙ APPARAÎT UNE PERSONNE" << "borra donde sale una persona"
+                                         << Tipo::hecho;
+        QTest::newRow("pt há alguém") << "remova onde há alguém" << "quita donde hay alguien" << Tipo::hecho;
+        QTest::newRow("pt pessoas") << "silencie as partes com pessoas" << "silencia las partes con personas"
+                                    << Tipo::hecho;
     }
 
     // A request about people in English, French or Portuguese does what its Spanish twin does.

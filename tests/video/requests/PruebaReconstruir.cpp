@@ -10,8 +10,10 @@
 #include "video/requests/EdicionVideo.h"
 
 #include <QList>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <chrono>
 #include <limits>
@@ -350,9 +352,22 @@ void PruebaReconstruir::sesionCerradaDuranteLaConstruccion()
     s->ponerPiezas(leerPiezas(QStringLiteral("0-8")));
     s->ponerMusica({cancion()});
     s->ponerReproductor(&reproductor);
+    // The song is read on the shared pool: with its only thread held, the build is still reading
+    // when the session closes, however fast the file opens.
+    QThreadPool* hilos = QThreadPool::globalInstance();
+    const int maximo = hilos->maxThreadCount();
+    hilos->setMaxThreadCount(1);
+    QSemaphore ocupado, soltar;
+    hilos->start([&ocupado, &soltar] {
+        ocupado.release();
+        soltar.acquire();
+    });
+    ocupado.acquire();
     auto tarea = s->reconstruir(0);
     s.reset();
+    soltar.release();
     esperar(std::move(tarea));
+    hilos->setMaxThreadCount(maximo);
     QVERIFY(reproductor.reemplazos.isEmpty());
 }
 

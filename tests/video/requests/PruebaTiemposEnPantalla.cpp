@@ -7,12 +7,15 @@
 #include "support/MediosPrueba.h"
 #include "support/ReglasPrueba.h"
 #include "support/ServicioFalso.h"
+#include "design/BotonTavro.h"
+#include "design/ElegirArchivos.h"
 #include "support/VozFalsa.h"
 #include "video/analysis/MotorVision.h"
 #include "video/analysis/Niveles.h"
 #include "video/model/Casos.h"
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/ReglasVideo.h"
+#include "video/inspector/PanelAudio.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -20,6 +23,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <QUrl>
 
 #include <cmath>
@@ -207,6 +212,62 @@ private slots:
         QCOMPARE(e.piezas(), piezas);
         QCOMPARE(e.sesion->marcas().size(), 1);
         QCOMPARE(formatearMinutosSegundos(e.sesion->marcas().first().first), en);
+    }
+
+    void dividirDondeEmpiezaUnClip_data()
+    {
+        QTest::addColumn<QStringList>("antes");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("clip al principio") << QStringList{"clip:añade un clip al principio"} << "divide en el 0:08"
+                                           << "30-38 0-30*";
+        QTest::newRow("clip al principio tras quitar el comienzo")
+            << QStringList{"quita del 0:00 al 0:11", "clip:añade un clip al principio"} << "divide en el 0:08"
+            << "30-38 11-30*";
+        QTest::newRow("clip al final") << QStringList{"clip:añade un clip al final"} << "divide en el 0:30"
+                                       << "0-30 30-38*";
+    }
+
+    // Where a clip meets the footage is a place in the middle of the video on screen, whichever end
+    // of the source either lies at: a division there makes two parts.
+    void dividirDondeEmpiezaUnClip()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, pedido);
+        QFETCH(QString, piezas);
+        Escena e;
+        e.hacerTodo(antes);
+        if (QTest::currentTestFailed())
+            return;
+        e.pedir(pedido);
+        const QString en = pedido.mid(pedido.lastIndexOf(u' ') + 1);
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Dividí el vídeo en ") + en + partesAlExportar);
+        QCOMPARE(e.ultimo().tipo, Tipo::hecho);
+        QCOMPARE(e.piezas(), piezas);
+    }
+
+    void dividirEnElCabezal_data()
+    {
+        QTest::addColumn<double>("cabezal");
+        QTest::addColumn<QString>("piezas");
+        QTest::newRow("justo después del clip") << 8.2 << "30-38 0-0.2 0.2-30*";
+        QTest::newRow("cerca del final del clip") << 7.5 << "30-37.5 37.5-38* 0-30";
+    }
+
+    // Dividing at the playhead just after a clip placed first: the start of the source there is the
+    // middle of the video on screen.
+    void dividirEnElCabezal()
+    {
+        QFETCH(double, cabezal);
+        QFETCH(QString, piezas);
+        Escena e;
+        e.hacer(QStringLiteral("clip:añade un clip al principio"));
+        if (QTest::currentTestFailed())
+            return;
+        e.cabezal = cabezal;
+        e.sesion->dividirEnCursor();
+        vaciarCola();
+        QCOMPARE(e.piezas(), piezas);
     }
 
     void subtitulosConUnClip_data()
@@ -478,7 +539,7 @@ private slots:
 
     void cancionMientrasCambia_data()
     {
-        QTest::addColumn<QString>("pedido");   // empty: from the Audio panel, at the playhead
+        QTest::addColumn<QString>("pedido");   // empty: dropped on the timeline at the playhead; «panel»: the Audio panel's button
         QTest::addColumn<QString>("mientras"); // typed while the song is read
         QTest::addColumn<QString>("texto");    // the reply; empty from the panel
         QTest::addColumn<double>("inicio");
@@ -493,6 +554,10 @@ private slots:
             << "pon esta canción de fondo" << "quita del 0:05 al 0:18" << "Puse «larga» de 0:00 a 0:17." << 0.0 << 17.0;
         QTest::newRow("desde el panel, acelerado")
             << "" << "acelera del 0:00 al 0:30" << "" << 14.5 << 0.5;
+        QTest::newRow("con el botón del panel de audio, acelerado")
+            << "panel" << "acelera del 0:00 al 0:30" << "" << 0.0 << 15.0;
+        QTest::newRow("con el botón del panel de audio, quitado un tramo")
+            << "panel" << "quita del 0:05 al 0:18" << "" << 0.0 << 17.0;
     }
 
     // A song is laid on the video as it is once its sound is read: a cut or a speed change made
@@ -519,6 +584,22 @@ private slots:
         const QUrl cancion = QUrl::fromLocalFile(carpeta_.filePath(QStringLiteral("larga.wav")));
         if (pedido.isEmpty()) {
             QVERIFY(esperar(e.sesion->agregarArchivo(cancion, true, e.cabezal)));
+        } else if (pedido == u"panel") {
+            // «Añadir música…» clicked in the Audio panel, the song chosen in the file dialog.
+            ponerElector([&](const PedidoArchivos&) { return QStringList{cancion.toLocalFile()}; });
+            QWidget ventana;
+            ventana.resize(330, 900);
+            auto* columna = new QVBoxLayout(&ventana);
+            // The window keeps its size; the offscreen platform cannot take size hints.
+            columna->setSizeConstraint(QLayout::SetNoConstraint);
+            auto* panel = new PanelAudio(*e.sesion);
+            columna->addWidget(panel);
+            ventana.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+            QVERIFY(panel->anadir());
+            QTest::mouseClick(panel->anadir(), Qt::LeftButton, {}, panel->anadir()->rect().center());
+            QTRY_COMPARE_WITH_TIMEOUT(e.sesion->musica().size(), 1, 20000);
+            ponerElector({});
         } else {
             // The request typed meanwhile makes a step of its own.
             e.sesion->pedir(pedido, {cancion});
@@ -660,5 +741,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PruebaTiemposEnPantalla)
+QTEST_MAIN(PruebaTiemposEnPantalla)
 #include "PruebaTiemposEnPantalla.moc"
