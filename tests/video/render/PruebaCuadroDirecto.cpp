@@ -548,31 +548,54 @@ void PruebaCuadroDirecto::caminoSinVariable()
 void PruebaCuadroDirecto::imparEnSuSitio_data()
 {
     using F = AjustesVideo::Formato;
+    using E = AjustesVideo::Encaje;
+    QTest::addColumn<QSize>("fuente");
     QTest::addColumn<int>("formato");
+    QTest::addColumn<int>("encaje");
     QTest::addColumn<QSize>("tamano");
     QTest::addColumn<QPoint>("sitio");  // where the source's first pixel lands
+    const QSize impar(853, 481);
     // The odd line padded: a column and a row of background.
-    QTest::newRow("original") << int(F::original) << QSize(854, 482) << QPoint(0, 0);
+    QTest::newRow("original") << impar << int(F::original) << int(E::encajar) << QSize(854, 482) << QPoint(0, 0);
     // Bars above and below on whole rows.
-    QTest::newRow("cuadrado") << int(F::cuadrado) << QSize(854, 854) << QPoint(0, 186);
+    QTest::newRow("cuadrado") << impar << int(F::cuadrado) << int(E::encajar) << QSize(854, 854) << QPoint(0, 186);
     // A column padded and a row cropped.
-    QTest::newRow("horizontal") << int(F::horizontal) << QSize(854, 480) << QPoint(0, 0);
+    QTest::newRow("horizontal") << impar << int(F::horizontal) << int(E::encajar) << QSize(854, 480) << QPoint(0, 0);
+    QTest::newRow("original llenando") << impar << int(F::original) << int(E::llenar) << QSize(854, 482) << QPoint(0, 0);
+    // One odd side only: the other fits exactly.
+    QTest::newRow("solo el ancho impar") << QSize(853, 480) << int(F::original) << int(E::encajar) << QSize(854, 480)
+                                         << QPoint(0, 0);
+    QTest::newRow("solo el alto impar") << QSize(854, 481) << int(F::original) << int(E::encajar) << QSize(854, 482)
+                                        << QPoint(0, 0);
+    // At its own size with bars of an odd number of rows: on whole rows, not half a row off.
+    QTest::newRow("cuadrado con el alto impar") << QSize(854, 481) << int(F::cuadrado) << int(E::encajar)
+                                                << QSize(854, 854) << QPoint(0, 186);
+    // A portrait video.
+    QTest::newRow("vertical impar") << QSize(481, 853) << int(F::original) << int(E::encajar) << QSize(482, 854)
+                                    << QPoint(0, 0);
+    QTest::newRow("vertical con el alto impar") << QSize(480, 853) << int(F::original) << int(E::encajar)
+                                                << QSize(480, 854) << QPoint(0, 0);
 }
 
-// A source with odd sides (853×481) keeps every pixel where it was in the frame an export encodes:
+// A source with an odd side keeps every pixel where it was in the frame an export encodes:
 // the output's even sides pad or crop a line, and the picture is not stretched to them.
 void PruebaCuadroDirecto::imparEnSuSitio()
 {
+    QFETCH(QSize, fuente);
     QFETCH(int, formato);
+    QFETCH(int, encaje);
     QFETCH(QSize, tamano);
     QFETCH(QPoint, sitio);
-    const QString ruta = fabricar({"impar853", AV_PIX_FMT_YUV420P, 853, 481, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
+    const QByteArray nombre = QStringLiteral("impar%1x%2").arg(fuente.width()).arg(fuente.height()).toUtf8();
+    const QString ruta = fabricar({nombre.constData(), AV_PIX_FMT_YUV420P, fuente.width(), fuente.height(),
+                                   AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
                                   carpeta_.path());
     QVERIFY(!ruta.isEmpty());
     const MedioVideo medio = MedioVideo::sondear(ruta);
     AjustesVideo ajustes;
     ajustes.fps = 25;
     ajustes.formato = AjustesVideo::Formato(formato);
+    ajustes.encaje = AjustesVideo::Encaje(encaje);
     const Resultado resultado = esperar(construir({Fuente{medio, 0, medio.duracion}}, {pieza(0, 2)}, {}, ajustes, {}));
     QCOMPARE(resultado.tamano, tamano);
     ProductorCuadros productor(resultado.composicion, resultado.video);
@@ -580,12 +603,12 @@ void PruebaCuadroDirecto::imparEnSuSitio()
     for (const double t : {0.0, 1.0}) {
         const QImage cuadro = productor.cuadroEn(t);
         QCOMPARE(cuadro.size(), tamano);
-        const std::optional<QImage> fuente = lector.cuadroEn(t, QSize(853, 481));
-        QVERIFY(fuente);
+        const std::optional<QImage> propio = lector.cuadroEn(t, fuente);
+        QVERIFY(propio);
         for (int y = 0; y < tamano.height(); ++y)
             for (int x = 0; x < tamano.width(); ++x) {
                 const QPoint p = QPoint(x, y) - sitio;
-                const QRgb esperado = QRect(0, 0, 853, 481).contains(p) ? fuente->pixel(p) : qRgb(0, 0, 0);
+                const QRgb esperado = QRect(QPoint(), fuente).contains(p) ? propio->pixel(p) : qRgb(0, 0, 0);
                 if (cuadro.pixel(x, y) != esperado)
                     QFAIL(qPrintable(QStringLiteral("a %1 s, en (%2, %3): %4 en vez de %5")
                                          .arg(t)
