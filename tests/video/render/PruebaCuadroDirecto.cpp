@@ -7,6 +7,7 @@
 #include "video/analysis/Ffmpeg.h"
 #include "video/analysis/Medio.h"
 #include "video/model/AjustesVideo.h"
+#include "video/render/CadenaColor.h"
 #include "video/render/ConstruirComposicion.h"
 #include "video/render/ConversorYuv.h"
 #include "video/analysis/LectorFuente.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -172,11 +174,11 @@ int diferencia(const AVFrame& a, const AVFrame& b)
 }
 
 // Every way through the rows this processor runs, or only the one TAVRO_CAMINO_YUV names
-// ("avx512", "avx2" or "simple"), which must be among them.
+// ("avx512", "avx2" or "simple"), which must be among them; set empty, it names none.
 std::vector<ConversorYuv::Camino> caminosPrueba()
 {
     const std::vector<ConversorYuv::Camino> todos = ConversorYuv::caminos();
-    if (!qEnvironmentVariableIsSet("TAVRO_CAMINO_YUV"))
+    if (qEnvironmentVariableIsEmpty("TAVRO_CAMINO_YUV"))
         return todos;
     const std::optional<ConversorYuv::Camino> c = ConversorYuv::caminoLlamado(qgetenv("TAVRO_CAMINO_YUV").toStdString());
     if (!c || std::find(todos.begin(), todos.end(), *c) == todos.end())
@@ -244,6 +246,8 @@ private slots:
     void bordeDerecho();
     void caminos();
     void caminoSinVariable();
+    void enLosBordes_data();
+    void enLosBordes();
     void imparEnSuSitio_data();
     void imparEnSuSitio();
 
@@ -543,6 +547,131 @@ void PruebaCuadroDirecto::caminoSinVariable()
         qputenv("TAVRO_CAMINO_YUV", antes);
     QCOMPARE(tomado, ConversorYuv::caminos().front());
     QCOMPARE(elegido, ConversorYuv::caminos().front());
+}
+
+void PruebaCuadroDirecto::enLosBordes_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("alto");
+    QTest::addColumn<int>("dibujo");  // 0 levels at and past both ends, 1 black, 2 white, 3 saturated past the ends
+    QTest::addColumn<bool>("completo");
+    // Pairs of pixels: one, two, three, 7, 15, 17, 33, 853 and 1921, none a whole number of any way's steps.
+    for (const int pares : {1, 2, 3, 7, 15, 17, 33, 853, 1921})
+        for (const int alto : {12, 14})
+            QTest::addRow("%dx%d", 2 * pares, alto) << 2 * pares << alto << 0 << false;
+    QTest::newRow("negro") << 30 << 12 << 1 << false;
+    QTest::newRow("blanco") << 30 << 12 << 2 << false;
+    QTest::newRow("saturado") << 34 << 12 << 3 << false;
+    QTest::newRow("rango completo") << 66 << 12 << 0 << true;
+    QTest::newRow("saturado de rango completo") << 34 << 12 << 3 << true;
+}
+
+// Frames of any even width the converter takes, read from rows longer than the picture and written
+// into rows longer than it, with levels at and past both ends of the range: each way gives the
+// RGB way's picture within 2 levels, the widest way's levels, and leaves the rows' spare bytes alone.
+void PruebaCuadroDirecto::enLosBordes()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, alto);
+    QFETCH(int, dibujo);
+    QFETCH(bool, completo);
+    QVERIFY(ConversorYuv::admite(AV_PIX_FMT_YUV420P, ancho, alto));
+    const int espacio = AVCOL_SPC_BT709;
+    // The source as a decoder gives it, and a copy of it in rows 37 bytes longer than the picture
+    // whose last row ends where the picture does.
+    ffmpeg::Cuadro fuente = nuevoYuv(QSize(ancho, alto));
+    QVERIFY(fuente);
+    const int extremosY[] = {0, 1, 15, 16, 17, 128, 234, 235, 236, 254, 255};
+    const int extremosC[] = {0, 1, 15, 16, 128, 239, 240, 241, 255};
+    for (int plano = 0; plano < 3; ++plano) {
+        const int w = plano ? ancho / 2 : ancho, h = plano ? alto / 2 : alto;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int v = 0;
+                switch (dibujo) {
+                case 0: v = plano ? extremosC[(x * 5 + y + plano) % 9] : extremosY[(x + y * 3) % 11]; break;
+                case 1: v = plano ? 128 : 16; break;
+                case 2: v = plano ? 128 : 235; break;
+                default: v = plano == 0 ? ((x / 2 + y) % 2 ? 255 : 0) : ((x + y + plano) % 2 ? 255 : 0); break;
+                }
+                fuente->data[plano][y * fuente->linesize[plano] + x] = uint8_t(v);
+            }
+    }
+    std::vector<uint8_t> planosLargos[3];
+    AVFrame largo = *fuente;
+    for (int plano = 0; plano < 3; ++plano) {
+        const int w = plano ? ancho / 2 : ancho, h = plano ? alto / 2 : alto;
+        largo.linesize[plano] = w + 37;
+        planosLargos[plano].assign(size_t(largo.linesize[plano]) * (h - 1) + size_t(w), 0x5a);
+        largo.data[plano] = planosLargos[plano].data();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(largo.data[plano] + y * largo.linesize[plano], fuente->data[plano] + y * fuente->linesize[plano], size_t(w));
+    }
+    // The RGB way: swscale to RGB as a reader does, the grade on the picture, swscale back.
+    const int pasoRgb = (ancho + 64) * 4;
+    std::vector<uint8_t> rgb(size_t(pasoRgb) * (alto + 2));
+    {
+        ffmpeg::Escalador escalador(sws_getContext(ancho, alto, AV_PIX_FMT_YUV420P, ancho, alto, AV_PIX_FMT_RGB32, SWS_BICUBIC,
+                                                   nullptr, nullptr, nullptr));
+        sws_setColorspaceDetails(escalador.get(), sws_getCoefficients(espacio), completo ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        uint8_t* destino[4] = {rgb.data(), nullptr, nullptr, nullptr};
+        const int pasos[4] = {pasoRgb, 0, 0, 0};
+        QVERIFY(sws_scale(escalador.get(), fuente->data, fuente->linesize, 0, alto, destino, pasos) > 0);
+    }
+    const QImage leida(rgb.data(), ancho, alto, pasoRgb, QImage::Format_ARGB32_Premultiplied);
+    const QList<std::pair<const char*, ColorTramo>> looks = {{"sin look", ColorTramo()},
+                                                             {"contraste y saturación", contrasteYSaturacion()},
+                                                             {"luz, contraste y desvanecido", luzYDesvanecido()},
+                                                             {"vibración, exposición y bandas", vibracionYBanda()}};
+    const std::vector<ConversorYuv::Camino> caminos = caminosPrueba();
+    QVERIFY2(!caminos.empty(), "este procesador no corre el camino de TAVRO_CAMINO_YUV");
+    for (const auto& [nombreLook, look] : looks) {
+        const std::optional<GradoPuntual> grado = gradoPuntual(look);
+        QVERIFY(look.esNeutro() || grado);
+        QImage graduada = aplicarColorTramo(leida.copy(), look);
+        ffmpeg::Cuadro referencia = nuevoYuv(QSize(ancho, alto));
+        {
+            ffmpeg::Escalador escalador(sws_getContext(ancho, alto, AV_PIX_FMT_RGB32, ancho, alto, AV_PIX_FMT_YUV420P,
+                                                       SWS_BICUBIC, nullptr, nullptr, nullptr));
+            const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+            sws_setColorspaceDetails(escalador.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+            const uint8_t* origen[4] = {graduada.constBits(), nullptr, nullptr, nullptr};
+            const int pasos[4] = {int(graduada.bytesPerLine()), 0, 0, 0};
+            sws_scale(escalador.get(), origen, pasos, 0, alto, referencia->data, referencia->linesize);
+        }
+        ffmpeg::Cuadro primero = nuevoYuv(QSize(ancho, alto));
+        for (const ConversorYuv::Camino camino : caminos) {
+            const QString donde = QStringLiteral("%1, %2").arg(ConversorYuv::nombre(camino), QString::fromUtf8(nombreLook));
+            // The frame out in rows 29 bytes longer than the picture, their spare bytes marked.
+            std::vector<uint8_t> planosSalida[3];
+            AVFrame salida = *referencia;
+            for (int plano = 0; plano < 3; ++plano) {
+                const int w = plano ? ancho / 2 : ancho, h = plano ? alto / 2 : alto;
+                salida.linesize[plano] = w + 29;
+                planosSalida[plano].assign(size_t(salida.linesize[plano]) * h + 29, 0xa5);
+                salida.data[plano] = planosSalida[plano].data();
+            }
+            ConversorYuv conversor(camino);
+            conversor.convertir(largo, espacio, completo, grado ? &*grado : nullptr, salida);
+            for (int plano = 0; plano < 3; ++plano) {
+                const int w = plano ? ancho / 2 : ancho, h = plano ? alto / 2 : alto;
+                for (int y = 0; y < h; ++y)
+                    for (int x = w; x < salida.linesize[plano]; ++x)
+                        QVERIFY2(salida.data[plano][y * salida.linesize[plano] + x] == 0xa5,
+                                 qPrintable(QStringLiteral("%1: plano %2, fila %3, byte %4 tocado").arg(donde).arg(plano).arg(y).arg(x)));
+                for (int x = 0; x < 29; ++x)
+                    QCOMPARE(planosSalida[plano][size_t(salida.linesize[plano]) * h + x], uint8_t(0xa5));
+            }
+            QVERIFY2(diferencia(*referencia, salida) <= 2,
+                     qPrintable(QStringLiteral("%1: %2 niveles").arg(donde).arg(diferencia(*referencia, salida))));
+            if (camino == caminos.front())
+                QCOMPARE(av_frame_copy(primero.get(), &salida), 0);
+            else
+                QVERIFY2(mismosNiveles(*primero, salida), qPrintable(QStringLiteral("%1: otros niveles que %2")
+                                                                         .arg(donde, ConversorYuv::nombre(caminos.front()))));
+        }
+    }
 }
 
 void PruebaCuadroDirecto::imparEnSuSitio_data()
