@@ -57,6 +57,8 @@ struct Fabricado {
     int ancho, alto;
     AVColorSpace espacio;
     AVColorRange rango;
+    // Still 8×8 blocks of flat colour instead, which a lossy encoder keeps to within a few levels.
+    bool bloques = false;
 };
 
 // A 2 s source at 25 fps in that form, every frame a key one, with saturated and moving
@@ -113,6 +115,10 @@ QString fabricar(const Fabricado& f, const QString& carpeta)
                     // Bands of strong colour and a luma ramp, moving by a frame's step.
                     int v = plano == 0 ? (x * 7 + y * 3 + i * 5) % 256
                                        : ((x / 3 + y / 2 + i) % 4) * 70 + (plano == 1 ? 10 : 40) * ((x + y) % 2);
+                    if (f.bloques) {
+                        const int bx = plano ? x / 4 : x / 8, by = plano ? y / 4 : y / 8;
+                        v = plano == 0 ? 40 + (bx * 37 + by * 61) % 160 : 88 + (bx * 23 + by * 47 + plano * 11) % 80;
+                    }
                     v = std::clamp(v, 0, 255);
                     uint8_t* fila = cuadro->data[plano] + y * cuadro->linesize[plano];
                     if (profundo)
@@ -250,6 +256,8 @@ private slots:
     void enLosBordes();
     void imparEnSuSitio_data();
     void imparEnSuSitio();
+    void exportadoEnSuSitio_data();
+    void exportadoEnSuSitio();
 
 private:
     // The sources the test makes.
@@ -747,6 +755,102 @@ void PruebaCuadroDirecto::imparEnSuSitio()
                                          .arg(esperado, 8, 16)));
             }
     }
+}
+
+void PruebaCuadroDirecto::exportadoEnSuSitio_data()
+{
+    using E = AjustesVideo::Encaje;
+    using B = AjustesVideo::Fondo;
+    QTest::addColumn<QSize>("fuente");
+    QTest::addColumn<int>("encaje");
+    QTest::addColumn<int>("fondo");
+    QTest::addColumn<QRectF>("recorte");  // of the piece, in fractions; empty for none
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<QPoint>("sitio");  // where the source's first pixel lands
+    QTest::newRow("853x481") << QSize(853, 481) << int(E::encajar) << int(B::blanco) << QRectF() << QSize(854, 482)
+                             << QPoint(0, 0);
+    QTest::newRow("481x853 llenando") << QSize(481, 853) << int(E::llenar) << int(B::azul) << QRectF() << QSize(482, 854)
+                                      << QPoint(0, 0);
+    QTest::newRow("853x480") << QSize(853, 480) << int(E::encajar) << int(B::blanco) << QRectF() << QSize(854, 480)
+                             << QPoint(0, 0);
+    // The right half, 427 columns: the output pads one.
+    QTest::newRow("recorte de 427") << QSize(854, 480) << int(E::encajar) << int(B::blanco) << QRectF(0.5, 0, 0.5, 1)
+                                    << QSize(428, 480) << QPoint(-427, 0);
+}
+
+// An export of a source with an odd side: the file shows each pixel of the source where it was,
+// closer than a pixel off either way by far, and the odd line in the background's colour.
+void PruebaCuadroDirecto::exportadoEnSuSitio()
+{
+    QFETCH(QSize, fuente);
+    QFETCH(int, encaje);
+    QFETCH(int, fondo);
+    QFETCH(QRectF, recorte);
+    QFETCH(QSize, tamano);
+    QFETCH(QPoint, sitio);
+    QTemporaryDir carpeta;
+    const QString ruta = fabricar({"exportado", AV_PIX_FMT_YUV420P, fuente.width(), fuente.height(), AVCOL_SPC_BT709,
+                                   AVCOL_RANGE_MPEG, true},
+                                  carpeta.path());
+    QVERIFY(!ruta.isEmpty());
+    const MedioVideo medio = MedioVideo::sondear(ruta);
+    AjustesVideo ajustes;
+    ajustes.fps = 25;
+    ajustes.encaje = AjustesVideo::Encaje(encaje);
+    ajustes.fondo = AjustesVideo::Fondo(fondo);
+    Pieza p = pieza(0, 1);
+    if (!recorte.isEmpty())
+        p.geometria.recorte = Geometria::Rect{recorte.x(), recorte.y(), recorte.width(), recorte.height()};
+    SesionExportar::Pedido pedido;
+    pedido.composicion = esperar(construir({Fuente{medio, 0, medio.duracion}}, {p}, {}, ajustes, {}));
+    QCOMPARE(pedido.composicion.tamano, tamano);
+    pedido.fps = 25;
+    pedido.destino = carpeta.filePath(QStringLiteral("Clip.mp4"));
+    std::atomic<bool> cancelar{false};
+    const QString escrito = SesionExportar::escribir(pedido, cancelar);
+    QVERIFY(QFile::exists(escrito));
+    LectorFuente exportado(MedioVideo::sondear(escrito));
+    LectorFuente original(medio);
+    const std::optional<QImage> hecho = exportado.cuadroEn(0.52, tamano);
+    const std::optional<QImage> propio = original.cuadroEn(0.52, fuente);
+    QVERIFY(hecho && propio);
+    // The source's picture, where it was or a pixel off, against what the file shows.
+    const auto error = [&](QPoint corrido) {
+        double suma = 0;
+        int n = 0;
+        for (int y = 0; y < tamano.height(); ++y)
+            for (int x = 0; x < tamano.width(); ++x) {
+                const QPoint q = QPoint(x, y) - sitio - corrido;
+                if (!QRect(QPoint(), fuente).contains(q))
+                    continue;
+                const QRgb a = hecho->pixel(x, y), b = propio->pixel(q);
+                suma += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                n += 3;
+            }
+        return suma / std::max(n, 1);
+    };
+    const double enSuSitio = error({});
+    for (const QPoint corrido : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        const double otro = error(corrido);
+        QVERIFY2(enSuSitio < 0.6 * otro, qPrintable(QStringLiteral("%1 niveles en su sitio, %2 corrido a (%3, %4)")
+                                                        .arg(enSuSitio)
+                                                        .arg(otro)
+                                                        .arg(corrido.x())
+                                                        .arg(corrido.y())));
+    }
+    // The odd line: the background's grey, which 4:2:0 blends with its neighbour only in colour.
+    const QRect dentro = QRect(sitio, fuente).intersected(QRect(QPoint(), tamano));
+    const int grisFondo = qGray(colorFondo(ajustes.fondo).rgb());
+    double suma = 0;
+    int n = 0;
+    for (int y = 0; y < tamano.height(); ++y)
+        for (int x = 0; x < tamano.width(); ++x)
+            if (!dentro.contains(x, y)) {
+                suma += std::abs(qGray(hecho->pixel(x, y)) - grisFondo);
+                ++n;
+            }
+    QVERIFY(n > 0);
+    QVERIFY2(suma / n < 8, qPrintable(QStringLiteral("el fondo a %1 niveles de gris").arg(suma / n)));
 }
 
 QTEST_MAIN(PruebaCuadroDirecto)
