@@ -55,10 +55,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::vector<ConversorYuv::Camino> caminos = ConversorYuv::caminos();
-    if (qEnvironmentVariableIsSet("TAVRO_CAMINO_YUV")) {
+    if (!qEnvironmentVariableIsEmpty("TAVRO_CAMINO_YUV")) {
         const QByteArray pedido = qgetenv("TAVRO_CAMINO_YUV");
         const std::optional<ConversorYuv::Camino> c = ConversorYuv::caminoLlamado(pedido.toStdString());
-        if (!c || std::find(caminos.begin(), caminos.end(), *c) == caminos.end()) {
+        if (!c) {
+            std::printf("TAVRO_CAMINO_YUV=%s: no es un camino (avx512, avx2 o simple)\n", pedido.constData());
+            return 2;
+        }
+        if (std::find(caminos.begin(), caminos.end(), *c) == caminos.end()) {
             std::printf("TAVRO_CAMINO_YUV=%s: este procesador no corre ese camino (corre:", pedido.constData());
             for (const ConversorYuv::Camino x : caminos)
                 std::printf(" %s", ConversorYuv::nombre(x));

@@ -109,6 +109,20 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The encoders' settings and summaries would bury the figures, six runs a case.
     av_log_set_level(AV_LOG_WARNING);
+    // A way the processor does not run is refused before the source is made.
+    if (!qEnvironmentVariableIsEmpty("TAVRO_CAMINO_YUV")) {
+        const QByteArray pedido = qgetenv("TAVRO_CAMINO_YUV");
+        const std::optional<ConversorYuv::Camino> camino = ConversorYuv::caminoLlamado(pedido.toStdString());
+        if (!camino) {
+            std::printf("TAVRO_CAMINO_YUV=%s: no es un camino (avx512, avx2 o simple)\n", pedido.constData());
+            return 2;
+        }
+        if (!ConversorYuv::tomarCamino(*camino)) {
+            std::printf("TAVRO_CAMINO_YUV=%s: este procesador no corre ese camino (el más ancho que corre: %s)\n",
+                        pedido.constData(), ConversorYuv::nombre(ConversorYuv::caminos().front()));
+            return 2;
+        }
+    }
     const QString ruta = medioPrueba(MedioPrueba::Variante::unMinuto);
     const MedioVideo medio = MedioVideo::sondear(ruta);
     QTemporaryDir carpeta;
@@ -117,15 +131,6 @@ int main(int argc, char** argv)
     // the medians are compared.
     const int rondas = std::max(1, qEnvironmentVariableIsSet("RONDAS") ? qEnvironmentVariableIntValue("RONDAS") : 3);
     bool bien = true;
-    if (qEnvironmentVariableIsSet("TAVRO_CAMINO_YUV")) {
-        const QByteArray pedido = qgetenv("TAVRO_CAMINO_YUV");
-        const std::optional<ConversorYuv::Camino> camino = ConversorYuv::caminoLlamado(pedido.toStdString());
-        if (!camino || !ConversorYuv::tomarCamino(*camino)) {
-            std::printf("TAVRO_CAMINO_YUV=%s: este procesador no corre ese camino (el más ancho que corre: %s)\n",
-                        pedido.constData(), ConversorYuv::nombre(ConversorYuv::caminos().front()));
-            return 2;
-        }
-    }
     const char* camino = ConversorYuv::nombre(ConversorYuv::caminoElegido());
     const char* masAncho = ConversorYuv::nombre(ConversorYuv::caminos().front());
     // 55 s at 30 frames a second.

@@ -210,14 +210,18 @@ QTransform calcularTransformacion(const QTransform& preferida, QSizeF tamanoMost
     const double sx = anchoSalida / std::max(1.0, w);
     const double sy = altoSalida / std::max(1.0, h);
     const double k = llenar ? std::max(sx, sy) : std::min(sx, sy);
-    // A frame that fits or fills the output at its own size but for a pixel (an odd side rounded to
-    // an even one) keeps that size on whole pixels: the odd line is padded or cropped, the picture
-    // never stretched by a pixel.
+    // A frame that fits or fills the output at its own size, or at it but for a pixel (an odd side
+    // rounded to an even one), keeps that size on whole pixels: the odd line is padded or cropped,
+    // the picture neither stretched by a pixel nor set half a pixel off, which would blur it whole.
     const double sobraW = w - anchoSalida, sobraH = h - altoSalida;
     const bool alBorde = std::abs(sobraW) <= 1 + 1e-9 || std::abs(sobraH) <= 1 + 1e-9;
     const bool cabe = llenar ? sobraW >= -1 - 1e-9 && sobraH >= -1 - 1e-9 : sobraW <= 1 + 1e-9 && sobraH <= 1 + 1e-9;
-    if (k != 1 && alBorde && cabe)
-        return t * QTransform::fromTranslate(std::trunc((anchoSalida - w) / 2), std::trunc((altoSalida - h) / 2));
+    if (k == 1 || (alBorde && cabe)) {
+        // Half the margin, a half pixel to the right and below; a side summed a hair off a whole
+        // number keeps it.
+        const auto entero = [](double v) { return std::trunc(v + std::copysign(1e-6, v)); };
+        return t * QTransform::fromTranslate(entero((anchoSalida - w) / 2), entero((altoSalida - h) / 2));
+    }
     return t * QTransform::fromScale(k, k) * QTransform::fromTranslate((anchoSalida - w * k) / 2, (altoSalida - h * k) / 2);
 }
 

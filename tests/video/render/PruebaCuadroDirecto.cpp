@@ -7,6 +7,7 @@
 #include "video/analysis/Ffmpeg.h"
 #include "video/analysis/Medio.h"
 #include "video/model/AjustesVideo.h"
+#include "video/render/CadenaColor.h"
 #include "video/render/ConstruirComposicion.h"
 #include "video/render/ConversorYuv.h"
 #include "video/analysis/LectorFuente.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -55,6 +57,8 @@ struct Fabricado {
     int ancho, alto;
     AVColorSpace espacio;
     AVColorRange rango;
+    // Still 8×8 blocks of flat colour instead, which a lossy encoder keeps to within a few levels.
+    bool bloques = false;
 };
 
 // A 2 s source at 25 fps in that form, every frame a key one, with saturated and moving
@@ -111,6 +115,10 @@ QString fabricar(const Fabricado& f, const QString& carpeta)
                     // Bands of strong colour and a luma ramp, moving by a frame's step.
                     int v = plano == 0 ? (x * 7 + y * 3 + i * 5) % 256
                                        : ((x / 3 + y / 2 + i) % 4) * 70 + (plano == 1 ? 10 : 40) * ((x + y) % 2);
+                    if (f.bloques) {
+                        const int bx = plano ? x / 4 : x / 8, by = plano ? y / 4 : y / 8;
+                        v = plano == 0 ? 40 + (bx * 37 + by * 61) % 160 : 88 + (bx * 23 + by * 47 + plano * 11) % 80;
+                    }
                     v = std::clamp(v, 0, 255);
                     uint8_t* fila = cuadro->data[plano] + y * cuadro->linesize[plano];
                     if (profundo)
@@ -172,11 +180,11 @@ int diferencia(const AVFrame& a, const AVFrame& b)
 }
 
 // Every way through the rows this processor runs, or only the one TAVRO_CAMINO_YUV names
-// ("avx512", "avx2" or "simple"), which must be among them.
+// ("avx512", "avx2" or "simple"), which must be among them; set empty, it names none.
 std::vector<ConversorYuv::Camino> caminosPrueba()
 {
     const std::vector<ConversorYuv::Camino> todos = ConversorYuv::caminos();
-    if (!qEnvironmentVariableIsSet("TAVRO_CAMINO_YUV"))
+    if (qEnvironmentVariableIsEmpty("TAVRO_CAMINO_YUV"))
         return todos;
     const std::optional<ConversorYuv::Camino> c = ConversorYuv::caminoLlamado(qgetenv("TAVRO_CAMINO_YUV").toStdString());
     if (!c || std::find(todos.begin(), todos.end(), *c) == todos.end())
@@ -244,8 +252,12 @@ private slots:
     void bordeDerecho();
     void caminos();
     void caminoSinVariable();
+    void enLosBordes_data();
+    void enLosBordes();
     void imparEnSuSitio_data();
     void imparEnSuSitio();
+    void exportadoEnSuSitio_data();
+    void exportadoEnSuSitio();
 
 private:
     // The sources the test makes.
@@ -545,34 +557,182 @@ void PruebaCuadroDirecto::caminoSinVariable()
     QCOMPARE(elegido, ConversorYuv::caminos().front());
 }
 
+void PruebaCuadroDirecto::enLosBordes_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<int>("alto");
+    QTest::addColumn<int>("dibujo");  // 0 levels at and past both ends, 1 black, 2 white, 3 saturated past the ends
+    QTest::addColumn<bool>("completo");
+    // Pairs of pixels: one, two, three, 7, 15, 17, 33, 853 and 1921, none a whole number of any way's steps.
+    for (const int pares : {1, 2, 3, 7, 15, 17, 33, 853, 1921})
+        for (const int alto : {12, 14})
+            QTest::addRow("%dx%d", 2 * pares, alto) << 2 * pares << alto << 0 << false;
+    QTest::newRow("negro") << 30 << 12 << 1 << false;
+    QTest::newRow("blanco") << 30 << 12 << 2 << false;
+    QTest::newRow("saturado") << 34 << 12 << 3 << false;
+    QTest::newRow("rango completo") << 66 << 12 << 0 << true;
+    QTest::newRow("saturado de rango completo") << 34 << 12 << 3 << true;
+}
+
+// Frames of any even width the converter takes, read from rows longer than the picture and written
+// into rows longer than it, with levels at and past both ends of the range: each way gives the
+// RGB way's picture within 2 levels, the widest way's levels, and leaves the rows' spare bytes alone.
+void PruebaCuadroDirecto::enLosBordes()
+{
+    QFETCH(int, ancho);
+    QFETCH(int, alto);
+    QFETCH(int, dibujo);
+    QFETCH(bool, completo);
+    QVERIFY(ConversorYuv::admite(AV_PIX_FMT_YUV420P, ancho, alto));
+    const int espacio = AVCOL_SPC_BT709;
+    // The source as a decoder gives it, and a copy of it in rows 37 bytes longer than the picture
+    // whose last row ends where the picture does.
+    ffmpeg::Cuadro fuente = nuevoYuv(QSize(ancho, alto));
+    QVERIFY(fuente);
+    const int extremosY[] = {0, 1, 15, 16, 17, 128, 234, 235, 236, 254, 255};
+    const int extremosC[] = {0, 1, 15, 16, 128, 239, 240, 241, 255};
+    for (int plano = 0; plano < 3; ++plano) {
+        const int w = plano ? ancho / 2 : ancho, h = plano ? alto / 2 : alto;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int v = 0;
+                switch (dibujo) {
+                case 0: v = plano ? extremosC[(x * 5 + y + plano) % 9] : extremosY[(x + y * 3) % 11]; break;
+                case 1: v = plano ? 128 : 16; break;
+                case 2: v = plano ? 128 : 235; break;
+                default: v = plano == 0 ? ((x / 2 + y) % 2 ? 255 : 0) : ((x + y + plano) % 2 ? 255 : 0); break;
+                }
+                fuente->data[plano][y * fuente->linesize[plano] + x] = uint8_t(v);
+            }
+    }
+    std::vector<uint8_t> planosLargos[3];
+    AVFrame largo = *fuente;
+    for (int plano = 0; plano < 3; ++plano) {
+        const int w = plano ? ancho / 2 : ancho, h = plano ? alto / 2 : alto;
+        largo.linesize[plano] = w + 37;
+        planosLargos[plano].assign(size_t(largo.linesize[plano]) * (h - 1) + size_t(w), 0x5a);
+        largo.data[plano] = planosLargos[plano].data();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(largo.data[plano] + y * largo.linesize[plano], fuente->data[plano] + y * fuente->linesize[plano], size_t(w));
+    }
+    // The RGB way: swscale to RGB as a reader does, the grade on the picture, swscale back.
+    const int pasoRgb = (ancho + 64) * 4;
+    std::vector<uint8_t> rgb(size_t(pasoRgb) * (alto + 2));
+    {
+        ffmpeg::Escalador escalador(sws_getContext(ancho, alto, AV_PIX_FMT_YUV420P, ancho, alto, AV_PIX_FMT_RGB32, SWS_BICUBIC,
+                                                   nullptr, nullptr, nullptr));
+        sws_setColorspaceDetails(escalador.get(), sws_getCoefficients(espacio), completo ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        uint8_t* destino[4] = {rgb.data(), nullptr, nullptr, nullptr};
+        const int pasos[4] = {pasoRgb, 0, 0, 0};
+        QVERIFY(sws_scale(escalador.get(), fuente->data, fuente->linesize, 0, alto, destino, pasos) > 0);
+    }
+    const QImage leida(rgb.data(), ancho, alto, pasoRgb, QImage::Format_ARGB32_Premultiplied);
+    const QList<std::pair<const char*, ColorTramo>> looks = {{"sin look", ColorTramo()},
+                                                             {"contraste y saturación", contrasteYSaturacion()},
+                                                             {"luz, contraste y desvanecido", luzYDesvanecido()},
+                                                             {"vibración, exposición y bandas", vibracionYBanda()}};
+    const std::vector<ConversorYuv::Camino> caminos = caminosPrueba();
+    QVERIFY2(!caminos.empty(), "este procesador no corre el camino de TAVRO_CAMINO_YUV");
+    for (const auto& [nombreLook, look] : looks) {
+        const std::optional<GradoPuntual> grado = gradoPuntual(look);
+        QVERIFY(look.esNeutro() || grado);
+        QImage graduada = aplicarColorTramo(leida.copy(), look);
+        ffmpeg::Cuadro referencia = nuevoYuv(QSize(ancho, alto));
+        {
+            ffmpeg::Escalador escalador(sws_getContext(ancho, alto, AV_PIX_FMT_RGB32, ancho, alto, AV_PIX_FMT_YUV420P,
+                                                       SWS_BICUBIC, nullptr, nullptr, nullptr));
+            const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+            sws_setColorspaceDetails(escalador.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+            const uint8_t* origen[4] = {graduada.constBits(), nullptr, nullptr, nullptr};
+            const int pasos[4] = {int(graduada.bytesPerLine()), 0, 0, 0};
+            sws_scale(escalador.get(), origen, pasos, 0, alto, referencia->data, referencia->linesize);
+        }
+        ffmpeg::Cuadro primero = nuevoYuv(QSize(ancho, alto));
+        for (const ConversorYuv::Camino camino : caminos) {
+            const QString donde = QStringLiteral("%1, %2").arg(ConversorYuv::nombre(camino), QString::fromUtf8(nombreLook));
+            // The frame out in rows 29 bytes longer than the picture, their spare bytes marked.
+            std::vector<uint8_t> planosSalida[3];
+            AVFrame salida = *referencia;
+            for (int plano = 0; plano < 3; ++plano) {
+                const int w = plano ? ancho / 2 : ancho, h = plano ? alto / 2 : alto;
+                salida.linesize[plano] = w + 29;
+                planosSalida[plano].assign(size_t(salida.linesize[plano]) * h + 29, 0xa5);
+                salida.data[plano] = planosSalida[plano].data();
+            }
+            ConversorYuv conversor(camino);
+            conversor.convertir(largo, espacio, completo, grado ? &*grado : nullptr, salida);
+            for (int plano = 0; plano < 3; ++plano) {
+                const int w = plano ? ancho / 2 : ancho, h = plano ? alto / 2 : alto;
+                for (int y = 0; y < h; ++y)
+                    for (int x = w; x < salida.linesize[plano]; ++x)
+                        QVERIFY2(salida.data[plano][y * salida.linesize[plano] + x] == 0xa5,
+                                 qPrintable(QStringLiteral("%1: plano %2, fila %3, byte %4 tocado").arg(donde).arg(plano).arg(y).arg(x)));
+                for (int x = 0; x < 29; ++x)
+                    QCOMPARE(planosSalida[plano][size_t(salida.linesize[plano]) * h + x], uint8_t(0xa5));
+            }
+            QVERIFY2(diferencia(*referencia, salida) <= 2,
+                     qPrintable(QStringLiteral("%1: %2 niveles").arg(donde).arg(diferencia(*referencia, salida))));
+            if (camino == caminos.front())
+                QCOMPARE(av_frame_copy(primero.get(), &salida), 0);
+            else
+                QVERIFY2(mismosNiveles(*primero, salida), qPrintable(QStringLiteral("%1: otros niveles que %2")
+                                                                         .arg(donde, ConversorYuv::nombre(caminos.front()))));
+        }
+    }
+}
+
 void PruebaCuadroDirecto::imparEnSuSitio_data()
 {
     using F = AjustesVideo::Formato;
+    using E = AjustesVideo::Encaje;
+    QTest::addColumn<QSize>("fuente");
     QTest::addColumn<int>("formato");
+    QTest::addColumn<int>("encaje");
     QTest::addColumn<QSize>("tamano");
     QTest::addColumn<QPoint>("sitio");  // where the source's first pixel lands
+    const QSize impar(853, 481);
     // The odd line padded: a column and a row of background.
-    QTest::newRow("original") << int(F::original) << QSize(854, 482) << QPoint(0, 0);
+    QTest::newRow("original") << impar << int(F::original) << int(E::encajar) << QSize(854, 482) << QPoint(0, 0);
     // Bars above and below on whole rows.
-    QTest::newRow("cuadrado") << int(F::cuadrado) << QSize(854, 854) << QPoint(0, 186);
+    QTest::newRow("cuadrado") << impar << int(F::cuadrado) << int(E::encajar) << QSize(854, 854) << QPoint(0, 186);
     // A column padded and a row cropped.
-    QTest::newRow("horizontal") << int(F::horizontal) << QSize(854, 480) << QPoint(0, 0);
+    QTest::newRow("horizontal") << impar << int(F::horizontal) << int(E::encajar) << QSize(854, 480) << QPoint(0, 0);
+    QTest::newRow("original llenando") << impar << int(F::original) << int(E::llenar) << QSize(854, 482) << QPoint(0, 0);
+    // One odd side only: the other fits exactly.
+    QTest::newRow("solo el ancho impar") << QSize(853, 480) << int(F::original) << int(E::encajar) << QSize(854, 480)
+                                         << QPoint(0, 0);
+    QTest::newRow("solo el alto impar") << QSize(854, 481) << int(F::original) << int(E::encajar) << QSize(854, 482)
+                                        << QPoint(0, 0);
+    // At its own size with bars of an odd number of rows: on whole rows, not half a row off.
+    QTest::newRow("cuadrado con el alto impar") << QSize(854, 481) << int(F::cuadrado) << int(E::encajar)
+                                                << QSize(854, 854) << QPoint(0, 186);
+    // A portrait video.
+    QTest::newRow("vertical impar") << QSize(481, 853) << int(F::original) << int(E::encajar) << QSize(482, 854)
+                                    << QPoint(0, 0);
+    QTest::newRow("vertical con el alto impar") << QSize(480, 853) << int(F::original) << int(E::encajar)
+                                                << QSize(480, 854) << QPoint(0, 0);
 }
 
-// A source with odd sides (853×481) keeps every pixel where it was in the frame an export encodes:
+// A source with an odd side keeps every pixel where it was in the frame an export encodes:
 // the output's even sides pad or crop a line, and the picture is not stretched to them.
 void PruebaCuadroDirecto::imparEnSuSitio()
 {
+    QFETCH(QSize, fuente);
     QFETCH(int, formato);
+    QFETCH(int, encaje);
     QFETCH(QSize, tamano);
     QFETCH(QPoint, sitio);
-    const QString ruta = fabricar({"impar853", AV_PIX_FMT_YUV420P, 853, 481, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
+    const QByteArray nombre = QStringLiteral("impar%1x%2").arg(fuente.width()).arg(fuente.height()).toUtf8();
+    const QString ruta = fabricar({nombre.constData(), AV_PIX_FMT_YUV420P, fuente.width(), fuente.height(),
+                                   AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
                                   carpeta_.path());
     QVERIFY(!ruta.isEmpty());
     const MedioVideo medio = MedioVideo::sondear(ruta);
     AjustesVideo ajustes;
     ajustes.fps = 25;
     ajustes.formato = AjustesVideo::Formato(formato);
+    ajustes.encaje = AjustesVideo::Encaje(encaje);
     const Resultado resultado = esperar(construir({Fuente{medio, 0, medio.duracion}}, {pieza(0, 2)}, {}, ajustes, {}));
     QCOMPARE(resultado.tamano, tamano);
     ProductorCuadros productor(resultado.composicion, resultado.video);
@@ -580,12 +740,12 @@ void PruebaCuadroDirecto::imparEnSuSitio()
     for (const double t : {0.0, 1.0}) {
         const QImage cuadro = productor.cuadroEn(t);
         QCOMPARE(cuadro.size(), tamano);
-        const std::optional<QImage> fuente = lector.cuadroEn(t, QSize(853, 481));
-        QVERIFY(fuente);
+        const std::optional<QImage> propio = lector.cuadroEn(t, fuente);
+        QVERIFY(propio);
         for (int y = 0; y < tamano.height(); ++y)
             for (int x = 0; x < tamano.width(); ++x) {
                 const QPoint p = QPoint(x, y) - sitio;
-                const QRgb esperado = QRect(0, 0, 853, 481).contains(p) ? fuente->pixel(p) : qRgb(0, 0, 0);
+                const QRgb esperado = QRect(QPoint(), fuente).contains(p) ? propio->pixel(p) : qRgb(0, 0, 0);
                 if (cuadro.pixel(x, y) != esperado)
                     QFAIL(qPrintable(QStringLiteral("a %1 s, en (%2, %3): %4 en vez de %5")
                                          .arg(t)
@@ -595,6 +755,102 @@ void PruebaCuadroDirecto::imparEnSuSitio()
                                          .arg(esperado, 8, 16)));
             }
     }
+}
+
+void PruebaCuadroDirecto::exportadoEnSuSitio_data()
+{
+    using E = AjustesVideo::Encaje;
+    using B = AjustesVideo::Fondo;
+    QTest::addColumn<QSize>("fuente");
+    QTest::addColumn<int>("encaje");
+    QTest::addColumn<int>("fondo");
+    QTest::addColumn<QRectF>("recorte");  // of the piece, in fractions; empty for none
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<QPoint>("sitio");  // where the source's first pixel lands
+    QTest::newRow("853x481") << QSize(853, 481) << int(E::encajar) << int(B::blanco) << QRectF() << QSize(854, 482)
+                             << QPoint(0, 0);
+    QTest::newRow("481x853 llenando") << QSize(481, 853) << int(E::llenar) << int(B::azul) << QRectF() << QSize(482, 854)
+                                      << QPoint(0, 0);
+    QTest::newRow("853x480") << QSize(853, 480) << int(E::encajar) << int(B::blanco) << QRectF() << QSize(854, 480)
+                             << QPoint(0, 0);
+    // The right half, 427 columns: the output pads one.
+    QTest::newRow("recorte de 427") << QSize(854, 480) << int(E::encajar) << int(B::blanco) << QRectF(0.5, 0, 0.5, 1)
+                                    << QSize(428, 480) << QPoint(-427, 0);
+}
+
+// An export of a source with an odd side: the file shows each pixel of the source where it was,
+// closer than a pixel off either way by far, and the odd line in the background's colour.
+void PruebaCuadroDirecto::exportadoEnSuSitio()
+{
+    QFETCH(QSize, fuente);
+    QFETCH(int, encaje);
+    QFETCH(int, fondo);
+    QFETCH(QRectF, recorte);
+    QFETCH(QSize, tamano);
+    QFETCH(QPoint, sitio);
+    QTemporaryDir carpeta;
+    const QString ruta = fabricar({"exportado", AV_PIX_FMT_YUV420P, fuente.width(), fuente.height(), AVCOL_SPC_BT709,
+                                   AVCOL_RANGE_MPEG, true},
+                                  carpeta.path());
+    QVERIFY(!ruta.isEmpty());
+    const MedioVideo medio = MedioVideo::sondear(ruta);
+    AjustesVideo ajustes;
+    ajustes.fps = 25;
+    ajustes.encaje = AjustesVideo::Encaje(encaje);
+    ajustes.fondo = AjustesVideo::Fondo(fondo);
+    Pieza p = pieza(0, 1);
+    if (!recorte.isEmpty())
+        p.geometria.recorte = Geometria::Rect{recorte.x(), recorte.y(), recorte.width(), recorte.height()};
+    SesionExportar::Pedido pedido;
+    pedido.composicion = esperar(construir({Fuente{medio, 0, medio.duracion}}, {p}, {}, ajustes, {}));
+    QCOMPARE(pedido.composicion.tamano, tamano);
+    pedido.fps = 25;
+    pedido.destino = carpeta.filePath(QStringLiteral("Clip.mp4"));
+    std::atomic<bool> cancelar{false};
+    const QString escrito = SesionExportar::escribir(pedido, cancelar);
+    QVERIFY(QFile::exists(escrito));
+    LectorFuente exportado(MedioVideo::sondear(escrito));
+    LectorFuente original(medio);
+    const std::optional<QImage> hecho = exportado.cuadroEn(0.52, tamano);
+    const std::optional<QImage> propio = original.cuadroEn(0.52, fuente);
+    QVERIFY(hecho && propio);
+    // The source's picture, where it was or a pixel off, against what the file shows.
+    const auto error = [&](QPoint corrido) {
+        double suma = 0;
+        int n = 0;
+        for (int y = 0; y < tamano.height(); ++y)
+            for (int x = 0; x < tamano.width(); ++x) {
+                const QPoint q = QPoint(x, y) - sitio - corrido;
+                if (!QRect(QPoint(), fuente).contains(q))
+                    continue;
+                const QRgb a = hecho->pixel(x, y), b = propio->pixel(q);
+                suma += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                n += 3;
+            }
+        return suma / std::max(n, 1);
+    };
+    const double enSuSitio = error({});
+    for (const QPoint corrido : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        const double otro = error(corrido);
+        QVERIFY2(enSuSitio < 0.6 * otro, qPrintable(QStringLiteral("%1 niveles en su sitio, %2 corrido a (%3, %4)")
+                                                        .arg(enSuSitio)
+                                                        .arg(otro)
+                                                        .arg(corrido.x())
+                                                        .arg(corrido.y())));
+    }
+    // The odd line: the background's grey, which 4:2:0 blends with its neighbour only in colour.
+    const QRect dentro = QRect(sitio, fuente).intersected(QRect(QPoint(), tamano));
+    const int grisFondo = qGray(colorFondo(ajustes.fondo).rgb());
+    double suma = 0;
+    int n = 0;
+    for (int y = 0; y < tamano.height(); ++y)
+        for (int x = 0; x < tamano.width(); ++x)
+            if (!dentro.contains(x, y)) {
+                suma += std::abs(qGray(hecho->pixel(x, y)) - grisFondo);
+                ++n;
+            }
+    QVERIFY(n > 0);
+    QVERIFY2(suma / n < 8, qPrintable(QStringLiteral("el fondo a %1 niveles de gris").arg(suma / n)));
 }
 
 QTEST_MAIN(PruebaCuadroDirecto)
