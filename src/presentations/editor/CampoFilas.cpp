@@ -423,10 +423,14 @@ void CampoFilas::seguirDesplazamiento()
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
             if (area != area_) {
-                if (area_)
+                if (area_) {
                     disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
+                    area_->viewport()->removeEventFilter(this);
+                }
                 area_ = area;
                 connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &CampoFilas::construirVisibles);
+                // A taller view shows rows that neither moved nor changed size.
+                area->viewport()->installEventFilter(this);
             }
             return;
         }
@@ -460,4 +464,11 @@ bool CampoFilas::event(QEvent* e)
     if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)
         seguirDesplazamiento();
     return QWidget::event(e);
+}
+
+bool CampoFilas::eventFilter(QObject* o, QEvent* e)
+{
+    if (area_ && o == area_->viewport() && e->type() == QEvent::Resize)
+        construirVisibles();
+    return QWidget::eventFilter(o, e);
 }

@@ -361,6 +361,7 @@ private slots:
         QVERIFY(editor->isVisible());
         QVERIFY(!editor->visibleRegion().isEmpty());
         QCOMPARE(editor->text(), etiqueta(50));
+        capturarAmbos(&inspector, QStringLiteral("inspector-filas-lejanas"));
 
         QTest::mouseClick(editor, Qt::LeftButton);
         QVERIFY(editor->hasFocus());
@@ -382,6 +383,22 @@ private slots:
         QCOMPARE(textosSiguiente.size(), 1);
         QCOMPARE(QApplication::focusWidget(), textosSiguiente.first()->editor());
         QCOMPARE(textosSiguiente.first()->editor()->text(), etiqueta(51));
+
+        // A taller window shows rows that neither moved nor changed size: each shows its label too.
+        inspector.resize(420, 2000);
+        QCoreApplication::processEvents();
+        int enPantalla = 0;
+        for (int i = 0; i < 60; ++i) {
+            QWidget* t = filas->tarjetas().value(i);
+            if (t->visibleRegion().isEmpty())
+                continue;
+            ++enPantalla;
+            const QList<CampoTexto*> campos = t->findChildren<CampoTexto*>();
+            QCOMPARE(campos.size(), 1);
+            QVERIFY(campos.first()->editor()->isVisible());
+            QCOMPARE(campos.first()->editor()->text(), i == 50 ? QStringLiteral("🎉 Fin 🇲🇽") : etiqueta(i));
+        }
+        QVERIFY(enPantalla > 6);
     }
 
     void identidadYPestanas()
