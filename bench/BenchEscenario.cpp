@@ -3,8 +3,9 @@
 // frames while the cover's title writes
 // itself, frames of a line chart drawing itself, of a code slide typing and of a gallery of five
 // pictures entering (each under 12 ms), 60 strip thumbnails of 164 × 92 drawn from cold
-// (target: under 500 ms), and the first frame of a 200-bar chart with plain and with emoji labels,
-// its layout included, as after a click on it (target: under 50 ms).
+// (target: under 500 ms) and the thumbnail of a 200-bar chart with emoji labels (target: under
+// 50 ms), and the first frame of a 200-bar chart with plain and with emoji labels, its layout
+// included, as after a click on it or a presenter key (target: under 50 ms).
 // Run on two cores by bench/medir_escenario; it fails when a target is missed.
 //
 //     bench_escenario
@@ -234,6 +235,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < 60; ++i)
         Escenario::miniatura(*paquete, i, QSize(164, 92), 1);
     const double miniaturas = reloj.nsecsElapsed() / 1e6;
+    // The strip's thumbnail of the 200-bar chart with emoji labels, drawn from cold.
+    reloj.start();
+    Escenario::miniatura(*largas, 1, QSize(164, 92), 1);
+    const double miniaturaLarga = reloj.nsecsElapsed() / 1e6;
 
     std::printf("cuadro 1920×1080 a media entrada y transición: %.2f ms de media (objetivo 12)\n", transicion);
     std::printf("cuadro 1920×1080 con dos diapositivas saliendo: %.2f ms de media (objetivo 12)\n", dosEnVuelo);
@@ -242,11 +247,12 @@ int main(int argc, char** argv)
     std::printf("cuadro de código escribiéndose: %.2f ms de media (objetivo 12)\n", tecleo);
     std::printf("cuadro de una galería de cinco entrando: %.2f ms de media (objetivo 12)\n", fotos);
     std::printf("60 miniaturas de 164×92: %.1f ms (objetivo 500)\n", miniaturas);
+    std::printf("miniatura de 164×92 de la gráfica de 200 barras con emoji: %.1f ms (objetivo 50)\n", miniaturaLarga);
     std::printf("gráfica de 200 barras, primer cuadro tras elegirla: %.1f ms la primera vez, %.1f ms de media después "
                 "(objetivo 50); cuadros siguientes %.2f ms\n", llanaPrimera, llana, llanaSeguida);
     std::printf("la misma con emoji y banderas en las etiquetas: %.1f ms la primera vez, %.1f ms de media después "
                 "(objetivo 50); cuadros siguientes %.2f ms\n", emojiPrimera, emoji, emojiSeguida);
     const bool bien = transicion < 12 && dosEnVuelo < 12 && curva < 12 && tecleo < 12 && fotos < 12 && miniaturas < 500
-                      && llana < 50 && emoji < 50;
+                      && llana < 50 && emoji < 50 && miniaturaLarga < 50;
     return bien ? 0 : 1;
 }

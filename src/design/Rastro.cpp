@@ -83,8 +83,12 @@ void dejarRastro(QWidget* vista, std::optional<SalidaRastro> salida)
             break;
         }
     }
-    QPixmap foto = Velo::retratar(fuente);
+    // Only what its parent can show: a long list in a scroll area is far taller than its view.
+    const QRect parte = Velo::parteVisible(fuente);
+    QPixmap foto = Velo::retratar(fuente, parte);
     if (prestar)
         pool->setMaxThreadCount(hilos);
-    new RastroVista(vista->parentWidget(), fuente->geometry(), std::move(foto), salida);
+    if (foto.isNull())
+        return;
+    new RastroVista(vista->parentWidget(), parte.translated(fuente->pos()), std::move(foto), salida);
 }

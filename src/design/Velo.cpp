@@ -19,16 +19,26 @@ QList<QWidget*>& enFoto()
     return vistas;
 }
 
-QPixmap fotografiarVista(QWidget* w)
+// The picture of `parte` of `w` (its own coordinates), its top left at the picture's.
+QPixmap fotografiarVista(QWidget* w, const QRect& parte)
 {
     const qreal escala = w->devicePixelRatioF();
-    QPixmap foto(w->size() * escala);
+    QPixmap foto(parte.size() * escala);
     foto.setDevicePixelRatio(escala);
     foto.fill(Qt::transparent);
     enFoto().append(w);
-    w->render(&foto, QPoint(), QRegion(), QWidget::DrawChildren);
+    w->render(&foto, QPoint(), QRegion(parte), QWidget::DrawChildren);
     enFoto().removeLast();
     return foto;
+}
+
+// The part of `w` its parent can show (a list in a scroll area is much taller than its view).
+QRect partePosible(QWidget* w)
+{
+    const QRect todo(QPoint(0, 0), w->size());
+    if (!w->parentWidget())
+        return todo;
+    return todo & w->parentWidget()->rect().translated(-w->pos());
 }
 
 } // namespace
@@ -131,11 +141,27 @@ void Velo::vigilar(QWidget* w, bool vigilar)
     }
 }
 
-QPixmap Velo::retratar(QWidget* w)
+QPixmap Velo::retratar(QWidget* w, const QRect& parte)
 {
     if (!w || w->size().isEmpty())
         return QPixmap();
-    return fotografiarVista(w);
+    const QRect zona = parte.isNull() ? QRect(QPoint(0, 0), w->size()) : parte & QRect(QPoint(0, 0), w->size());
+    if (zona.isEmpty())
+        return QPixmap();
+    return fotografiarVista(w, zona);
+}
+
+QRect Velo::parteVisible(QWidget* w)
+{
+    return w ? partePosible(w) : QRect();
+}
+
+QRect Velo::zonaFoto() const
+{
+    // A drawing of its own may move or scale the whole picture: it gets the whole view.
+    if (pintor_)
+        return QRect(QPoint(0, 0), vista_->size());
+    return partePosible(vista_);
 }
 
 void Velo::colocarCapa()
@@ -177,20 +203,21 @@ void Velo::colocarCapa()
 
 QRegion Velo::fotografiar(const QRegion& zona)
 {
-    const QRect todo(QPoint(0, 0), vista_->size());
+    const QRect todo = zonaFoto();
     const qreal escala = vista_->devicePixelRatioF();
     const QRegion parte = zona & todo;
-    // Only the part that painted, over the picture held when it is still of this size.
+    // Only the part that painted, over the picture held when it is still of this part.
     if (!parte.isEmpty() && opacidad_ > 0 && !foto_.isNull() && foto_.devicePixelRatio() == escala
-        && foto_.size() == todo.size() * escala) {
+        && foto_.size() == todo.size() * escala && origen_ == todo.topLeft()) {
         QPixmap foto = foto_;
+        const QRegion enFotoParte = parte.translated(-origen_);
         {
             QPainter p(&foto);
             p.setCompositionMode(QPainter::CompositionMode_Clear);
-            for (const QRect& r : parte)
+            for (const QRect& r : enFotoParte)
                 p.fillRect(r, Qt::transparent);
         }
-        const QRect caja = parte.boundingRect();
+        const QRect caja = enFotoParte.boundingRect();
         enFoto().append(vista_);
         vista_->render(&foto, caja.topLeft(), parte, QWidget::DrawChildren);
         enFoto().removeLast();
@@ -201,15 +228,16 @@ QRegion Velo::fotografiar(const QRegion& zona)
         return parte;
     }
     QPixmap foto;
-    if (opacidad_ > 0 && !vista_->size().isEmpty())
-        foto = fotografiarVista(vista_);
+    if (opacidad_ > 0 && !todo.isEmpty())
+        foto = fotografiarVista(vista_, todo);
     // The same picture keeps the one held, and whatever was worked out from it.
-    if (foto.isNull() == foto_.isNull()
+    if (origen_ == todo.topLeft() && foto.isNull() == foto_.isNull()
         && (foto.isNull()
             || (foto.devicePixelRatio() == foto_.devicePixelRatio() && foto.toImage() == foto_.toImage())))
         return {};
     foto_ = foto;
-    return todo;
+    origen_ = todo.topLeft();
+    return QRect(QPoint(0, 0), vista_->size());
 }
 
 void Velo::actualizar()
@@ -256,7 +284,7 @@ void Velo::pintar(QPainter& p)
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(opacidad_);
-    const QRectF donde(QPointF(std::ceil(margen_), std::ceil(margen_)), foto_.deviceIndependentSize());
+    const QRectF donde(QPointF(std::ceil(margen_), std::ceil(margen_)) + QPointF(origen_), foto_.deviceIndependentSize());
     if (pintor_)
         pintor_(p, foto_, donde);
     else
@@ -317,6 +345,9 @@ bool Velo::eventFilter(QObject* o, QEvent* e)
     switch (e->type()) {
     case QEvent::Move:
         colocarCapa();
+        // Another part of it may show now.
+        if (zonaFoto() != QRect(origen_, foto_.deviceIndependentSize().toSize()))
+            actualizar();
         break;
     case QEvent::Resize:
     case QEvent::Show:

@@ -47,7 +47,10 @@ public:
 
     // A picture of `w` and its children as they hold, whatever veils `w` sits in; veils inside it
     // are drawn as they show (`QWidget::grab` of a veiled view is empty: its paints are held back).
-    static QPixmap retratar(QWidget* w);
+    // Only `parte` of it (its own coordinates) when given.
+    static QPixmap retratar(QWidget* w, const QRect& parte = QRect());
+    // The part of `w` its parent can show (a list in a scroll area is much taller than its view).
+    static QRect parteVisible(QWidget* w);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -61,6 +64,8 @@ private:
     // Takes the picture again, whole or only `zona` (the view's coordinates) when not empty;
     // returns what changed in it.
     QRegion fotografiar(const QRegion& zona);
+    // The part of the view the picture holds: with a plain veil only what its parent can show.
+    QRect zonaFoto() const;
     void retomar(bool soloSiCambia);
 
     QPointer<QWidget> vista_;
@@ -74,4 +79,6 @@ private:
     QRegion sucio_;
     Pintor pintor_;
     QPixmap foto_;
+    // Where the picture's top left sits in the view.
+    QPoint origen_;
 };

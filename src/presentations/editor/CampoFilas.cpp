@@ -13,8 +13,11 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -147,18 +150,31 @@ void ColumnaDe::ponerEntrada(const std::optional<Valor>& entrada)
 // One row: its column editors, and the buttons that move and remove it.
 class CampoFilas::Tarjeta : public QWidget {
 public:
+    // A card is built empty, as tall as its siblings, and gets its editors once it comes into
+    // view (or is asked for them): a list of hundreds of rows costs only the rows on screen.
     Tarjeta(CampoFilas* campo, int fila) : campo_(campo), fila_(fila)
     {
+        // Tab reaches the rows below the view too: the card builds itself and passes the focus on.
+        setFocusPolicy(Qt::TabFocus);
+        repintarConTema(this);
+    }
+
+    void construir()
+    {
+        if (construida_)
+            return;
+        construida_ = true;
+        setMinimumHeight(0);
         auto* capa = new QHBoxLayout(this);
         capa->setContentsMargins(14, 14, 14, 14);
         capa->setSpacing(10);
         auto* editores = new QVBoxLayout;
         editores->setSpacing(10);
-        const Valor::Objeto datos = campo->filaActual(fila);
-        for (const ColumnaEsquema& c : campo->columnas_) {
+        const Valor::Objeto datos = campo_->filaActual(fila_);
+        for (const ColumnaEsquema& c : campo_->columnas_) {
             const QString clave = c.clave;
             auto* editor = new ColumnaDe(c, datos.contains(clave) ? std::optional<Valor>(datos.value(clave)) : std::nullopt,
-                                         campo->obra_, [this, clave](std::optional<Valor> v) { escribirColumna(clave, v); });
+                                         campo_->obra_, [this, clave](std::optional<Valor> v) { escribirColumna(clave, v); });
             editores->addWidget(editor);
             columnas.append(editor);
         }
@@ -179,11 +195,33 @@ public:
             botones->addWidget(b, 0, Qt::AlignHCenter);
         botones->addStretch(1);
         capa->addLayout(botones);
-        repintarConTema(this);
+        subir->setEnabled(fila_ > 0);
+        bajar->setEnabled(fila_ < total_ - 1);
+        // Its editors take the card's place in the tab order (new widgets join at the window's end);
+        // the card itself takes the focus no more.
+        QList<QWidget*> propios;
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+                propios.append(w);
+        QWidget* antes = this;
+        for (QWidget* w : std::as_const(propios)) {
+            QWidget::setTabOrder(antes, w);
+            antes = w;
+        }
+        setFocusPolicy(Qt::NoFocus);
+        // Shown now, not on the next turn of the loop: the card may be painted or grabbed at once.
+        if (isVisible()) {
+            capa->activate();
+            for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                w->show();
+        }
     }
 
     void mostrar(const Valor::Objeto& datos, int total)
     {
+        total_ = total;
+        if (!construida_)
+            return;
         for (int i = 0; i < columnas.size(); ++i) {
             const QString clave = campo_->columnas_[i].clave;
             columnas[i]->ponerEntrada(datos.contains(clave) ? std::optional<Valor>(datos.value(clave)) : std::nullopt);
@@ -192,12 +230,44 @@ public:
         bajar->setEnabled(fila_ < total - 1);
     }
 
+    bool construida() const { return construida_; }
+
     QList<ColumnaDe*> columnas;
-    BotonRedondo* subir;
-    BotonRedondo* bajar;
-    BotonRedondo* quitar;
+    BotonRedondo* subir = nullptr;
+    BotonRedondo* bajar = nullptr;
+    BotonRedondo* quitar = nullptr;
 
 protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            if (!construida_ && isVisible() && !visibleRegion().isEmpty())
+                construir();
+            break;
+        case QEvent::FocusIn:
+            if (!construida_) {
+                const bool atras = static_cast<QFocusEvent*>(e)->reason() == Qt::BacktabFocusReason;
+                construir();
+                // The focus goes on to the card's first (or, going back, last) editor.
+                QWidget* destino = this;
+                do
+                    destino = atras ? destino->previousInFocusChain() : destino->nextInFocusChain();
+                while (destino != this && !(isAncestorOf(destino) && destino->isVisibleTo(this)
+                                             && (destino->focusPolicy() & Qt::TabFocus)));
+                if (destino != this)
+                    destino->setFocus(static_cast<QFocusEvent*>(e)->reason());
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(e);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -258,6 +328,8 @@ private:
 
     CampoFilas* campo_;
     int fila_;
+    int total_ = 0;
+    bool construida_ = false;
 };
 
 CampoFilas::CampoFilas(const QString& etiqueta, QList<ColumnaEsquema> columnas, std::optional<Valor> valor,
@@ -321,11 +393,47 @@ void CampoFilas::mostrar()
     }
     while (tarjetas_.size() < filas.size()) {
         auto* t = new Tarjeta(this, int(tarjetas_.size()));
+        // As tall as a built card until it is built itself.
+        if (!tarjetas_.isEmpty())
+            t->setMinimumHeight(tarjetas_.constFirst()->sizeHint().height());
         lista_->insertWidget(1 + int(tarjetas_.size()), t);
         tarjetas_.append(t);
+        if (tarjetas_.size() == 1)
+            t->construir();
     }
     for (int i = 0; i < tarjetas_.size(); ++i)
         tarjetas_[i]->mostrar(filas[i], int(filas.size()));
+    construirVisibles();
+}
+
+void CampoFilas::construirVisibles()
+{
+    if (!isVisible())
+        return;
+    // The part of the list on screen, once; each card is placed against it.
+    const QRect vista = visibleRegion().boundingRect();
+    for (Tarjeta* t : std::as_const(tarjetas_))
+        if (!t->construida() && t->geometry().intersects(vista))
+            t->construir();
+}
+
+void CampoFilas::seguirDesplazamiento()
+{
+    // The rows that scroll into view are built before they paint.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            if (area != area_) {
+                if (area_) {
+                    disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
+                    area_->viewport()->removeEventFilter(this);
+                }
+                area_ = area;
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &CampoFilas::construirVisibles);
+                // A taller view shows rows that neither moved nor changed size.
+                area->viewport()->installEventFilter(this);
+            }
+            return;
+        }
 }
 
 QList<QWidget*> CampoFilas::tarjetas() const
@@ -335,11 +443,32 @@ QList<QWidget*> CampoFilas::tarjetas() const
 
 ColumnaDe* CampoFilas::columnaDe(int fila, int columna) const
 {
-    return tarjetas_.value(fila)->columnas.value(columna);
+    Tarjeta* t = tarjetas_.value(fila);
+    if (!t)
+        return nullptr;
+    t->construir();
+    return t->columnas.value(columna);
 }
 
 BotonRedondo* CampoFilas::botonDe(int fila, int cual) const
 {
     Tarjeta* t = tarjetas_.value(fila);
+    if (!t)
+        return nullptr;
+    t->construir();
     return cual == 0 ? t->subir : cual == 1 ? t->bajar : t->quitar;
+}
+
+bool CampoFilas::event(QEvent* e)
+{
+    if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)
+        seguirDesplazamiento();
+    return QWidget::event(e);
+}
+
+bool CampoFilas::eventFilter(QObject* o, QEvent* e)
+{
+    if (area_ && o == area_->viewport() && e->type() == QEvent::Resize)
+        construirVisibles();
+    return QWidget::eventFilter(o, e);
 }

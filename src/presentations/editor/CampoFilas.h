@@ -18,6 +18,7 @@
 #include "presentations/document/CatalogoDiapositivas.h"
 #include "presentations/document/Valor.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +27,7 @@
 class ObraEditable;
 class QVBoxLayout;
 class BotonRedondo;
+class QAbstractScrollArea;
 
 QList<Valor::Objeto> leerFilas(const std::optional<Valor>& valor, const QList<ColumnaEsquema>& columnas);
 std::optional<Valor> escribirFilas(const QList<Valor::Objeto>& filas);
@@ -56,14 +58,22 @@ public:
     // row's card still exists.
     using FijarFila = std::function<std::function<bool(const QString& ruta)>(int fila, const QString& columna)>;
     void ponerDestinoFilas(FijarFila fijar, std::function<void()> avisar = {});
+    // One card a row; a card gets its editors once it comes into view.
     QList<QWidget*> tarjetas() const;
-    // The column editor of row `fila`, column `columna`, and the row's three buttons.
+    // The column editor of row `fila`, column `columna`, and the row's three buttons (the card
+    // gets its editors now if it had none yet).
     ColumnaDe* columnaDe(int fila, int columna) const;
     BotonRedondo* botonDe(int fila, int cual) const;
     QWidget* botonAnadir() const { return anadir_; }
 
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     class Tarjeta;
+    void construirVisibles();
+    void seguirDesplazamiento();
     Valor::Objeto filaActual(int fila) const;
     void escribir(const QList<Valor::Objeto>& filas);
     void mostrar();
@@ -77,4 +87,5 @@ private:
     QVBoxLayout* lista_;
     QList<Tarjeta*> tarjetas_;
     QWidget* anadir_;
+    QPointer<QAbstractScrollArea> area_;
 };

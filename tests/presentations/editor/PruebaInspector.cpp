@@ -20,6 +20,7 @@
 #include "support/RelojVirtual.h"
 #include "support/RevisarCaptura.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include <QThreadPool>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -317,6 +319,86 @@ private slots:
         QCOMPARE(fila.value(QStringLiteral("valor")), Valor::deNumero(guardado));
         QCOMPARE(fila.value(QStringLiteral("etiqueta")).texto(), QStringLiteral("ideas"));
         QVERIFY(valor->editor()->hasFocus());
+    }
+
+    // A chart of 60 points whose labels carry emoji, a flag and a combining accent: a row far below
+    // the view, reached with the wheel, shows its label, takes typed emoji into that row only, and
+    // Tab goes on from it to the next row's label.
+    void filasLejanas()
+    {
+        const auto etiqueta = [](int i) { return QStringLiteral("🚀 Día %1 🇪🇸 cafe\u0301").arg(i); };
+        QJsonArray datos;
+        for (int i = 0; i < 60; ++i)
+            datos.append(QJsonObject{{QStringLiteral("etiqueta"), etiqueta(i)}, {QStringLiteral("valor"), i}});
+        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
+                                  {QStringLiteral("datos"), datos}};
+        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
+        Escena e(QJsonDocument(show).toJson());
+        e.obra->ponerSeleccion(1);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 900);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        CampoFilas* filas = nullptr;
+        for (CampoDe* c : inspector.campos())
+            if (c->campo().clave == u"datos")
+                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(filas);
+        QCOMPARE(filas->tarjetas().size(), 60);
+        QWidget* tarjeta = filas->tarjetas().value(50);
+        QVERIFY(tarjeta->visibleRegion().isEmpty());
+        for (int i = 0; i < 400 && tarjeta->visibleRegion().boundingRect().height() < tarjeta->height(); ++i) {
+            const QPointF punto(200, 400);
+            QWheelEvent rueda(punto, inspector.viewport()->mapToGlobal(punto), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(inspector.viewport(), &rueda);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(tarjeta->visibleRegion().boundingRect().height(), tarjeta->height());
+        const QList<CampoTexto*> textos = tarjeta->findChildren<CampoTexto*>();
+        QCOMPARE(textos.size(), 1);
+        QLineEdit* editor = textos.first()->editor();
+        QVERIFY(editor->isVisible());
+        QVERIFY(!editor->visibleRegion().isEmpty());
+        QCOMPARE(editor->text(), etiqueta(50));
+        capturarAmbos(&inspector, QStringLiteral("inspector-filas-lejanas"));
+
+        QTest::mouseClick(editor, Qt::LeftButton);
+        QVERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        for (const QString& letra : {QStringLiteral("🎉"), QStringLiteral(" "), QStringLiteral("F"), QStringLiteral("i"),
+                                     QStringLiteral("n"), QStringLiteral(" "), QStringLiteral("🇲🇽")})
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, letra, Qt::NoModifier);
+        QCOMPARE(editor->text(), QStringLiteral("🎉 Fin 🇲🇽"));
+        const Valor::Lista guardadas = e.diapositiva(1).value(QStringLiteral("datos")).lista();
+        QCOMPARE(guardadas.size(), 60);
+        for (int i = 0; i < 60; ++i)
+            QCOMPARE(guardadas[i].objeto().value(QStringLiteral("etiqueta")).texto(), i == 50 ? QStringLiteral("🎉 Fin 🇲🇽") : etiqueta(i));
+
+        // Tab walks the row's editors and buttons, then the next row's label.
+        QWidget* siguiente = filas->tarjetas().value(51);
+        for (int i = 0; i < 12 && !siguiente->isAncestorOf(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QList<CampoTexto*> textosSiguiente = siguiente->findChildren<CampoTexto*>();
+        QCOMPARE(textosSiguiente.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), textosSiguiente.first()->editor());
+        QCOMPARE(textosSiguiente.first()->editor()->text(), etiqueta(51));
+
+        // A taller window shows rows that neither moved nor changed size: each shows its label too.
+        inspector.resize(420, 2000);
+        QCoreApplication::processEvents();
+        int enPantalla = 0;
+        for (int i = 0; i < 60; ++i) {
+            QWidget* t = filas->tarjetas().value(i);
+            if (t->visibleRegion().isEmpty())
+                continue;
+            ++enPantalla;
+            const QList<CampoTexto*> campos = t->findChildren<CampoTexto*>();
+            QCOMPARE(campos.size(), 1);
+            QVERIFY(campos.first()->editor()->isVisible());
+            QCOMPARE(campos.first()->editor()->text(), i == 50 ? QStringLiteral("🎉 Fin 🇲🇽") : etiqueta(i));
+        }
+        QVERIFY(enPantalla > 6);
     }
 
     void identidadYPestanas()
