@@ -172,6 +172,8 @@ private slots:
     void superpuestoEnLosCuadros();
     void archivosQueFaltan_data();
     void archivosQueFaltan();
+    void imagenBorradaMientrasExporta_data();
+    void imagenBorradaMientrasExporta();
     void sincronia();
     void foto_data();
     void foto();
@@ -657,6 +659,46 @@ void PruebaExportar::archivosQueFaltan()
                               + descargas + QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar. No exporté nada."));
         QCOMPARE(escritos, QStringList());
     }
+    QVERIFY(!sesion->exportando());
+}
+
+// A picture there when the export checked and deleted before it was read does not pass for
+// exported: nothing is left written, and the export says which file and what for.
+void PruebaExportar::imagenBorradaMientrasExporta_data()
+{
+    QTest::addColumn<bool>("foto");
+    QTest::newRow("vídeo") << false;
+    QTest::newRow("foto") << true;
+}
+
+void PruebaExportar::imagenBorradaMientrasExporta()
+{
+    QFETCH(bool, foto);
+    QTemporaryDir carpeta;
+    const QString descargas = carpeta.filePath(QStringLiteral("Descargas 東京"));
+    QVERIFY(QDir().mkpath(descargas));
+    auto sesion = sesionCon(Variante::dosSegundos, {pieza(0, 1)});
+    Superpuesto logo = blanco(descargas, 0, 1, 0.5);
+    sesion->ponerSuperpuestos({logo});
+    sesion->ponerEsImagen(foto);
+    const OpcionesExportar o = opciones(carpeta.path(), QStringLiteral("Salida"));
+    QString mensaje;
+    try {
+        if (foto) {
+            QCoro::Task<QUrl> tarea = sesion->exportarImagen(o);
+            QVERIFY(QFile::remove(logo.tipo.url.toLocalFile()));
+            esperar(std::move(tarea));
+        } else {
+            QCoro::Task<QList<QUrl>> tarea = sesion->exportar(o);
+            QVERIFY(QFile::remove(logo.tipo.url.toLocalFile()));
+            esperar(std::move(tarea));
+        }
+    } catch (const EdicionVideo::Falla& f) {
+        mensaje = f.mensaje().value_or(QString());
+    }
+    QCOMPARE(mensaje, QStringLiteral("No encuentro «blanco.png» en ") + descargas
+                          + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar. No exporté nada."));
+    QCOMPARE(QDir(carpeta.path()).entryList({QStringLiteral("Salida*")}, QDir::Files), QStringList());
     QVERIFY(!sesion->exportando());
 }
 
