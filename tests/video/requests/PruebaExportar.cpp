@@ -615,16 +615,21 @@ void PruebaExportar::archivosQueFaltan_data()
 {
     QTest::addColumn<bool>("foto");
     QTest::addColumn<bool>("aceptado");
-    QTest::newRow("vídeo") << false << false;
-    QTest::newRow("vídeo, aceptado") << false << true;
-    QTest::newRow("foto") << true << false;
-    QTest::newRow("foto, aceptado") << true << true;
+    QTest::addColumn<QString>("detras");  // the file behind the cut-out
+    QTest::newRow("vídeo") << false << false << "playa.jpg";
+    QTest::newRow("vídeo, aceptado") << false << true << "playa.jpg";
+    QTest::newRow("foto") << true << false << "playa.jpg";
+    QTest::newRow("foto, aceptado") << true << true << "playa.jpg";
+    QTest::newRow("vídeo detrás") << false << false << "olas 🌊.mov";
+    QTest::newRow("vídeo detrás, aceptado") << false << true << "olas 🌊.mov";
 }
 
 void PruebaExportar::archivosQueFaltan()
 {
     QFETCH(bool, foto);
     QFETCH(bool, aceptado);
+    QFETCH(QString, detras);
+    const bool video = detras.endsWith(QStringLiteral(".mov"));
     QTemporaryDir carpeta;
     const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
     auto sesion = sesionCon(Variante::dosSegundos, {pieza(0, 1)});
@@ -633,13 +638,14 @@ void PruebaExportar::archivosQueFaltan()
     sesion->ponerSuperpuestos({logo});
     QList<Pieza> piezas = sesion->piezas();
     Recorte recorte;
-    recorte.detras = Recorte::Detras::deImagen(QUrl::fromLocalFile(descargas + QStringLiteral("/playa.jpg")));
+    const QUrl fondo = QUrl::fromLocalFile(descargas + u'/' + detras);
+    recorte.detras = video ? Recorte::Detras::deVideo(fondo) : Recorte::Detras::deImagen(fondo);
     piezas[0].recorte = recorte;
     sesion->ponerPiezas(piezas);
     sesion->ponerEsImagen(foto);
     OpcionesExportar o = opciones(carpeta.path(), QStringLiteral("Salida"));
     if (aceptado)
-        o.dejarFuera = {descargas + QStringLiteral("/logo 🎉.png"), descargas + QStringLiteral("/playa.jpg")};
+        o.dejarFuera = {descargas + QStringLiteral("/logo 🎉.png"), descargas + u'/' + detras};
     QString mensaje;
     try {
         if (foto)
@@ -655,8 +661,10 @@ void PruebaExportar::archivosQueFaltan()
         QCOMPARE(escritos.size(), 1);
     } else {
         QCOMPARE(mensaje, QStringLiteral("No encuentro «logo 🎉.png» en ") + descargas
-                              + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar. No encuentro «playa.jpg» en ")
-                              + descargas + QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar. No exporté nada."));
+                              + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar. No encuentro «") + detras
+                              + QStringLiteral("» en ") + descargas
+                              + (video ? QStringLiteral(": el vídeo que pusiste detrás no saldrá al exportar. No exporté nada.")
+                                       : QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar. No exporté nada.")));
         QCOMPARE(escritos, QStringList());
     }
     QVERIFY(!sesion->exportando());
