@@ -1112,9 +1112,16 @@ private slots:
     // the work kept with «Guardar una copia» keeps the logo in the copy's own folder, so deleting
     // the original in the gallery, and clearing the downloads, leaves the copy whole, also for its
     // undo steps; the copy reopened exports with nothing to ask.
+    void copiaGuardadaConservaSusImagenes_data()
+    {
+        QTest::addColumn<bool>("cerrar");
+        QTest::newRow("«Guardar una copia»") << false;
+        QTest::newRow("al cerrar la pestaña") << true;
+    }
     void copiaGuardadaConservaSusImagenes()
     {
         using namespace std::chrono_literals;
+        QFETCH(bool, cerrar);
         QTemporaryDir carpeta;
         const QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
         QVERIFY(QDir().mkpath(exportadas));
@@ -1152,6 +1159,29 @@ private slots:
         sesion.ponerPiezas(leerPiezas(QStringLiteral("1-8")));
         pestana->reloj.avanzar(2s);
         QVERIFY(sesion.guardadoRechazado());
+        if (cerrar) {
+            // Closing the tab keeps the refused work as a copy by itself.
+            pestana.reset();
+            galeria.esperarArchivos();
+            std::optional<QUuid> copia;
+            for (const Creacion& hecha : galeria.creaciones())
+                if (hecha.nombre == QStringLiteral("Vacaciones 🇲🇽 (copia)"))
+                    copia = hecha.id;
+            QVERIFY(copia);
+            galeria.borrar(c.id);
+            galeria.esperarArchivos();
+            QVERIFY(QDir(descargas).removeRecursively());
+            pestana = std::make_unique<Pestana>(galeria, *copia);
+            QVERIFY(pestana->esperarCarga());
+            QCOMPARE(pestana->sesion().superpuestos().size(), 1);
+            QVERIFY(pestana->sesion().buscarFaltantes().isEmpty());
+            QPointer<HojaExportar> h = pestana->abrirHoja();
+            QVERIFY(h);
+            pulsar(h->botonExportar());
+            QVERIFY2(!h->falla(), qPrintable(h->falla().value_or(QString())));
+            QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+            return;
+        }
         auto* boton = pestana->vista->avisoGuardado()->findChild<BotonTavro*>(QStringLiteral("guardarCopia"));
         QVERIFY(boton);
         QTRY_VERIFY(boton->isVisible());
