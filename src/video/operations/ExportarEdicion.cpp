@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -194,6 +196,34 @@ void exigirFaltantesAceptados(const QList<EdicionVideo::Faltante>& faltantes, co
         throw EdicionVideo::Falla(EdicionVideo::describirFaltantes(sinAvisar) + QStringLiteral(" No exporté nada."));
 }
 
+// The picture and video files an edit refers to, as an export took it.
+QSet<QString> rutasDe(const QList<EdicionVideo::Pieza>& piezas, const QList<Superpuesto>& superpuestos)
+{
+    QSet<QString> rutas;
+    const auto anotar = [&rutas](const QUrl& url) { rutas.insert(url.isLocalFile() ? url.toLocalFile() : url.path()); };
+    for (const Superpuesto& s : superpuestos)
+        if (s.tipo.caso == Superpuesto::Tipo::Caso::imagen)
+            anotar(s.tipo.url);
+    for (const EdicionVideo::Pieza& p : piezas)
+        if (p.recorte && (p.recorte->detras.caso == Recorte::Detras::Caso::imagen || p.recorte->detras.caso == Recorte::Detras::Caso::video))
+            anotar(p.recorte->detras.url);
+    return rutas;
+}
+
+// A file of the edit that went missing while the export read it (deleted meanwhile) may be missing
+// from what was written: the files go, and the export says why as the check before it would; the
+// next press asks first.
+void exigirNadaPerdido(QList<EdicionVideo::Faltante> faltantes, const QSet<QString>& usadas, const QStringList& dejarFuera,
+                       const QList<QUrl>& escritos)
+{
+    faltantes.removeIf([&](const EdicionVideo::Faltante& f) { return !usadas.contains(f.ruta) || dejarFuera.contains(f.ruta); });
+    if (faltantes.isEmpty())
+        return;
+    for (const QUrl& u : escritos)
+        QFile::remove(u.toLocalFile());
+    throw EdicionVideo::Falla(EdicionVideo::describirFaltantes(faltantes) + QStringLiteral(" No exporté nada."));
+}
+
 } // namespace
 
 QUrl EdicionVideo::buscarURLLibre(const QUrl& url)
@@ -304,6 +334,7 @@ QCoro::Task<QList<QUrl>> EdicionVideo::exportar(OpcionesExportar opciones)
         ponerProgresoExportar(double(i + 1) / double(n));
         F += divisiones.at(i).size();
     }
+    exigirNadaPerdido(buscarFaltantes(), rutasDe(piezas, superpuestos), opciones.dejarFuera, urls);
     co_return urls;
 }
 
@@ -319,8 +350,9 @@ QCoro::Task<QUrl> EdicionVideo::exportarImagen(OpcionesExportar opciones)
     AlTerminar alTerminar(this, control, false);
 
     const QList<Superpuesto> superpuestos = superpuestos_;
+    const QList<Pieza> piezas = piezas_;
     QCoro::Task<ComposicionVideo::Resultado> construccion = ComposicionVideo::construir(
-        fuentes_, piezas_, {}, ajustesExportar(ajustes_, opciones.calidad), calcularZonasDifuminadas());
+        fuentes_, piezas, {}, ajustesExportar(ajustes_, opciones.calidad), calcularZonasDifuminadas());
     ComposicionVideo::Resultado resultado = co_await std::move(construccion);
     if (!vivo)
         throw SesionExportar::Cancelada();
@@ -346,6 +378,7 @@ QCoro::Task<QUrl> EdicionVideo::exportarImagen(OpcionesExportar opciones)
         relanzar(hecho.falla);
     if (!vivo)
         throw SesionExportar::Cancelada();
+    exigirNadaPerdido(buscarFaltantes(), rutasDe(piezas, superpuestos), opciones.dejarFuera, {QUrl::fromLocalFile(hecho.ruta)});
     ponerProgresoExportar(1);
     co_return QUrl::fromLocalFile(hecho.ruta);
 }

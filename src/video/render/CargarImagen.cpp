@@ -399,9 +399,51 @@ bool imagenIncompleta(const QString& ruta)
     }
     if (!cabeza.startsWith("\xff\xd8\xff"))
         return false;
-    // The end mark comes after the last scan's start; the thumbnail's own end mark comes before
-    // the picture's scans, and 0xFF 0xD9 never stands inside coded data.
-    const QByteArray todo = archivo.readAll();
-    const qsizetype escaneo = todo.lastIndexOf(QByteArrayLiteral("\xff\xda"));
-    return escaneo < 0 || todo.indexOf(QByteArrayLiteral("\xff\xd9"), escaneo) < 0;
+    // The picture's segments are walked from its start to its end mark: what a phone appends after
+    // it (a motion photo's video, a maker's trailer) and the thumbnail inside its header are not
+    // read as the picture. Only a walk that runs out of bytes says it is cut short; anything it
+    // cannot follow counts as whole.
+    const QByteArray d = archivo.readAll();
+    const qsizetype n = d.size();
+    const auto byte = [&d](qsizetype i) { return uchar(d.at(i)); };
+    qsizetype i = 2;
+    while (i < n) {
+        if (byte(i) != 0xFF)
+            return false;
+        while (i < n && byte(i) == 0xFF)
+            ++i;
+        if (i >= n)
+            return true;
+        const uchar marca = byte(i++);
+        if (marca == 0xD9)
+            return false;
+        if (marca == 0x01 || (marca >= 0xD0 && marca <= 0xD7))
+            continue;
+        if (i + 2 > n)
+            return true;
+        const int largo = (byte(i) << 8) | byte(i + 1);
+        if (largo < 2)
+            return false;
+        i += largo;
+        if (marca != 0xDA)
+            continue;
+        // Coded data runs to the next mark that is not a stuffed 0xFF or a restart.
+        for (;;) {
+            const qsizetype ff = d.indexOf(char(0xFF), i);
+            if (ff < 0 || ff + 1 >= n)
+                return true;
+            const uchar siguiente = byte(ff + 1);
+            if (siguiente == 0x00 || (siguiente >= 0xD0 && siguiente <= 0xD7)) {
+                i = ff + 2;
+                continue;
+            }
+            if (siguiente == 0xFF) {
+                i = ff + 1;
+                continue;
+            }
+            i = ff;
+            break;
+        }
+    }
+    return true;
 }

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QtConcurrent>
 
@@ -27,6 +28,8 @@
 #include <QCoro/QCoroTimer>
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +89,24 @@ QList<EdicionVideo::Pieza> piezaEntera(double duracion)
 QString sinExtension(const QString& ruta)
 {
     return QFileInfo(ruta).completeBaseName();
+}
+
+// Keeps `ruta` also at `destino`: a second name for the same file where the disk allows (instant
+// whatever its size, and it outlives the first name's folder), else a copy. Whether it is there.
+bool conservarTambien(const QString& ruta, const QString& destino)
+{
+    if (esArchivoNormal(destino))
+        return true;
+    if (!QDir().mkpath(QFileInfo(destino).path()))
+        return false;
+    if (::link(QFile::encodeName(ruta).constData(), QFile::encodeName(destino).constData()) == 0)
+        return true;
+    const QString parte = destino + QStringLiteral(".part");
+    QFile::remove(parte);
+    if (QFile::copy(ruta, parte) && QFile::rename(parte, destino))
+        return true;
+    QFile::remove(parte);
+    return false;
 }
 
 // The folder an opening made for its new creation goes when the opening ends without the creation
@@ -574,11 +595,49 @@ std::optional<QString> EdicionVideo::guardarComoCopia()
     if (!creacionID_ || fuentes_.isEmpty())
         return std::nullopt;
     Galeria& g = galeria();
+    // The pictures added to the edit are kept in the copy's own folder, for the edit and each undo
+    // step: deleting the original in the gallery takes its folder.
+    const QUuid idCopia = QUuid::createUuid();
+    {
+        const QString desde = QDir::cleanPath(g.carpeta(*creacionID_)) + QStringLiteral("/imagenes/");
+        const QString hasta = QDir::cleanPath(g.carpeta(idCopia)) + QStringLiteral("/imagenes/");
+        QHash<QString, QUrl> llevadas;
+        const auto llevar = [&](QUrl& url) {
+            if (!url.isLocalFile())
+                return;
+            const QString ruta = QDir::cleanPath(url.toLocalFile());
+            if (!ruta.startsWith(desde))
+                return;
+            auto hecha = llevadas.constFind(ruta);
+            if (hecha == llevadas.cend()) {
+                const QString destino = hasta + ruta.mid(desde.size());
+                hecha = llevadas.insert(ruta, conservarTambien(ruta, destino) ? QUrl::fromLocalFile(destino) : url);
+            }
+            url = *hecha;
+        };
+        const auto llevarEdicion = [&llevar](QList<Pieza>& piezas, QList<Superpuesto>& superpuestos) {
+            for (Superpuesto& s : superpuestos)
+                if (s.tipo.caso == Superpuesto::Tipo::Caso::imagen)
+                    llevar(s.tipo.url);
+            for (Pieza& p : piezas)
+                if (p.recorte && p.recorte->detras.caso == Recorte::Detras::Caso::imagen)
+                    llevar(p.recorte->detras.url);
+        };
+        for (Instantanea& i : historial_)
+            llevarEdicion(i.piezas, i.superpuestos);
+        for (auto& [i, nombreRehecho] : rehechos_)
+            llevarEdicion(i.piezas, i.superpuestos);
+        QList<Pieza> piezas = piezas_;
+        QList<Superpuesto> superpuestos = superpuestos_;
+        llevarEdicion(piezas, superpuestos);
+        ponerPiezas(piezas);
+        ponerSuperpuestos(superpuestos);
+    }
     const QString base = registroLeido_ && registroLeido_->id == *creacionID_
                              ? registroLeido_->nombre
                              : (nombre_ && !nombre_->isEmpty() ? *nombre_ : QStringLiteral("Sin título"));
     const QString nombre = QStringLiteral("%1 (copia)").arg(base);
-    Creacion copia = Creacion::nueva(QUuid::createUuid(), esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video, nombre);
+    Creacion copia = Creacion::nueva(idCopia, esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video, nombre);
     // The photo the original was opened from, as that one holds it.
     if (esImagen_)
         if (const std::optional<Creacion> original = g.buscarCreacion(*creacionID_))

@@ -1108,6 +1108,118 @@ private slots:
         }
     }
 
+    // A logo dropped on a video whose save is then refused (another console saved it meanwhile):
+    // the work kept with «Guardar una copia» keeps the logo in the copy's own folder, so deleting
+    // the original in the gallery, and clearing the downloads, leaves the copy whole, also for its
+    // undo steps; the copy reopened exports with nothing to ask.
+    void copiaGuardadaConservaSusImagenes_data()
+    {
+        QTest::addColumn<bool>("cerrar");
+        QTest::newRow("«Guardar una copia»") << false;
+        QTest::newRow("al cerrar la pestaña") << true;
+    }
+    void copiaGuardadaConservaSusImagenes()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, cerrar);
+        QTemporaryDir carpeta;
+        const QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
+        QVERIFY(QDir().mkpath(exportadas));
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), exportadas);
+        const QString raiz = carpeta.filePath(QStringLiteral("Creaciones"));
+        Galeria galeria(raiz);
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
+        const QString logo = escribirLisa(descargas + QStringLiteral("/logo 🎉.png"), {40, 40}, QColor(230, 20, 20));
+        Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Vacaciones 🇲🇽"));
+        c.archivos = {{medioPrueba(MedioPrueba::Variante::sencillo), 0, 8}};
+        c.edicion = Creacion::Edicion{leerPiezas(QStringLiteral("0-8")), {}, {}, {}};
+        galeria.guardar(c);
+        galeria.esperarArchivos();
+
+        auto pestana = std::make_unique<Pestana>(galeria, c.id);
+        QVERIFY(pestana->esperarCarga());
+        EdicionVideo& sesion = pestana->sesion();
+        sesion.ponerHerramienta(Herramienta::ajustes);
+        QVERIFY(pestana->vista->soltar({QUrl::fromLocalFile(logo)}));
+        QCOMPARE(sesion.superpuestos().size(), 1);
+        for (int i = 0; i < 100 && pestana->reloj.proximo(); ++i)
+            pestana->reloj.avanzar(100ms);
+        galeria.esperarArchivos();
+        QVERIFY(!sesion.avisoGuardado());
+        // Another console cuts it; the next change here is refused, and kept as a copy by the button.
+        Galeria otra(raiz);
+        otra.ponerDemoraSubida(std::chrono::hours(1));
+        otra.cargar();
+        std::optional<Creacion> alla = otra.buscarCreacion(c.id);
+        QVERIFY(alla && alla->edicion);
+        alla->edicion->piezas = leerPiezas(QStringLiteral("0-3 5-8"));
+        otra.guardar(*alla);
+        otra.esperarArchivos();
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("1-8")));
+        pestana->reloj.avanzar(2s);
+        QVERIFY(sesion.guardadoRechazado());
+        if (cerrar) {
+            // Closing the tab keeps the refused work as a copy by itself.
+            pestana.reset();
+            galeria.esperarArchivos();
+            std::optional<QUuid> copia;
+            for (const Creacion& hecha : galeria.creaciones())
+                if (hecha.nombre == QStringLiteral("Vacaciones 🇲🇽 (copia)"))
+                    copia = hecha.id;
+            QVERIFY(copia);
+            galeria.borrar(c.id);
+            galeria.esperarArchivos();
+            QVERIFY(QDir(descargas).removeRecursively());
+            pestana = std::make_unique<Pestana>(galeria, *copia);
+            QVERIFY(pestana->esperarCarga());
+            QCOMPARE(pestana->sesion().superpuestos().size(), 1);
+            QVERIFY(pestana->sesion().buscarFaltantes().isEmpty());
+            QPointer<HojaExportar> h = pestana->abrirHoja();
+            QVERIFY(h);
+            pulsar(h->botonExportar());
+            QVERIFY2(!h->falla(), qPrintable(h->falla().value_or(QString())));
+            QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+            return;
+        }
+        auto* boton = pestana->vista->avisoGuardado()->findChild<BotonTavro*>(QStringLiteral("guardarCopia"));
+        QVERIFY(boton);
+        QTRY_VERIFY(boton->isVisible());
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QVERIFY(sesion.creacionID());
+        const QUuid copia = *sesion.creacionID();
+        QVERIFY(copia != c.id);
+        galeria.esperarArchivos();
+
+        // The original deleted in the gallery and the downloads cleared, with the copy still open.
+        galeria.borrar(c.id);
+        galeria.esperarArchivos();
+        QVERIFY(!QDir(galeria.carpeta(c.id)).exists());
+        QVERIFY(QDir(descargas).removeRecursively());
+        QVERIFY(sesion.buscarFaltantes().isEmpty());
+        // Undone and redone, the logo comes back from the copy's folder.
+        while (!sesion.superpuestos().isEmpty())
+            QVERIFY(sesion.deshacer());
+        while (sesion.superpuestos().isEmpty() && !sesion.rehechos().isEmpty())
+            sesion.rehacer();
+        QCOMPARE(sesion.superpuestos().size(), 1);
+        QVERIFY(sesion.buscarFaltantes().isEmpty());
+        QVERIFY(QFileInfo(sesion.superpuestos().first().tipo.url.toLocalFile()).path().startsWith(galeria.carpeta(copia) + u'/'));
+        pestana.reset();
+        galeria.esperarArchivos();
+
+        pestana = std::make_unique<Pestana>(galeria, copia);
+        QVERIFY(pestana->esperarCarga());
+        QCOMPARE(pestana->sesion().superpuestos().size(), 1);
+        QVERIFY(pestana->sesion().buscarFaltantes().isEmpty());
+        QPointer<HojaExportar> h = pestana->abrirHoja();
+        QVERIFY(h);
+        pulsar(h->botonExportar());
+        QVERIFY2(!h->falla(), qPrintable(h->falla().value_or(QString())));
+        QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        QCOMPARE(h->hechos().size(), 1);
+    }
+
     // Each state of the sheet, in light and dark: its pieces are shown whole, leave ink, have
     // room for their text and change with the appearance; every row in view is as tall as its
     // two lines need and shows its detail whole.

@@ -930,13 +930,18 @@ private slots:
     {
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<double>("parte");  // of the file's bytes that arrived
-        QTest::newRow("jpeg a medias") << "IMG_2041.jpg" << 0.5;
-        QTest::newRow("jpeg entero") << "IMG_2041.jpg" << 1.0;
+        QTest::addColumn<QByteArray>("cola");  // what the camera wrote after the picture
+        // A motion photo: the clip after the picture holds bytes that look like a scan's start.
+        const QByteArray video = QByteArray("\0\0\0\x18" "ftypmp42") + QByteArray(300, '\x11') + QByteArray("\xff\xda\x00\x0c") + QByteArray(200, '\x22');
+        QTest::newRow("jpeg a medias") << "IMG_2041.jpg" << 0.5 << QByteArray();
+        QTest::newRow("jpeg entero") << "IMG_2041.jpg" << 1.0 << QByteArray();
+        QTest::newRow("foto con movimiento") << "PXL_20261231_🎆.MP.jpg" << 1.0 << video;
     }
     void fotoIncompleta()
     {
         QFETCH(QString, nombre);
         QFETCH(double, parte);
+        QFETCH(QByteArray, cola);
         QTemporaryDir descargas;
         const QString ruta = descargas.filePath(nombre);
         QImage imagen(320, 240, QImage::Format_RGB32);
@@ -948,6 +953,8 @@ private slots:
         QFile archivo(ruta);
         QVERIFY(archivo.open(QIODevice::ReadWrite));
         QVERIFY(archivo.resize(qint64(archivo.size() * parte)));
+        QVERIFY(archivo.seek(archivo.size()));
+        QCOMPARE(archivo.write(cola), cola.size());
         archivo.close();
         const QString aviso = QStringLiteral("El archivo está incompleto: falta parte de la imagen.");
         VistaVideo::Entrada entrada;

@@ -172,6 +172,8 @@ private slots:
     void superpuestoEnLosCuadros();
     void archivosQueFaltan_data();
     void archivosQueFaltan();
+    void imagenBorradaMientrasExporta_data();
+    void imagenBorradaMientrasExporta();
     void sincronia();
     void foto_data();
     void foto();
@@ -613,16 +615,21 @@ void PruebaExportar::archivosQueFaltan_data()
 {
     QTest::addColumn<bool>("foto");
     QTest::addColumn<bool>("aceptado");
-    QTest::newRow("vídeo") << false << false;
-    QTest::newRow("vídeo, aceptado") << false << true;
-    QTest::newRow("foto") << true << false;
-    QTest::newRow("foto, aceptado") << true << true;
+    QTest::addColumn<QString>("detras");  // the file behind the cut-out
+    QTest::newRow("vídeo") << false << false << "playa.jpg";
+    QTest::newRow("vídeo, aceptado") << false << true << "playa.jpg";
+    QTest::newRow("foto") << true << false << "playa.jpg";
+    QTest::newRow("foto, aceptado") << true << true << "playa.jpg";
+    QTest::newRow("vídeo detrás") << false << false << "olas 🌊.mov";
+    QTest::newRow("vídeo detrás, aceptado") << false << true << "olas 🌊.mov";
 }
 
 void PruebaExportar::archivosQueFaltan()
 {
     QFETCH(bool, foto);
     QFETCH(bool, aceptado);
+    QFETCH(QString, detras);
+    const bool video = detras.endsWith(QStringLiteral(".mov"));
     QTemporaryDir carpeta;
     const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
     auto sesion = sesionCon(Variante::dosSegundos, {pieza(0, 1)});
@@ -631,13 +638,14 @@ void PruebaExportar::archivosQueFaltan()
     sesion->ponerSuperpuestos({logo});
     QList<Pieza> piezas = sesion->piezas();
     Recorte recorte;
-    recorte.detras = Recorte::Detras::deImagen(QUrl::fromLocalFile(descargas + QStringLiteral("/playa.jpg")));
+    const QUrl fondo = QUrl::fromLocalFile(descargas + u'/' + detras);
+    recorte.detras = video ? Recorte::Detras::deVideo(fondo) : Recorte::Detras::deImagen(fondo);
     piezas[0].recorte = recorte;
     sesion->ponerPiezas(piezas);
     sesion->ponerEsImagen(foto);
     OpcionesExportar o = opciones(carpeta.path(), QStringLiteral("Salida"));
     if (aceptado)
-        o.dejarFuera = {descargas + QStringLiteral("/logo 🎉.png"), descargas + QStringLiteral("/playa.jpg")};
+        o.dejarFuera = {descargas + QStringLiteral("/logo 🎉.png"), descargas + u'/' + detras};
     QString mensaje;
     try {
         if (foto)
@@ -653,10 +661,52 @@ void PruebaExportar::archivosQueFaltan()
         QCOMPARE(escritos.size(), 1);
     } else {
         QCOMPARE(mensaje, QStringLiteral("No encuentro «logo 🎉.png» en ") + descargas
-                              + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar. No encuentro «playa.jpg» en ")
-                              + descargas + QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar. No exporté nada."));
+                              + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar. No encuentro «") + detras
+                              + QStringLiteral("» en ") + descargas
+                              + (video ? QStringLiteral(": el vídeo que pusiste detrás no saldrá al exportar. No exporté nada.")
+                                       : QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar. No exporté nada.")));
         QCOMPARE(escritos, QStringList());
     }
+    QVERIFY(!sesion->exportando());
+}
+
+// A picture there when the export checked and deleted before it was read does not pass for
+// exported: nothing is left written, and the export says which file and what for.
+void PruebaExportar::imagenBorradaMientrasExporta_data()
+{
+    QTest::addColumn<bool>("foto");
+    QTest::newRow("vídeo") << false;
+    QTest::newRow("foto") << true;
+}
+
+void PruebaExportar::imagenBorradaMientrasExporta()
+{
+    QFETCH(bool, foto);
+    QTemporaryDir carpeta;
+    const QString descargas = carpeta.filePath(QStringLiteral("Descargas 東京"));
+    QVERIFY(QDir().mkpath(descargas));
+    auto sesion = sesionCon(Variante::dosSegundos, {pieza(0, 1)});
+    Superpuesto logo = blanco(descargas, 0, 1, 0.5);
+    sesion->ponerSuperpuestos({logo});
+    sesion->ponerEsImagen(foto);
+    const OpcionesExportar o = opciones(carpeta.path(), QStringLiteral("Salida"));
+    QString mensaje;
+    try {
+        if (foto) {
+            QCoro::Task<QUrl> tarea = sesion->exportarImagen(o);
+            QVERIFY(QFile::remove(logo.tipo.url.toLocalFile()));
+            esperar(std::move(tarea));
+        } else {
+            QCoro::Task<QList<QUrl>> tarea = sesion->exportar(o);
+            QVERIFY(QFile::remove(logo.tipo.url.toLocalFile()));
+            esperar(std::move(tarea));
+        }
+    } catch (const EdicionVideo::Falla& f) {
+        mensaje = f.mensaje().value_or(QString());
+    }
+    QCOMPARE(mensaje, QStringLiteral("No encuentro «blanco.png» en ") + descargas
+                          + QStringLiteral(": la imagen que pusiste encima no saldrá al exportar. No exporté nada."));
+    QCOMPARE(QDir(carpeta.path()).entryList({QStringLiteral("Salida*")}, QDir::Files), QStringList());
     QVERIFY(!sesion->exportando());
 }
 

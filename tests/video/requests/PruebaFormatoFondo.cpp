@@ -21,6 +21,8 @@
 
 #include <QColorSpace>
 #include <QColorTransform>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -178,6 +180,7 @@ private slots:
     void formato();
     void fondo_data();
     void fondo();
+    void fondoAdjuntoSeConserva();
     void estimar_data();
     void estimar();
     void estimarOtroEspacio();
@@ -426,6 +429,35 @@ void PruebaFormatoFondo::fondo()
     QVERIFY(e.sesion->deshacer());
     vaciarCola();
     QCOMPARE(e.sesion->piezas(), lista);
+}
+
+// A picture attached to «quita el fondo» is kept with the creation: the downloads cleared, it is
+// still behind the person.
+void PruebaFormatoFondo::fondoAdjuntoSeConserva()
+{
+    QTemporaryDir carpeta;
+    Galeria galeria(carpeta.filePath(QStringLiteral("Creaciones")));
+    galeria.ponerDemoraSubida(std::chrono::hours(1));
+    const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
+    QVERIFY(QDir().mkpath(descargas));
+    const QString playa = descargas + QStringLiteral("/playa 🏖️ café.jpg");
+    QImage imagen(32, 24, QImage::Format_RGB32);
+    imagen.fill(QColor(20, 40, 220));
+    QVERIFY(imagen.save(playa, "JPG"));
+    Escena e(false);
+    e.sesion->ponerGaleria(&galeria);
+    const QUuid id = QUuid::createUuid();
+    e.sesion->ponerCreacionID(id);
+    e.sesion->ponerAdjuntosDe({{1, {QUrl::fromLocalFile(playa)}}});
+    e.ejecutar(Operacion::fondo, QStringLiteral("quita el fondo y pon esta imagen detrás"));
+    QCOMPARE(e.paso().tipo, Tipo::hecho);
+    const std::optional<Recorte>& recorte = e.sesion->piezas().first().recorte;
+    QVERIFY(recorte && recorte->detras.caso == Recorte::Detras::Caso::imagen);
+    const QString guardada = recorte->detras.url.toLocalFile();
+    QVERIFY2(guardada.startsWith(galeria.carpeta(id) + QStringLiteral("/imagenes/")), qPrintable(guardada));
+    QCOMPARE(QFileInfo(guardada).fileName(), QFileInfo(playa).fileName());
+    QVERIFY(QDir(descargas).removeRecursively());
+    QVERIFY(e.sesion->buscarFaltantes().isEmpty());
 }
 
 void PruebaFormatoFondo::estimar_data()
