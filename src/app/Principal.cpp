@@ -12,6 +12,7 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "platform/CierrePestana.h"
 #include "platform/Preferencias.h"
 #include "service/API.h"
 
@@ -476,6 +477,11 @@ bool Principal::event(QEvent* e)
         mostrada_ = true;
         sincronizarPestana();
         QTimer::singleShot(kAjustarMs, qApp, &Principal::ajustarVentana);
+    }
+    // Closing the tab asks the screen it shows: an editor may hold it for its unsaved work.
+    if (CierrePestana::de(e) && pantalla_) {
+        QCoreApplication::sendEvent(pantalla_, e);
+        return true;
     }
     return QWidget::event(e);
 }
