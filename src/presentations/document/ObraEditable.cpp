@@ -438,6 +438,19 @@ QCoro::Task<> ObraEditable::guardarYa()
     co_await tarea;
 }
 
+QCoro::Task<> ObraEditable::guardarTrasImportar()
+{
+    QPointer<ObraEditable> yo(this);
+    while (yo && importando_ > 0) {
+        auto fin = proximaSenal(this, &ObraEditable::importacionesTerminadas);
+        co_await fin;
+    }
+    if (!yo)
+        co_return;
+    auto guardado = guardarYa();
+    co_await guardado;
+}
+
 std::optional<Valor::Objeto> ObraEditable::leerDisco() const
 {
     const auto bytes = leerArchivoRegular(json_, maximoShow);

@@ -120,6 +120,8 @@ public:
     QCoro::Task<std::optional<QString>> importarMedio(QString archivo);
     // Imports started and not yet ended; `importacionesTerminadas` when the last one ends.
     int importando() const { return importando_; }
+    // `guardarYa` once the pictures on their way have gone into the document (a close waits so).
+    QCoro::Task<> guardarTrasImportar();
 
 signals:
     void cambio();

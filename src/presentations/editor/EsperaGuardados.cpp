@@ -17,10 +17,12 @@
 
 namespace {
 
-// Anything the cloud has not taken: a failed save or a refused one holds edits too.
+// Anything the cloud has not taken: a failed save or a refused one holds edits too, and a picture
+// on its way is an edit still to come.
 bool porGuardar(const ObraEditable& obra)
 {
-    return obra.hayGuardadoPendiente() || obra.estado().caso != ObraEditable::Estado::Caso::guardado;
+    return obra.hayGuardadoPendiente() || obra.estado().caso != ObraEditable::Estado::Caso::guardado
+           || obra.importando() > 0;
 }
 
 } // namespace
@@ -112,7 +114,7 @@ void EsperaGuardados::esperarY(const QWidget* ventana, std::function<void()> lue
     for (const Seguida& s : lista) {
         if (s.portal)
             s.portal(true);
-        QCoro::connect(s.obra->guardarYa(), this, [quedan, fin] {
+        QCoro::connect(s.obra->guardarTrasImportar(), this, [quedan, fin] {
             if (--*quedan == 0)
                 fin();
         });

@@ -7,6 +7,7 @@
 #include "design/Fuentes.h"
 #include "design/Rotulo.h"
 #include "platform/Apariencia.h"
+#include "platform/CierrePestana.h"
 #include "presentations/document/MiCuenta.h"
 #include "presentations/editor/EsperaGuardados.h"
 #include "presentations/document/ObraEditable.h"
@@ -1147,6 +1148,59 @@ private slots:
             QTRY_VERIFY(!vista->isVisible());
         QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("titulo")).toString(), QStringLiteral("Sin nube ☁️"));
         estudio_->estadoGuardar.reset();
+    }
+
+    // A phone photo still on its way when the user closes the tab or the window: the close waits
+    // for it, and the picture is in the cloud when the editor goes.
+    void cerrarConImagenSubiendo_data()
+    {
+        QTest::addColumn<bool>("pestana");
+        QTest::newRow("cerrar la ventana") << false;
+        QTest::newRow("cerrar la pestaña") << true;
+    }
+    void cerrarConImagenSubiendo()
+    {
+        QFETCH(bool, pestana);
+        const qint64 id = agregar(viaje, QStringLiteral("Viaje"));
+        auto vista = abrir(id);
+        QImage png(8, 8, QImage::Format_RGB32);
+        png.fill(Qt::green);
+        const QString archivo = carpeta_.filePath(QStringLiteral("atardecer 🌅.png"));
+        QVERIFY(png.save(archivo));
+        ponerElector([archivo](const PedidoArchivos&) { return QStringList{archivo}; });
+        const auto alFinal = qScopeGuard([] { ponerElector({}); });
+        QTest::mouseClick(vista->tira()->fila(), Qt::LeftButton, {}, vista->tira()->marcoItem(2).center());
+        CampoImagen* campo = nullptr;
+        for (CampoDe* c : vista->findChild<InspectorPresentacion*>()->campos())
+            if (c->campo().clave == u"imagen")
+                campo = qobject_cast<CampoImagen*>(c->control());
+        QVERIFY(campo);
+        servicio_->retenerRespuestas(QStringLiteral("POST"), rutaRecursos);
+        QTest::mouseClick(campo->botonSubir(), Qt::LeftButton);
+        QTRY_COMPARE(servicio_->respuestasRetenidas(QStringLiteral("POST"), rutaRecursos), 1);
+
+        // The close is held while the picture comes; a close that went through takes the editor.
+        bool seguido = false;
+        bool cerrado = false;
+        if (pestana) {
+            CierrePestana cierre([&seguido] { seguido = true; });
+            QCoreApplication::sendEvent(vista.get(), &cierre);
+            cerrado = cierre.isAccepted();
+        } else {
+            cerrado = vista->close();
+        }
+        if (cerrado)
+            vista.reset();
+        QVERIFY(!cerrado);
+        servicio_->dejarDeRetener(QStringLiteral("POST"), rutaRecursos);
+        QVERIFY(servicio_->soltarRespuesta(QStringLiteral("POST"), rutaRecursos));
+        if (pestana)
+            QTRY_VERIFY(seguido);
+        else
+            QTRY_VERIFY(!vista->isVisible());
+        QVERIFY(!EsperaGuardados::compartida().pregunta());
+        const QJsonArray nube = estudio_->item(id)->contenido.value(QStringLiteral("diapositivas")).toArray();
+        QVERIFY(nube[2].toObject().value(QStringLiteral("imagen")).toString().startsWith(QStringLiteral("estudio/")));
     }
 
     // Ixa makes the presentation shorter; Ctrl+Z brings the removed slide back, the edits before
