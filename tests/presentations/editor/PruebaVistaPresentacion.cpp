@@ -1234,6 +1234,45 @@ private slots:
         QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas"));
     }
 
+    // The watcher's 4-second check comes while Ixa's answer is on its way and sees the version the
+    // service wrote: the rewrite still enters as one undoable edit, the edit before it one more.
+    void deshacerAsistenteConVigia()
+    {
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        ObraEditable* obra = vista->obra();
+        ixa_->ponerMejora(0, 1);
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Ventas 📈")));
+        servicio_->retenerRespuestas(QStringLiteral("POST"), rutaMejora);
+        PanelTavroPresentacion* panel = vista->panelTavro();
+        teclear(panel->caja(), QStringLiteral("Hazla más corta"));
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+        QTRY_COMPARE(servicio_->respuestasRetenidas(QStringLiteral("POST"), rutaMejora), 1);
+        const auto lecturas = [&] { return servicio_->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
+        const int n = lecturas();
+        reloj_.avanzar(std::chrono::seconds(4));
+        QTRY_COMPARE(lecturas(), n + 2);
+        QTRY_VERIFY(reloj_.hayPasoEn(4000));
+        QCoreApplication::processEvents();
+
+        servicio_->dejarDeRetener(QStringLiteral("POST"), rutaMejora);
+        QVERIFY(servicio_->soltarRespuesta(QStringLiteral("POST"), rutaMejora));
+        QTRY_VERIFY(!vista->chat()->pensando());
+        QCOMPARE(vista->chat()->pasos().last().respuesta, std::optional<QString>(QStringLiteral("Listo: 1 quitada.")));
+        QCOMPARE(obra->listarDiapositivas().size(), 3);
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas 📈"));
+
+        vista->activateWindow();
+        vista->setFocus();
+        QTest::keyClick(vista.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(obra->listarDiapositivas().size(), 4);
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas 📈"));
+        QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("diapositivas")).toArray().size(), 4);
+        QTest::keyClick(vista.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas"));
+    }
+
     // One slide an older writer left that this version cannot read: the presentation opens, the
     // notice names that slide, and mending it in the JSON text clears the notice.
     void diapositivaIlegible_data()
