@@ -137,6 +137,23 @@ bool Principal::activa() const
 
 void Principal::irA(const QString& lugar)
 {
+    // The screen shown is asked before it goes, as when its tab closes: an editor with work the
+    // cloud has not taken holds the move and lets it go on once saved or left.
+    if (pantalla_ && lugar != vista_) {
+        QPointer<Principal> yo(this);
+        CierrePestana cierre([yo, lugar] {
+            if (yo)
+                yo->irAYa(lugar);
+        });
+        QCoreApplication::sendEvent(pantalla_, &cierre);
+        if (!cierre.isAccepted())
+            return;
+    }
+    irAYa(lugar);
+}
+
+void Principal::irAYa(const QString& lugar)
+{
     // The creation this tab left may be edited in another tab now: that one comes forward and this
     // tab lets it go, since a second editor would save over the first one's work.
     if (const auto creacion = pestana_->creacion(); creacion && (lugar == u"video" || lugar == u"imagen")) {

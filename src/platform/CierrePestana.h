@@ -5,9 +5,10 @@
 #include <functional>
 
 // The close a tab's content gets when the user closes that tab (Ctrl+W, the tab's close button,
-// the menu): accepted, the tab goes at once. A screen holding work the cloud has not taken yet
-// ignores it, as a window's close is held, and calls `seguir` once the tab may go (the work was
-// saved, or the user chose to leave without it); never called, the tab stays.
+// the menu), and its screen when the user takes the tab to another place: accepted, the tab or
+// the screen goes at once. A screen holding work the cloud has not taken yet ignores it, as a
+// window's close is held, and calls `seguir` once it may go (the work was saved, or the user
+// chose to leave without it); never called, the tab and its screen stay.
 class CierrePestana : public QCloseEvent {
 public:
     explicit CierrePestana(std::function<void()> seguir);

@@ -520,6 +520,7 @@ private slots:
         QTest::newRow("Ctrl+W") << QStringLiteral("teclas");
         QTest::newRow("botón de la pestaña") << QStringLiteral("boton");
         QTest::newRow("menú Archivo") << QStringLiteral("menu");
+        QTest::newRow("Ir a Tu uso") << QStringLiteral("ir");
     }
     void cerrarPestanaTrasGuardadoFallido()
     {
@@ -571,6 +572,13 @@ private slots:
                 BarraPestanas::BotonPestana* b = pestanasDe(v)->barra()->boton(m->delante());
                 QVERIFY(b && b->cierreVisible());
                 QTest::mouseClick(b->botonCerrar(), Qt::LeftButton);
+            } else if (como == u"ir") {
+                // The Ir menu's key for «Tu uso»: the tab stays, the editor goes.
+                const auto lugares = m->pestanaDelante()->lugares();
+                const auto uso = std::ranges::find(lugares, QStringLiteral("uso"), &Pestanero::Lugar::id);
+                QVERIFY(uso != lugares.end());
+                const int i = int(uso - lugares.begin()) + 1;
+                QTest::keyClick(v, Qt::Key(Qt::Key_0 + i), Qt::ControlModifier | Qt::AltModifier);
             } else {
                 QMenu* archivo = nullptr;
                 for (QAction* a : qobject_cast<QMainWindow*>(v)->menuBar()->actions())
@@ -608,21 +616,26 @@ private slots:
         QCOMPARE(vista->obra()->leerTitulo(), QStringLiteral("Sin nube ☁️ 🇪🇸"));
 
         // The service is back: the next close saves and the tab goes without asking.
+        const int quedan = como == u"ir" ? antes + 1 : antes;
         estudio.estadoGuardar.reset();
         cerrar();
-        QTRY_COMPARE(m->pestanas().size(), antes);
+        QTRY_VERIFY(!vista);
+        QCOMPARE(m->pestanas().size(), quedan);
         QVERIFY(!pregunta());
         QCOMPARE(tituloEnNube(), QStringLiteral("Sin nube ☁️ 🇪🇸"));
         QTRY_VERIFY(!EsperaGuardados::compartida().hayPendientes(nullptr));
 
         // Refused and left: the tab goes, the cloud keeps what it had.
+        if (como == u"ir")
+            m->cerrar(m->delante());
+        QTRY_COMPARE(m->pestanas().size(), antes);
         vista = editarSinNube(QStringLiteral("Perdido"));
         cerrar();
         QTRY_VERIFY(pregunta() && pregunta()->isVisible());
         QCOMPARE(m->pestanas().size(), antes + 1);
         QTest::mouseClick(pregunta()->botonAccion(), Qt::LeftButton);
-        QTRY_COMPARE(m->pestanas().size(), antes);
         QTRY_VERIFY(!vista);
+        QCOMPARE(m->pestanas().size(), quedan);
         QTRY_VERIFY(!EsperaGuardados::compartida().hayPendientes(nullptr));
         QCOMPARE(tituloEnNube(), QStringLiteral("Sin nube ☁️ 🇪🇸"));
         estudio.estadoGuardar.reset();
