@@ -641,6 +641,35 @@ private slots:
         estudio.estadoGuardar.reset();
     }
 
+    // A tab with the photo editor closes at once with Ctrl+W: only a screen with work to keep holds it.
+    void cerrarPestanaDelEditor()
+    {
+        TavroConsoleApp app;
+        const QUuid creacion = QUuid::createUuid();
+        QImage foto(64, 48, QImage::Format_RGB32);
+        foto.fill(Qt::darkMagenta);
+        Galeria::compartida().guardar(Creacion::nueva(creacion, Creacion::Tipo::imagen, QStringLiteral("Gatos 🐱")), foto);
+        Galeria::compartida().esperarArchivos();
+        app.entorno()->llave = [] { return std::optional(QStringLiteral("k")); };
+        app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QTRY_VERIFY(!app.entorno()->restaurando());
+        emit app.entorno()->cambio();
+        Pestanero* m = modeloDe(v);
+        const int antes = m->pestanas().size();
+        QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);
+        tabDe(v, antes)->abrirCreacion(creacion, QStringLiteral("Gatos 🐱"), true);
+        QPointer<QWidget> editor = tabDe(v, antes)->pantalla();
+        QVERIFY(editor);
+        QVERIFY2(editor->inherits("VistaVideo"), editor->metaObject()->className());
+        QCOMPARE(Principal::editorDe(creacion), tabDe(v, antes));
+        QTest::keyClick(v, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(m->pestanas().size(), antes);
+        QTRY_VERIFY(!editor);
+        QVERIFY(!Principal::editorDe(creacion));
+    }
+
     // The settings window takes the app's commands too: Ctrl+W closes it.
     void ajustesTomaLosComandos()
     {
