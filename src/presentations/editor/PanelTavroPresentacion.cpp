@@ -19,10 +19,10 @@
 #include "service/API.h"
 
 #include <QFontMetricsF>
-#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
