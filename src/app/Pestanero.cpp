@@ -195,8 +195,24 @@ void Pestanero::cerrar(const QUuid& id)
             llave->close();
         return;
     }
+    if (indice(id) < 0)
+        return;
+    if (guardiaCierre_) {
+        QPointer<Pestanero> yo(this);
+        if (!guardiaCierre_(id, [yo, id] {
+                if (yo)
+                    yo->quitar(id);
+            }))
+            return;
+    }
+    quitar(id);
+}
+
+void Pestanero::quitar(const QUuid& id)
+{
     const int i = indice(id);
-    if (i < 0)
+    // A held close that goes on once the other tabs are gone keeps the window's last tab.
+    if (i < 0 || pestanas_.size() < 2)
         return;
     if (editando_ == id)
         ponerEditando(std::nullopt, std::nullopt);

@@ -89,7 +89,11 @@ public:
     // Appends the tab at the right end and, unless told otherwise, brings it to the front.
     void agregar(PestanaPtr p, bool alFrente = true);
     // Closes the tab; the only tab is kept and the key window is asked to close instead.
+    // The guard, when set, is asked first: false holds the close, and the tab goes only when
+    // the guard calls the function it was given.
     void cerrar(const QUuid& id);
+    using GuardiaCierre = std::function<bool(const QUuid& id, std::function<void()> seguir)>;
+    void ponerGuardiaCierre(GuardiaCierre guardia) { guardiaCierre_ = std::move(guardia); }
     // Brings the tab at (desde + paso) to the front, wrapping at both ends.
     void moverDelante(int desde, int paso);
 
@@ -119,7 +123,10 @@ signals:
     void ventanaCambio();
 
 private:
+    void quitar(const QUuid& id);
+
     RelojTareas& reloj_;
+    GuardiaCierre guardiaCierre_;
     QList<PestanaPtr> pestanas_;
     QUuid delante_;
     bool conBarra_ = true;

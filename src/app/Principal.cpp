@@ -12,6 +12,7 @@
 #include "design/Fuentes.h"
 #include "design/Ion.h"
 #include "design/Tokens.h"
+#include "platform/CierrePestana.h"
 #include "platform/Preferencias.h"
 #include "service/API.h"
 
@@ -135,6 +136,23 @@ bool Principal::activa() const
 }
 
 void Principal::irA(const QString& lugar)
+{
+    // The screen shown is asked before it goes, as when its tab closes: an editor with work the
+    // cloud has not taken holds the move and lets it go on once saved or left.
+    if (pantalla_ && lugar != vista_) {
+        QPointer<Principal> yo(this);
+        CierrePestana cierre([yo, lugar] {
+            if (yo)
+                yo->irAYa(lugar);
+        });
+        QCoreApplication::sendEvent(pantalla_, &cierre);
+        if (!cierre.isAccepted())
+            return;
+    }
+    irAYa(lugar);
+}
+
+void Principal::irAYa(const QString& lugar)
 {
     // The creation this tab left may be edited in another tab now: that one comes forward and this
     // tab lets it go, since a second editor would save over the first one's work.
@@ -476,6 +494,11 @@ bool Principal::event(QEvent* e)
         mostrada_ = true;
         sincronizarPestana();
         QTimer::singleShot(kAjustarMs, qApp, &Principal::ajustarVentana);
+    }
+    // Closing the tab asks the screen it shows: an editor may hold it for its unsaved work.
+    if (CierrePestana::de(e) && pantalla_) {
+        QCoreApplication::sendEvent(pantalla_, e);
+        return true;
     }
     return QWidget::event(e);
 }

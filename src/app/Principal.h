@@ -92,6 +92,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void irAYa(const QString& lugar);
     void evaluar();
     void sincronizarPestana();
     void colocar();

@@ -6,7 +6,9 @@
 #include "app/RegistroVentanas.h"
 #include "design/Animacion.h"
 #include "design/Velo.h"
+#include "platform/CierrePestana.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -115,6 +117,16 @@ VentanaPestanas::VentanaPestanas(Pestanero* pestanero, Contenido contenido, bool
 
     sincronizarContenidos();
     firmasAntes_ = firmas();
+    // A tab's content is asked before its tab goes, as a window is before it closes: a screen
+    // with unsaved work holds the close and lets it go on later.
+    pestanero_->ponerGuardiaCierre([this](const QUuid& id, std::function<void()> seguir) {
+        QWidget* c = contenidos_.value(id);
+        if (!c)
+            return true;
+        CierrePestana cierre(std::move(seguir));
+        QCoreApplication::sendEvent(c, &cierre);
+        return cierre.isAccepted();
+    });
 
     connect(pestanero_, &Pestanero::pestanasCambio, this, [this] {
         sincronizarContenidos();

@@ -8,12 +8,19 @@
 #include "creations/Galeria.h"
 #include "design/BotonTavro.h"
 #include "design/Chip.h"
+#include "design/Confirmacion.h"
 #include "platform/Preferencias.h"
+#include "presentations/document/ObraEditable.h"
+#include "presentations/editor/EsperaGuardados.h"
+#include "presentations/editor/VistaPresentacion.h"
+#include "service/API.h"
 #include "support/Capturas.h"
+#include "support/EstudioFalso.h"
 #include "training/records/Proyecto.h"
 #include "training/runs/Entreno.h"
 #include "training/runs/SelectorProyecto.h"
 #include "training/runs/VistaEntrenamiento.h"
+#include "app/BarraPestanas.h"
 #include "app/BarraSuperior.h"
 
 #include <QAction>
@@ -22,6 +29,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +40,18 @@ Pestanero* modeloDe(QWidget* w)
     auto* v = qobject_cast<QMainWindow*>(w);
     auto* p = v ? qobject_cast<VentanaPestanas*>(v->centralWidget()) : nullptr;
     return p ? p->pestanero() : nullptr;
+}
+
+VentanaPestanas* pestanasDe(QWidget* w)
+{
+    auto* v = qobject_cast<QMainWindow*>(w);
+    return v ? qobject_cast<VentanaPestanas*>(v->centralWidget()) : nullptr;
+}
+
+Principal* tabDe(QWidget* ventana, int i)
+{
+    VentanaPestanas* pestanas = pestanasDe(ventana);
+    return qobject_cast<Principal*>(pestanas->contenidoDe(pestanas->pestanero()->pestanas()[i]->id()));
 }
 
 void cerrarTodo()
@@ -52,7 +72,17 @@ void escribirProgreso(const QString& ruta, const QString& fase)
 
 class PruebaApp : public QObject {
     Q_OBJECT
+    // The service's address is read once per process: the fake is there from the start.
+    std::unique_ptr<ServicioFalso> servicio_;
+    std::unique_ptr<EstudioFalso> estudio_;
+
 private slots:
+    void initTestCase()
+    {
+        servicio_ = std::make_unique<ServicioFalso>();
+        estudio_ = std::make_unique<EstudioFalso>(*servicio_);
+    }
+
     void init()
     {
         Preferencias::compartidas().borrarTodo();
@@ -478,6 +508,166 @@ private slots:
         QVERIFY(app.botonActualizaciones());
         QCOMPARE(app.botonActualizaciones()->text(), QStringLiteral("Buscar actualizaciones…"));
         QVERIFY(!app.botonActualizaciones()->isEnabled());
+    }
+
+    // A presentation whose save the cloud refused: closing its tab (Ctrl+W, the tab's close button,
+    // the «Cerrar pestaña» row of the Archivo menu) tries once more and, refused again, keeps the
+    // tab and asks. Staying keeps the edit; with the service back the close saves and goes; refused
+    // and left, the tab goes without it, as the user chose.
+    void cerrarPestanaTrasGuardadoFallido_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("Ctrl+W") << QStringLiteral("teclas");
+        QTest::newRow("botón de la pestaña") << QStringLiteral("boton");
+        QTest::newRow("menú Archivo") << QStringLiteral("menu");
+        QTest::newRow("Ir a Tu uso") << QStringLiteral("ir");
+    }
+    void cerrarPestanaTrasGuardadoFallido()
+    {
+        QFETCH(QString, como);
+        ServicioFalso& servicio = *servicio_;
+        EstudioFalso& estudio = *estudio_;
+        servicio.limpiar();
+        estudio.limpiar();
+        EstudioFalso::Item item;
+        item.tipo = QStringLiteral("presentacion");
+        item.titulo = QStringLiteral("Ventas");
+        item.contenido = QJsonDocument::fromJson(R"({"titulo": "Ventas", "diapositivas": [
+            {"tipo": "unirse", "titulo": "Únete"}, {"tipo": "portada", "titulo": "Ventas 2025 📈"}]})").object();
+        const qint64 id = estudio.agregar(item);
+        const auto tituloEnNube = [&] { return estudio.item(id)->contenido.value(QStringLiteral("titulo")).toString(); };
+        const auto guardados = [&] { return servicio.peticiones(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
+        const auto alFinal = qScopeGuard([] { API::ponerLlaveCompartida(std::nullopt); });
+
+        TavroConsoleApp app;
+        app.entorno()->llave = [] { return std::optional(QStringLiteral("llave-ana")); };
+        app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QTRY_VERIFY(!app.entorno()->restaurando());
+        emit app.entorno()->cambio();
+        Pestanero* m = modeloDe(v);
+        const int antes = m->pestanas().size();
+
+        // Opens the presentation in a new tab and leaves an edit there the cloud refuses.
+        const auto editarSinNube = [&](const QString& titulo) -> QPointer<VistaPresentacion> {
+            QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);
+            [&] { QCOMPARE(m->pestanas().size(), antes + 1); }();
+            tabDe(v, antes)->abrirPresentacion(id, QStringLiteral("Ventas"));
+            QPointer<VistaPresentacion> vista = qobject_cast<VistaPresentacion*>(tabDe(v, antes)->pantalla());
+            [&] {
+                QVERIFY(vista);
+                QTRY_VERIFY(vista->obra() || vista->falla());
+                QVERIFY2(vista->obra(), qPrintable(vista->falla().value_or(QString())));
+                estudio.estadoGuardar = 503;
+                vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(titulo));
+                QTRY_COMPARE(vista->obra()->estado().caso, ObraEditable::Estado::Caso::error);
+            }();
+            return vista;
+        };
+        const auto cerrar = [&] {
+            if (como == u"teclas") {
+                QTest::keyClick(v, Qt::Key_W, Qt::ControlModifier);
+            } else if (como == u"boton") {
+                BarraPestanas::BotonPestana* b = pestanasDe(v)->barra()->boton(m->delante());
+                QVERIFY(b && b->cierreVisible());
+                QTest::mouseClick(b->botonCerrar(), Qt::LeftButton);
+            } else if (como == u"ir") {
+                // The Ir menu's key for «Tu uso»: the tab stays, the editor goes.
+                const auto lugares = m->pestanaDelante()->lugares();
+                const auto uso = std::ranges::find(lugares, QStringLiteral("uso"), &Pestanero::Lugar::id);
+                QVERIFY(uso != lugares.end());
+                const int i = int(uso - lugares.begin()) + 1;
+                QTest::keyClick(v, Qt::Key(Qt::Key_0 + i), Qt::ControlModifier | Qt::AltModifier);
+            } else {
+                QMenu* archivo = nullptr;
+                for (QAction* a : qobject_cast<QMainWindow*>(v)->menuBar()->actions())
+                    if (a->text() == u"Archivo")
+                        archivo = a->menu();
+                QVERIFY(archivo);
+                QAction* fila = nullptr;
+                for (QAction* a : archivo->actions())
+                    if (a->text() == u"Cerrar pestaña")
+                        fila = a;
+                QVERIFY(fila);
+                archivo->popup(v->mapToGlobal(QPoint(40, 40)));
+                QVERIFY(QTest::qWaitForWindowExposed(archivo));
+                QTest::mouseClick(archivo, Qt::LeftButton, {}, archivo->actionGeometry(fila).center());
+            }
+        };
+        const auto pregunta = [] { return EsperaGuardados::compartida().pregunta(); };
+
+        QPointer<VistaPresentacion> vista = editarSinNube(QStringLiteral("Sin nube ☁️ 🇪🇸"));
+        QVERIFY(vista);
+        const int n = guardados();
+        cerrar();
+        // One more try, refused again: the question comes and the tab stays.
+        QTRY_VERIFY(pregunta());
+        QCOMPARE(guardados(), n + 1);
+        QTRY_VERIFY(pregunta()->isVisible());
+        QCOMPARE(m->pestanas().size(), antes + 1);
+        QTest::mouseClick(pregunta()->botonCancelar(), Qt::LeftButton);
+        QTRY_VERIFY(!pregunta());
+        // The window is the key one again, as when the desktop gives it back after the question.
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QCOMPARE(m->pestanas().size(), antes + 1);
+        QVERIFY(vista && vista->isVisible());
+        QCOMPARE(vista->obra()->leerTitulo(), QStringLiteral("Sin nube ☁️ 🇪🇸"));
+
+        // The service is back: the next close saves and the tab goes without asking.
+        const int quedan = como == u"ir" ? antes + 1 : antes;
+        estudio.estadoGuardar.reset();
+        cerrar();
+        QTRY_VERIFY(!vista);
+        QCOMPARE(m->pestanas().size(), quedan);
+        QVERIFY(!pregunta());
+        QCOMPARE(tituloEnNube(), QStringLiteral("Sin nube ☁️ 🇪🇸"));
+        QTRY_VERIFY(!EsperaGuardados::compartida().hayPendientes(nullptr));
+
+        // Refused and left: the tab goes, the cloud keeps what it had.
+        if (como == u"ir")
+            m->cerrar(m->delante());
+        QTRY_COMPARE(m->pestanas().size(), antes);
+        vista = editarSinNube(QStringLiteral("Perdido"));
+        cerrar();
+        QTRY_VERIFY(pregunta() && pregunta()->isVisible());
+        QCOMPARE(m->pestanas().size(), antes + 1);
+        QTest::mouseClick(pregunta()->botonAccion(), Qt::LeftButton);
+        QTRY_VERIFY(!vista);
+        QCOMPARE(m->pestanas().size(), quedan);
+        QTRY_VERIFY(!EsperaGuardados::compartida().hayPendientes(nullptr));
+        QCOMPARE(tituloEnNube(), QStringLiteral("Sin nube ☁️ 🇪🇸"));
+        estudio.estadoGuardar.reset();
+    }
+
+    // A tab with the photo editor closes at once with Ctrl+W: only a screen with work to keep holds it.
+    void cerrarPestanaDelEditor()
+    {
+        TavroConsoleApp app;
+        const QUuid creacion = QUuid::createUuid();
+        QImage foto(64, 48, QImage::Format_RGB32);
+        foto.fill(Qt::darkMagenta);
+        Galeria::compartida().guardar(Creacion::nueva(creacion, Creacion::Tipo::imagen, QStringLiteral("Gatos 🐱")), foto);
+        Galeria::compartida().esperarArchivos();
+        app.entorno()->llave = [] { return std::optional(QStringLiteral("k")); };
+        app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QTRY_VERIFY(!app.entorno()->restaurando());
+        emit app.entorno()->cambio();
+        Pestanero* m = modeloDe(v);
+        const int antes = m->pestanas().size();
+        QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);
+        tabDe(v, antes)->abrirCreacion(creacion, QStringLiteral("Gatos 🐱"), true);
+        QPointer<QWidget> editor = tabDe(v, antes)->pantalla();
+        QVERIFY(editor);
+        QVERIFY2(editor->inherits("VistaVideo"), editor->metaObject()->className());
+        QCOMPARE(Principal::editorDe(creacion), tabDe(v, antes));
+        QTest::keyClick(v, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(m->pestanas().size(), antes);
+        QTRY_VERIFY(!editor);
+        QVERIFY(!Principal::editorDe(creacion));
     }
 
     // The settings window takes the app's commands too: Ctrl+W closes it.

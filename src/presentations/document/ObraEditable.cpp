@@ -438,6 +438,19 @@ QCoro::Task<> ObraEditable::guardarYa()
     co_await tarea;
 }
 
+QCoro::Task<> ObraEditable::guardarTrasImportar()
+{
+    QPointer<ObraEditable> yo(this);
+    while (yo && importando_ > 0) {
+        auto fin = proximaSenal(this, &ObraEditable::importacionesTerminadas);
+        co_await fin;
+    }
+    if (!yo)
+        co_return;
+    auto guardado = guardarYa();
+    co_await guardado;
+}
+
 std::optional<Valor::Objeto> ObraEditable::leerDisco() const
 {
     const auto bytes = leerArchivoRegular(json_, maximoShow);
@@ -523,6 +536,15 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar(bool comoEdicion)
     co_return std::nullopt;
 }
 
+void ObraEditable::ponerReescribiendo(bool reescribiendo)
+{
+    reescribiendo_ += reescribiendo ? 1 : -1;
+    if (reescribiendo_ > 0 || !cuentaId_ || !cuenta_)
+        return;
+    if (const auto& abierta = cuenta_->abierta(); abierta && abierta->id == *cuentaId_)
+        recibirVersionNube(abierta->id, abierta->version, false);
+}
+
 void ObraEditable::recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar)
 {
     // Another presentation's version says nothing about this one; one older than this document's
@@ -535,7 +557,7 @@ void ObraEditable::recibirVersionNube(qint64 id, qint64 version, bool soloAdopta
         return;
     }
     // A reload under way takes the version itself, and the tree with it as it was asked to.
-    if (estado_.caso != Estado::Caso::guardado || enCurso_ || recargando_ > 0)
+    if (estado_.caso != Estado::Caso::guardado || enCurso_ || recargando_ > 0 || reescribiendo_ > 0)
         return;
     version_ = version;
     if (auto arbol = leerDisco()) {

@@ -101,6 +101,10 @@ public:
     QCoro::Task<std::optional<QString>> recargar(bool comoEdicion = false);
     // A version the store's watcher saw in the cloud for the presentation `id`.
     void recibirVersionNube(qint64 id, qint64 version, bool soloAdoptar);
+    // While the service rewrites the presentation, the versions the watcher brings wait: the reload
+    // after the rewrite takes the tree as one undoable edit. Ended without one, the version the
+    // watcher knows now comes in as usual.
+    void ponerReescribiendo(bool reescribiendo);
 
     // A picture or video picked by the user, or nothing.
     // A slide, or one row of a list field of a slide, followed through every later change of the
@@ -120,6 +124,8 @@ public:
     QCoro::Task<std::optional<QString>> importarMedio(QString archivo);
     // Imports started and not yet ended; `importacionesTerminadas` when the last one ends.
     int importando() const { return importando_; }
+    // `guardarYa` once the pictures on their way have gone into the document (a close waits so).
+    QCoro::Task<> guardarTrasImportar();
 
 signals:
     void cambio();
@@ -169,5 +175,6 @@ private:
     bool enCurso_ = false; // a save is writing or waiting for the cloud
     int recargando_ = 0;
     int importando_ = 0;
+    int reescribiendo_ = 0;
     bool guardarTrasRecarga_ = false; // the 0.7 s fell due during a reload
 };

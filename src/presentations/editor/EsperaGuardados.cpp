@@ -4,6 +4,7 @@
 #include "design/Fuentes.h"
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
+#include "platform/CierrePestana.h"
 #include "presentations/document/ObraEditable.h"
 
 #include <QApplication>
@@ -16,10 +17,12 @@
 
 namespace {
 
-// Anything the cloud has not taken: a failed save or a refused one holds edits too.
+// Anything the cloud has not taken: a failed save or a refused one holds edits too, and a picture
+// on its way is an edit still to come.
 bool porGuardar(const ObraEditable& obra)
 {
-    return obra.hayGuardadoPendiente() || obra.estado().caso != ObraEditable::Estado::Caso::guardado;
+    return obra.hayGuardadoPendiente() || obra.estado().caso != ObraEditable::Estado::Caso::guardado
+           || obra.importando() > 0;
 }
 
 } // namespace
@@ -66,9 +69,15 @@ QList<EsperaGuardados::Seguida> EsperaGuardados::pendientes(const QWidget* venta
     for (const Seguida& s : seguidas_) {
         if (!s.obra || !porGuardar(*s.obra))
             continue;
-        // A document whose editor is gone belongs to no window: every close waits for it.
-        const bool deLaVentana = !ventana || !s.conVista || !s.vista || s.vista->window() == ventana;
-        if (deLaVentana)
+        // A document whose editor is gone belongs to no window: every window's close waits for
+        // it, a tab's close only for the editors it holds.
+        const bool sinVista = !s.conVista || !s.vista;
+        bool dentro = !ventana;
+        if (ventana && ventana->isWindow())
+            dentro = sinVista || s.vista->window() == ventana;
+        else if (ventana)
+            dentro = !sinVista && (s.vista == ventana || ventana->isAncestorOf(s.vista));
+        if (dentro)
             lista.append(s);
     }
     return lista;
@@ -105,7 +114,7 @@ void EsperaGuardados::esperarY(const QWidget* ventana, std::function<void()> lue
     for (const Seguida& s : lista) {
         if (s.portal)
             s.portal(true);
-        QCoro::connect(s.obra->guardarYa(), this, [quedan, fin] {
+        QCoro::connect(s.obra->guardarTrasImportar(), this, [quedan, fin] {
             if (--*quedan == 0)
                 fin();
         });
@@ -162,7 +171,8 @@ bool EsperaGuardados::eventFilter(QObject* o, QEvent* e)
     }
     if (e->type() == QEvent::Close) {
         auto* ventana = qobject_cast<QWidget*>(o);
-        if (!ventana || !ventana->isWindow() || saliendo_)
+        const CierrePestana* pestana = CierrePestana::de(e);
+        if (!ventana || !(ventana->isWindow() || pestana) || saliendo_)
             return false;
         for (const auto& c : cerrando_)
             if (c == ventana)
@@ -173,6 +183,11 @@ bool EsperaGuardados::eventFilter(QObject* o, QEvent* e)
         // A second close while the first one waits is the same close.
         if (esperando_ > 0)
             return true;
+        // A tab's content: its tab goes once the wait lets it.
+        if (pestana) {
+            esperarY(ventana, pestana->seguir());
+            return true;
+        }
         QPointer<QWidget> v(ventana);
         esperarY(ventana, [this, v] {
             if (!v)

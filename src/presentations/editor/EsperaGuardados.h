@@ -11,11 +11,12 @@ class Confirmacion;
 
 class ObraEditable;
 
-// Quitting or closing a window no longer cuts a presentation's save short: while an open
-// document has unsaved edits, a save on its way or a save that failed, the quit or the close is
-// held and the documents of that window (all of them for a quit) save now under the tab's working
-// overlay. When they are all saved the quit or close goes on; when one is still not (the save
-// failed again, or `limite` passed) the user is asked whether to leave without saving or stay.
+// Quitting, closing a window or closing a tab no longer cuts a presentation's save short: while an
+// open document has unsaved edits, a picture on its way, a save on its way or a save that failed,
+// the quit or the close is held and the documents of that window or tab (all of them for a quit)
+// save now under the tab's working overlay. When they are all saved the quit or close goes on;
+// when one is still not (the save failed again, or `limite` passed) the user is asked whether to
+// leave without saving or stay.
 // One filter on the application, made on first use.
 class EsperaGuardados : public QObject {
     Q_OBJECT
@@ -29,7 +30,8 @@ public:
     void seguir(ObraEditable* obra, QWidget* vista, std::function<void(bool)> portal = {});
     void soltarVista(ObraEditable* obra);
 
-    // Whether a document of `ventana` (any window when null) has something to save.
+    // Whether a document of `ventana` (a window, or a tab's content; any window when null) has
+    // something to save.
     bool hayPendientes(const QWidget* ventana) const;
     bool esperando() const { return esperando_ > 0; }
 

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -325,6 +326,13 @@ QCoro::Task<> PanelTavroPresentacion::pedirAlServicio(QString texto, int indice)
         co_return;
     }
 
+    // The watcher sees the version the service writes before its answer comes: it waits for the
+    // reload below, which makes the rewrite one undoable edit.
+    obra->ponerReescribiendo(true);
+    const auto reescrita = qScopeGuard([obra] {
+        if (obra)
+            obra->ponerReescribiendo(false);
+    });
     Nube::Mejora mejora;
     try {
         auto llamada = Nube::mejorarPresentacion(id, texto);

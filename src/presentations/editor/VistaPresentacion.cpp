@@ -205,14 +205,14 @@ VistaPresentacion::~VistaPresentacion()
         delete presentador_;
     if (!obra_)
         return;
-    // The document outlives the editor until its pending edits are saved; then the cloud copy
-    // is no longer followed.
+    // The document outlives the editor until its pending edits, pictures on their way included,
+    // are saved; then the cloud copy is no longer followed.
     ObraEditable* obra = obra_;
     obra->setParent(nullptr);
     EsperaGuardados::compartida().soltarVista(obra);
     QPointer<MiCuenta> cuenta = cuenta_;
     const qint64 id = id_;
-    QCoro::connect(obra->guardarYa(), obra, [obra, cuenta, id] {
+    QCoro::connect(obra->guardarTrasImportar(), obra, [obra, cuenta, id] {
         if (cuenta)
             cuenta->cerrar(id);
         obra->deleteLater();

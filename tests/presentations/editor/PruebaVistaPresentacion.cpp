@@ -7,6 +7,7 @@
 #include "design/Fuentes.h"
 #include "design/Rotulo.h"
 #include "platform/Apariencia.h"
+#include "platform/CierrePestana.h"
 #include "presentations/document/MiCuenta.h"
 #include "presentations/editor/EsperaGuardados.h"
 #include "presentations/document/ObraEditable.h"
@@ -1149,6 +1150,59 @@ private slots:
         estudio_->estadoGuardar.reset();
     }
 
+    // A phone photo still on its way when the user closes the tab or the window: the close waits
+    // for it, and the picture is in the cloud when the editor goes.
+    void cerrarConImagenSubiendo_data()
+    {
+        QTest::addColumn<bool>("pestana");
+        QTest::newRow("cerrar la ventana") << false;
+        QTest::newRow("cerrar la pestaña") << true;
+    }
+    void cerrarConImagenSubiendo()
+    {
+        QFETCH(bool, pestana);
+        const qint64 id = agregar(viaje, QStringLiteral("Viaje"));
+        auto vista = abrir(id);
+        QImage png(8, 8, QImage::Format_RGB32);
+        png.fill(Qt::green);
+        const QString archivo = carpeta_.filePath(QStringLiteral("atardecer 🌅.png"));
+        QVERIFY(png.save(archivo));
+        ponerElector([archivo](const PedidoArchivos&) { return QStringList{archivo}; });
+        const auto alFinal = qScopeGuard([] { ponerElector({}); });
+        QTest::mouseClick(vista->tira()->fila(), Qt::LeftButton, {}, vista->tira()->marcoItem(2).center());
+        CampoImagen* campo = nullptr;
+        for (CampoDe* c : vista->findChild<InspectorPresentacion*>()->campos())
+            if (c->campo().clave == u"imagen")
+                campo = qobject_cast<CampoImagen*>(c->control());
+        QVERIFY(campo);
+        servicio_->retenerRespuestas(QStringLiteral("POST"), rutaRecursos);
+        QTest::mouseClick(campo->botonSubir(), Qt::LeftButton);
+        QTRY_COMPARE(servicio_->respuestasRetenidas(QStringLiteral("POST"), rutaRecursos), 1);
+
+        // The close is held while the picture comes; a close that went through takes the editor.
+        bool seguido = false;
+        bool cerrado = false;
+        if (pestana) {
+            CierrePestana cierre([&seguido] { seguido = true; });
+            QCoreApplication::sendEvent(vista.get(), &cierre);
+            cerrado = cierre.isAccepted();
+        } else {
+            cerrado = vista->close();
+        }
+        if (cerrado)
+            vista.reset();
+        QVERIFY(!cerrado);
+        servicio_->dejarDeRetener(QStringLiteral("POST"), rutaRecursos);
+        QVERIFY(servicio_->soltarRespuesta(QStringLiteral("POST"), rutaRecursos));
+        if (pestana)
+            QTRY_VERIFY(seguido);
+        else
+            QTRY_VERIFY(!vista->isVisible());
+        QVERIFY(!EsperaGuardados::compartida().pregunta());
+        const QJsonArray nube = estudio_->item(id)->contenido.value(QStringLiteral("diapositivas")).toArray();
+        QVERIFY(nube[2].toObject().value(QStringLiteral("imagen")).toString().startsWith(QStringLiteral("estudio/")));
+    }
+
     // Ixa makes the presentation shorter; Ctrl+Z brings the removed slide back, the edits before
     // it stay one more undo away, and the next save sends the slide to the cloud.
     void deshacerAsistente()
@@ -1176,6 +1230,45 @@ private slots:
         QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
         QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("diapositivas")).toArray().size(), 4);
         // The edit before the request is still there to undo.
+        QTest::keyClick(vista.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas"));
+    }
+
+    // The watcher's 4-second check comes while Ixa's answer is on its way and sees the version the
+    // service wrote: the rewrite still enters as one undoable edit, the edit before it one more.
+    void deshacerAsistenteConVigia()
+    {
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        ObraEditable* obra = vista->obra();
+        ixa_->ponerMejora(0, 1);
+        obra->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(QStringLiteral("Ventas 📈")));
+        servicio_->retenerRespuestas(QStringLiteral("POST"), rutaMejora);
+        PanelTavroPresentacion* panel = vista->panelTavro();
+        teclear(panel->caja(), QStringLiteral("Hazla más corta"));
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+        QTRY_COMPARE(servicio_->respuestasRetenidas(QStringLiteral("POST"), rutaMejora), 1);
+        const auto lecturas = [&] { return servicio_->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
+        const int n = lecturas();
+        reloj_.avanzar(std::chrono::seconds(4));
+        QTRY_COMPARE(lecturas(), n + 2);
+        QTRY_VERIFY(reloj_.hayPasoEn(4000));
+        QCoreApplication::processEvents();
+
+        servicio_->dejarDeRetener(QStringLiteral("POST"), rutaMejora);
+        QVERIFY(servicio_->soltarRespuesta(QStringLiteral("POST"), rutaMejora));
+        QTRY_VERIFY(!vista->chat()->pensando());
+        QCOMPARE(vista->chat()->pasos().last().respuesta, std::optional<QString>(QStringLiteral("Listo: 1 quitada.")));
+        QCOMPARE(obra->listarDiapositivas().size(), 3);
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas 📈"));
+
+        vista->activateWindow();
+        vista->setFocus();
+        QTest::keyClick(vista.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(obra->listarDiapositivas().size(), 4);
+        QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas 📈"));
+        QTRY_COMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
+        QCOMPARE(estudio_->item(id)->contenido.value(QStringLiteral("diapositivas")).toArray().size(), 4);
         QTest::keyClick(vista.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas"));
     }
