@@ -390,24 +390,27 @@ void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
 
 QCoro::Task<std::optional<QString>> Galeria::importarOriginal(QString fuente, QUuid id)
 {
+    auto futuro = QtConcurrent::run(&archivos_, [this, fuente, id] { return copiarOriginal(fuente, id); });
+    std::optional<QString> copia = co_await futuro;
+    co_return copia;
+}
+
+std::optional<QString> Galeria::copiarOriginal(const QString& fuente, const QUuid& id)
+{
     QString extension = QFileInfo(fuente).suffix().toLower();
     if (extension.isEmpty())
         extension = QStringLiteral("png");
-    const QString destino = carpeta(id) + QStringLiteral("/original.") + extension;
     const QString dir = carpeta(id);
-    auto futuro = QtConcurrent::run(&archivos_, [this, fuente, destino, dir, id]() -> std::optional<QString> {
-        // A creation deleted since the copy was asked for does not get its folder back.
-        if (borrada(id))
-            return std::nullopt;
-        QDir().mkpath(dir);
-        if (QFileInfo::exists(destino))
-            return destino;
-        if (!QFile::copy(fuente, destino))
-            return std::nullopt;
+    const QString destino = dir + QStringLiteral("/original.") + extension;
+    // A creation deleted since the copy was asked for does not get its folder back.
+    if (borrada(id))
+        return std::nullopt;
+    QDir().mkpath(dir);
+    if (QFileInfo::exists(destino))
         return destino;
-    });
-    std::optional<QString> copia = co_await futuro;
-    co_return copia;
+    if (!QFile::copy(fuente, destino))
+        return std::nullopt;
+    return destino;
 }
 
 void Galeria::borrar(QUuid id)
