@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QPoint>
 #include <QRect>
@@ -392,12 +393,21 @@ void Preferencias::borrarTodo()
 
 void Preferencias::guardar()
 {
-    // Another console may have written the file since: its keys stay, the changes made here win.
     const QFileInfo info(archivo_);
+    const QString carpeta = info.absolutePath();
+    // Consoles writing at the same moment take turns on the lock QSettings takes for this file (so
+    // earlier versions take turns too): each reads the file under it, and none writes over keys
+    // another wrote meanwhile. The lock of a console gone is taken over; one held longer than
+    // QLockFile's 30 s is taken as gone.
+    std::optional<QLockFile> turno;
+    if (QDir().mkpath(carpeta) && QFileInfo(carpeta).isWritable()) {
+        turno.emplace(archivo_ + QStringLiteral(".lock"));
+        turno->lock();
+    }
+    // Another console may have written the file since: its keys stay, the changes made here win.
     const QByteArray ahora = info.exists() ? leerArchivoRegular(archivo_, maximoAjustes).value_or(QByteArray()) : QByteArray();
     if (ahora != enDisco_ || danado_ || ilegible_)
         leer();
-    const QString carpeta = info.absolutePath();
     if (ilegible_ && info.exists()) {
         decir(QStringLiteral("No se pudieron leer tus ajustes en %1, y no los escribo encima: los cambios se perderán al "
                              "cerrar la consola.")

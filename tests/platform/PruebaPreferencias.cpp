@@ -10,12 +10,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QSize>
 #include <QTest>
 #include <QTimeZone>
+
+#include <memory>
+#include <vector>
 
 class PruebaPreferencias : public QObject {
     Q_OBJECT
@@ -338,6 +342,37 @@ private slots:
         b.alDia();
         QCOMPARE(b.texto(QStringLiteral("aspecto")), QStringLiteral("claro"));
         QVERIFY(!b.contiene(QStringLiteral("proyectoActual")));
+    }
+
+    // Consoles that write at the same moment (three processes, each changing its own keys one
+    // write at a time): every key each one put is in the file at the end, as with QSettings.
+    void consolasQueEscribenALaVez()
+    {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("Tavro Console.conf"));
+        constexpr int veces = 40;
+        std::vector<std::unique_ptr<QProcess>> otras;
+        for (const QString& prefijo : {QStringLiteral("a🐱/"), QStringLiteral("b猫/"), QStringLiteral("c/")}) {
+            auto& p = otras.emplace_back(std::make_unique<QProcess>());
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+            p->start(QStringLiteral(ESCRIBE_AJUSTES), {ruta, prefijo, QString::number(veces)});
+        }
+        QStringList esperadas;
+        for (const QString& prefijo : {QStringLiteral("a🐱/"), QStringLiteral("b猫/"), QStringLiteral("c/")})
+            for (int n = 0; n < veces; ++n)
+                esperadas.append(prefijo + QString::number(n));
+        for (auto& p : otras) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        Preferencias leidas(ruta);
+        QStringList faltan;
+        for (const QString& c : std::as_const(esperadas))
+            if (!leidas.contiene(c))
+                faltan.append(c);
+        QCOMPARE(faltan, QStringList());
+        QCOMPARE(leidas.texto(QStringLiteral("b猫/7")), QStringLiteral("valor 7 🐱"));
     }
 
     // The file is the one QSettings writes for the same values, byte for byte: the settings of
