@@ -790,6 +790,32 @@ QCoro::Task<> Galeria::sincronizar()
             co_return;
     }
 
+    // A create whose answer was lost, for a creation deleted since: the item the service may have
+    // made goes too, or it would come back as a cloud-only card. A record another console on this
+    // root still has is not deleted.
+    for (const QString& local : leerCreando(raiz_)) {
+        const QUuid id = QUuid::fromString(local);
+        if (buscarCreacion(id) || leerDelDisco(id))
+            continue;
+        bool buscado = true;
+        for (const Creacion::Tipo tipo : {Creacion::Tipo::video, Creacion::Tipo::imagen}) {
+            std::optional<Nube::Resumen> hallada;
+            try {
+                auto busqueda = buscarCreada(tipoNube(tipo), local);
+                hallada = co_await busqueda;
+            } catch (...) {
+                // No answer: looked for again at the next synchronisation.
+                buscado = false;
+            }
+            if (!yo)
+                co_return;
+            if (hallada)
+                olvidarEnLaNube(hallada->id);
+        }
+        if (buscado)
+            marcarCreando(raiz_, local, false);
+    }
+
     const QList<Creacion> alEmpezar = creaciones_;
     for (const Creacion& c : alEmpezar) {
         if ((!c.nube || c.subidaPendiente) && c.edicion && (c.tipo == Creacion::Tipo::video || Nube::guardarImagenes())) {

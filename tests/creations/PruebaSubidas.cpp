@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -789,6 +790,44 @@ private slots:
         esperar(galeria_->sincronizar());
         QCOMPARE(estudio_->items().size(), 1);
         QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
+    // The create's answer is lost, then the user deletes the creation before the next
+    // synchronisation: the item the service made goes too; no cloud-only «Vacaciones» comes back.
+    void respuestaDeCrearPerdidaYCreacionBorrada_data()
+    {
+        QTest::addColumn<bool>("relanzar");
+        QTest::newRow("la misma consola") << false;
+        QTest::newRow("tras relanzar") << true;
+    }
+    void respuestaDeCrearPerdidaYCreacionBorrada()
+    {
+        QFETCH(bool, relanzar);
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
+        const Creacion otra = conEdicion(QStringLiteral("Otra"));
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+        estudio_->estadoCrear = 504;
+        estudio_->vecesEstadoCrear = 1;
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(estudio_->items().size(), 1);
+        galeria_->borrar(c.id);
+        galeria_->guardar(otra, miniatura());
+        galeria_->esperarArchivos();
+        if (relanzar) {
+            galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+            galeria_->cargar();
+        }
+
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        const QList<EstudioFalso::Item> items = estudio_->items();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().titulo, QStringLiteral("Otra"));
+        QVERIFY(!QFileInfo::exists(temporal_->path() + QStringLiteral("/Creaciones/.creando-en-la-nube.json")));
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QCOMPARE(estudio_->items().size(), 1);
     }
 
     void sincronizarSubePrimeroLoNuevo()

@@ -252,16 +252,30 @@ private slots:
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("danado");
-        QTest::newRow("escrito por QSettings") << "ajustes/anterior.conf" << false;
-        QTest::newRow("cortado a media linea") << "ajustes/cortado-a-media-linea.conf" << true;
-        QTest::newRow("cortado en una seccion") << "ajustes/cortado-en-seccion.conf" << true;
-        QTest::newRow("seccion sin cerrar a mano") << "ajustes/seccion-sin-cerrar.conf" << true;
+        // Saved by hand in an editor that ends lines in CR LF or starts with a byte-order mark.
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("bom");
+        QTest::newRow("escrito por QSettings") << "ajustes/anterior.conf" << false << false << false;
+        QTest::newRow("cortado a media linea") << "ajustes/cortado-a-media-linea.conf" << true << false << false;
+        QTest::newRow("cortado en una seccion") << "ajustes/cortado-en-seccion.conf" << true << false << false;
+        QTest::newRow("seccion sin cerrar a mano") << "ajustes/seccion-sin-cerrar.conf" << true << false << false;
+        QTest::newRow("con CR LF") << "ajustes/anterior.conf" << false << true << false;
+        // QSettings takes the mark for a damaged first line: every key is read all the same.
+        QTest::newRow("con BOM") << "ajustes/anterior.conf" << true << false << true;
+        QTest::newRow("con BOM y CR LF") << "ajustes/anterior.conf" << true << true << true;
+        QTest::newRow("cortado, con CR LF") << "ajustes/cortado-a-media-linea.conf" << true << true << false;
     }
     void archivoDeAntesODanado()
     {
         QFETCH(QString, fixture);
         QFETCH(bool, danado);
-        const QByteArray bytes = leerFixture(fixture);
+        QFETCH(bool, crlf);
+        QFETCH(bool, bom);
+        QByteArray bytes = leerFixture(fixture);
+        if (crlf)
+            bytes.replace("\n", "\r\n");
+        if (bom)
+            bytes.prepend("\xef\xbb\xbf");
         QTemporaryDir dir;
         const QString ruta = dir.filePath(QStringLiteral("ajustes/Tavro Console.conf"));
         const QString deQt = dir.filePath(QStringLiteral("qt.conf"));
