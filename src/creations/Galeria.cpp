@@ -889,7 +889,7 @@ QCoro::Task<> Galeria::borrarEnLaNube(qint64 nube)
         // No connection: tried again at the next synchronisation.
     }
     if (yo && hecho && yo->pendientesNube_.remove(nube))
-        yo->escribirBorradas();
+        yo->escribirBorradas({nube});
 }
 
 void Galeria::leerBorradas()
@@ -905,14 +905,22 @@ void Galeria::leerBorradas()
     }
 }
 
-void Galeria::escribirBorradas()
+void Galeria::escribirBorradas(const QSet<qint64>& hechos)
 {
     const QString ruta = rutaBorradas(raiz_);
-    if (pendientesNube_.isEmpty()) {
+    // Another console on this root may have put deletes of its own in the file since this one
+    // read it: they stay.
+    QSet<qint64> todos = pendientesNube_;
+    if (const auto bytes = leerTodo(ruta)) {
+        for (const QJsonValue& v : QJsonDocument::fromJson(*bytes).array())
+            if (v.isDouble() && !hechos.contains(v.toInteger()))
+                todos.insert(v.toInteger());
+    }
+    if (todos.isEmpty()) {
         borradasSinEscribir_ = QFile::exists(ruta) && !QFile::remove(ruta);
         return;
     }
-    QList<qint64> lista(pendientesNube_.begin(), pendientesNube_.end());
+    QList<qint64> lista(todos.begin(), todos.end());
     std::sort(lista.begin(), lista.end());
     QJsonArray arreglo;
     for (const qint64 nube : lista)

@@ -157,7 +157,9 @@ private:
     void olvidarEnLaNube(qint64 nube);
     QCoro::Task<> borrarEnLaNube(qint64 nube);
     void leerBorradas();
-    void escribirBorradas();
+    // Writes the pending cloud deletes, with those another console on this root put in the file;
+    // `hechos`, deletes done since, leave it.
+    void escribirBorradas(const QSet<qint64>& hechos = {});
     // Whether the creation was deleted here (and not saved again); from any thread.
     bool borrada(const QUuid& id) const;
 

@@ -401,6 +401,37 @@ private slots:
         QVERIFY(!QFileInfo::exists(temporal_->path() + QStringLiteral("/Creaciones/.borradas-en-la-nube.json")));
     }
 
+    // Two consoles on one creations folder each delete a creation while the cloud refuses deletes:
+    // each pending delete is kept beside the other's, so neither comes back after a relaunch.
+    void dosConsolasBorranSinNube()
+    {
+        const Creacion a = conEdicion(QStringLiteral("De una 🐱"));
+        const Creacion b = conEdicion(QStringLiteral("De otra"));
+        galeria_->guardar(a);
+        galeria_->guardar(b);
+        esperar(galeria_->subir(a.id));
+        esperar(galeria_->subir(b.id));
+        QCOMPARE(estudio_->items().size(), 2);
+        Galeria otra(temporal_->path() + QStringLiteral("/Creaciones"));
+        otra.cargar();
+        servicio_->responder(DELETE, item, error(500));
+        galeria_->borrar(a.id);
+        QTRY_COMPARE(servicio_->peticiones(DELETE, item).size(), 1);
+        otra.borrar(b.id);
+        QTRY_COMPARE(servicio_->peticiones(DELETE, item).size(), 2);
+        // The first console syncs while the cloud still refuses: its write keeps the other's too.
+        esperar(galeria_->sincronizar());
+        otra.esperarArchivos();
+
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        servicio_->limpiar();
+        estudio_->instalar();
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QVERIFY(estudio_->items().isEmpty());
+    }
+
     void borradoPendienteSinEscribirSeEscribeLuego()
     {
         const Creacion c = conEdicion(QStringLiteral("Se va"));
