@@ -14,6 +14,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTest>
 #include <QTimeZone>
@@ -424,6 +426,10 @@ private slots:
         QTest::newRow("fecha utc") << QVariant(QDateTime(QDate(2026, 12, 1), QTime(9, 30), QTimeZone::utc()));
         QTest::newRow("fecha local") << QVariant(QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59)));
         QTest::newRow("tamaño") << QVariant(QSize(1280, 800));
+        QTest::newRow("rectangulo") << QVariant(QRect(-10, 20, 1280, 800));
+        QTest::newRow("punto") << QVariant(QPoint(-3, 7));
+        QTest::newRow("texto muy largo con emoji")
+            << QVariant(QStringLiteral("Gatos 🐱 «猫», e\u0301; ").repeated(40000) + QStringLiteral("🇪🇸"));
     }
     void escribeLoQueQSettingsEscribe()
     {
