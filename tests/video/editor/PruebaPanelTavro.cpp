@@ -227,7 +227,7 @@ private slots:
     }
     void init() { vaciarImagenesArchivo(); }
 
-    // A save refused because the creation was saved from another tab is told above the request field.
+    // A save refused because the creation was saved from elsewhere is told above the request field.
     void guardadoRechazadoSeDice()
     {
         QTemporaryDir carpeta;
@@ -244,14 +244,15 @@ private slots:
         e.mostrar();
         QVERIFY(!e.panel->avisoGuardado()->isVisible());
 
-        // Another tab saves its own edit first.
+        // Another console on this computer saves its own edit first (straight into the store: no
+        // editor of this process wrote it).
         c.edicion->piezas = leerPiezas(QStringLiteral("0-3"));
         galeria.guardar(c);
         e.sesion.ponerPiezas(leerPiezas(QStringLiteral("1-5")));
         e.sesion.guardar();
         QCOMPARE(galeria.buscarCreacion(c.id)->edicion->piezas, c.edicion->piezas);
         QTRY_VERIFY(e.panel->avisoGuardado()->isVisible());
-        QVERIFY(e.panel->avisoGuardado()->texto().startsWith(QStringLiteral("\"Vacaciones\" cambió en otra pestaña")));
+        QVERIFY(e.panel->avisoGuardado()->texto().startsWith(QStringLiteral("\"Vacaciones\" cambió en otra consola de este equipo")));
         const QRect lugar = e.panel->avisoGuardado()->geometry();
         QVERIFY(e.panel->rect().contains(lugar) && lugar.height() >= e.panel->avisoGuardado()->heightForWidth(lugar.width()));
         QVERIFY(lugar.bottom() < e.panel->campo()->geometry().top());
