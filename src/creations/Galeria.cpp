@@ -390,24 +390,27 @@ void Galeria::guardar(Creacion creacion, std::optional<QImage> miniatura)
 
 QCoro::Task<std::optional<QString>> Galeria::importarOriginal(QString fuente, QUuid id)
 {
+    auto futuro = QtConcurrent::run(&archivos_, [this, fuente, id] { return copiarOriginal(fuente, id); });
+    std::optional<QString> copia = co_await futuro;
+    co_return copia;
+}
+
+std::optional<QString> Galeria::copiarOriginal(const QString& fuente, const QUuid& id)
+{
     QString extension = QFileInfo(fuente).suffix().toLower();
     if (extension.isEmpty())
         extension = QStringLiteral("png");
-    const QString destino = carpeta(id) + QStringLiteral("/original.") + extension;
     const QString dir = carpeta(id);
-    auto futuro = QtConcurrent::run(&archivos_, [this, fuente, destino, dir, id]() -> std::optional<QString> {
-        // A creation deleted since the copy was asked for does not get its folder back.
-        if (borrada(id))
-            return std::nullopt;
-        QDir().mkpath(dir);
-        if (QFileInfo::exists(destino))
-            return destino;
-        if (!QFile::copy(fuente, destino))
-            return std::nullopt;
+    const QString destino = dir + QStringLiteral("/original.") + extension;
+    // A creation deleted since the copy was asked for does not get its folder back.
+    if (borrada(id))
+        return std::nullopt;
+    QDir().mkpath(dir);
+    if (QFileInfo::exists(destino))
         return destino;
-    });
-    std::optional<QString> copia = co_await futuro;
-    co_return copia;
+    if (!QFile::copy(fuente, destino))
+        return std::nullopt;
+    return destino;
 }
 
 void Galeria::borrar(QUuid id)
@@ -787,6 +790,32 @@ QCoro::Task<> Galeria::sincronizar()
             co_return;
     }
 
+    // A create whose answer was lost, for a creation deleted since: the item the service may have
+    // made goes too, or it would come back as a cloud-only card. A record another console on this
+    // root still has is not deleted.
+    for (const QString& local : leerCreando(raiz_)) {
+        const QUuid id = QUuid::fromString(local);
+        if (buscarCreacion(id) || leerDelDisco(id))
+            continue;
+        bool buscado = true;
+        for (const Creacion::Tipo tipo : {Creacion::Tipo::video, Creacion::Tipo::imagen}) {
+            std::optional<Nube::Resumen> hallada;
+            try {
+                auto busqueda = buscarCreada(tipoNube(tipo), local);
+                hallada = co_await busqueda;
+            } catch (...) {
+                // No answer: looked for again at the next synchronisation.
+                buscado = false;
+            }
+            if (!yo)
+                co_return;
+            if (hallada)
+                olvidarEnLaNube(hallada->id);
+        }
+        if (buscado)
+            marcarCreando(raiz_, local, false);
+    }
+
     const QList<Creacion> alEmpezar = creaciones_;
     for (const Creacion& c : alEmpezar) {
         if ((!c.nube || c.subidaPendiente) && c.edicion && (c.tipo == Creacion::Tipo::video || Nube::guardarImagenes())) {
@@ -860,7 +889,7 @@ QCoro::Task<> Galeria::borrarEnLaNube(qint64 nube)
         // No connection: tried again at the next synchronisation.
     }
     if (yo && hecho && yo->pendientesNube_.remove(nube))
-        yo->escribirBorradas();
+        yo->escribirBorradas({nube});
 }
 
 void Galeria::leerBorradas()
@@ -876,14 +905,22 @@ void Galeria::leerBorradas()
     }
 }
 
-void Galeria::escribirBorradas()
+void Galeria::escribirBorradas(const QSet<qint64>& hechos)
 {
     const QString ruta = rutaBorradas(raiz_);
-    if (pendientesNube_.isEmpty()) {
+    // Another console on this root may have put deletes of its own in the file since this one
+    // read it: they stay.
+    QSet<qint64> todos = pendientesNube_;
+    if (const auto bytes = leerTodo(ruta)) {
+        for (const QJsonValue& v : QJsonDocument::fromJson(*bytes).array())
+            if (v.isDouble() && !hechos.contains(v.toInteger()))
+                todos.insert(v.toInteger());
+    }
+    if (todos.isEmpty()) {
         borradasSinEscribir_ = QFile::exists(ruta) && !QFile::remove(ruta);
         return;
     }
-    QList<qint64> lista(pendientesNube_.begin(), pendientesNube_.end());
+    QList<qint64> lista(todos.begin(), todos.end());
     std::sort(lista.begin(), lista.end());
     QJsonArray arreglo;
     for (const qint64 nube : lista)

@@ -66,6 +66,9 @@ public:
     // Copies an image creation's source into its folder as original.<ext>; the copy's path, or
     // nothing when the copy failed. An existing copy is kept.
     QCoro::Task<std::optional<QString>> importarOriginal(QString fuente, QUuid id);
+    // The same, done before it returns: a creation made from another one's photo owns its copy
+    // before the other can be deleted.
+    std::optional<QString> copiarOriginal(const QString& fuente, const QUuid& id);
     // Removes the creation's folder and records, and its cloud item when it has one.
     // Takes the id by value: a caller may pass one that lives in the list this replaces.
     void borrar(QUuid id);
@@ -154,7 +157,9 @@ private:
     void olvidarEnLaNube(qint64 nube);
     QCoro::Task<> borrarEnLaNube(qint64 nube);
     void leerBorradas();
-    void escribirBorradas();
+    // Writes the pending cloud deletes, with those another console on this root put in the file;
+    // `hechos`, deletes done since, leave it.
+    void escribirBorradas(const QSet<qint64>& hechos = {});
     // Whether the creation was deleted here (and not saved again); from any thread.
     bool borrada(const QUuid& id) const;
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QPoint>
 #include <QRect>
@@ -392,43 +393,57 @@ void Preferencias::borrarTodo()
 
 void Preferencias::guardar()
 {
-    // Another console may have written the file since: its keys stay, the changes made here win.
+    bool apartado = false;
+    const std::optional<QString> falla = escribir(apartado);
+    // Said once the lock is let go: what hears it may change a setting.
+    if (falla)
+        decir(*falla);
+    else if (apartado)
+        emit archivoApartado(*apartado_);
+}
+
+// Writes the values under the file's lock: why it could not, or nothing. `seAparto` tells that a
+// damaged file was set aside (`apartado_` says where).
+std::optional<QString> Preferencias::escribir(bool& seAparto)
+{
     const QFileInfo info(archivo_);
+    const QString carpeta = info.absolutePath();
+    // Consoles writing at the same moment take turns on the lock QSettings takes for this file (so
+    // earlier versions take turns too): each reads the file under it, and none writes over keys
+    // another wrote meanwhile. The lock of a console gone is taken over; one held longer than
+    // QLockFile's 30 s is taken as gone.
+    std::optional<QLockFile> turno;
+    if (QDir().mkpath(carpeta) && QFileInfo(carpeta).isWritable()) {
+        turno.emplace(archivo_ + QStringLiteral(".lock"));
+        turno->lock();
+    }
+    // Another console may have written the file since: its keys stay, the changes made here win.
     const QByteArray ahora = info.exists() ? leerArchivoRegular(archivo_, maximoAjustes).value_or(QByteArray()) : QByteArray();
     if (ahora != enDisco_ || danado_ || ilegible_)
         leer();
-    const QString carpeta = info.absolutePath();
-    if (ilegible_ && info.exists()) {
-        decir(QStringLiteral("No se pudieron leer tus ajustes en %1, y no los escribo encima: los cambios se perderán al "
-                             "cerrar la consola.")
-                  .arg(carpetaDicha()));
-        return;
-    }
-    if (ilegible_ || !QDir().mkpath(carpeta) || !QFileInfo(carpeta).isWritable()) {
-        decir(QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.").arg(carpetaDicha()));
-        return;
-    }
+    if (ilegible_ && info.exists())
+        return QStringLiteral("No se pudieron leer tus ajustes en %1, y no los escribo encima: los cambios se perderán al "
+                              "cerrar la consola.")
+            .arg(carpetaDicha());
+    if (ilegible_ || !QDir().mkpath(carpeta) || !QFileInfo(carpeta).isWritable())
+        return QStringLiteral("No se pueden escribir tus ajustes en %1: se perderán al cerrar la consola.").arg(carpetaDicha());
+    const QString lleno = QStringLiteral("No se pudieron guardar tus ajustes en %1: el disco no aceptó el archivo; quizá está "
+                                         "lleno. Valen hasta que cierres la consola; lo intento de nuevo con el próximo cambio.")
+                              .arg(carpetaDicha());
     // A damaged file (cut mid-line, as a full disk leaves it) stays whole beside the new one: what
     // could be read of it is written again with the changes, as QSettings did.
     std::optional<QString> apartado;
     if (danado_) {
         apartado = nombreApartado();
-        if (!escribirArchivoEntero(*apartado, enDisco_)) {
-            decir(QStringLiteral("No se pudieron guardar tus ajustes en %1: el disco no aceptó el archivo; quizá está lleno. "
-                                 "Valen hasta que cierres la consola; lo intento de nuevo con el próximo cambio.")
-                      .arg(carpetaDicha()));
-            return;
-        }
+        if (!escribirArchivoEntero(*apartado, enDisco_))
+            return lleno;
     }
     const QByteArray texto = textoAjustes(valores_);
     if (!escribirArchivoEntero(archivo_, texto)) {
         // The damaged file is still whole under its own name; the next try sets it aside again.
         if (apartado)
             QFile::remove(*apartado);
-        decir(QStringLiteral("No se pudieron guardar tus ajustes en %1: el disco no aceptó el archivo; quizá está lleno. "
-                             "Valen hasta que cierres la consola; lo intento de nuevo con el próximo cambio.")
-                  .arg(carpetaDicha()));
-        return;
+        return lleno;
     }
     enDisco_ = texto;
     danado_ = false;
@@ -441,8 +456,9 @@ void Preferencias::guardar()
         apartado_ = QStringLiteral("Tus ajustes estaban dañados: guardé lo que se pudo leer de ellos y dejé el archivo "
                                    "anterior, entero, en %1.")
                         .arg(dicho);
-        emit archivoApartado(*apartado_);
+        seAparto = true;
     }
+    return std::nullopt;
 }
 
 // Beside the file, under a name that says what it is and that no earlier copy holds.

@@ -54,6 +54,7 @@ signals:
 private:
     void leer();
     void guardar();
+    std::optional<QString> escribir(bool& seAparto);
     void decir(const QString& texto);
     QString carpetaDicha() const;
     QString nombreApartado() const;

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -400,6 +401,37 @@ private slots:
         QVERIFY(!QFileInfo::exists(temporal_->path() + QStringLiteral("/Creaciones/.borradas-en-la-nube.json")));
     }
 
+    // Two consoles on one creations folder each delete a creation while the cloud refuses deletes:
+    // each pending delete is kept beside the other's, so neither comes back after a relaunch.
+    void dosConsolasBorranSinNube()
+    {
+        const Creacion a = conEdicion(QStringLiteral("De una 🐱"));
+        const Creacion b = conEdicion(QStringLiteral("De otra"));
+        galeria_->guardar(a);
+        galeria_->guardar(b);
+        esperar(galeria_->subir(a.id));
+        esperar(galeria_->subir(b.id));
+        QCOMPARE(estudio_->items().size(), 2);
+        Galeria otra(temporal_->path() + QStringLiteral("/Creaciones"));
+        otra.cargar();
+        servicio_->responder(DELETE, item, error(500));
+        galeria_->borrar(a.id);
+        QTRY_COMPARE(servicio_->peticiones(DELETE, item).size(), 1);
+        otra.borrar(b.id);
+        QTRY_COMPARE(servicio_->peticiones(DELETE, item).size(), 2);
+        // The first console syncs while the cloud still refuses: its write keeps the other's too.
+        esperar(galeria_->sincronizar());
+        otra.esperarArchivos();
+
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+        servicio_->limpiar();
+        estudio_->instalar();
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QVERIFY(estudio_->items().isEmpty());
+    }
+
     void borradoPendienteSinEscribirSeEscribeLuego()
     {
         const Creacion c = conEdicion(QStringLiteral("Se va"));
@@ -789,6 +821,44 @@ private slots:
         esperar(galeria_->sincronizar());
         QCOMPARE(estudio_->items().size(), 1);
         QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
+    // The create's answer is lost, then the user deletes the creation before the next
+    // synchronisation: the item the service made goes too; no cloud-only «Vacaciones» comes back.
+    void respuestaDeCrearPerdidaYCreacionBorrada_data()
+    {
+        QTest::addColumn<bool>("relanzar");
+        QTest::newRow("la misma consola") << false;
+        QTest::newRow("tras relanzar") << true;
+    }
+    void respuestaDeCrearPerdidaYCreacionBorrada()
+    {
+        QFETCH(bool, relanzar);
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
+        const Creacion otra = conEdicion(QStringLiteral("Otra"));
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+        estudio_->estadoCrear = 504;
+        estudio_->vecesEstadoCrear = 1;
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(estudio_->items().size(), 1);
+        galeria_->borrar(c.id);
+        galeria_->guardar(otra, miniatura());
+        galeria_->esperarArchivos();
+        if (relanzar) {
+            galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+            galeria_->cargar();
+        }
+
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        const QList<EstudioFalso::Item> items = estudio_->items();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().titulo, QStringLiteral("Otra"));
+        QVERIFY(!QFileInfo::exists(temporal_->path() + QStringLiteral("/Creaciones/.creando-en-la-nube.json")));
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QCOMPARE(estudio_->items().size(), 1);
     }
 
     void sincronizarSubePrimeroLoNuevo()

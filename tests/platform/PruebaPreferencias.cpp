@@ -10,12 +10,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTest>
 #include <QTimeZone>
+
+#include <memory>
+#include <vector>
 
 class PruebaPreferencias : public QObject {
     Q_OBJECT
@@ -248,16 +254,30 @@ private slots:
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("danado");
-        QTest::newRow("escrito por QSettings") << "ajustes/anterior.conf" << false;
-        QTest::newRow("cortado a media linea") << "ajustes/cortado-a-media-linea.conf" << true;
-        QTest::newRow("cortado en una seccion") << "ajustes/cortado-en-seccion.conf" << true;
-        QTest::newRow("seccion sin cerrar a mano") << "ajustes/seccion-sin-cerrar.conf" << true;
+        // Saved by hand in an editor that ends lines in CR LF or starts with a byte-order mark.
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("bom");
+        QTest::newRow("escrito por QSettings") << "ajustes/anterior.conf" << false << false << false;
+        QTest::newRow("cortado a media linea") << "ajustes/cortado-a-media-linea.conf" << true << false << false;
+        QTest::newRow("cortado en una seccion") << "ajustes/cortado-en-seccion.conf" << true << false << false;
+        QTest::newRow("seccion sin cerrar a mano") << "ajustes/seccion-sin-cerrar.conf" << true << false << false;
+        QTest::newRow("con CR LF") << "ajustes/anterior.conf" << false << true << false;
+        // QSettings takes the mark for a damaged first line: every key is read all the same.
+        QTest::newRow("con BOM") << "ajustes/anterior.conf" << true << false << true;
+        QTest::newRow("con BOM y CR LF") << "ajustes/anterior.conf" << true << true << true;
+        QTest::newRow("cortado, con CR LF") << "ajustes/cortado-a-media-linea.conf" << true << true << false;
     }
     void archivoDeAntesODanado()
     {
         QFETCH(QString, fixture);
         QFETCH(bool, danado);
-        const QByteArray bytes = leerFixture(fixture);
+        QFETCH(bool, crlf);
+        QFETCH(bool, bom);
+        QByteArray bytes = leerFixture(fixture);
+        if (crlf)
+            bytes.replace("\n", "\r\n");
+        if (bom)
+            bytes.prepend("\xef\xbb\xbf");
         QTemporaryDir dir;
         const QString ruta = dir.filePath(QStringLiteral("ajustes/Tavro Console.conf"));
         const QString deQt = dir.filePath(QStringLiteral("qt.conf"));
@@ -340,6 +360,37 @@ private slots:
         QVERIFY(!b.contiene(QStringLiteral("proyectoActual")));
     }
 
+    // Consoles that write at the same moment (three processes, each changing its own keys one
+    // write at a time): every key each one put is in the file at the end, as with QSettings.
+    void consolasQueEscribenALaVez()
+    {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("Tavro Console.conf"));
+        constexpr int veces = 40;
+        std::vector<std::unique_ptr<QProcess>> otras;
+        for (const QString& prefijo : {QStringLiteral("a🐱/"), QStringLiteral("b猫/"), QStringLiteral("c/")}) {
+            auto& p = otras.emplace_back(std::make_unique<QProcess>());
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+            p->start(QStringLiteral(ESCRIBE_AJUSTES), {ruta, prefijo, QString::number(veces)});
+        }
+        QStringList esperadas;
+        for (const QString& prefijo : {QStringLiteral("a🐱/"), QStringLiteral("b猫/"), QStringLiteral("c/")})
+            for (int n = 0; n < veces; ++n)
+                esperadas.append(prefijo + QString::number(n));
+        for (auto& p : otras) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        Preferencias leidas(ruta);
+        QStringList faltan;
+        for (const QString& c : std::as_const(esperadas))
+            if (!leidas.contiene(c))
+                faltan.append(c);
+        QCOMPARE(faltan, QStringList());
+        QCOMPARE(leidas.texto(QStringLiteral("b猫/7")), QStringLiteral("valor 7 🐱"));
+    }
+
     // The file is the one QSettings writes for the same values, byte for byte: the settings of
     // earlier versions are read as they were, and these are read by them.
     void escribeLoQueQSettingsEscribe_data()
@@ -375,6 +426,10 @@ private slots:
         QTest::newRow("fecha utc") << QVariant(QDateTime(QDate(2026, 12, 1), QTime(9, 30), QTimeZone::utc()));
         QTest::newRow("fecha local") << QVariant(QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59)));
         QTest::newRow("tamaño") << QVariant(QSize(1280, 800));
+        QTest::newRow("rectangulo") << QVariant(QRect(-10, 20, 1280, 800));
+        QTest::newRow("punto") << QVariant(QPoint(-3, 7));
+        QTest::newRow("texto muy largo con emoji")
+            << QVariant(QStringLiteral("Gatos 🐱 «猫», e\u0301; ").repeated(40000) + QStringLiteral("🇪🇸"));
     }
     void escribeLoQueQSettingsEscribe()
     {

@@ -553,10 +553,23 @@ void VistaVideo::guardarAlIrse()
     // A tab closed within 1.5 s of its last change keeps that change.
     guardarSiPendiente();
     // Work whose save was refused (its creation changed elsewhere) is not dropped with the tab.
-    if (edicion_->guardadoRechazado())
-        if (const std::optional<QString> copia = edicion_->guardarComoCopia())
-            Avisos::compartido().alLlegarEnPrimerPlano(
-                QStringLiteral("Guardé lo de la pestaña que cerraste como \"%1\" en la galería.").arg(*copia), {});
+    if (!edicion_->guardadoRechazado())
+        return;
+    const std::optional<QString> copia = edicion_->guardarComoCopia();
+    if (!copia)
+        return;
+    // A copy the disk did not take is listed from memory only: said so, not as kept.
+    const QHash<QUuid, QString>& sinGuardar = galeria().sinGuardar();
+    if (const auto motivo = sinGuardar.constFind(*edicion_->creacionID()); motivo != sinGuardar.cend()) {
+        Avisos::compartido().alLlegarEnPrimerPlano(
+            QStringLiteral("No pude guardar en este equipo lo de la pestaña que cerraste: %1 Está en la galería como \"%2\" "
+                           "mientras la consola siga abierta: ábrela allí cuando haya sitio para guardarla.")
+                .arg(*motivo, *copia),
+            {});
+        return;
+    }
+    Avisos::compartido().alLlegarEnPrimerPlano(
+        QStringLiteral("Guardé lo de la pestaña que cerraste como \"%1\" en la galería.").arg(*copia), {});
 }
 
 void VistaVideo::anotarPanelPedido()

@@ -638,10 +638,21 @@ std::optional<QString> EdicionVideo::guardarComoCopia()
                              : (nombre_ && !nombre_->isEmpty() ? *nombre_ : QStringLiteral("Sin título"));
     const QString nombre = QStringLiteral("%1 (copia)").arg(base);
     Creacion copia = Creacion::nueva(idCopia, esImagen_ ? Creacion::Tipo::imagen : Creacion::Tipo::video, nombre);
-    // The photo the original was opened from, as that one holds it.
-    if (esImagen_)
+    // The photo the original was opened from, as that one holds it, copied into the copy's own
+    // folder: deleting the original takes its folder. A copy the disk refuses points at the
+    // original's file, as the session does.
+    if (esImagen_) {
         if (const std::optional<Creacion> original = g.buscarCreacion(*creacionID_))
             copia.archivos = original->archivos;
+        else if (url_)
+            copia.archivos = {{url_->isLocalFile() ? url_->toLocalFile() : url_->path(), 0, duracion_}};
+        for (Creacion::Archivo& a : copia.archivos)
+            if (esArchivoNormal(a.ruta))
+                if (const std::optional<QString> propia = g.copiarOriginal(a.ruta, copia.id))
+                    a.ruta = *propia;
+        if (!copia.archivos.isEmpty())
+            ponerUrl(QUrl::fromLocalFile(copia.archivos.first().ruta));
+    }
     copia = registroParaGuardar(std::move(copia));
     g.guardar(copia, buscarMiniatura(0.10));
     ponerCreacionID(copia.id);

@@ -227,7 +227,7 @@ private slots:
     }
     void init() { vaciarImagenesArchivo(); }
 
-    // A save refused because the creation was saved elsewhere is told above the request field.
+    // A save refused because the creation was saved from elsewhere is told above the request field.
     void guardadoRechazadoSeDice()
     {
         QTemporaryDir carpeta;
@@ -244,7 +244,8 @@ private slots:
         e.mostrar();
         QVERIFY(!e.panel->avisoGuardado()->isVisible());
 
-        // Another console saves its own edit first: the gallery's file changes under this editor.
+        // Another console on this computer saves its own edit first (straight into the store: no
+        // editor of this process wrote it).
         c.edicion->piezas = leerPiezas(QStringLiteral("0-3"));
         galeria.guardar(c);
         e.sesion.ponerPiezas(leerPiezas(QStringLiteral("1-5")));

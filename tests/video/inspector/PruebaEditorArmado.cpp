@@ -6,6 +6,7 @@
 #include "service/Avisos.h"
 #include "support/Capturas.h"
 #include "support/CortesEscritos.h"
+#include "support/DiscoLleno.h"
 #include "support/MediosPrueba.h"
 #include "support/RelojVirtual.h"
 #include "video/editor/BarraHerramientas.h"
@@ -97,17 +98,21 @@ private slots:
     {
         QTest::addColumn<Herramienta>("herramienta");
         QTest::addColumn<bool>("cerrar");
+        // The disk takes no more when the tab closes: the copy is not said to be saved.
+        QTest::addColumn<bool>("lleno");
         for (const Herramienta h : {Herramienta::tavro, Herramienta::texto, Herramienta::audio, Herramienta::ajustes}) {
             const QByteArray nombre = valorCrudo(h).toUtf8();
-            QTest::newRow(nombre + ", botón") << h << false;
-            QTest::newRow(nombre + ", cerrar la pestaña") << h << true;
+            QTest::newRow(nombre + ", botón") << h << false << false;
+            QTest::newRow(nombre + ", cerrar la pestaña") << h << true << false;
         }
+        QTest::newRow("ajustes, cerrar la pestaña con el disco lleno") << Herramienta::ajustes << true << true;
     }
     void guardadoRechazadoConCadaHerramienta()
     {
         using namespace std::chrono_literals;
         QFETCH(Herramienta, herramienta);
         QFETCH(bool, cerrar);
+        QFETCH(bool, lleno);
         QTemporaryDir carpeta;
         const QString raiz = carpeta.filePath(QStringLiteral("creaciones"));
         Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Vacaciones"));
@@ -202,6 +207,30 @@ private slots:
         QList<EdicionVideo::Pieza> aqui = sesion.piezas();
         if (cerrar) {
             Avisos::compartido().usarReloj(&reloj);
+            if (lleno) {
+                {
+                    DiscoLleno disco(0);
+                    vista.reset();
+                    galeria.esperarArchivos();
+                }
+                // Listed from memory, with why it is not on the disk.
+                std::optional<Creacion> copia;
+                for (const Creacion& k : galeria.creaciones())
+                    if (k.nombre == QStringLiteral("Vacaciones (copia)"))
+                        copia = k;
+                QVERIFY(copia);
+                QVERIFY(galeria.sinGuardar().contains(copia->id));
+                QVERIFY(!galeria.leerDelDisco(copia->id));
+                const std::optional<QString> dicho = Avisos::compartido().reciente();
+                QVERIFY(dicho);
+                QVERIFY2(dicho->startsWith(QStringLiteral("No pude guardar en este equipo lo de la pestaña que cerraste: ")),
+                         qPrintable(*dicho));
+                QVERIFY2(dicho->endsWith(QStringLiteral(" Está en la galería como \"Vacaciones (copia)\" mientras la consola "
+                                                        "siga abierta: ábrela allí cuando haya sitio para guardarla.")),
+                         qPrintable(*dicho));
+                Avisos::compartido().usarReloj(nullptr);
+                return;
+            }
             vista.reset();
             QCOMPARE(Avisos::compartido().reciente(),
                      std::optional<QString>(QStringLiteral("Guardé lo de la pestaña que cerraste como \"Vacaciones (copia)\" "

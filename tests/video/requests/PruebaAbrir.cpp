@@ -88,6 +88,7 @@ private slots:
     void aperturaNuevaGanaALaVieja();
     void guardar();
     void dosEditoresDeUnaCreacion();
+    void copiaDeUnaFotoTieneSuFoto();
     void cambioEnLaGaleriaConEditorAbierto_data();
     void cambioEnLaGaleriaConEditorAbierto();
     void otraConsolaGuardoLaCreacion_data();
@@ -568,6 +569,61 @@ void PruebaAbrir::dosEditoresDeUnaCreacion()
     otra.guardar();
     QCOMPARE(galeria_->buscarCreacion(id)->edicion->piezas, recortadas);
     QVERIFY(!otra.avisoGuardado());
+    galeria_->esperarArchivos();
+}
+
+// A photo's refused work kept as a copy owns its picture: deleting the original in the gallery
+// (its folder goes) leaves the copy whole, and it opens again.
+void PruebaAbrir::copiaDeUnaFotoTieneSuFoto()
+{
+    sesion_->abrir(QUrl::fromLocalFile(foto(QStringLiteral("gato 🐱.png"), QSize(64, 48))));
+    esperarCarga();
+    QCOMPARE(sesion_->estado().caso, Estado::Caso::listo);
+    const QUuid id = *sesion_->creacionID();
+    galeria_->renombrar(id, QStringLiteral("Retrato"));
+
+    ReproductorFalso reproductor;
+    EdicionVideo otra(nullptr, reloj_.get());
+    otra.ponerGaleria(galeria_.get());
+    otra.ponerReproductor(&reproductor);
+    otra.ponerMotorVoz(voz_);
+    otra.ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
+    otra.ponerMotorVision(std::make_shared<MotorUnaPersona>());
+    otra.abrirCreacion(*galeria_->buscarCreacion(id));
+    QVERIFY(QTest::qWaitFor([&] { return otra.estado().caso != Estado::Caso::cargando; }, 120000));
+    galeria_->esperarArchivos();
+
+    // The first editor saves a trim; the second one's trim is refused and kept as a copy.
+    QList<EdicionVideo::Pieza> piezas = sesion_->piezas();
+    piezas.first().fin -= 1;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+    QList<EdicionVideo::Pieza> aqui = otra.piezas();
+    aqui.first().inicio += 1;
+    otra.ponerPiezas(aqui);
+    otra.guardar();
+    QVERIFY(otra.guardadoRechazado());
+    QCOMPARE(otra.guardarComoCopia(), std::optional(QStringLiteral("Retrato (copia)")));
+    const QUuid copia = *otra.creacionID();
+    QVERIFY(copia != id);
+    galeria_->esperarArchivos();
+
+    // The user deletes the original in the gallery.
+    sesion_.reset();
+    galeria_->borrar(id);
+    galeria_->esperarArchivos();
+    QVERIFY(!QFileInfo::exists(galeria_->carpeta(id)));
+
+    // The copy opens again, with its own picture.
+    const std::optional<Creacion> guardada = galeria_->leerDelDisco(copia);
+    QVERIFY(guardada);
+    QCOMPARE(guardada->archivos.size(), 1);
+    QVERIFY2(guardada->archivos.first().ruta.startsWith(galeria_->carpeta(copia) + u'/'), qPrintable(guardada->archivos.first().ruta));
+    QVERIFY(QFileInfo::exists(guardada->archivos.first().ruta));
+    otra.abrirCreacion(*guardada);
+    QVERIFY(QTest::qWaitFor([&] { return otra.estado().caso != Estado::Caso::cargando; }, 120000));
+    QCOMPARE(otra.estado().caso, Estado::Caso::listo);
+    QCOMPARE(otra.piezas(), aqui);
     galeria_->esperarArchivos();
 }
 
