@@ -296,6 +296,7 @@ QCoro::Task<> Vigia::anularPendientes(std::optional<qint64> salvo)
         const API::Anulacion resultado = co_await std::move(intento);
         if (!yo)
             co_return;
+        // Said only when the service answered: without a network nothing was tried.
         sigue = sigue || resultado == API::Anulacion::fallo;
     }
     if (sigue)

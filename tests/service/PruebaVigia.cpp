@@ -343,6 +343,52 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
     }
 
+    // A key left to revoke is tried at every start; the notice comes only when the service answered
+    // and the key still works, never at each start without a network, where nothing was tried.
+    void llavePendienteSinRedNoAvisaAlArrancar()
+    {
+        Avisos::compartido().usarReloj(reloj);
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        servicio->ponerSinRed(true);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        QCOMPARE(avisosDichos(), QStringList{QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo "
+                                                           "sigue valiendo hasta que vuelvas a entrar.")});
+        QTRY_VERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+        vigia.reset();
+
+        for (int arranque = 0; arranque < 2; ++arranque) {
+            const int antes = servicio->cortadasSinRed();
+            Vigia sinRed(nullptr, reloj);
+            QTRY_VERIFY(!sinRed.restaurando());
+            QTRY_VERIFY(servicio->cortadasSinRed() > antes);
+            // A request sent after the retry has failed after it.
+            QVERIFY(errorDe(API::leerYo(llave)));
+            QCOMPARE(avisosDichos(), QStringList());
+            QCOMPARE(sinRed.porAnular().size(), 1);
+        }
+
+        servicio->ponerSinRed(false);
+        servicio->fallarBorradoDeLlaves(1);
+        {
+            Vigia rechazada(nullptr, reloj);
+            QTRY_COMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 1);
+            // The service answered: it is said.
+            QStringList dichos;
+            QTRY_VERIFY((dichos += avisosDichos(), !dichos.isEmpty()));
+            QCOMPARE(dichos, QStringList{QStringLiteral("Una llave de un acceso anterior en este equipo sigue valiendo: "
+                                                        "lo intentaremos de nuevo.")});
+            QVERIFY(llaveVale(llave));
+        }
+        Vigia siguiente(nullptr, reloj);
+        QTRY_VERIFY(!llaveVale(llave));
+        QTRY_VERIFY(siguiente.porAnular().isEmpty());
+        QCOMPARE(avisosDichos(), QStringList());
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
     // A key whose web session expired is revoked by the next sign-in of its own account only:
     // another account signing in first never sends its id.
     void llaveDeSesionVencidaSoloConSuCuenta()

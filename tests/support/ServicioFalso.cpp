@@ -235,6 +235,8 @@ void ServicioFalso::limpiar()
     llaves_.clear();
     revocadas_.clear();
     borradosQueFallan_ = 0;
+    sinRed_ = false;
+    cortadasSinRed_ = 0;
     corridas_ = {};
     cuentaWeb_.reset();
     sesionesWeb_ = QJsonArray();
@@ -664,6 +666,11 @@ void ServicioFalso::instalarIxa()
 
 bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocket* socket)
 {
+    if (sinRed_) {
+        ++cortadasSinRed_;
+        socket->abort();
+        return true;
+    }
     Peticion p;
     p.metodo = metodoDe(solicitud.method());
     p.ruta = solicitud.url().path(QUrl::FullyDecoded);

@@ -278,6 +278,10 @@ public:
     // answers 404, as for an unknown one. POST /api/account/delete revokes the account's keys.
     bool llaveVale(const QString& llave) const { return llaves_.contains(llave) && !revocadas_.contains(llave); }
     void fallarBorradoDeLlaves(int veces) { borradosQueFallan_ = veces; }
+    // While set, the service cannot be reached: every connection closes with no reply and no
+    // request is recorded; they are only counted.
+    void ponerSinRed(bool sinRed) { sinRed_ = sinRed; }
+    int cortadasSinRed() const { return cortadasSinRed_; }
 
 signals:
     void peticionRecibida(const QString& metodo, const QString& ruta);
@@ -374,4 +378,6 @@ private:
     std::optional<Respuesta> decisionModelo_;
     qint64 siguienteConversacion_ = 100;
     int borradosQueFallan_ = 0;
+    bool sinRed_ = false;
+    int cortadasSinRed_ = 0;
 };
