@@ -370,10 +370,10 @@ QCoro::Task<> ChatIxaNube::abrir(qint64 id)
         // A late reply for a conversation the user has left is dropped.
         if (!yo || abierta_ != id)
             co_return;
-        // Its reply ended while this was asked, or a message was sent and answered meanwhile:
-        // what the service sent may lack them.
+        // Its reply ended while this was asked, or a message was sent meanwhile (answered or
+        // still being answered): what the service sent may lack them.
         const bool respondiendo = enCurso_ && enCurso_->conversacion == id;
-        if ((conRespuesta || envioA_.value(id) != envioAlPedir) && !respondiendo)
+        if ((conRespuesta && !respondiendo) || envioA_.value(id) != envioAlPedir)
             continue;
         const QJsonDocument doc = QJsonDocument::fromJson(cuerpo);
         if (!doc.isObject())

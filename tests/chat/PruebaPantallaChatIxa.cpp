@@ -633,6 +633,41 @@ private slots:
         QCOMPARE(pantalla->burbujas().size(), 2);
     }
 
+    // The same, with a second message on its way when the late reply comes: the first exchange,
+    // answered meanwhile, stays above it.
+    void mensajesTardiosConOtroEnCurso()
+    {
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }));
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
+        QTest::mouseClick(fila(6), Qt::LeftButton);
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        servicio->ponerRespuestaIxa({"¡Hola, ", "Ana! 👋"});
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Hola, Ixa"));
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
+        servicio->ponerIxaAMano(true);
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Otra cosa: "));
+        escribirConMetodo(QStringLiteral("日本語"));
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        auto emision = esperarEmision(2);
+        QVERIFY(emision);
+        servicio->dejarDeRetener();
+        QTRY_VERIFY(servicio->peticiones("GET", "/v1/ixa/conversations/6").size() >= 2);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->chat()->mensajes().size() == 4; }));
+        QTest::qWait(0);
+        QCOMPARE(pantalla->chat()->mensajes().size(), 4);
+        QCOMPARE(pantalla->chat()->mensajes().at(0).texto, QStringLiteral("Hola, Ixa"));
+        QCOMPARE(pantalla->chat()->mensajes().at(1).texto, QStringLiteral("¡Hola, Ana! 👋"));
+        QCOMPARE(pantalla->chat()->mensajes().at(2).texto, QStringLiteral("Otra cosa: 日本語"));
+        emision->enviar(ServicioFalso::piezaIxa(QStringLiteral("Dime.")));
+        emision->terminar();
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
+        QCOMPARE(pantalla->chat()->mensajes().size(), 4);
+        QCOMPARE(pantalla->chat()->mensajes().at(3).texto, QStringLiteral("Dime."));
+    }
+
     // A rename or a delete refused once says so; done again and taken, the notice goes.
     void rechazadoYLuegoTomado_data()
     {
