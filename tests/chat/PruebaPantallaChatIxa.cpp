@@ -607,6 +607,44 @@ private slots:
         QVERIFY(!pantalla->aviso()->isVisible());
     }
 
+    // Ana's list is slow; she leaves and Bea signs in, whose own list is refused once: Ana's list,
+    // answering last, never shows on Bea's screen, nor on a signed-out one.
+    void listaTardiaDeOtraCuenta_data()
+    {
+        QTest::addColumn<bool>("otraCuenta");
+        QTest::newRow("sin sesión") << false;
+        QTest::newRow("otra cuenta") << true;
+    }
+
+    void listaTardiaDeOtraCuenta()
+    {
+        QFETCH(bool, otraCuenta);
+        servicio->ponerCuenta(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), QStringLiteral("bea"),
+                              QStringLiteral("Bea Gil"));
+        conversaciones();
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        mostrar();
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        vigia->cerrarSesion();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
+        if (otraCuenta) {
+            servicio->rechazarUnaVez("GET", "/v1/ixa/conversations", ServicioFalso::json(QJsonObject{{"detail", "x"}}, 503));
+            vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), std::nullopt)));
+            QTRY_COMPARE(servicio->respuestasRetenidas(), 2);
+            servicio->soltarRespuesta(1);
+            QVERIFY(QTest::qWaitFor([&] {
+                return pantalla->aviso()->isVisible() && pantalla->aviso()->texto() == QStringLiteral("Sin conexión con Ixa ahora mismo.");
+            }));
+        }
+        servicio->soltarRespuesta(0);
+        // A request sent after it was answered after it.
+        QVERIFY(errorDe(API::leerYo(QStringLiteral("tv_ninguna"))));
+        QTest::qWait(0);
+        QVERIFY(pantalla->filas().isEmpty());
+        QVERIFY(pantalla->chat()->conversaciones().isEmpty());
+        QVERIFY(pantalla->aviso()->isVisible());
+    }
+
     // A message sent while its conversation's messages load, and answered before their reply
     // comes: the late reply, read before the send, does not take the exchange off the pane.
     void mensajesTardiosTrasEnviar()
