@@ -115,6 +115,20 @@ bool unir(QList<Vigia::PorAnular>& lista, const QList<Vigia::PorAnular>& nuevas)
     return cambio;
 }
 
+// A read refused because its key no longer works.
+bool rechazoDeLlave(const std::exception_ptr& falla)
+{
+    if (!falla)
+        return false;
+    try {
+        std::rethrow_exception(falla);
+    } catch (const API::Falla& f) {
+        return f.estado == 401;
+    } catch (...) {
+    }
+    return false;
+}
+
 std::optional<QString> tokenRegistrado()
 {
     if (!Preferencias::compartidas().contiene(claveToken))
@@ -657,6 +671,12 @@ void Vigia::abrirFlujo(quint64 tarea, API::Eleccion eleccion, QString llave)
     connect(flujo_, &API::FlujoCorrida::termino, this, [this, tarea, eleccion, llave] {
         if (vivo_ != tarea)
             return;
+        // The key refused here is refused everywhere: the session ends as at the other reads.
+        if (flujo_ && rechazoDeLlave(flujo_->falla())) {
+            soltarFlujo();
+            llaveRechazada(llave);
+            return;
+        }
         if (flujo_ && flujo_->falla())
             ponerConexion(Conexion::sinConexion);
         soltarFlujo();

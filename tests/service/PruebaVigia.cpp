@@ -552,6 +552,55 @@ private slots:
         QCOMPARE(vigia.conexion(), Vigia::Conexion::enLinea);
     }
 
+    // A key revoked elsewhere (another console signed out) is refused on whichever read comes
+    // first: the session ends here too. Any other failure is the network's: the console stays in.
+    void soloUnaLlaveRechazadaSaca_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<bool>("sale");
+        QTest::newRow("lista 401") << QStringLiteral("/v1/training") << 401 << true;
+        QTest::newRow("lista 503") << QStringLiteral("/v1/training") << 503 << false;
+        QTest::newRow("flujo 401") << QStringLiteral("/v1/training/*/stream") << 401 << true;
+        QTest::newRow("flujo 503") << QStringLiteral("/v1/training/*/stream") << 503 << false;
+    }
+
+    void soloUnaLlaveRechazadaSaca()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(int, estado);
+        QFETCH(bool, sale);
+        servicio->ponerCorridas(QJsonArray{corrida("viva", true)});
+        auto vigia = entrar();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        QTRY_COMPARE(flujosAbiertos(*servicio), 1);
+        const QString llave = *vigia->llave();
+        if (estado == 401)
+            servicio->revocarLlave(llave);
+        else
+            servicio->responder(QStringLiteral("GET"), ruta, ServicioFalso::json(QJsonObject{{"detail", "x"}}, estado));
+        if (ruta.endsWith(QLatin1String("stream"))) {
+            // The stream drops and is opened again a second later.
+            servicio->emisiones().last()->cortar();
+            QTRY_VERIFY(reloj->hayPasoEn(1000));
+            reloj->avanzar(1s);
+            QTRY_COMPARE(flujosAbiertos(*servicio), 2);
+        } else {
+            QTRY_VERIFY(reloj->hayPasoEn(30000));
+            reloj->avanzar(30s);
+            QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), 2);
+        }
+        if (sale) {
+            QTRY_VERIFY(!vigia->dentro());
+            QVERIFY(!vigia->llave());
+            QTRY_VERIFY(!API::sesionWeb());
+        } else {
+            QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::sinConexion);
+            QVERIFY(vigia->dentro());
+            QCOMPARE(vigia->llave(), std::optional(llave));
+        }
+    }
+
     void lecturaFallidaSinDetalle()
     {
         servicio->responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), ServicioFalso::json(QJsonObject{}, 502));

@@ -412,14 +412,14 @@ void ServicioFalso::instalarPropios()
         return vacia();
     });
     responder(QStringLiteral("GET"), QStringLiteral("/v1/me"), [this](const Peticion& p) {
-        if (!llaves_.contains(p.llave()))
+        if (!llaveVale(p.llave()))
             return noAutorizado();
         const Cuenta cuenta = cuentas_.value(usuarioDeLlave_.value(p.llave()));
         return json(QJsonObject{{QStringLiteral("name"), cuenta.nombre}, {QStringLiteral("username"), cuenta.usuario},
                                 {QStringLiteral("admin"), false}});
     });
     responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), [this](const Peticion& p) {
-        if (!llaves_.contains(p.llave()))
+        if (!llaveVale(p.llave()))
             return noAutorizado();
         return json(QJsonObject{{QStringLiteral("runs"), corridas_}});
     });
@@ -692,6 +692,9 @@ bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocke
         if (ruta.flujo) {
             if (auto rechazo = tomarRechazo(p))
                 enviar(socket, *rechazo);
+            // A run's stream is a read with the key: a revoked one is refused.
+            else if (ruta.patron == u"/v1/training/*/stream" && revocadas_.contains(p.llave()))
+                enviar(socket, noAutorizado());
             else
                 abrirFlujo(socket, p, ruta.flujo);
         } else {

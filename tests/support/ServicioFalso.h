@@ -23,7 +23,8 @@
 //
 // Built-in endpoints: POST /api/auth/lookup, /api/auth/signin (sets "tavro_sesion"), /api/keys,
 // DELETE /api/keys/<id>, POST /api/auth/signout, GET /v1/me, /v1/training (see ponerCorridas),
-// GET /v1/training/<run>/stream (sends ponerEventos' events and stays open), POST /v1/devices,
+// GET /v1/training/<run>/stream (sends ponerEventos' events and stays open; 401 with a revoked
+// key, whatever route serves it), POST /v1/devices,
 // DELETE /v1/devices/<token>; the training cards: GET /v1/cards/next (see ponerTarjetas),
 // POST /v1/cards/<id>/vote (see ponerVotos), GET /v1/cards/me (see ponerAportes). The card
 // endpoints take any bearer key but a revoked one (see revocarLlave) and record it; without a key,
