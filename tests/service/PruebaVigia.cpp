@@ -389,6 +389,41 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
     }
 
+    // Three accounts in a row on one computer, each sign-out refused once: every key is revoked in
+    // the end, each with its own account's session only.
+    void tresCuentasSeguidas()
+    {
+        const QStringList cuentas{QStringLiteral("ana"), QStringLiteral("bea"), QStringLiteral("cira")};
+        for (const QString& c : cuentas.mid(1))
+            servicio->ponerCuenta(c + QStringLiteral("@tavro.ai"), QStringLiteral("clave-") + c, c, c);
+        Vigia vigia(nullptr, reloj);
+        QTRY_VERIFY(!vigia.restaurando());
+        QHash<QString, QString> sesionDe;  // key -> its session
+        for (const QString& c : cuentas) {
+            const QString clave = c == u"ana" ? QStringLiteral("secreta") : QStringLiteral("clave-") + c;
+            vigia.iniciarSesion(esperar(API::entrar(c + QStringLiteral("@tavro.ai"), clave, std::nullopt)));
+            QTRY_VERIFY(vigia.yo() && vigia.yo()->username == c);
+            sesionDe.insert(*vigia.llave(), *vigia.sesion());
+            servicio->fallarBorradoDeLlaves(1);
+            vigia.cerrarSesion();
+            QTRY_VERIFY(!API::sesionWeb());
+        }
+        // The last one's is tried again at the next start.
+        Vigia siguiente(nullptr, reloj);
+        for (auto it = sesionDe.cbegin(); it != sesionDe.cend(); ++it)
+            QTRY_VERIFY2(!servicio->llaveVale(it.key()), qPrintable(it.key()));
+        QTRY_VERIFY(siguiente.porAnular().isEmpty());
+        QTRY_COMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))), std::nullopt);
+        // Each delete went with the session of the key's own account.
+        for (const ServicioFalso::Peticion& p : servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"))) {
+            const QString id = p.ruta.section(QLatin1Char('/'), -1);
+            const QString llave = QStringLiteral("tv_llave_%1").arg(id);
+            QVERIFY2(sesionDe.contains(llave), qPrintable(llave));
+            QCOMPARE(p.sesion(), sesionDe.value(llave));
+        }
+        QVERIFY(servicio->sesionesVivas().isEmpty());
+    }
+
     // A key whose web session expired is revoked by the next sign-in of its own account only:
     // another account signing in first never sends its id.
     void llaveDeSesionVencidaSoloConSuCuenta()
