@@ -389,6 +389,37 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
     }
 
+    // Signing out offline while the keyring refuses every call, then quitting: the keyring still
+    // holds the key's id and its session, which the next start uses to revoke it rather than
+    // throwing them away; it starts signed out.
+    void salirSinRedNiLlaveroGuardaConQueAnular()
+    {
+        LlaveroGuion* llavero = usarGuion();
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        const QString sesion = *vigia->sesion();
+        QTRY_COMPARE(llavero->items.value(QStringLiteral("sesion")), sesion);
+        QTRY_VERIFY(llavero->items.contains(QStringLiteral("llaveId")));
+        servicio->ponerSinRed(true);
+        llavero->poner(LlaveroGuion::Modo::falla);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(!vigia->dentro());
+        vigia.reset();
+
+        llavero->poner(LlaveroGuion::Modo::responde);
+        servicio->ponerSinRed(false);
+        Vigia siguiente(nullptr, reloj);
+        QTRY_VERIFY(!siguiente.restaurando());
+        QVERIFY(!siguiente.dentro());
+        QVERIFY(!siguiente.llave());
+        QTRY_VERIFY(!llaveVale(llave));
+        QCOMPARE(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"))->sesion(), sesion);
+        QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
+        QTRY_VERIFY(siguiente.porAnular().isEmpty());
+        QTRY_VERIFY(llavero->items.isEmpty());
+    }
+
     // Three accounts in a row on one computer, each sign-out refused once: every key is revoked in
     // the end, each with its own account's session only.
     void tresCuentasSeguidas()
