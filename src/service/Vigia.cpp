@@ -171,7 +171,6 @@ QCoro::Task<> Vigia::restaurar()
     *porAnularEnLlavero_ = !masEnMemoria;
     if (masEnMemoria)
         guardarPorAnular();
-    // A sign-in or sign-out made meanwhile holds newer credentials than the stored ones.
     if (ronda == ronda_ && sesion && !llave && !leidas.at(0).fallo) {
         // A session and key id without their key: a sign-out that did not finish. The key is
         // revoked with them, and they go once the list of keys to revoke holds them.
@@ -187,6 +186,7 @@ QCoro::Task<> Vigia::restaurar()
         }
         sesion.reset();
     }
+    // A sign-in or sign-out made meanwhile holds newer credentials than the stored ones.
     if (ronda == ronda_) {
         *enLlavero_ = llave || sesion || leidas.at(2).valor;
         // An id without a session is an earlier version's leftover: no session of its own account
