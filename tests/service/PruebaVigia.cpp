@@ -334,7 +334,8 @@ private slots:
         // The next start revokes it with that session, and closes the session.
         vigia.reset();
         Vigia siguiente(nullptr, reloj);
-        QTRY_VERIFY(!llaveVale(llave));
+        QTRY_VERIFY(!servicio->llaveVale(llave));
+        QVERIFY(!llaveVale(llave));
         QCOMPARE(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(*id))->sesion(), sesion);
         QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
         QVERIFY(siguiente.porAnular().isEmpty());
@@ -383,7 +384,8 @@ private slots:
             QVERIFY(llaveVale(llave));
         }
         Vigia siguiente(nullptr, reloj);
-        QTRY_VERIFY(!llaveVale(llave));
+        QTRY_VERIFY(!servicio->llaveVale(llave));
+        QVERIFY(!llaveVale(llave));
         QTRY_VERIFY(siguiente.porAnular().isEmpty());
         QCOMPARE(avisosDichos(), QStringList());
         Avisos::compartido().usarReloj(nullptr);
@@ -413,7 +415,8 @@ private slots:
         QTRY_VERIFY(!siguiente.restaurando());
         QVERIFY(!siguiente.dentro());
         QVERIFY(!siguiente.llave());
-        QTRY_VERIFY(!llaveVale(llave));
+        QTRY_VERIFY(!servicio->llaveVale(llave));
+        QVERIFY(!llaveVale(llave));
         QCOMPARE(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"))->sesion(), sesion);
         QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
         QTRY_VERIFY(siguiente.porAnular().isEmpty());
