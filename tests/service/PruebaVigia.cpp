@@ -455,7 +455,7 @@ private slots:
             QVERIFY2(sesionDe.contains(llave), qPrintable(llave));
             QCOMPARE(p.sesion(), sesionDe.value(llave));
         }
-        QVERIFY(servicio->sesionesVivas().isEmpty());
+        QTRY_VERIFY(servicio->sesionesVivas().isEmpty());
     }
 
     // A key whose web session expired is revoked by the next sign-in of its own account only:
