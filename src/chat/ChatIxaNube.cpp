@@ -318,8 +318,9 @@ QCoro::Task<> ChatIxaNube::cargar()
         auto pedido = API::pedirAPI(API::unirRuta(API::baseAPI(), kRuta), QStringLiteral("GET"), llave, std::nullopt,
                                     std::nullopt, API::clienteCompartido());
         const QByteArray cuerpo = co_await std::move(pedido);
-        // A list read after this one began is already on show.
-        if (!yo || inicio <= listaDe_)
+        // A list read after this one began is already on show; one read with a key no longer
+        // in use is another account's, or no one's.
+        if (!yo || inicio <= listaDe_ || yo->llave() != llave)
             co_return;
         lista = leerLista(cuerpo);
     } catch (...) {
@@ -367,13 +368,14 @@ QCoro::Task<> ChatIxaNube::abrir(qint64 id)
         } catch (...) {
             co_return;
         }
-        // A late reply for a conversation the user has left is dropped.
-        if (!yo || abierta_ != id)
+        // A late reply for a conversation the user has left, or read with a key no longer in
+        // use, is dropped.
+        if (!yo || abierta_ != id || yo->llave() != llave)
             co_return;
-        // Its reply ended while this was asked, or a message was sent and answered meanwhile:
-        // what the service sent may lack them.
+        // Its reply ended while this was asked, or a message was sent meanwhile (answered or
+        // still being answered): what the service sent may lack them.
         const bool respondiendo = enCurso_ && enCurso_->conversacion == id;
-        if ((conRespuesta || envioA_.value(id) != envioAlPedir) && !respondiendo)
+        if ((conRespuesta && !respondiendo) || envioA_.value(id) != envioAlPedir)
             continue;
         const QJsonDocument doc = QJsonDocument::fromJson(cuerpo);
         if (!doc.isObject())
@@ -534,7 +536,7 @@ QCoro::Task<> ChatIxaNube::recargarLista()
         // may still show its list.
         co_return;
     }
-    if (!yo || inicio <= listaDe_)
+    if (!yo || inicio <= listaDe_ || yo->llave() != llave)
         co_return;
     tomarLista(lista, inicio);
     emit cambio();

@@ -133,6 +133,8 @@ QCoro::Task<Anulacion> anularLlave(qint64 llaveId, QString sesion)
         if (falla.estado == 404)
             co_return Anulacion::anulada;
         co_return falla.estado == 401 ? Anulacion::sinSesion : Anulacion::fallo;
+    } catch (const ErrorRed&) {
+        co_return Anulacion::sinRed;
     } catch (const std::exception&) {
     }
     co_return Anulacion::fallo;
@@ -147,7 +149,7 @@ QCoro::Task<bool> salir(std::optional<qint64> llaveId, std::optional<QString> se
         auto anulacion = anularLlave(*llaveId, *sesion);
         const Anulacion resultado = co_await std::move(anulacion);
         anulada = resultado == Anulacion::anulada;
-        if (resultado == Anulacion::fallo)
+        if (resultado == Anulacion::fallo || resultado == Anulacion::sinRed)
             co_return false;
     }
     try {

@@ -33,7 +33,8 @@ std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta);
 enum class Anulacion {
     anulada,   // 2xx or 404: the key no longer works
     sinSesion, // 401: the session no longer works, and cannot delete it
-    fallo,     // anything else: the key may still work
+    sinRed,    // no answer: the service was not reached, and the key may still work
+    fallo,     // any other answer: the key still works
 };
 
 // Deletes a key with the web session of the account it belongs to; never throws.

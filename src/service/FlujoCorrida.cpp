@@ -46,13 +46,13 @@ FlujoCorrida::FlujoCorrida(QString nombre, std::optional<QString> dueno, QString
         // the end when the redirect was not followed.
         const std::optional<int> estado = respuesta_->estadoHttp();
         if (estado && *estado != 200 && *estado / 100 != 3)
-            terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(*estado))));
+            terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(*estado), *estado)));
     });
     connect(respuesta_, &Transferencia::datos, this, &FlujoCorrida::leer);
     connect(respuesta_, &Transferencia::terminada, this, [this] {
         const std::optional<int> estado = respuesta_->estadoHttp();
         if (estado && *estado != 200) {
-            terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(*estado))));
+            terminar(std::make_exception_ptr(Falla(QStringLiteral("Error %1").arg(*estado), *estado)));
             return;
         }
         leer();

@@ -115,6 +115,20 @@ bool unir(QList<Vigia::PorAnular>& lista, const QList<Vigia::PorAnular>& nuevas)
     return cambio;
 }
 
+// A read refused because its key no longer works.
+bool rechazoDeLlave(const std::exception_ptr& falla)
+{
+    if (!falla)
+        return false;
+    try {
+        std::rethrow_exception(falla);
+    } catch (const API::Falla& f) {
+        return f.estado == 401;
+    } catch (...) {
+    }
+    return false;
+}
+
 std::optional<QString> tokenRegistrado()
 {
     if (!Preferencias::compartidas().contiene(claveToken))
@@ -144,7 +158,7 @@ QCoro::Task<> Vigia::restaurar()
     if (!yo)
         co_return;
     std::optional<QString> llave = leidas.at(0).valor;
-    const std::optional<QString> sesion = leidas.at(1).valor;
+    std::optional<QString> sesion = leidas.at(1).valor;
     const bool estaba = restaurando_;
     restaurando_ = false;
     if (ronda == ronda_ && (leidas.at(0).fallo || leidas.at(1).fallo))
@@ -157,6 +171,21 @@ QCoro::Task<> Vigia::restaurar()
     *porAnularEnLlavero_ = !masEnMemoria;
     if (masEnMemoria)
         guardarPorAnular();
+    if (ronda == ronda_ && sesion && !llave && !leidas.at(0).fallo) {
+        // A session and key id without their key: a sign-out that did not finish. The key is
+        // revoked with them, and they go once the list of keys to revoke holds them.
+        if (const std::optional<qint64> id = leerId(leidas.at(2).valor)) {
+            unir(porAnular_, {PorAnular{*id, sesion, QString()}});
+            guardarPorAnular([yo, ronda](bool hecho) {
+                if (hecho && yo)
+                    yo->soltarMedios(ronda);
+            });
+        } else {
+            cerrarWebAparte(sesion);
+            soltarMedios(ronda);
+        }
+        sesion.reset();
+    }
     // A sign-in or sign-out made meanwhile holds newer credentials than the stored ones.
     if (ronda == ronda_) {
         *enLlavero_ = llave || sesion || leidas.at(2).valor;
@@ -213,7 +242,7 @@ QCoro::Task<std::optional<qint64>> Vigia::leerLlaveId()
     co_return leerId(texto);
 }
 
-void Vigia::guardarPorAnular()
+void Vigia::guardarPorAnular(std::function<void(bool)> alGuardar)
 {
     // The store answers in order: the latest save is what it holds. Another console of this user
     // may have added keys of its own since this one read the list: they stay.
@@ -227,7 +256,19 @@ void Vigia::guardarPorAnular()
             return std::nullopt;
         return textoPorAnular(todas);
     };
-    cambiarLlavero(cuentaPorAnular, cambio, [guardado = porAnularEnLlavero_](bool hecho) { *guardado = hecho; });
+    cambiarLlavero(cuentaPorAnular, cambio, [guardado = porAnularEnLlavero_, alGuardar](bool hecho) {
+        *guardado = hecho;
+        if (alGuardar)
+            alGuardar(hecho);
+    });
+}
+
+void Vigia::soltarMedios(quint64 ronda, std::function<void(bool)> alTerminar)
+{
+    if (ronda_ != ronda)
+        return;
+    borrarLlavero(QStringLiteral("sesion"), alTerminar);
+    borrarLlavero(QStringLiteral("llaveId"), alTerminar);
 }
 
 QString Vigia::usuarioActual() const
@@ -296,6 +337,7 @@ QCoro::Task<> Vigia::anularPendientes(std::optional<qint64> salvo)
         const API::Anulacion resultado = co_await std::move(intento);
         if (!yo)
             co_return;
+        // Said only when the service answered: without a network nothing was tried.
         sigue = sigue || resultado == API::Anulacion::fallo;
     }
     if (sigue)
@@ -403,8 +445,6 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
     const std::optional<QString> sesion = API::sesionWeb();
     const QString usuario = usuarioActual();
 
-    // The key joins those to revoke before its items go, so a console that quits now still
-    // revokes it at its next start, with this session.
     if (cuentaEliminada) {
         // The account's keys went with it.
         porAnular_.removeIf([this, &usuario](const PorAnular& p) {
@@ -414,10 +454,14 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
             return suya;
         });
         guardarPorAnular();
-    } else if (llaveId && unir(porAnular_, {PorAnular{*llaveId, sesion, usuario}})) {
-        guardarPorAnular();
     }
-    const std::shared_ptr<bool> listaGuardada = porAnularEnLlavero_;
+    // A key still to revoke keeps its session and id in the keychain until the list of keys to
+    // revoke holds them, or the key is gone: a console that quits, or a keychain that fails,
+    // meanwhile leaves them for the next start, which revokes the key with them.
+    const bool porRevocar = llaveId && !yaAnulada && !cuentaEliminada;
+    const auto mediosSueltos = std::make_shared<bool>(!porRevocar);
+    if (porRevocar)
+        unir(porAnular_, {PorAnular{*llaveId, sesion, usuario}});
 
     // What the keychain could not delete is deleted when it answers, at the latest before the
     // next start reads it; said only when there was something to delete.
@@ -435,23 +479,50 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
                                          "responda."));
     };
     borrarLlavero(QStringLiteral("llave"), contarBorrado);
-    borrarLlavero(QStringLiteral("sesion"), contarBorrado);
-    borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
     Preferencias::compartidas().quitar(claveToken);
 
     soltarTodo();
+    const quint64 ronda = ronda_;
+    QPointer<Vigia> yo(this);
+    const auto soltar = [yo, ronda, mediosSueltos, contarBorrado] {
+        if (std::exchange(*mediosSueltos, true))
+            return;
+        if (yo)
+            yo->soltarMedios(ronda, contarBorrado);
+        else {
+            borrarLlavero(QStringLiteral("sesion"), contarBorrado);
+            borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
+        }
+    };
+    if (!porRevocar) {
+        borrarLlavero(QStringLiteral("sesion"), contarBorrado);
+        borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
+    } else {
+        guardarPorAnular([soltar](bool hecho) {
+            if (hecho)
+                soltar();
+        });
+    }
+    const std::shared_ptr<bool> listaGuardada = porAnularEnLlavero_;
 
     [](QPointer<Vigia> yo, std::optional<QString> llave, std::optional<qint64> llaveId, bool yaAnulada,
        bool cuentaEliminada, std::optional<QString> token, std::optional<QString> sesion, QString usuario,
-       std::shared_ptr<bool> listaGuardada) -> QCoro::Task<> {
+       std::shared_ptr<bool> listaGuardada, std::function<void()> soltar) -> QCoro::Task<> {
         if (llave && token && !cuentaEliminada)
             co_await API::borrarDispositivo(*token, *llave);
         bool anulada = yaAnulada || cuentaEliminada;
         if (cuentaEliminada) {
             // Its session ended with the account: nothing to send.
-        } else if (llaveId && yo) {
-            auto intento = yo->intentarAnular(PorAnular{*llaveId, sesion, usuario});
-            anulada = co_await std::move(intento) == API::Anulacion::anulada;
+        } else if (llaveId) {
+            // Without the console (it quit) the session stays open: the next start revokes the
+            // key with it.
+            if (yo) {
+                auto intento = yo->intentarAnular(PorAnular{*llaveId, sesion, usuario});
+                anulada = co_await std::move(intento) == API::Anulacion::anulada;
+            }
+            // Gone: nothing is left to revoke with them.
+            if (anulada)
+                soltar();
         } else if (sesion) {
             co_await API::salir(std::nullopt, sesion);
         }
@@ -468,7 +539,7 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
                                          "hasta que vuelvas a entrar."));
         else
             avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo."));
-    }(this, llave, llaveId, yaAnulada, cuentaEliminada, token, sesion, usuario, listaGuardada);
+    }(this, llave, llaveId, yaAnulada, cuentaEliminada, token, sesion, usuario, listaGuardada, soltar);
 }
 
 void Vigia::llaveRechazada(QString llave)
@@ -656,6 +727,12 @@ void Vigia::abrirFlujo(quint64 tarea, API::Eleccion eleccion, QString llave)
     connect(flujo_, &API::FlujoCorrida::termino, this, [this, tarea, eleccion, llave] {
         if (vivo_ != tarea)
             return;
+        // The key refused here is refused everywhere: the session ends as at the other reads.
+        if (flujo_ && rechazoDeLlave(flujo_->falla())) {
+            soltarFlujo();
+            llaveRechazada(llave);
+            return;
+        }
         if (flujo_ && flujo_->falla())
             ponerConexion(Conexion::sinConexion);
         soltarFlujo();

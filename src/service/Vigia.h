@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -115,7 +116,11 @@ private:
     // A session this computer stops using: its key joins those to revoke, or the session just
     // ends on the service when it has no key id.
     void apartar(std::optional<qint64> llaveId, std::optional<QString> sesion, QString usuario);
-    void guardarPorAnular();
+    // `alGuardar`: told whether the keychain now holds the list.
+    void guardarPorAnular(std::function<void(bool)> alGuardar = {});
+    // Deletes the stored session and key id, the means to revoke a key, unless a sign-in has
+    // stored its own since round `ronda` began.
+    void soltarMedios(quint64 ronda, std::function<void(bool)> alTerminar = {});
     // The username read with the current key; empty when not read yet.
     QString usuarioActual() const;
     QCoro::Task<API::Anulacion> intentarAnular(PorAnular entrada);

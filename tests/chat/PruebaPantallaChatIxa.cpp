@@ -607,6 +607,44 @@ private slots:
         QVERIFY(!pantalla->aviso()->isVisible());
     }
 
+    // Ana's list is slow; she leaves and Bea signs in, whose own list is refused once: Ana's list,
+    // answering last, never shows on Bea's screen, nor on a signed-out one.
+    void listaTardiaDeOtraCuenta_data()
+    {
+        QTest::addColumn<bool>("otraCuenta");
+        QTest::newRow("sin sesión") << false;
+        QTest::newRow("otra cuenta") << true;
+    }
+
+    void listaTardiaDeOtraCuenta()
+    {
+        QFETCH(bool, otraCuenta);
+        servicio->ponerCuenta(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), QStringLiteral("bea"),
+                              QStringLiteral("Bea Gil"));
+        conversaciones();
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        mostrar();
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        vigia->cerrarSesion();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->aviso()->isVisible(); }));
+        if (otraCuenta) {
+            servicio->rechazarUnaVez("GET", "/v1/ixa/conversations", ServicioFalso::json(QJsonObject{{"detail", "x"}}, 503));
+            vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("bea@tavro.ai"), QStringLiteral("otra"), std::nullopt)));
+            QTRY_COMPARE(servicio->respuestasRetenidas(), 2);
+            servicio->soltarRespuesta(1);
+            QVERIFY(QTest::qWaitFor([&] {
+                return pantalla->aviso()->isVisible() && pantalla->aviso()->texto() == QStringLiteral("Sin conexión con Ixa ahora mismo.");
+            }));
+        }
+        servicio->soltarRespuesta(0);
+        // A request sent after it was answered after it.
+        QVERIFY(errorDe(API::leerYo(QStringLiteral("tv_ninguna"))));
+        QTest::qWait(0);
+        QVERIFY(pantalla->filas().isEmpty());
+        QVERIFY(pantalla->chat()->conversaciones().isEmpty());
+        QVERIFY(pantalla->aviso()->isVisible());
+    }
+
     // A message sent while its conversation's messages load, and answered before their reply
     // comes: the late reply, read before the send, does not take the exchange off the pane.
     void mensajesTardiosTrasEnviar()
@@ -631,6 +669,41 @@ private slots:
         QCOMPARE(pantalla->chat()->mensajes().at(0).texto, QStringLiteral("Hola, Ixa 🇪🇸"));
         QCOMPARE(pantalla->chat()->mensajes().at(1).texto, QStringLiteral("¡Hola, Ana! 👋"));
         QCOMPARE(pantalla->burbujas().size(), 2);
+    }
+
+    // The same, with a second message on its way when the late reply comes: the first exchange,
+    // answered meanwhile, stays above it.
+    void mensajesTardiosConOtroEnCurso()
+    {
+        conversaciones();
+        mostrar();
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }));
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
+        QTest::mouseClick(fila(6), Qt::LeftButton);
+        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        servicio->ponerRespuestaIxa({"¡Hola, ", "Ana! 👋"});
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Hola, Ixa"));
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
+        servicio->ponerIxaAMano(true);
+        QTest::keyClicks(pantalla->campo(), QStringLiteral("Otra cosa: "));
+        escribirConMetodo(QStringLiteral("日本語"));
+        QTest::keyClick(pantalla->campo(), Qt::Key_Return);
+        auto emision = esperarEmision(2);
+        QVERIFY(emision);
+        servicio->dejarDeRetener();
+        QTRY_VERIFY(servicio->peticiones("GET", "/v1/ixa/conversations/6").size() >= 2);
+        QVERIFY(QTest::qWaitFor([&] { return pantalla->chat()->mensajes().size() == 4; }));
+        QTest::qWait(0);
+        QCOMPARE(pantalla->chat()->mensajes().size(), 4);
+        QCOMPARE(pantalla->chat()->mensajes().at(0).texto, QStringLiteral("Hola, Ixa"));
+        QCOMPARE(pantalla->chat()->mensajes().at(1).texto, QStringLiteral("¡Hola, Ana! 👋"));
+        QCOMPARE(pantalla->chat()->mensajes().at(2).texto, QStringLiteral("Otra cosa: 日本語"));
+        emision->enviar(ServicioFalso::piezaIxa(QStringLiteral("Dime.")));
+        emision->terminar();
+        QVERIFY(QTest::qWaitFor([&] { return !pantalla->chat()->escribiendo(); }));
+        QCOMPARE(pantalla->chat()->mensajes().size(), 4);
+        QCOMPARE(pantalla->chat()->mensajes().at(3).texto, QStringLiteral("Dime."));
     }
 
     // A rename or a delete refused once says so; done again and taken, the notice goes.

@@ -183,7 +183,8 @@ private slots:
             std::rethrow_exception(flujo.falla());
         } catch (const API::Falla& f) {
             QCOMPARE(f.mensaje, QStringLiteral("Error %1").arg(estado));
-            QCOMPARE(f.estado, 0);
+            // The status stays with it: a 401 tells the key was refused.
+            QCOMPARE(f.estado, estado);
         } catch (...) {
             QFAIL("not the service's error");
         }

@@ -334,13 +334,128 @@ private slots:
         // The next start revokes it with that session, and closes the session.
         vigia.reset();
         Vigia siguiente(nullptr, reloj);
-        QTRY_VERIFY(!llaveVale(llave));
+        QTRY_VERIFY(!servicio->llaveVale(llave));
+        QVERIFY(!llaveVale(llave));
         QCOMPARE(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(*id))->sesion(), sesion);
         QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
         QVERIFY(siguiente.porAnular().isEmpty());
         QTRY_COMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))), std::nullopt);
         QVERIFY(!siguiente.dentro());
         Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // A key left to revoke is tried at every start; the notice comes only when the service answered
+    // and the key still works, never at each start without a network, where nothing was tried.
+    void llavePendienteSinRedNoAvisaAlArrancar()
+    {
+        Avisos::compartido().usarReloj(reloj);
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        servicio->ponerSinRed(true);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        QCOMPARE(avisosDichos(), QStringList{QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo "
+                                                           "sigue valiendo hasta que vuelvas a entrar.")});
+        QTRY_VERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+        vigia.reset();
+
+        for (int arranque = 0; arranque < 2; ++arranque) {
+            const int antes = servicio->cortadasSinRed();
+            Vigia sinRed(nullptr, reloj);
+            QTRY_VERIFY(!sinRed.restaurando());
+            QTRY_VERIFY(servicio->cortadasSinRed() > antes);
+            // A request sent after the retry has failed after it.
+            QVERIFY(errorDe(API::leerYo(llave)));
+            QCOMPARE(avisosDichos(), QStringList());
+            QCOMPARE(sinRed.porAnular().size(), 1);
+        }
+
+        servicio->ponerSinRed(false);
+        servicio->fallarBorradoDeLlaves(1);
+        {
+            Vigia rechazada(nullptr, reloj);
+            QTRY_COMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 1);
+            // The service answered: it is said.
+            QStringList dichos;
+            QTRY_VERIFY((dichos += avisosDichos(), !dichos.isEmpty()));
+            QCOMPARE(dichos, QStringList{QStringLiteral("Una llave de un acceso anterior en este equipo sigue valiendo: "
+                                                        "lo intentaremos de nuevo.")});
+            QVERIFY(llaveVale(llave));
+        }
+        Vigia siguiente(nullptr, reloj);
+        QTRY_VERIFY(!servicio->llaveVale(llave));
+        QVERIFY(!llaveVale(llave));
+        QTRY_VERIFY(siguiente.porAnular().isEmpty());
+        QCOMPARE(avisosDichos(), QStringList());
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // Signing out offline while the keyring refuses every call, then quitting: the keyring still
+    // holds the key's id and its session, which the next start uses to revoke it rather than
+    // throwing them away; it starts signed out.
+    void salirSinRedNiLlaveroGuardaConQueAnular()
+    {
+        LlaveroGuion* llavero = usarGuion();
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        const QString sesion = *vigia->sesion();
+        QTRY_COMPARE(llavero->items.value(QStringLiteral("sesion")), sesion);
+        QTRY_VERIFY(llavero->items.contains(QStringLiteral("llaveId")));
+        servicio->ponerSinRed(true);
+        llavero->poner(LlaveroGuion::Modo::falla);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        QVERIFY(!vigia->dentro());
+        vigia.reset();
+
+        llavero->poner(LlaveroGuion::Modo::responde);
+        servicio->ponerSinRed(false);
+        Vigia siguiente(nullptr, reloj);
+        QTRY_VERIFY(!siguiente.restaurando());
+        QVERIFY(!siguiente.dentro());
+        QVERIFY(!siguiente.llave());
+        QTRY_VERIFY(!servicio->llaveVale(llave));
+        QVERIFY(!llaveVale(llave));
+        QCOMPARE(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"))->sesion(), sesion);
+        QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
+        QTRY_VERIFY(siguiente.porAnular().isEmpty());
+        QTRY_VERIFY(llavero->items.isEmpty());
+    }
+
+    // Three accounts in a row on one computer, each sign-out refused once: every key is revoked in
+    // the end, each with its own account's session only.
+    void tresCuentasSeguidas()
+    {
+        const QStringList cuentas{QStringLiteral("ana"), QStringLiteral("bea"), QStringLiteral("cira")};
+        for (const QString& c : cuentas.mid(1))
+            servicio->ponerCuenta(c + QStringLiteral("@tavro.ai"), QStringLiteral("clave-") + c, c, c);
+        Vigia vigia(nullptr, reloj);
+        QTRY_VERIFY(!vigia.restaurando());
+        QHash<QString, QString> sesionDe;  // key -> its session
+        for (const QString& c : cuentas) {
+            const QString clave = c == u"ana" ? QStringLiteral("secreta") : QStringLiteral("clave-") + c;
+            vigia.iniciarSesion(esperar(API::entrar(c + QStringLiteral("@tavro.ai"), clave, std::nullopt)));
+            QTRY_VERIFY(vigia.yo() && vigia.yo()->username == c);
+            sesionDe.insert(*vigia.llave(), *vigia.sesion());
+            servicio->fallarBorradoDeLlaves(1);
+            vigia.cerrarSesion();
+            QTRY_VERIFY(!API::sesionWeb());
+        }
+        // The last one's is tried again at the next start.
+        Vigia siguiente(nullptr, reloj);
+        for (auto it = sesionDe.cbegin(); it != sesionDe.cend(); ++it)
+            QTRY_VERIFY2(!servicio->llaveVale(it.key()), qPrintable(it.key()));
+        QTRY_VERIFY(siguiente.porAnular().isEmpty());
+        QTRY_COMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))), std::nullopt);
+        // Each delete went with the session of the key's own account.
+        for (const ServicioFalso::Peticion& p : servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"))) {
+            const QString id = p.ruta.section(QLatin1Char('/'), -1);
+            const QString llave = QStringLiteral("tv_llave_%1").arg(id);
+            QVERIFY2(sesionDe.contains(llave), qPrintable(llave));
+            QCOMPARE(p.sesion(), sesionDe.value(llave));
+        }
+        QTRY_VERIFY(servicio->sesionesVivas().isEmpty());
     }
 
     // A key whose web session expired is revoked by the next sign-in of its own account only:
@@ -504,6 +619,55 @@ private slots:
         QTRY_COMPARE(servicio->ultima(QStringLiteral("GET"), QStringLiteral("/v1/training")).has_value(), true);
         QTest::qWait(30);
         QCOMPARE(vigia.conexion(), Vigia::Conexion::enLinea);
+    }
+
+    // A key revoked elsewhere (another console signed out) is refused on whichever read comes
+    // first: the session ends here too. Any other failure is the network's: the console stays in.
+    void soloUnaLlaveRechazadaSaca_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<bool>("sale");
+        QTest::newRow("lista 401") << QStringLiteral("/v1/training") << 401 << true;
+        QTest::newRow("lista 503") << QStringLiteral("/v1/training") << 503 << false;
+        QTest::newRow("flujo 401") << QStringLiteral("/v1/training/*/stream") << 401 << true;
+        QTest::newRow("flujo 503") << QStringLiteral("/v1/training/*/stream") << 503 << false;
+    }
+
+    void soloUnaLlaveRechazadaSaca()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(int, estado);
+        QFETCH(bool, sale);
+        servicio->ponerCorridas(QJsonArray{corrida("viva", true)});
+        auto vigia = entrar();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        QTRY_COMPARE(flujosAbiertos(*servicio), 1);
+        const QString llave = *vigia->llave();
+        if (estado == 401)
+            servicio->revocarLlave(llave);
+        else
+            servicio->responder(QStringLiteral("GET"), ruta, ServicioFalso::json(QJsonObject{{"detail", "x"}}, estado));
+        if (ruta.endsWith(QLatin1String("stream"))) {
+            // The stream drops and is opened again a second later.
+            servicio->emisiones().last()->cortar();
+            QTRY_VERIFY(reloj->hayPasoEn(1000));
+            reloj->avanzar(1s);
+            QTRY_COMPARE(flujosAbiertos(*servicio), 2);
+        } else {
+            QTRY_VERIFY(reloj->hayPasoEn(30000));
+            reloj->avanzar(30s);
+            QTRY_COMPARE(servicio->peticiones(QStringLiteral("GET"), QStringLiteral("/v1/training")).size(), 2);
+        }
+        if (sale) {
+            QTRY_VERIFY(!vigia->dentro());
+            QVERIFY(!vigia->llave());
+            QTRY_VERIFY(!API::sesionWeb());
+        } else {
+            QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::sinConexion);
+            QVERIFY(vigia->dentro());
+            QCOMPARE(vigia->llave(), std::optional(llave));
+        }
     }
 
     void lecturaFallidaSinDetalle()

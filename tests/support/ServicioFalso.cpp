@@ -236,6 +236,8 @@ void ServicioFalso::limpiar()
     llaves_.clear();
     revocadas_.clear();
     borradosQueFallan_ = 0;
+    sinRed_ = false;
+    cortadasSinRed_ = 0;
     corridas_ = {};
     cuentaWeb_.reset();
     sesionesWeb_ = QJsonArray();
@@ -411,14 +413,14 @@ void ServicioFalso::instalarPropios()
         return vacia();
     });
     responder(QStringLiteral("GET"), QStringLiteral("/v1/me"), [this](const Peticion& p) {
-        if (!llaves_.contains(p.llave()))
+        if (!llaveVale(p.llave()))
             return noAutorizado();
         const Cuenta cuenta = cuentas_.value(usuarioDeLlave_.value(p.llave()));
         return json(QJsonObject{{QStringLiteral("name"), cuenta.nombre}, {QStringLiteral("username"), cuenta.usuario},
                                 {QStringLiteral("admin"), false}});
     });
     responder(QStringLiteral("GET"), QStringLiteral("/v1/training"), [this](const Peticion& p) {
-        if (!llaves_.contains(p.llave()))
+        if (!llaveVale(p.llave()))
             return noAutorizado();
         return json(QJsonObject{{QStringLiteral("runs"), corridas_}});
     });
@@ -665,6 +667,11 @@ void ServicioFalso::instalarIxa()
 
 bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocket* socket)
 {
+    if (sinRed_) {
+        ++cortadasSinRed_;
+        socket->abort();
+        return true;
+    }
     Peticion p;
     p.metodo = metodoDe(solicitud.method());
     p.ruta = solicitud.url().path(QUrl::FullyDecoded);
@@ -686,6 +693,9 @@ bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocke
         if (ruta.flujo) {
             if (auto rechazo = tomarRechazo(p))
                 enviar(socket, *rechazo);
+            // A run's stream is a read with the key: a revoked one is refused.
+            else if (ruta.patron == u"/v1/training/*/stream" && revocadas_.contains(p.llave()))
+                enviar(socket, noAutorizado());
             else
                 abrirFlujo(socket, p, ruta.flujo);
         } else {

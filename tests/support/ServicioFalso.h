@@ -23,7 +23,8 @@
 //
 // Built-in endpoints: POST /api/auth/lookup, /api/auth/signin (sets "tavro_sesion"), /api/keys,
 // DELETE /api/keys/<id>, POST /api/auth/signout, GET /v1/me, /v1/training (see ponerCorridas),
-// GET /v1/training/<run>/stream (sends ponerEventos' events and stays open), POST /v1/devices,
+// GET /v1/training/<run>/stream (sends ponerEventos' events and stays open; 401 with a revoked
+// key, whatever route serves it), POST /v1/devices,
 // DELETE /v1/devices/<token>; the training cards: GET /v1/cards/next (see ponerTarjetas),
 // POST /v1/cards/<id>/vote (see ponerVotos), GET /v1/cards/me (see ponerAportes). The card
 // endpoints take any bearer key but a revoked one (see revocarLlave) and record it; without a key,
@@ -284,6 +285,10 @@ public:
     // answers 404, as for an unknown one. POST /api/account/delete revokes the account's keys.
     bool llaveVale(const QString& llave) const { return llaves_.contains(llave) && !revocadas_.contains(llave); }
     void fallarBorradoDeLlaves(int veces) { borradosQueFallan_ = veces; }
+    // While set, the service cannot be reached: every connection closes with no reply and no
+    // request is recorded; they are only counted.
+    void ponerSinRed(bool sinRed) { sinRed_ = sinRed; }
+    int cortadasSinRed() const { return cortadasSinRed_; }
 
 signals:
     void peticionRecibida(const QString& metodo, const QString& ruta);
@@ -381,4 +386,6 @@ private:
     std::optional<Respuesta> decisionModelo_;
     qint64 siguienteConversacion_ = 100;
     int borradosQueFallan_ = 0;
+    bool sinRed_ = false;
+    int cortadasSinRed_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QThread>
@@ -102,13 +103,36 @@ qint64 grupoDe(const QProcess* proceso)
     return grupo.isValid() ? grupo.toLongLong() : proceso->processId();
 }
 
+namespace {
+
+// Whether group `grupo` is still the one a server of this console leads. While its leader's pid
+// names a process, that must be this console's child leading the group (not yet reaped). Once
+// reaped, the pid is not handed out again while any member of the group lives, so a process
+// holding it then is another program's, leading a group of its own.
+bool grupoNuestro(qint64 grupo)
+{
+    if (grupo <= 1)
+        return false;
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(grupo));
+    if (!estado.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray linea = estado.readAll();
+    // "pid (name) state ppid pgrp ...": the name may hold spaces and parentheses.
+    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 3)
+        return false;
+    return campos.at(1).toLongLong() == ::getpid() && campos.at(2).toLongLong() == grupo;
+}
+
+} // namespace
+
 void senalarServidor(qint64 grupo, int senal)
 {
-    if (grupo > 1)
+    if (grupoNuestro(grupo))
         ::kill(-pid_t(grupo), senal);
 }
 
-bool servidorVivo(qint64 grupo) { return grupo > 1 && ::kill(-pid_t(grupo), 0) == 0; }
+bool servidorVivo(qint64 grupo) { return grupoNuestro(grupo) && ::kill(-pid_t(grupo), 0) == 0; }
 
 void soltarServidor(QProcess* p)
 {

@@ -1,4 +1,5 @@
 #include "training/records/Servidor.h"
+#include "training/records/ServidorLocal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -587,6 +588,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!vivo(pid), 3000);
         for (const qint64 servidor : servidores(carpeta))
             QTRY_VERIFY_WITH_TIMEOUT(!vivo(servidor), 3000);
+    }
+
+    // A process group whose leader is not a server this console started (its pid reused once a
+    // server's group had ended, say) is never taken for one, nor signalled.
+    void grupoAjenoNoSeToca()
+    {
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("setsid sleep 60 >/dev/null 2>&1 & echo $!")});
+        QVERIFY(sh.waitForFinished(10000));
+        bool ok = false;
+        const qint64 ajeno = sh.readAllStandardOutput().trimmed().toLongLong(&ok);
+        QVERIFY(ok);
+        const auto matar = qScopeGuard([ajeno] { ::kill(pid_t(ajeno), SIGKILL); });
+        // It leads a group of its own: setsid has run once its session is its own.
+        QTRY_COMPARE(::getpgid(pid_t(ajeno)), pid_t(ajeno));
+        QVERIFY(!servidorVivo(ajeno));
+        senalarServidor(ajeno, SIGSTOP);
+        QFile estado(QStringLiteral("/proc/%1/stat").arg(ajeno));
+        QVERIFY(estado.open(QIODevice::ReadOnly));
+        const QByteArray linea = estado.readAll();
+        QVERIFY(linea.mid(linea.lastIndexOf(')') + 2, 1) != QByteArray("T"));
     }
 
     void decidir_data()
