@@ -503,6 +503,54 @@ private slots:
         QCOMPARE(textos.first()->editor()->text(), QStringLiteral("🚀 24 🇪🇸"));
     }
 
+    // At the end of a 30-point chart, «Añadir» adds a row that shows its editors at once, and that
+    // row's «Quitar» takes it away again, the rows before it kept.
+    void filasLejanasAnadir()
+    {
+        QJsonArray datos;
+        for (int i = 0; i < 30; ++i)
+            datos.append(QJsonObject{{QStringLiteral("etiqueta"), QStringLiteral("🚀 %1 🇪🇸").arg(i)}, {QStringLiteral("valor"), i}});
+        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
+                                  {QStringLiteral("datos"), datos}};
+        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
+        Escena e(QJsonDocument(show).toJson());
+        e.obra->ponerSeleccion(1);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 600);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        CampoFilas* filas = nullptr;
+        for (CampoDe* c : inspector.campos())
+            if (c->campo().clave == u"datos")
+                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(filas);
+        inspector.ensureWidgetVisible(filas->botonAnadir());
+        QCoreApplication::processEvents();
+        QTest::mouseClick(filas->botonAnadir(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(filas->tarjetas().size(), 31);
+        QWidget* nueva = filas->tarjetas().constLast();
+        QVERIFY(!nueva->visibleRegion().isEmpty());
+        const QList<CampoTexto*> textos = nueva->findChildren<CampoTexto*>();
+        QCOMPARE(textos.size(), 1);
+        QVERIFY(textos.first()->editor()->isVisible());
+        QCOMPARE(textos.first()->editor()->text(), QString());
+        QTRY_COMPARE(nueva->height(), filas->tarjetas().value(28)->height());
+
+        QWidget* quitar = nullptr;
+        for (auto* b : nueva->findChildren<QWidget*>())
+            if (b->accessibleName() == u"Quitar" || b->toolTip() == u"Quitar")
+                quitar = b;
+        QVERIFY(quitar);
+        QTest::mouseClick(quitar, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(filas->tarjetas().size(), 30);
+        QCOMPARE(e.diapositiva(1).value(QStringLiteral("datos")).lista().size(), 30);
+        QWidget* ultima = filas->tarjetas().constLast();
+        QVERIFY(!ultima->visibleRegion().isEmpty());
+        QCOMPARE(ultima->findChildren<CampoTexto*>().value(0)->editor()->text(), QStringLiteral("🚀 29 🇪🇸"));
+    }
+
     // A screen reader reaches every row's label and value, on screen or not.
     void filasLejanasLector()
     {
