@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 
 QList<Valor::Objeto> leerFilas(const std::optional<Valor>& valor, const QList<ColumnaEsquema>& columnas)
@@ -165,6 +167,7 @@ public:
             return;
         construida_ = true;
         setMinimumHeight(0);
+        setAccessibleName(QString());
         auto* capa = new QHBoxLayout(this);
         capa->setContentsMargins(14, 14, 14, 14);
         capa->setSpacing(10);
@@ -220,8 +223,24 @@ public:
     void mostrar(const Valor::Objeto& datos, int total)
     {
         total_ = total;
-        if (!construida_)
+        if (!construida_) {
+            // A screen reader reads the rows off screen too: until it has its editors, the card
+            // is named by what its row holds.
+            QStringList partes;
+            for (const ColumnaEsquema& c : campo_->columnas_) {
+                const std::optional<Valor> v = datos.contains(c.clave) ? std::optional<Valor>(datos.value(c.clave)) : std::nullopt;
+                using T = ColumnaEsquema::Tipo;
+                if (c.tipo == T::texto || c.tipo == T::parrafo)
+                    partes << leerTexto(v);
+                else if (c.tipo == T::numero && leerNumero(v))
+                    partes << QLocale().toString(*leerNumero(v));
+                else if (c.tipo == T::lista)
+                    partes << leerLineas(v);
+            }
+            partes.removeAll(QString());
+            setAccessibleName(partes.join(QStringLiteral(", ")));
             return;
+        }
         for (int i = 0; i < columnas.size(); ++i) {
             const QString clave = campo_->columnas_[i].clave;
             columnas[i]->ponerEntrada(datos.contains(clave) ? std::optional<Valor>(datos.value(clave)) : std::nullopt);
@@ -384,6 +403,9 @@ void CampoFilas::ponerValor(const std::optional<Valor>& valor)
 void CampoFilas::mostrar()
 {
     const QList<Valor::Objeto> filas = leerFilas(valor_, columnas_);
+    const bool alturaFija = std::none_of(columnas_.cbegin(), columnas_.cend(), [](const ColumnaEsquema& c) {
+        return c.tipo == ColumnaEsquema::Tipo::lista;
+    });
     // Cards are kept by position: the one at i shows whatever row is at i now.
     while (tarjetas_.size() > filas.size()) {
         Tarjeta* t = tarjetas_.takeLast();
@@ -398,7 +420,9 @@ void CampoFilas::mostrar()
             t->setMinimumHeight(tarjetas_.constFirst()->sizeHint().height());
         lista_->insertWidget(1 + int(tarjetas_.size()), t);
         tarjetas_.append(t);
-        if (tarjetas_.size() == 1)
+        // A card whose height follows what it holds (a list of lines) is built at once: an empty one
+        // of another height would move the rows below, and the scroll bar's end, once it is built.
+        if (tarjetas_.size() == 1 || !alturaFija)
             t->construir();
     }
     for (int i = 0; i < tarjetas_.size(); ++i)

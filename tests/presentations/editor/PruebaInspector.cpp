@@ -20,6 +20,7 @@
 #include "support/RelojVirtual.h"
 #include "support/RevisarCaptura.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -33,10 +34,12 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::optional<Valor>)
@@ -399,6 +402,193 @@ private slots:
             QCOMPARE(campos.first()->editor()->text(), i == 50 ? QStringLiteral("🎉 Fin 🇲🇽") : etiqueta(i));
         }
         QVERIFY(enPantalla > 6);
+    }
+
+    // End on the scroll bar shows the list's very end though its rows hold lists of different lengths.
+    void filasLejanasTeclado()
+    {
+        QJsonArray columnas;
+        for (int i = 0; i < 30; ++i) {
+            QJsonArray items;
+            for (int j = 0; j <= (i % 5) * 2; ++j)
+                items.append(QStringLiteral("👩🏽‍💻 punto %1.%2").arg(i).arg(j));
+            columnas.append(QJsonObject{{QStringLiteral("titulo"), QStringLiteral("🚀 %1").arg(i)}, {QStringLiteral("items"), items}});
+        }
+        const QJsonObject comparacion{{QStringLiteral("tipo"), QStringLiteral("comparacion")}, {QStringLiteral("columnas"), columnas}};
+        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, comparacion}}};
+        Escena e(QJsonDocument(show).toJson());
+        e.obra->ponerSeleccion(1);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 1400);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        CampoFilas* filas = nullptr;
+        for (CampoDe* c : inspector.campos())
+            if (c->campo().clave == u"columnas")
+                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(filas);
+        QCOMPARE(filas->tarjetas().size(), 30);
+
+        // End on the scroll bar: the view stays at the very end once the rows it shows are built.
+        QScrollBar* barra = inspector.verticalScrollBar();
+        QTest::keyClick(barra, Qt::Key_End);
+        QCoreApplication::processEvents();
+        QCOMPARE(barra->value(), barra->maximum());
+        QWidget* ultima = filas->tarjetas().constLast();
+        QVERIFY(!ultima->visibleRegion().isEmpty());
+        QCOMPARE(ultima->findChildren<CampoLineas*>().size(), 1);
+        QCOMPARE(ultima->findChildren<CampoLineas*>().first()->editor()->toPlainText().count(QLatin1Char('\n')), (29 % 5) * 2);
+
+    }
+
+    // Shift+Tab from the field after a 30-point chart walks back through rows the view never showed,
+    // each one built and shown as it takes the focus.
+    void filasLejanasAtras()
+    {
+        QJsonArray datos;
+        for (int i = 0; i < 30; ++i)
+            datos.append(QJsonObject{{QStringLiteral("etiqueta"), QStringLiteral("🚀 %1 🇪🇸").arg(i)}, {QStringLiteral("valor"), i}});
+        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
+                                  {QStringLiteral("datos"), datos}};
+        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
+        Escena e(QJsonDocument(show).toJson());
+        e.obra->ponerSeleccion(1);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 500);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        CampoFilas* filas = nullptr;
+        for (CampoDe* c : inspector.campos())
+            if (c->campo().clave == u"datos")
+                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(filas);
+        QWidget* ultima = filas->tarjetas().constLast();
+        QScrollBar* barra = inspector.verticalScrollBar();
+        // The field right after the list takes the focus.
+        QTest::keyClick(barra, Qt::Key_Home);
+        QCoreApplication::processEvents();
+        QWidget* despues = ultima;
+        do
+            despues = despues->nextInFocusChain();
+        while (despues != ultima && (filas->isAncestorOf(despues) || !despues->isVisible() || !(despues->focusPolicy() & Qt::TabFocus)));
+        QVERIFY(despues != ultima);
+        despues->setFocus(Qt::TabFocusReason);
+        inspector.ensureWidgetVisible(despues);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), despues);
+        inspector.resize(420, 120);
+        QCoreApplication::processEvents();
+        inspector.ensureWidgetVisible(despues);
+        QCoreApplication::processEvents();
+        // Rows the view never showed have no editors yet.
+        QVERIFY(filas->tarjetas().value(26)->findChildren<CampoTexto*>().isEmpty());
+        int fila = 30;
+        for (int paso = 0; paso < 40 && fila > 24; ++paso) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            QWidget* foco = QApplication::focusWidget();
+            QVERIFY(foco);
+            int donde = -1;
+            for (int i = 0; i < 30; ++i)
+                if (filas->tarjetas().value(i)->isAncestorOf(foco))
+                    donde = i;
+            QVERIFY2(donde == fila || donde == fila - 1, qPrintable(QStringLiteral("paso %1: fila %2 tras %3").arg(paso).arg(donde).arg(fila)));
+            fila = donde;
+            QVERIFY(foco->isVisible());
+            QVERIFY2(!foco->visibleRegion().isEmpty(), qPrintable(QStringLiteral("paso %1, fila %2").arg(paso).arg(fila)));
+        }
+        QCOMPARE(fila, 24);
+        const QList<CampoTexto*> textos = filas->tarjetas().value(24)->findChildren<CampoTexto*>();
+        QCOMPARE(textos.size(), 1);
+        QCOMPARE(textos.first()->editor()->text(), QStringLiteral("🚀 24 🇪🇸"));
+    }
+
+    // At the end of a 30-point chart, «Añadir» adds a row that shows its editors at once, and that
+    // row's «Quitar» takes it away again, the rows before it kept.
+    void filasLejanasAnadir()
+    {
+        QJsonArray datos;
+        for (int i = 0; i < 30; ++i)
+            datos.append(QJsonObject{{QStringLiteral("etiqueta"), QStringLiteral("🚀 %1 🇪🇸").arg(i)}, {QStringLiteral("valor"), i}});
+        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
+                                  {QStringLiteral("datos"), datos}};
+        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
+        Escena e(QJsonDocument(show).toJson());
+        e.obra->ponerSeleccion(1);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 600);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        CampoFilas* filas = nullptr;
+        for (CampoDe* c : inspector.campos())
+            if (c->campo().clave == u"datos")
+                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(filas);
+        inspector.ensureWidgetVisible(filas->botonAnadir());
+        QCoreApplication::processEvents();
+        QTest::mouseClick(filas->botonAnadir(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(filas->tarjetas().size(), 31);
+        QWidget* nueva = filas->tarjetas().constLast();
+        QVERIFY(!nueva->visibleRegion().isEmpty());
+        const QList<CampoTexto*> textos = nueva->findChildren<CampoTexto*>();
+        QCOMPARE(textos.size(), 1);
+        QVERIFY(textos.first()->editor()->isVisible());
+        QCOMPARE(textos.first()->editor()->text(), QString());
+        QTRY_COMPARE(nueva->height(), filas->tarjetas().value(28)->height());
+
+        QWidget* quitar = nullptr;
+        for (auto* b : nueva->findChildren<QWidget*>())
+            if (b->accessibleName() == u"Quitar" || b->toolTip() == u"Quitar")
+                quitar = b;
+        QVERIFY(quitar);
+        QTest::mouseClick(quitar, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(filas->tarjetas().size(), 30);
+        QCOMPARE(e.diapositiva(1).value(QStringLiteral("datos")).lista().size(), 30);
+        QWidget* ultima = filas->tarjetas().constLast();
+        QVERIFY(!ultima->visibleRegion().isEmpty());
+        QCOMPARE(ultima->findChildren<CampoTexto*>().value(0)->editor()->text(), QStringLiteral("🚀 29 🇪🇸"));
+    }
+
+    // A screen reader reaches every row's label and value, on screen or not.
+    void filasLejanasLector()
+    {
+        QJsonArray datos;
+        for (int i = 0; i < 40; ++i)
+            datos.append(QJsonObject{{QStringLiteral("etiqueta"), QStringLiteral("🚀 %1 🇪🇸").arg(i)}, {QStringLiteral("valor"), i}});
+        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
+                                  {QStringLiteral("datos"), datos}};
+        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
+        Escena e(QJsonDocument(show).toJson());
+        e.obra->ponerSeleccion(1);
+        InspectorPresentacion inspector(e.obra.get());
+        inspector.resize(420, 500);
+        inspector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
+        CampoFilas* filas = nullptr;
+        for (CampoDe* c : inspector.campos())
+            if (c->campo().clave == u"datos")
+                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(filas);
+        QWidget* lejana = filas->tarjetas().value(35);
+        QVERIFY(lejana->visibleRegion().isEmpty());
+        // The reader walks down from the list, as it does from the window.
+        QStringList leidos;
+        std::function<void(QAccessibleInterface*)> leer = [&](QAccessibleInterface* i) {
+            if (!i)
+                return;
+            leidos << i->text(QAccessible::Value) << i->text(QAccessible::Name);
+            for (int k = 0; k < i->childCount(); ++k)
+                leer(i->child(k));
+        };
+        leer(QAccessible::queryAccessibleInterface(filas));
+        for (const QString& buscado : {QStringLiteral("🚀 35 🇪🇸"), QStringLiteral("🚀 39 🇪🇸"), QLocale().toString(39.0)}) {
+            bool hallado = false;
+            for (const QString& leido : std::as_const(leidos))
+                hallado = hallado || leido.contains(buscado);
+            QVERIFY2(hallado, qPrintable(buscado));
+        }
     }
 
     void identidadYPestanas()
