@@ -99,6 +99,9 @@ class PruebaVigia : public QObject {
     std::unique_ptr<Vigia> entrar(std::optional<qint64> anterior = std::nullopt)
     {
         auto vigia = std::make_unique<Vigia>(nullptr, reloj);
+        // The start's read of the keychain ends first, as it does before a user can sign in: read
+        // late, it would try the keys promised revoked by then, and a test could not tell when.
+        QTest::qWaitFor([&vigia] { return !vigia->restaurando(); });
         vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), anterior)));
         return vigia;
     }
