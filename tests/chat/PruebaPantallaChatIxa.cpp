@@ -170,6 +170,22 @@ class PruebaPantallaChatIxa : public QObject {
         });
     }
 
+    // With the first list held back, presses «Nueva conversación» and types `texto`; false when
+    // the list is never asked for or the field never takes the keyboard.
+    bool escribirEnNuevaConListaRetenida(const QString& texto)
+    {
+        conversaciones();
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        mostrar();
+        if (!QTest::qWaitFor([&] { return servicio->respuestasRetenidas() == 1; }))
+            return false;
+        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }))
+            return false;
+        QTest::keyClicks(pantalla->campo(), texto);
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -538,13 +554,7 @@ private slots:
     // pane stays new; Return sends the text to a conversation of its own.
     void primeraListaLenta()
     {
-        conversaciones();
-        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
-        mostrar();
-        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
-        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }));
-        QTest::keyClicks(pantalla->campo(), QStringLiteral("Una idea nueva"));
+        QVERIFY(escribirEnNuevaConListaRetenida(QStringLiteral("Una idea nueva")));
         // (Requests of earlier tests' screens may still reach the service: the pane is watched instead.)
         bool vioOtra = false;
         QObject guardia;
@@ -570,13 +580,7 @@ private slots:
     // A first list refused once is said, and showing the screen again loads it.
     void listaLentaYRecargaRechazada()
     {
-        conversaciones();
-        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
-        mostrar();
-        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
-        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }));
-        QTest::keyClicks(pantalla->campo(), QStringLiteral("Una idea nueva "));
+        QVERIFY(escribirEnNuevaConListaRetenida(QStringLiteral("Una idea nueva ")));
         escribirConMetodo(QStringLiteral("💡"));
         servicio->ponerRespuestaIxa({"Claro."});
         servicio->rechazarUnaVez("GET", "/v1/ixa/conversations", ServicioFalso::json(QJsonObject{{"detail", "x"}}, 503));
