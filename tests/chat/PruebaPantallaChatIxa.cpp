@@ -186,6 +186,19 @@ class PruebaPantallaChatIxa : public QObject {
         return true;
     }
 
+    // With the list shown, clicks conversation 6 while its messages are held back; false when
+    // the list never shows or the messages are never asked for.
+    bool abrirConMensajesRetenidos()
+    {
+        conversaciones();
+        mostrar();
+        if (!QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }))
+            return false;
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
+        QTest::mouseClick(fila(6), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return servicio->respuestasRetenidas() == 1; });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -653,12 +666,7 @@ private slots:
     // comes: the late reply, read before the send, does not take the exchange off the pane.
     void mensajesTardiosTrasEnviar()
     {
-        conversaciones();
-        mostrar();
-        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }));
-        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
-        QTest::mouseClick(fila(6), Qt::LeftButton);
-        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        QVERIFY(abrirConMensajesRetenidos());
         QCOMPARE(pantalla->chat()->abierta(), std::optional<qint64>(6));
         servicio->ponerRespuestaIxa({"¡Hola, ", "Ana! 👋"});
         QTest::keyClicks(pantalla->campo(), QStringLiteral("Hola, Ixa "));
@@ -679,12 +687,7 @@ private slots:
     // answered meanwhile, stays above it.
     void mensajesTardiosConOtroEnCurso()
     {
-        conversaciones();
-        mostrar();
-        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }));
-        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
-        QTest::mouseClick(fila(6), Qt::LeftButton);
-        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        QVERIFY(abrirConMensajesRetenidos());
         servicio->ponerRespuestaIxa({"¡Hola, ", "Ana! 👋"});
         QTest::keyClicks(pantalla->campo(), QStringLiteral("Hola, Ixa"));
         QTest::keyClick(pantalla->campo(), Qt::Key_Return);
