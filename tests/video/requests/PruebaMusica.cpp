@@ -16,7 +16,6 @@
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/ReglasVideo.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>

@@ -18,8 +18,6 @@
 #include "video/requests/ReglasVideo.h"
 #include "video/inspector/PanelAudio.h"
 
-#include <QDataStream>
-#include <QFile>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,7 +26,6 @@
 #include <QWidget>
 #include <QUrl>
 
-#include <cmath>
 #include <memory>
 #include <optional>
 
