@@ -68,6 +68,17 @@ void escribirProgreso(const QString& ruta, const QString& fase)
         f.write(QJsonDocument(QJsonObject{{QStringLiteral("fase"), fase}}).toJson());
 }
 
+// Opens the main window, active and done restoring its tabs, and tells it the sign-in changed;
+// null when it never gets there.
+QWidget* abrirPrincipal(TavroConsoleApp& app)
+{
+    QWidget* v = app.abrirVentana(QStringLiteral("principal"));
+    if (!QTest::qWaitForWindowActive(v) || !QTest::qWaitFor([&] { return !app.entorno()->restaurando(); }))
+        return nullptr;
+    emit app.entorno()->cambio();
+    return v;
+}
+
 } // namespace
 
 class PruebaApp : public QObject {
@@ -485,10 +496,8 @@ private slots:
             app.entorno()->llave = [] { return std::optional(QStringLiteral("k")); };
             app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
         }
-        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
-        QVERIFY(QTest::qWaitForWindowActive(v));
-        QTRY_VERIFY(!app.entorno()->restaurando());
-        emit app.entorno()->cambio();
+        QWidget* v = abrirPrincipal(app);
+        QVERIFY(v);
         // Activated again once its buttons are up, as when the user comes back to it.
         QWidget otra;
         otra.show();
@@ -542,10 +551,8 @@ private slots:
         TavroConsoleApp app;
         app.entorno()->llave = [] { return std::optional(QStringLiteral("llave-ana")); };
         app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
-        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
-        QVERIFY(QTest::qWaitForWindowActive(v));
-        QTRY_VERIFY(!app.entorno()->restaurando());
-        emit app.entorno()->cambio();
+        QWidget* v = abrirPrincipal(app);
+        QVERIFY(v);
         Pestanero* m = modeloDe(v);
         const int antes = m->pestanas().size();
 
@@ -652,10 +659,8 @@ private slots:
         Galeria::compartida().esperarArchivos();
         app.entorno()->llave = [] { return std::optional(QStringLiteral("k")); };
         app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
-        QWidget* v = app.abrirVentana(QStringLiteral("principal"));
-        QVERIFY(QTest::qWaitForWindowActive(v));
-        QTRY_VERIFY(!app.entorno()->restaurando());
-        emit app.entorno()->cambio();
+        QWidget* v = abrirPrincipal(app);
+        QVERIFY(v);
         Pestanero* m = modeloDe(v);
         const int antes = m->pestanas().size();
         QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);

@@ -170,6 +170,35 @@ class PruebaPantallaChatIxa : public QObject {
         });
     }
 
+    // With the first list held back, presses «Nueva conversación» and types `texto`; false when
+    // the list is never asked for or the field never takes the keyboard.
+    bool escribirEnNuevaConListaRetenida(const QString& texto)
+    {
+        conversaciones();
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
+        mostrar();
+        if (!QTest::qWaitFor([&] { return servicio->respuestasRetenidas() == 1; }))
+            return false;
+        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }))
+            return false;
+        QTest::keyClicks(pantalla->campo(), texto);
+        return true;
+    }
+
+    // With the list shown, clicks conversation 6 while its messages are held back; false when
+    // the list never shows or the messages are never asked for.
+    bool abrirConMensajesRetenidos()
+    {
+        conversaciones();
+        mostrar();
+        if (!QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }))
+            return false;
+        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
+        QTest::mouseClick(fila(6), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return servicio->respuestasRetenidas() == 1; });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -538,13 +567,7 @@ private slots:
     // pane stays new; Return sends the text to a conversation of its own.
     void primeraListaLenta()
     {
-        conversaciones();
-        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
-        mostrar();
-        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
-        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }));
-        QTest::keyClicks(pantalla->campo(), QStringLiteral("Una idea nueva"));
+        QVERIFY(escribirEnNuevaConListaRetenida(QStringLiteral("Una idea nueva")));
         // (Requests of earlier tests' screens may still reach the service: the pane is watched instead.)
         bool vioOtra = false;
         QObject guardia;
@@ -570,13 +593,7 @@ private slots:
     // A first list refused once is said, and showing the screen again loads it.
     void listaLentaYRecargaRechazada()
     {
-        conversaciones();
-        servicio->retenerRespuestas("GET", "/v1/ixa/conversations");
-        mostrar();
-        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
-        QTest::mouseClick(pantalla->botonNueva(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return pantalla->campo()->hasFocus(); }));
-        QTest::keyClicks(pantalla->campo(), QStringLiteral("Una idea nueva "));
+        QVERIFY(escribirEnNuevaConListaRetenida(QStringLiteral("Una idea nueva ")));
         escribirConMetodo(QStringLiteral("💡"));
         servicio->ponerRespuestaIxa({"Claro."});
         servicio->rechazarUnaVez("GET", "/v1/ixa/conversations", ServicioFalso::json(QJsonObject{{"detail", "x"}}, 503));
@@ -649,12 +666,7 @@ private slots:
     // comes: the late reply, read before the send, does not take the exchange off the pane.
     void mensajesTardiosTrasEnviar()
     {
-        conversaciones();
-        mostrar();
-        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }));
-        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
-        QTest::mouseClick(fila(6), Qt::LeftButton);
-        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        QVERIFY(abrirConMensajesRetenidos());
         QCOMPARE(pantalla->chat()->abierta(), std::optional<qint64>(6));
         servicio->ponerRespuestaIxa({"¡Hola, ", "Ana! 👋"});
         QTest::keyClicks(pantalla->campo(), QStringLiteral("Hola, Ixa "));
@@ -675,12 +687,7 @@ private slots:
     // answered meanwhile, stays above it.
     void mensajesTardiosConOtroEnCurso()
     {
-        conversaciones();
-        mostrar();
-        QVERIFY(QTest::qWaitFor([&] { return pantalla->filas().size() == 3 && pantalla->burbujas().size() == 2; }));
-        servicio->retenerRespuestas("GET", "/v1/ixa/conversations/*");
-        QTest::mouseClick(fila(6), Qt::LeftButton);
-        QTRY_COMPARE(servicio->respuestasRetenidas(), 1);
+        QVERIFY(abrirConMensajesRetenidos());
         servicio->ponerRespuestaIxa({"¡Hola, ", "Ana! 👋"});
         QTest::keyClicks(pantalla->campo(), QStringLiteral("Hola, Ixa"));
         QTest::keyClick(pantalla->campo(), Qt::Key_Return);

@@ -89,6 +89,31 @@ private:
         return Creacion::decodificar(f.readAll());
     }
 
+    // A new console over the same folder, as after a relaunch.
+    void relanzarGaleria()
+    {
+        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
+        galeria_->cargar();
+    }
+
+    // Uploads `c` once the service makes its item but the answer is lost (a proxy answers 504).
+    void subirPerdiendoLaRespuesta(const Creacion& c)
+    {
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+        estudio_->estadoCrear = 504;
+        estudio_->vecesEstadoCrear = 1;
+        esperar(galeria_->subir(c.id));
+    }
+
+    // Rows for a case seen in the same console and after a relaunch.
+    static void filasRelanzar()
+    {
+        QTest::addColumn<bool>("relanzar");
+        QTest::newRow("la misma consola") << false;
+        QTest::newRow("tras relanzar") << true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -315,8 +340,7 @@ private slots:
         QCOMPARE(estudio_->item(nubeB)->titulo, QStringLiteral("B2"));
 
         // …and after a relaunch, which reads back what the upload stored.
-        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-        galeria_->cargar();
+        relanzarGaleria();
         QCOMPARE(galeria_->buscarCreacion(a.id)->nube, ahoraA.nube);
         QCOMPARE(galeria_->buscarCreacion(a.id)->versionNube, ahoraA.versionNube);
         galeria_->renombrar(b.id, QStringLiteral("B3"));
@@ -369,8 +393,7 @@ private slots:
         // The next sync does not bring it back, nor does one after a relaunch.
         esperar(galeria_->sincronizar());
         QVERIFY(galeria_->presentaciones().isEmpty());
-        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-        galeria_->cargar();
+        relanzarGaleria();
         esperar(galeria_->sincronizar());
         QVERIFY(!galeria_->buscarCreacion(c.id));
         QVERIFY(galeria_->presentaciones().isEmpty());
@@ -391,8 +414,7 @@ private slots:
         QVERIFY(galeria_->presentaciones().isEmpty());
 
         // Nor does the first sync after a relaunch, which gets the delete through at last.
-        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-        galeria_->cargar();
+        relanzarGaleria();
         servicio_->limpiar();
         estudio_->instalar();
         esperar(galeria_->sincronizar());
@@ -423,8 +445,7 @@ private slots:
         esperar(galeria_->sincronizar());
         otra.esperarArchivos();
 
-        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-        galeria_->cargar();
+        relanzarGaleria();
         servicio_->limpiar();
         estudio_->instalar();
         esperar(galeria_->sincronizar());
@@ -451,8 +472,7 @@ private slots:
         QVERIFY(QFileInfo::exists(pendientes));
 
         // A relaunch still knows it was deleted: no card comes back.
-        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-        galeria_->cargar();
+        relanzarGaleria();
         esperar(galeria_->sincronizar());
         QCOMPARE(estudio_->items().size(), 1);
         QVERIFY(galeria_->presentaciones().isEmpty());
@@ -498,10 +518,8 @@ private slots:
         QVERIFY(!estudio_->item(1)->contenido[QStringLiteral("edicion")].toObject().contains(QStringLiteral("piezas")));
         QVERIFY(leerDelDisco(c.id).subidaPendiente);
 
-        if (relanzar) {
-            galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-            galeria_->cargar();
-        }
+        if (relanzar)
+            relanzarGaleria();
         esperar(galeria_->sincronizar());
         const auto hecho = estudio_->item(1);
         QCOMPARE(hecho->contenido[QStringLiteral("edicion")].toObject()[QStringLiteral("piezas")].toArray().size(), 1);
@@ -528,8 +546,7 @@ private slots:
         galeria_->guardar(cambiada);
         galeria_->ponerDemoraSubida(std::chrono::hours(1));
         galeria_->programarSubida(c.id);
-        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-        galeria_->cargar();
+        relanzarGaleria();
         esperar(galeria_->sincronizar());
         const QJsonArray piezas = estudio_->item(1)->contenido[QStringLiteral("edicion")].toObject()[QStringLiteral("piezas")].toArray();
         QCOMPARE(piezas.size(), 1);
@@ -568,8 +585,7 @@ private slots:
         QCOMPARE(leerDelDisco(c.id).nube, 1);
 
         // A relaunch knows the item: no second one, no twin card.
-        galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-        galeria_->cargar();
+        relanzarGaleria();
         esperar(galeria_->sincronizar());
         QCOMPARE(estudio_->items().size(), 1);
         QCOMPARE(servicio_->peticiones(POST, estudio).size(), 1);
@@ -787,25 +803,17 @@ private slots:
     // finishes it; no second item, no cloud-only twin of the creation.
     void respuestaDeCrearPerdida_data()
     {
-        QTest::addColumn<bool>("relanzar");
-        QTest::newRow("la misma consola") << false;
-        QTest::newRow("tras relanzar") << true;
+        filasRelanzar();
     }
     void respuestaDeCrearPerdida()
     {
         QFETCH(bool, relanzar);
         const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
-        galeria_->guardar(c, miniatura());
-        galeria_->esperarArchivos();
-        estudio_->estadoCrear = 504;
-        estudio_->vecesEstadoCrear = 1;
-        esperar(galeria_->subir(c.id));
+        subirPerdiendoLaRespuesta(c);
         QCOMPARE(estudio_->items().size(), 1);
         QVERIFY(!galeria_->buscarCreacion(c.id)->nube);
-        if (relanzar) {
-            galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-            galeria_->cargar();
-        }
+        if (relanzar)
+            relanzarGaleria();
 
         esperar(galeria_->sincronizar());
         QCOMPARE(servicio_->peticiones(POST, estudio).size(), 1);
@@ -827,28 +835,20 @@ private slots:
     // synchronisation: the item the service made goes too; no cloud-only «Vacaciones» comes back.
     void respuestaDeCrearPerdidaYCreacionBorrada_data()
     {
-        QTest::addColumn<bool>("relanzar");
-        QTest::newRow("la misma consola") << false;
-        QTest::newRow("tras relanzar") << true;
+        filasRelanzar();
     }
     void respuestaDeCrearPerdidaYCreacionBorrada()
     {
         QFETCH(bool, relanzar);
         const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
         const Creacion otra = conEdicion(QStringLiteral("Otra"));
-        galeria_->guardar(c, miniatura());
-        galeria_->esperarArchivos();
-        estudio_->estadoCrear = 504;
-        estudio_->vecesEstadoCrear = 1;
-        esperar(galeria_->subir(c.id));
+        subirPerdiendoLaRespuesta(c);
         QCOMPARE(estudio_->items().size(), 1);
         galeria_->borrar(c.id);
         galeria_->guardar(otra, miniatura());
         galeria_->esperarArchivos();
-        if (relanzar) {
-            galeria_ = std::make_unique<Galeria>(temporal_->path() + QStringLiteral("/Creaciones"));
-            galeria_->cargar();
-        }
+        if (relanzar)
+            relanzarGaleria();
 
         esperar(galeria_->sincronizar());
         QVERIFY(galeria_->presentaciones().isEmpty());

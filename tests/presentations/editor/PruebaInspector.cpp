@@ -131,6 +131,41 @@ QString mostrado(QWidget* control)
     return QStringLiteral("?");
 }
 
+// A show of a join slide and then `segunda`, as its file holds it.
+QByteArray showConSegunda(const QJsonObject& segunda)
+{
+    const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, segunda}}};
+    return QJsonDocument(show).toJson();
+}
+
+// A bar chart of `puntos` points, point i labelled `etiqueta(i)` and valued i.
+QJsonObject graficaDe(int puntos, const std::function<QString(int)>& etiqueta = [](int i) { return QStringLiteral("🚀 %1 🇪🇸").arg(i); })
+{
+    QJsonArray datos;
+    for (int i = 0; i < puntos; ++i)
+        datos.append(QJsonObject{{QStringLiteral("etiqueta"), etiqueta(i)}, {QStringLiteral("valor"), i}});
+    return {{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
+            {QStringLiteral("datos"), datos}};
+}
+
+// Shows the inspector `alto` pixels high; false when the window never shows.
+bool mostrar(InspectorPresentacion& inspector, int alto)
+{
+    inspector.resize(420, alto);
+    inspector.show();
+    return QTest::qWaitForWindowExposed(&inspector);
+}
+
+// The rows of the field `clave`, or null when the inspector shows no such list.
+CampoFilas* filasDe(InspectorPresentacion& inspector, QStringView clave)
+{
+    CampoFilas* filas = nullptr;
+    for (CampoDe* c : inspector.campos())
+        if (c->campo().clave == clave)
+            filas = qobject_cast<CampoFilas*>(c->control());
+    return filas;
+}
+
 } // namespace
 
 class PruebaInspector : public QObject {
@@ -303,13 +338,8 @@ private slots:
         Escena e(R"({"diapositivas": [{"tipo": "unirse"}, {"tipo": "cifras", "cifras": [{"valor": 3, "etiqueta": "ideas"}]}]})");
         e.obra->ponerSeleccion(1);
         InspectorPresentacion inspector(e.obra.get());
-        inspector.resize(420, 900);
-        inspector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
-        CampoFilas* cifras = nullptr;
-        for (CampoDe* c : inspector.campos())
-            if (c->campo().clave == u"cifras")
-                cifras = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(mostrar(inspector, 900));
+        CampoFilas* cifras = filasDe(inspector, u"cifras");
         QVERIFY(cifras);
         auto* valor = qobject_cast<CampoTexto*>(cifras->columnaDe(0, 0)->control());
         QVERIFY(valor);
@@ -330,22 +360,11 @@ private slots:
     void filasLejanas()
     {
         const auto etiqueta = [](int i) { return QStringLiteral("🚀 Día %1 🇪🇸 cafe\u0301").arg(i); };
-        QJsonArray datos;
-        for (int i = 0; i < 60; ++i)
-            datos.append(QJsonObject{{QStringLiteral("etiqueta"), etiqueta(i)}, {QStringLiteral("valor"), i}});
-        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
-                                  {QStringLiteral("datos"), datos}};
-        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
-        Escena e(QJsonDocument(show).toJson());
+        Escena e(showConSegunda(graficaDe(60, etiqueta)));
         e.obra->ponerSeleccion(1);
         InspectorPresentacion inspector(e.obra.get());
-        inspector.resize(420, 900);
-        inspector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
-        CampoFilas* filas = nullptr;
-        for (CampoDe* c : inspector.campos())
-            if (c->campo().clave == u"datos")
-                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(mostrar(inspector, 900));
+        CampoFilas* filas = filasDe(inspector, u"datos");
         QVERIFY(filas);
         QCOMPARE(filas->tarjetas().size(), 60);
         QWidget* tarjeta = filas->tarjetas().value(50);
@@ -415,17 +434,11 @@ private slots:
             columnas.append(QJsonObject{{QStringLiteral("titulo"), QStringLiteral("🚀 %1").arg(i)}, {QStringLiteral("items"), items}});
         }
         const QJsonObject comparacion{{QStringLiteral("tipo"), QStringLiteral("comparacion")}, {QStringLiteral("columnas"), columnas}};
-        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, comparacion}}};
-        Escena e(QJsonDocument(show).toJson());
+        Escena e(showConSegunda(comparacion));
         e.obra->ponerSeleccion(1);
         InspectorPresentacion inspector(e.obra.get());
-        inspector.resize(420, 1400);
-        inspector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
-        CampoFilas* filas = nullptr;
-        for (CampoDe* c : inspector.campos())
-            if (c->campo().clave == u"columnas")
-                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(mostrar(inspector, 1400));
+        CampoFilas* filas = filasDe(inspector, u"columnas");
         QVERIFY(filas);
         QCOMPARE(filas->tarjetas().size(), 30);
 
@@ -445,22 +458,11 @@ private slots:
     // each one built and shown as it takes the focus.
     void filasLejanasAtras()
     {
-        QJsonArray datos;
-        for (int i = 0; i < 30; ++i)
-            datos.append(QJsonObject{{QStringLiteral("etiqueta"), QStringLiteral("🚀 %1 🇪🇸").arg(i)}, {QStringLiteral("valor"), i}});
-        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
-                                  {QStringLiteral("datos"), datos}};
-        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
-        Escena e(QJsonDocument(show).toJson());
+        Escena e(showConSegunda(graficaDe(30)));
         e.obra->ponerSeleccion(1);
         InspectorPresentacion inspector(e.obra.get());
-        inspector.resize(420, 500);
-        inspector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
-        CampoFilas* filas = nullptr;
-        for (CampoDe* c : inspector.campos())
-            if (c->campo().clave == u"datos")
-                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(mostrar(inspector, 500));
+        CampoFilas* filas = filasDe(inspector, u"datos");
         QVERIFY(filas);
         QWidget* ultima = filas->tarjetas().constLast();
         QScrollBar* barra = inspector.verticalScrollBar();
@@ -507,22 +509,11 @@ private slots:
     // row's «Quitar» takes it away again, the rows before it kept.
     void filasLejanasAnadir()
     {
-        QJsonArray datos;
-        for (int i = 0; i < 30; ++i)
-            datos.append(QJsonObject{{QStringLiteral("etiqueta"), QStringLiteral("🚀 %1 🇪🇸").arg(i)}, {QStringLiteral("valor"), i}});
-        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
-                                  {QStringLiteral("datos"), datos}};
-        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
-        Escena e(QJsonDocument(show).toJson());
+        Escena e(showConSegunda(graficaDe(30)));
         e.obra->ponerSeleccion(1);
         InspectorPresentacion inspector(e.obra.get());
-        inspector.resize(420, 600);
-        inspector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
-        CampoFilas* filas = nullptr;
-        for (CampoDe* c : inspector.campos())
-            if (c->campo().clave == u"datos")
-                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(mostrar(inspector, 600));
+        CampoFilas* filas = filasDe(inspector, u"datos");
         QVERIFY(filas);
         inspector.ensureWidgetVisible(filas->botonAnadir());
         QCoreApplication::processEvents();
@@ -554,22 +545,11 @@ private slots:
     // A screen reader reaches every row's label and value, on screen or not.
     void filasLejanasLector()
     {
-        QJsonArray datos;
-        for (int i = 0; i < 40; ++i)
-            datos.append(QJsonObject{{QStringLiteral("etiqueta"), QStringLiteral("🚀 %1 🇪🇸").arg(i)}, {QStringLiteral("valor"), i}});
-        const QJsonObject grafica{{QStringLiteral("tipo"), QStringLiteral("grafica")}, {QStringLiteral("forma"), QStringLiteral("barras")},
-                                  {QStringLiteral("datos"), datos}};
-        const QJsonObject show{{QStringLiteral("diapositivas"), QJsonArray{QJsonObject{{QStringLiteral("tipo"), QStringLiteral("unirse")}}, grafica}}};
-        Escena e(QJsonDocument(show).toJson());
+        Escena e(showConSegunda(graficaDe(40)));
         e.obra->ponerSeleccion(1);
         InspectorPresentacion inspector(e.obra.get());
-        inspector.resize(420, 500);
-        inspector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&inspector));
-        CampoFilas* filas = nullptr;
-        for (CampoDe* c : inspector.campos())
-            if (c->campo().clave == u"datos")
-                filas = qobject_cast<CampoFilas*>(c->control());
+        QVERIFY(mostrar(inspector, 500));
+        CampoFilas* filas = filasDe(inspector, u"datos");
         QVERIFY(filas);
         QWidget* lejana = filas->tarjetas().value(35);
         QVERIFY(lejana->visibleRegion().isEmpty());

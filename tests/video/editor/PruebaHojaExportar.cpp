@@ -1159,55 +1159,47 @@ private slots:
         sesion.ponerPiezas(leerPiezas(QStringLiteral("1-8")));
         pestana->reloj.avanzar(2s);
         QVERIFY(sesion.guardadoRechazado());
+        QUuid copia;
         if (cerrar) {
             // Closing the tab keeps the refused work as a copy by itself.
             pestana.reset();
             galeria.esperarArchivos();
-            std::optional<QUuid> copia;
             for (const Creacion& hecha : galeria.creaciones())
                 if (hecha.nombre == QStringLiteral("Vacaciones 🇲🇽 (copia)"))
                     copia = hecha.id;
-            QVERIFY(copia);
+            QVERIFY(!copia.isNull());
             galeria.borrar(c.id);
             galeria.esperarArchivos();
             QVERIFY(QDir(descargas).removeRecursively());
-            pestana = std::make_unique<Pestana>(galeria, *copia);
-            QVERIFY(pestana->esperarCarga());
-            QCOMPARE(pestana->sesion().superpuestos().size(), 1);
-            QVERIFY(pestana->sesion().buscarFaltantes().isEmpty());
-            QPointer<HojaExportar> h = pestana->abrirHoja();
-            QVERIFY(h);
-            pulsar(h->botonExportar());
-            QVERIFY2(!h->falla(), qPrintable(h->falla().value_or(QString())));
-            QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
-            return;
+        } else {
+            auto* boton = pestana->vista->avisoGuardado()->findChild<BotonTavro*>(QStringLiteral("guardarCopia"));
+            QVERIFY(boton);
+            QTRY_VERIFY(boton->isVisible());
+            QTest::mouseClick(boton, Qt::LeftButton);
+            QVERIFY(sesion.creacionID());
+            copia = *sesion.creacionID();
+            QVERIFY(copia != c.id);
+            galeria.esperarArchivos();
+
+            // The original deleted in the gallery and the downloads cleared, with the copy still open.
+            galeria.borrar(c.id);
+            galeria.esperarArchivos();
+            QVERIFY(!QDir(galeria.carpeta(c.id)).exists());
+            QVERIFY(QDir(descargas).removeRecursively());
+            QVERIFY(sesion.buscarFaltantes().isEmpty());
+            // Undone and redone, the logo comes back from the copy's folder.
+            while (!sesion.superpuestos().isEmpty())
+                QVERIFY(sesion.deshacer());
+            while (sesion.superpuestos().isEmpty() && !sesion.rehechos().isEmpty())
+                sesion.rehacer();
+            QCOMPARE(sesion.superpuestos().size(), 1);
+            QVERIFY(sesion.buscarFaltantes().isEmpty());
+            QVERIFY(QFileInfo(sesion.superpuestos().first().tipo.url.toLocalFile()).path().startsWith(galeria.carpeta(copia) + u'/'));
+            pestana.reset();
+            galeria.esperarArchivos();
         }
-        auto* boton = pestana->vista->avisoGuardado()->findChild<BotonTavro*>(QStringLiteral("guardarCopia"));
-        QVERIFY(boton);
-        QTRY_VERIFY(boton->isVisible());
-        QTest::mouseClick(boton, Qt::LeftButton);
-        QVERIFY(sesion.creacionID());
-        const QUuid copia = *sesion.creacionID();
-        QVERIFY(copia != c.id);
-        galeria.esperarArchivos();
 
-        // The original deleted in the gallery and the downloads cleared, with the copy still open.
-        galeria.borrar(c.id);
-        galeria.esperarArchivos();
-        QVERIFY(!QDir(galeria.carpeta(c.id)).exists());
-        QVERIFY(QDir(descargas).removeRecursively());
-        QVERIFY(sesion.buscarFaltantes().isEmpty());
-        // Undone and redone, the logo comes back from the copy's folder.
-        while (!sesion.superpuestos().isEmpty())
-            QVERIFY(sesion.deshacer());
-        while (sesion.superpuestos().isEmpty() && !sesion.rehechos().isEmpty())
-            sesion.rehacer();
-        QCOMPARE(sesion.superpuestos().size(), 1);
-        QVERIFY(sesion.buscarFaltantes().isEmpty());
-        QVERIFY(QFileInfo(sesion.superpuestos().first().tipo.url.toLocalFile()).path().startsWith(galeria.carpeta(copia) + u'/'));
-        pestana.reset();
-        galeria.esperarArchivos();
-
+        // Reopened, the copy exports with its logo.
         pestana = std::make_unique<Pestana>(galeria, copia);
         QVERIFY(pestana->esperarCarga());
         QCOMPARE(pestana->sesion().superpuestos().size(), 1);

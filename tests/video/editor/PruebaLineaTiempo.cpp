@@ -19,6 +19,7 @@
 #include "design/CajaPedido.h"
 #include "video/editor/PistasLinea.h"
 #include "video/requests/EdicionVideo.h"
+#include "video/requests/MotoresYSonidos.h"
 #include "video/requests/ReproductorFalso.h"
 
 #include <QDragEnterEvent>
@@ -46,12 +47,6 @@ Q_DECLARE_METATYPE(Herramienta)
 Q_DECLARE_METATYPE(std::optional<Seleccion::Caso>)
 
 namespace {
-
-// Sees nothing in any frame, quickly.
-class MotorCiego : public MotorVision {
-public:
-    Observaciones observar(const QImage&) override { return {}; }
-};
 
 QString numeros(const QList<double>& valores)
 {

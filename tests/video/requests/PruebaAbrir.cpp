@@ -110,6 +110,10 @@ private:
     QStringList esperarCarga();
     QString copiar(MedioPrueba::Variante variante, const QString& nombre);
     QString foto(const QString& nombre, QSize tamano);
+    // Gives an editor this test's gallery, player and engines.
+    void prepararEditor(EdicionVideo& editor, ReproductorFalso* reproductor);
+    // Opens the creation `id` in a second editor and waits for it to load; false when it never ends.
+    bool abrirEnOtroEditor(EdicionVideo& otra, const QUuid& id);
 
     QTemporaryDir tmp_;
     QString doceSegundos_;
@@ -142,11 +146,7 @@ void PruebaAbrir::init()
     reproductor_ = std::make_unique<ReproductorFalso>();
     voz_ = std::make_shared<MotorVozFalso>();
     voz_->instalados = {QStringLiteral("es-US")};
-    sesion_->ponerGaleria(galeria_.get());
-    sesion_->ponerReproductor(reproductor_.get());
-    sesion_->ponerMotorVoz(voz_);
-    sesion_->ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
-    sesion_->ponerMotorVision(std::make_shared<MotorUnaPersona>());
+    prepararEditor(*sesion_, reproductor_.get());
     estados_.clear();
     listadas_.clear();
     connect(sesion_.get(), &EdicionVideo::estadoCambio, this, [this] {
@@ -171,6 +171,23 @@ QStringList PruebaAbrir::esperarCarga()
         qWarning("la carga no terminó");
     galeria_->esperarArchivos();
     return estados_;
+}
+
+void PruebaAbrir::prepararEditor(EdicionVideo& editor, ReproductorFalso* reproductor)
+{
+    editor.ponerGaleria(galeria_.get());
+    editor.ponerReproductor(reproductor);
+    editor.ponerMotorVoz(voz_);
+    editor.ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
+    editor.ponerMotorVision(std::make_shared<MotorUnaPersona>());
+}
+
+bool PruebaAbrir::abrirEnOtroEditor(EdicionVideo& otra, const QUuid& id)
+{
+    otra.abrirCreacion(*galeria_->buscarCreacion(id));
+    const bool termino = QTest::qWaitFor([&] { return otra.estado().caso != Estado::Caso::cargando; }, 120000);
+    galeria_->esperarArchivos();
+    return termino;
 }
 
 QString PruebaAbrir::copiar(MedioPrueba::Variante variante, const QString& nombre)
@@ -522,14 +539,8 @@ void PruebaAbrir::dosEditoresDeUnaCreacion()
     // The same creation in a second editor (another tab or window).
     ReproductorFalso reproductor;
     EdicionVideo otra(nullptr, reloj_.get());
-    otra.ponerGaleria(galeria_.get());
-    otra.ponerReproductor(&reproductor);
-    otra.ponerMotorVoz(voz_);
-    otra.ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
-    otra.ponerMotorVision(std::make_shared<MotorUnaPersona>());
-    otra.abrirCreacion(*galeria_->buscarCreacion(id));
-    QVERIFY(QTest::qWaitFor([&] { return otra.estado().caso != Estado::Caso::cargando; }, 120000));
-    galeria_->esperarArchivos();
+    prepararEditor(otra, &reproductor);
+    QVERIFY(abrirEnOtroEditor(otra, id));
 
     // The first cuts 0:04–0:06 and saves; the second trims the end and saves.
     QList<EdicionVideo::Pieza> cortadas = sesion_->piezas();
@@ -584,14 +595,8 @@ void PruebaAbrir::copiaDeUnaFotoTieneSuFoto()
 
     ReproductorFalso reproductor;
     EdicionVideo otra(nullptr, reloj_.get());
-    otra.ponerGaleria(galeria_.get());
-    otra.ponerReproductor(&reproductor);
-    otra.ponerMotorVoz(voz_);
-    otra.ponerIdiomasPreferidos([] { return QStringList{QStringLiteral("es-US")}; });
-    otra.ponerMotorVision(std::make_shared<MotorUnaPersona>());
-    otra.abrirCreacion(*galeria_->buscarCreacion(id));
-    QVERIFY(QTest::qWaitFor([&] { return otra.estado().caso != Estado::Caso::cargando; }, 120000));
-    galeria_->esperarArchivos();
+    prepararEditor(otra, &reproductor);
+    QVERIFY(abrirEnOtroEditor(otra, id));
 
     // The first editor saves a trim; the second one's trim is refused and kept as a copy.
     QList<EdicionVideo::Pieza> piezas = sesion_->piezas();

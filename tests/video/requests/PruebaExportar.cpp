@@ -99,6 +99,20 @@ OpcionesExportar opciones(const QString& carpeta, const QString& nombre,
     return o;
 }
 
+// Exports the video or, with `foto`, a photo: the message it fails with, or an empty text.
+QString mensajeAlExportar(EdicionVideo& sesion, const OpcionesExportar& o, bool foto)
+{
+    try {
+        if (foto)
+            esperar(sesion.exportarImagen(o));
+        else
+            esperar(sesion.exportar(o));
+    } catch (const EdicionVideo::Falla& f) {
+        return f.mensaje().value_or(QString());
+    }
+    return {};
+}
+
 QStringList nombres(const QList<QUrl>& urls)
 {
     QStringList n;
@@ -561,17 +575,8 @@ void PruebaExportar::sinFuentes()
     QTemporaryDir carpeta;
     EdicionVideo sesion;
     QSignalSpy cambios(&sesion, &EdicionVideo::exportandoCambio);
-    QString video, foto;
-    try {
-        esperar(sesion.exportar(opciones(carpeta.path(), QStringLiteral("Clip"))));
-    } catch (const EdicionVideo::Falla& f) {
-        video = f.mensaje().value_or(QString());
-    }
-    try {
-        esperar(sesion.exportarImagen(opciones(carpeta.path(), QStringLiteral("Foto"))));
-    } catch (const EdicionVideo::Falla& f) {
-        foto = f.mensaje().value_or(QString());
-    }
+    const QString video = mensajeAlExportar(sesion, opciones(carpeta.path(), QStringLiteral("Clip")), false);
+    const QString foto = mensajeAlExportar(sesion, opciones(carpeta.path(), QStringLiteral("Foto")), true);
     QCOMPARE(video, QStringLiteral("No hay vídeo."));
     QCOMPARE(foto, QStringLiteral("No hay imagen."));
     QCOMPARE(cambios.count(), 0);
@@ -595,15 +600,7 @@ void PruebaExportar::carpetaNoEscribible()
     auto sesion = sesionCon(Variante::dosSegundos, {pieza(0, 0.3)});
     OpcionesExportar o = opciones(QString(), QStringLiteral("Clip"));
     o.carpeta = carpeta;
-    QString mensaje;
-    try {
-        if (foto)
-            esperar(sesion->exportarImagen(o));
-        else
-            esperar(sesion->exportar(o));
-    } catch (const EdicionVideo::Falla& f) {
-        mensaje = f.mensaje().value_or(QString());
-    }
+    const QString mensaje = mensajeAlExportar(*sesion, o, foto);
     QCOMPARE(mensaje, QStringLiteral("No puedo guardar archivos en esa carpeta."));
     QVERIFY(!sesion->exportando());
     QVERIFY(!sesion->hayExportacion());
@@ -646,15 +643,7 @@ void PruebaExportar::archivosQueFaltan()
     OpcionesExportar o = opciones(carpeta.path(), QStringLiteral("Salida"));
     if (aceptado)
         o.dejarFuera = {descargas + QStringLiteral("/logo 🎉.png"), descargas + u'/' + detras};
-    QString mensaje;
-    try {
-        if (foto)
-            esperar(sesion->exportarImagen(o));
-        else
-            esperar(sesion->exportar(o));
-    } catch (const EdicionVideo::Falla& f) {
-        mensaje = f.mensaje().value_or(QString());
-    }
+    const QString mensaje = mensajeAlExportar(*sesion, o, foto);
     const QStringList escritos = QDir(carpeta.path()).entryList({QStringLiteral("Salida*")}, QDir::Files);
     if (aceptado) {
         QCOMPARE(mensaje, QString());

@@ -1,4 +1,5 @@
 #include "SesionDePrueba.h"
+#include "MotoresYSonidos.h"
 #include "ReproductorFalso.h"
 #include "design/ElegirArchivos.h"
 #include "support/CortesEscritos.h"
@@ -15,7 +16,6 @@
 #include "video/requests/EdicionVideo.h"
 #include "video/requests/ReglasVideo.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -36,32 +36,6 @@ using Tipo = EdicionVideo::Paso::Tipo;
 using LugarClip = EdicionVideo::LugarClip;
 
 namespace {
-
-// Sees nothing in any frame, quickly.
-class MotorCiego : public MotorVision {
-public:
-    Observaciones observar(const QImage&) override { return {}; }
-};
-
-// A PCM sine file: 8 kHz mono, half of full scale.
-void escribirWav(const QString& ruta, double segundos)
-{
-    const int frecuencia = 8000;
-    const qint32 muestras = qint32(std::lround(segundos * frecuencia));
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        qFatal("no se pudo escribir %s", qPrintable(ruta));
-    QDataStream datos(&archivo);
-    datos.setByteOrder(QDataStream::LittleEndian);
-    archivo.write("RIFF");
-    datos << qint32(36 + muestras * 2);
-    archivo.write("WAVEfmt ");
-    datos << qint32(16) << qint16(1) << qint16(1) << qint32(frecuencia) << qint32(frecuencia * 2) << qint16(2) << qint16(16);
-    archivo.write("data");
-    datos << qint32(muestras * 2);
-    for (qint32 i = 0; i < muestras; ++i)
-        datos << qint16(std::lround(16000 * std::sin(2 * M_PI * 440 * i / frecuencia)));
-}
 
 QString escribirMusica(const QList<Musica>& canciones)
 {

@@ -3,6 +3,7 @@
 // a gate so the pass is still running when the user acts.
 
 #include "SesionDePrueba.h"
+#include "MotoresYSonidos.h"
 #include "ReproductorFalso.h"
 #include "creations/Creacion.h"
 #include "creations/Galeria.h"
@@ -75,11 +76,6 @@ public:
         puerta.cruzar();
         return {};
     }
-};
-
-class MotorCiego : public MotorVision {
-public:
-    Observaciones observar(const QImage&) override { return {}; }
 };
 
 // A session with the engines of the tests: a speech engine that hears nothing unless told, and

@@ -3,6 +3,7 @@
 // part questions answered after new words were heard, and the replies that say why nothing changed.
 
 #include "SesionDePrueba.h"
+#include "MotoresYSonidos.h"
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/ReglasPrueba.h"
@@ -31,26 +32,12 @@ Q_DECLARE_METATYPE(Tipo)
 
 namespace {
 
-class MotorCiego : public MotorVision {
-public:
-    Observaciones observar(const QImage&) override { return {}; }
-};
-
 // A ready video of one source with sound, as the editor holds it once opened, and its request box.
 struct Escena : EscenaSesion {
     explicit Escena(double duracion = 30, const QString& piezas = QStringLiteral("0-30"))
         : EscenaSesion({duracion}, piezas)
     {
-        sesion->ponerPasos({});
-        sesion->ponerRegistros({});
-        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
-        QList<ComposicionVideo::Fuente> fuentes = sesion->fuentes();
-        fuentes.first().medio.ruta = QStringLiteral("/videos/playa.mp4");
-        fuentes.first().medio.tieneAudio = true;
-        sesion->ponerFuentes(fuentes);
-        sesion->ponerEstado(EdicionVideo::Estado::listo());
-        sesion->ponerVisible(true);
-        sesion->ponerLlave(QStringLiteral("tv_llave"));
+        dejarLista(true);
     }
 
     const EdicionVideo::Paso& ultimo() const { return sesion->pasos().back(); }

@@ -3,6 +3,7 @@
 // at the end, a cut made before the question and a change made between the question and the answer.
 
 #include "SesionDePrueba.h"
+#include "MotoresYSonidos.h"
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/ReglasPrueba.h"
@@ -17,8 +18,6 @@
 #include "video/requests/ReglasVideo.h"
 #include "video/inspector/PanelAudio.h"
 
-#include <QDataStream>
-#include <QFile>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,38 +26,12 @@
 #include <QWidget>
 #include <QUrl>
 
-#include <cmath>
 #include <memory>
 #include <optional>
 
 using Tipo = EdicionVideo::Paso::Tipo;
 
 namespace {
-
-class MotorCiego : public MotorVision {
-public:
-    Observaciones observar(const QImage&) override { return {}; }
-};
-
-// A PCM sine file: 8 kHz mono.
-void escribirWav(const QString& ruta, double segundos)
-{
-    const int frecuencia = 8000;
-    const qint32 muestras = qint32(std::lround(segundos * frecuencia));
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        qFatal("no se pudo escribir %s", qPrintable(ruta));
-    QDataStream datos(&archivo);
-    datos.setByteOrder(QDataStream::LittleEndian);
-    archivo.write("RIFF");
-    datos << qint32(36 + muestras * 2);
-    archivo.write("WAVEfmt ");
-    datos << qint32(16) << qint16(1) << qint16(1) << qint32(frecuencia) << qint32(frecuencia * 2) << qint16(2) << qint16(16);
-    archivo.write("data");
-    datos << qint32(muestras * 2);
-    for (qint32 i = 0; i < muestras; ++i)
-        datos << qint16(std::lround(16000 * std::sin(2 * M_PI * 440 * i / frecuencia)));
-}
 
 // A ready 30 s video of one source with sound and speech, as the editor holds it once opened.
 struct Escena : EscenaSesion {
@@ -67,13 +40,7 @@ struct Escena : EscenaSesion {
     Escena()
         : EscenaSesion({30}, QStringLiteral("0-30"))
     {
-        sesion->ponerPasos({});
-        sesion->ponerRegistros({});
-        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
-        QList<ComposicionVideo::Fuente> fuentes = sesion->fuentes();
-        fuentes.first().medio.ruta = QStringLiteral("/videos/playa.mp4");
-        fuentes.first().medio.tieneAudio = true;
-        sesion->ponerFuentes(fuentes);
+        abrir(true);
         sesion->ponerPartes({{"p1", 0, 4, "hola a todos", false},
                              {"p2", 4, 6, {}, true},
                              {"p3", 6, 12, "esto es la playa", false},

@@ -108,12 +108,24 @@ struct EscenaSesion {
         sesion->ponerAlReconstruir([r = reconstrucciones](std::optional<double> t) { r->append(t); });
     }
 
-    // A video ready for requests: opened, shown, with its key and no steps yet.
-    void dejarLista()
+    // The video opened, no steps yet; `conSonido` gives its first source a file with sound.
+    void abrir(bool conSonido = false)
     {
         sesion->ponerPasos({});
         sesion->ponerRegistros({});
         sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
+        if (conSonido) {
+            QList<ComposicionVideo::Fuente> fuentes = sesion->fuentes();
+            fuentes.first().medio.ruta = QStringLiteral("/videos/playa.mp4");
+            fuentes.first().medio.tieneAudio = true;
+            sesion->ponerFuentes(fuentes);
+        }
+    }
+
+    // A video ready for requests: opened, shown, with its key and no steps yet.
+    void dejarLista(bool conSonido = false)
+    {
+        abrir(conSonido);
         sesion->ponerEstado(EdicionVideo::Estado::listo());
         sesion->ponerVisible(true);
         sesion->ponerLlave(QStringLiteral("tv_llave"));
