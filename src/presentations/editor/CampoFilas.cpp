@@ -452,9 +452,10 @@ void CampoFilas::seguirDesplazamiento()
                     area_->viewport()->removeEventFilter(this);
                 }
                 area_ = area;
+                vista_ = area->viewport();
                 connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &CampoFilas::construirVisibles);
                 // A taller view shows rows that neither moved nor changed size.
-                area->viewport()->installEventFilter(this);
+                vista_->installEventFilter(this);
             }
             return;
         }
@@ -492,7 +493,7 @@ bool CampoFilas::event(QEvent* e)
 
 bool CampoFilas::eventFilter(QObject* o, QEvent* e)
 {
-    if (area_ && o == area_->viewport() && e->type() == QEvent::Resize)
+    if (e->type() == QEvent::Resize && o == vista_ && !area_.isNull())
         construirVisibles();
     return QWidget::eventFilter(o, e);
 }

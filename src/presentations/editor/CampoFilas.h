@@ -88,4 +88,6 @@ private:
     QList<Tarjeta*> tarjetas_;
     QWidget* anadir_;
     QPointer<QAbstractScrollArea> area_;
+    // Its viewport, watched for size: events come to it while the area itself is being destroyed.
+    QPointer<QWidget> vista_;
 };
