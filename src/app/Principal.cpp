@@ -125,6 +125,16 @@ Principal::Principal(EntornoApp* entorno, Pestanero* pestanero, Pestanero::Pesta
     evaluar();
 }
 
+Principal::~Principal()
+{
+    // The screen goes while the tab is whole, and nothing reaches the tab as it goes: its work was
+    // kept at the way out.
+    yendose_ = true;
+    if (escuchaGaleria_)
+        disconnect(&Galeria::compartida(), nullptr, this, nullptr);
+    delete pantalla_.data();
+}
+
 QSize Principal::minimumSizeHint() const
 {
     return kMinimo;
@@ -353,6 +363,8 @@ QWidget* Principal::crearPantalla(Pantalla p)
 
 void Principal::evaluar()
 {
+    if (yendose_)
+        return;
     RutaPestana::Entrada e;
     e.restaurando = entorno_->restaurando();
     e.hayLlave = entorno_->llave().has_value();
@@ -382,11 +394,11 @@ void Principal::evaluar()
         // Return meant for the welcome would open a tab).
         QWidget* foco = QApplication::focusWidget();
         const bool teniaFoco = pantalla_ && foco && pantalla_->isAncestorOf(foco);
-        if (pantalla_) {
+        QPointer<QWidget> saliente = pantalla_.data();
+        if (saliente) {
             if (teniaFoco)
                 foco->clearFocus();
-            pantalla_->hide();
-            pantalla_->deleteLater();
+            saliente->hide();
         }
         identidadPantalla_ = id;
         pantalla_ = crearPantalla(ruta_.pantalla);
@@ -394,6 +406,14 @@ void Principal::evaluar()
         pantalla_->show();
         if (pantalla_->focusPolicy() & Qt::TabFocus && (teniaFoco || !foco || isAncestorOf(foco)))
             pantalla_->setFocus();
+        // The screen replaced leaves as it would with its tab, though it cannot stay: with the
+        // new one in place, what it tells the tab on its way out finds the tab whole.
+        if (saliente) {
+            CierrePestana cierre({});
+            QCoreApplication::sendEvent(saliente, &cierre);
+            if (saliente)
+                saliente->deleteLater();
+        }
     }
     barra_->mostrar(ruta_, *this);
     if (ruta_.muestraEditor && !escuchaGaleria_) {

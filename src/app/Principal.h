@@ -30,6 +30,7 @@ public:
     static void registrarPantalla(Pantalla pantalla, Fabrica fabrica);
 
     Principal(EntornoApp* entorno, Pestanero* pestanero, Pestanero::PestanaPtr pestana, QWidget* padre = nullptr);
+    ~Principal() override;
 
     EntornoApp* entorno() const { return entorno_; }
     Pestanero* pestanero() const { return pestanero_; }
@@ -118,6 +119,7 @@ private:
     // Over the editor: its creation could not be saved, and why.
     Aviso* sinGuardar_ = nullptr;
     bool escuchaGaleria_ = false;
+    bool yendose_ = false;
     bool mostrada_ = false;
     bool activaAntes_ = false;
     std::optional<QString> llaveVista_;

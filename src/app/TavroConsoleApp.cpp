@@ -575,6 +575,8 @@ void TavroConsoleApp::primeraVista()
     entreno_->vigilar();
     vigia_->empezarRefresco();
     Avisos::compartido().conectarVigia(vigia_);
+    // What the last way out kept had no window to be said in (a quit, the last window closed).
+    Avisos::decirGuardados();
 }
 
 void TavroConsoleApp::cambiarProyecto(const QString& ruta)

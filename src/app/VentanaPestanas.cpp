@@ -336,6 +336,28 @@ bool VentanaPestanas::eventFilter(QObject* o, QEvent* e)
 {
     if (o == window() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
         informarVentana();
+    // The window goes with all its tabs: each one's screen leaves as it would with its tab, while
+    // the window is still whole. One that holds its work holds the window too, and closes it again
+    // once it may go.
+    if (o == window() && e->type() == QEvent::Close && e->isAccepted() && !CierrePestana::de(e)) {
+        QPointer<QWidget> ventana = window();
+        bool sigue = true;
+        const auto contenidos = contenidos_;
+        for (const auto& c : contenidos) {
+            if (!c)
+                continue;
+            CierrePestana cierre([ventana] {
+                if (ventana)
+                    ventana->close();
+            });
+            QCoreApplication::sendEvent(c, &cierre);
+            sigue = sigue && cierre.isAccepted();
+        }
+        if (!sigue) {
+            e->ignore();
+            return true;
+        }
+    }
     return false;
 }
 

@@ -594,6 +594,9 @@ QCoro::Task<> ChatIxaNube::enviar(QString texto)
     emit cambio();
 
     try {
+        // The key was taken before the conversation was made: a sign-out since has ended it.
+        if (API::llaveTerminada(*llave))
+            throw API::Falla(API::textoSesionTerminada());
         Peticion peticion{urlDe(id, QStringLiteral("/messages")), "POST"};
         peticion.espera = kEsperaSinDatosMs;
         peticion.propia = true;

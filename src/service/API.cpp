@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,12 @@ std::optional<QString>& llaveCompartidaGuardada()
 {
     static std::optional<QString> valor;
     return valor;
+}
+
+QSet<QString>& llavesTerminadas()
+{
+    static QSet<QString> llaves;
+    return llaves;
 }
 
 QString textoDeRed(QNetworkReply::NetworkError codigo, const QString& porDefecto)
@@ -221,7 +228,25 @@ std::optional<QString> sesionWeb() { return sesionWebGuardada(); }
 void ponerSesionWeb(const std::optional<QString>& sesion) { sesionWebGuardada() = sesion; }
 void ponerAlExpirar(std::function<void()> accion) { alExpirarGuardado() = std::move(accion); }
 std::optional<QString> llaveCompartida() { return llaveCompartidaGuardada(); }
-void ponerLlaveCompartida(const std::optional<QString>& llave) { llaveCompartidaGuardada() = llave; }
+void ponerLlaveCompartida(const std::optional<QString>& llave)
+{
+    // A screen that kept the key of a session that ended since does not bring it back.
+    llaveCompartidaGuardada() = llave && llaveTerminada(*llave) ? std::nullopt : llave;
+}
+
+void terminarLlave(const QString& llave)
+{
+    llavesTerminadas().insert(llave);
+    if (llaveCompartidaGuardada() == llave)
+        llaveCompartidaGuardada().reset();
+}
+
+bool llaveTerminada(const QString& llave) { return llavesTerminadas().contains(llave); }
+
+QString textoSesionTerminada()
+{
+    return QStringLiteral("Tu sesión en este equipo terminó: entra de nuevo con tu TAVRO ID.");
+}
 
 QByteArray RespuestaHttp::cabecera(const QByteArray& nombre) const
 {
@@ -270,9 +295,32 @@ Falla fallaDeRespuesta(int estado, const QByteArray& cuerpo)
     return Falla(porDefecto, estado, tipo);
 }
 
+namespace {
+QCoro::Task<QByteArray> enviar(QUrl url, QString metodo, std::optional<QString> llave, std::optional<QJsonObject> cuerpo,
+                               std::optional<QString> cookie, QNetworkAccessManager* cliente,
+                               std::function<void(const RespuestaHttp&)> alResponder);
+} // namespace
+
 QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString> llave,
                                  std::optional<QJsonObject> cuerpo, std::optional<QString> cookie,
                                  QNetworkAccessManager* cliente, std::function<void(const RespuestaHttp&)> alResponder)
+{
+    // Whatever was started before a sign-out goes no further with the key it ended.
+    if (llave && llaveTerminada(*llave))
+        throw Falla(textoSesionTerminada());
+    co_return co_await enviar(std::move(url), std::move(metodo), std::move(llave), std::move(cuerpo), std::move(cookie),
+                              cliente, std::move(alResponder));
+}
+
+QCoro::Task<QByteArray> pedirDespedida(QUrl url, QString metodo, QString llave, QNetworkAccessManager* cliente)
+{
+    co_return co_await enviar(std::move(url), std::move(metodo), std::move(llave), std::nullopt, std::nullopt, cliente, {});
+}
+
+namespace {
+QCoro::Task<QByteArray> enviar(QUrl url, QString metodo, std::optional<QString> llave, std::optional<QJsonObject> cuerpo,
+                               std::optional<QString> cookie, QNetworkAccessManager* cliente,
+                               std::function<void(const RespuestaHttp&)> alResponder)
 {
     Peticion peticion{url, metodo.toLatin1()};
     peticion.espera = 20000;
@@ -320,6 +368,7 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
         co_return cuerpoRespuesta;
     throw fallaDeRespuesta(estado, cuerpoRespuesta);
 }
+} // namespace
 
 QCoro::Task<QByteArray> pedirWeb(QString ruta, QString metodo, std::optional<QJsonObject> cuerpo)
 {

@@ -100,7 +100,14 @@ void ponerAlExpirar(std::function<void()> accion);
 // The process-wide copy of the API key that the cloud studio, the creations upload and the
 // presentation save read. Empty while signed out.
 std::optional<QString> llaveCompartida();
+// A key whose session has ended is never put back.
 void ponerLlaveCompartida(const std::optional<QString>& llave);
+// The session of `llave` has ended (a sign-out, or the service refused the key): the shared key
+// is cleared when it is that one, and no request goes out with it from now on; each throws
+// `Falla(textoSesionTerminada())` instead.
+void terminarLlave(const QString& llave);
+bool llaveTerminada(const QString& llave);
+QString textoSesionTerminada();
 
 // What `alResponder` sees of an HTTP reply before its status is judged.
 struct RespuestaHttp {
@@ -118,6 +125,10 @@ QCoro::Task<QByteArray> pedirAPI(QUrl url, QString metodo, std::optional<QString
                                  std::optional<QJsonObject> cuerpo, std::optional<QString> cookie,
                                  QNetworkAccessManager* cliente,
                                  std::function<void(const RespuestaHttp&)> alResponder = {});
+
+// The sign-out's own last request with the key it ends (the device's deletion): sent even though
+// the key has ended.
+QCoro::Task<QByteArray> pedirDespedida(QUrl url, QString metodo, QString llave, QNetworkAccessManager* cliente);
 
 // A call to the web site with the current web session. `ruta` is relative to the web base
 // ("/api/account/info"); a route that leaves the web origin is refused with "Ruta no válida".

@@ -1,5 +1,6 @@
 #include "service/Avisos.h"
 
+#include "platform/Preferencias.h"
 #include "service/RelojServicio.h"
 #include "service/Vigia.h"
 
@@ -81,6 +82,29 @@ void Avisos::alLlegarEnPrimerPlano(const QString& titulo, const QVariantMap& dat
         if (!detalle || (detalle->progreso && detalle->progreso->fase == Fase::listo))
             vigia_->elegir(API::Eleccion{*corrida.run, corrida.owner});
     }
+}
+
+namespace {
+const QString kParaLuego = QStringLiteral("avisosParaLuego");
+}
+
+void Avisos::guardarParaLuego(const QString& titulo)
+{
+    Preferencias& p = Preferencias::compartidas();
+    p.alDia();
+    p.poner(kParaLuego, QStringList(p.lista(kParaLuego)) << titulo);
+}
+
+void Avisos::decirGuardados()
+{
+    Preferencias& p = Preferencias::compartidas();
+    p.alDia();
+    const QStringList lista = p.lista(kParaLuego);
+    if (lista.isEmpty())
+        return;
+    p.quitar(kParaLuego);
+    for (const QString& titulo : lista)
+        compartido().alLlegarEnPrimerPlano(titulo, {});
 }
 
 void Avisos::alPulsar(const QVariantMap& datos)

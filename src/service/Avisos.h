@@ -47,6 +47,11 @@ public:
     void notificar(const QString& titulo, const QString& cuerpo, const QVariantMap& datos = {});
     void alLlegarEnPrimerPlano(const QString& titulo, const QVariantMap& datos);
     void alPulsar(const QVariantMap& datos);
+    // A notice for the next time a window of the console is on screen (this one's next, or the
+    // next start): the way out that made it left none to show it in.
+    static void guardarParaLuego(const QString& titulo);
+    // Shows the notices kept for later, each in its turn, and forgets them.
+    static void decirGuardados();
 
     // Tests step the 5 s notice timer in virtual time; the notices shown or waiting are dropped.
     void usarReloj(RelojServicio* reloj);

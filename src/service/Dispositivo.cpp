@@ -31,7 +31,7 @@ QCoro::Task<> borrarDispositivo(QString token, QString llave)
         QUrl url = unirRuta(baseAPI(), QString::fromUtf8("v1/devices"));
         url.setPath(url.path(QUrl::FullyEncoded) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(token)),
                     QUrl::TolerantMode);
-        co_await pedirAPI(url, QString::fromUtf8("DELETE"), llave, std::nullopt, std::nullopt, clienteCompartido());
+        co_await pedirDespedida(url, QString::fromUtf8("DELETE"), llave, clienteCompartido());
     } catch (const std::exception&) {
         // The sign-out goes on whatever the service answers.
     }

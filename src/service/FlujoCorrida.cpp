@@ -30,8 +30,9 @@ FlujoCorrida::FlujoCorrida(QString nombre, std::optional<QString> dueno, QString
     : QObject(padre)
 {
     const QUrl url = urlDeCorrida(nombre, dueno, QStringLiteral("/stream"));
-    if (!url.isValid()) {
-        QMetaObject::invokeMethod(this, [this] { terminar(std::make_exception_ptr(Falla(QStringLiteral("Ruta no válida")))); },
+    if (!url.isValid() || llaveTerminada(llave)) {
+        const QString motivo = url.isValid() ? textoSesionTerminada() : QStringLiteral("Ruta no válida");
+        QMetaObject::invokeMethod(this, [this, motivo] { terminar(std::make_exception_ptr(Falla(motivo))); },
                                   Qt::QueuedConnection);
         return;
     }

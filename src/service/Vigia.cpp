@@ -1,6 +1,7 @@
 #include "service/Vigia.h"
 
 #include "platform/Preferencias.h"
+#include "platform/PuertaSalida.h"
 #include "platform/Red.h"
 #include "service/API.h"
 #include "service/Avisos.h"
@@ -357,6 +358,9 @@ QCoro::Task<> Vigia::anularLlave()
         throw API::Falla(QStringLiteral("No se pudo cerrar tu sesión en Tavro: inténtalo de nuevo."));
     if (!yo || yo->llaveId_ != id)
         co_return;
+    // Gone on the service: nothing more goes out with it.
+    if (yo->llave_)
+        API::terminarLlave(*yo->llave_);
     yo->llaveId_.reset();
     yo->llaveAnulada_ = true;
     borrarLlavero(QStringLiteral("llaveId"));
@@ -423,6 +427,9 @@ void Vigia::soltarTodo()
     soltarFlujo();
     ponerVivo(std::nullopt);
 
+    // Nothing of this console is sent with the key from here on, whatever screen holds a copy.
+    if (llave_)
+        API::terminarLlave(*llave_);
     ponerLlave(std::nullopt);
     ponerSesion(std::nullopt);
     ponerYo(std::nullopt);
@@ -431,6 +438,16 @@ void Vigia::soltarTodo()
     elegir(std::nullopt);
     if (estaba)
         emit restaurado();
+}
+
+void Vigia::salir()
+{
+    const std::optional<QString> llave = llave_;
+    QPointer<Vigia> yo(this);
+    PuertaSalida::pasar([yo, llave](bool sigue) {
+        if (sigue && yo && yo->llave_ == llave)
+            yo->cerrarSesion();
+    });
 }
 
 void Vigia::cerrarSesion(bool cuentaEliminada)

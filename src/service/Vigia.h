@@ -64,6 +64,10 @@ public:
     // `cuentaEliminada`: the account is gone on the service, and its keys with it; nothing is
     // sent and nothing said about the key.
     void cerrarSesion(bool cuentaEliminada = false);
+    // «Salir»: the work still open passes its door first (it saves with the live session, keeps a
+    // copy or asks); then the sign-out, unless the user chose to stay or the session is another by
+    // then.
+    void salir();
     // Deletes the current key on the service with the current session, before that session is
     // closed; throws the service's failure when the key may still work.
     QCoro::Task<> anularLlave();

@@ -147,10 +147,11 @@ void AjusteCuenta::construir()
     salir.flecha = false;
     auto* botonSalir = new EstiloFila(new FilaAjuste(salir), false, final);
     botonSalir->setAccessibleName(salir.titulo);
-    // Signs out here and now; what the app shows next follows from the ended session.
+    // Signs out once the work still open has passed its door; what the app shows next follows
+    // from the ended session.
     connect(botonSalir, &BotonBase::pulsado, this, [this] {
         if (vigia_)
-            vigia_->cerrarSesion();
+            vigia_->salir();
     });
     filas_.insert(salir.titulo, botonSalir);
     final->agregar(botonSalir);

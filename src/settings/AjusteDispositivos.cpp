@@ -3,6 +3,8 @@
 #include "design/BotonTavro.h"
 #include "design/Dibujo.h"
 #include "design/Tokens.h"
+#include "platform/PuertaSalida.h"
+#include "service/API.h"
 #include "service/Cambio.h"
 #include "service/Vigia.h"
 #include "service/WebTipada.h"
@@ -232,7 +234,9 @@ QCoro::Task<bool> AjusteDispositivos::cerrarUna(Sesion sesion)
     auto tarea = cambio_->realizar(sesion.actual ? QString() : QStringLiteral("Sesión cerrada."),
                                    [sesion, vigia] { return anularYCerrar(vigia, sesion); });
     const bool bien = co_await std::move(tarea);
-    if (!bien)
+    // A key revoked before the session's close failed has no use left here: the sign-out goes on.
+    const bool sinLlave = sesion.actual && vigia && vigia->llave() && API::llaveTerminada(*vigia->llave());
+    if (!bien && !sinLlave)
         co_return false;
     if (sesion.actual) {
         if (vigia)
@@ -308,7 +312,18 @@ void AjusteDispositivos::construir()
         const QString etiqueta = s.actual ? QStringLiteral("Salir de este dispositivo") : QStringLiteral("Cerrar esta sesión");
         cerrar->setAccessibleName(etiqueta);
         cerrar->setToolTip(etiqueta);
-        connect(cerrar, &BotonBase::pulsado, this, [this, s] { QCoro::connect(cerrarUna(s), this, [](bool) {}); });
+        connect(cerrar, &BotonBase::pulsado, this, [this, s] {
+            if (!s.actual) {
+                QCoro::connect(cerrarUna(s), this, [](bool) {});
+                return;
+            }
+            // This console's own session: the work still open passes its door before the key goes.
+            QPointer<AjusteDispositivos> yo(this);
+            PuertaSalida::pasar([yo, s](bool sigue) {
+                if (sigue && yo)
+                    QCoro::connect(yo->cerrarUna(s), yo.data(), [](bool) {});
+            });
+        });
         caja->addWidget(cerrar, 0, Qt::AlignVCenter);
         grupo->agregar(fila);
         filas_.insert(s.id, fila);

@@ -2,6 +2,7 @@
 
 #include "design/Aviso.h"
 #include "design/BotonTavro.h"
+#include "platform/PuertaSalida.h"
 #include "service/API.h"
 #include "service/Cambio.h"
 #include "service/Vigia.h"
@@ -74,8 +75,14 @@ void AjusteEliminar::pedirConfirmacion()
     dialogo_->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogo_, &QDialog::finished, this, [this](int resultado) {
         dialogo_ = nullptr;
-        if (resultado == QDialog::Accepted)
-            QCoro::connect(eliminarCuenta(), this, [](bool) {});
+        if (resultado != QDialog::Accepted)
+            return;
+        // The work still open passes its door while the account, and its key, still are.
+        QPointer<AjusteEliminar> yo(this);
+        PuertaSalida::pasar([yo](bool sigue) {
+            if (sigue && yo)
+                QCoro::connect(yo->eliminarCuenta(), yo.data(), [](bool) {});
+        });
     });
     dialogo_->open();
 }

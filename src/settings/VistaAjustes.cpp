@@ -60,7 +60,7 @@ VistaAjustes::VistaAjustes(Vigia* vigia, FuenteEntrenar* fuente, const QList<Lug
     acciones.abrir = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     acciones.salir = [v = QPointer<Vigia>(vigia)] {
         if (v)
-            v->cerrarSesion();
+            v->salir();
     };
     raiz_ = new RaizAjustes(vigia, datos_, fuente, lugares, std::move(acciones), pila_);
     pila_->addWidget(raiz_);

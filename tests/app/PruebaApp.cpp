@@ -1,4 +1,5 @@
 #include "app/Ajustes.h"
+#include "app/ConsolaAbierta.h"
 #include "app/Comandos.h"
 #include "app/EntornoApp.h"
 #include "app/Principal.h"
@@ -35,48 +36,11 @@
 
 namespace {
 
-Pestanero* modeloDe(QWidget* w)
-{
-    auto* v = qobject_cast<QMainWindow*>(w);
-    auto* p = v ? qobject_cast<VentanaPestanas*>(v->centralWidget()) : nullptr;
-    return p ? p->pestanero() : nullptr;
-}
-
-VentanaPestanas* pestanasDe(QWidget* w)
-{
-    auto* v = qobject_cast<QMainWindow*>(w);
-    return v ? qobject_cast<VentanaPestanas*>(v->centralWidget()) : nullptr;
-}
-
-Principal* tabDe(QWidget* ventana, int i)
-{
-    VentanaPestanas* pestanas = pestanasDe(ventana);
-    return qobject_cast<Principal*>(pestanas->contenidoDe(pestanas->pestanero()->pestanas()[i]->id()));
-}
-
-void cerrarTodo()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void escribirProgreso(const QString& ruta, const QString& fase)
 {
     QFile f(ruta);
     if (f.open(QIODevice::WriteOnly))
         f.write(QJsonDocument(QJsonObject{{QStringLiteral("fase"), fase}}).toJson());
-}
-
-// Opens the main window, active and done restoring its tabs, and tells it the sign-in changed;
-// null when it never gets there.
-QWidget* abrirPrincipal(TavroConsoleApp& app)
-{
-    QWidget* v = app.abrirVentana(QStringLiteral("principal"));
-    if (!QTest::qWaitForWindowActive(v) || !QTest::qWaitFor([&] { return !app.entorno()->restaurando(); }))
-        return nullptr;
-    emit app.entorno()->cambio();
-    return v;
 }
 
 } // namespace
@@ -536,75 +500,28 @@ private slots:
         QFETCH(QString, como);
         ServicioFalso& servicio = *servicio_;
         EstudioFalso& estudio = *estudio_;
-        servicio.limpiar();
-        estudio.limpiar();
-        EstudioFalso::Item item;
-        item.tipo = QStringLiteral("presentacion");
-        item.titulo = QStringLiteral("Ventas");
-        item.contenido = QJsonDocument::fromJson(R"({"titulo": "Ventas", "diapositivas": [
-            {"tipo": "unirse", "titulo": "Únete"}, {"tipo": "portada", "titulo": "Ventas 2025 📈"}]})").object();
-        const qint64 id = estudio.agregar(item);
+        const qint64 id = agregarVentas(servicio, estudio);
         const auto tituloEnNube = [&] { return estudio.item(id)->contenido.value(QStringLiteral("titulo")).toString(); };
         const auto guardados = [&] { return servicio.peticiones(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/%1").arg(id)).size(); };
         const auto alFinal = qScopeGuard([] { API::ponerLlaveCompartida(std::nullopt); });
 
         TavroConsoleApp app;
-        app.entorno()->llave = [] { return std::optional(QStringLiteral("llave-ana")); };
-        app.entorno()->sesion = [] { return std::optional(QStringLiteral("s")); };
+        dentroSinVigia(app);
         QWidget* v = abrirPrincipal(app);
         QVERIFY(v);
         Pestanero* m = modeloDe(v);
         const int antes = m->pestanas().size();
 
         // Opens the presentation in a new tab and leaves an edit there the cloud refuses.
-        const auto editarSinNube = [&](const QString& titulo) -> QPointer<VistaPresentacion> {
+        const auto editarEnPestana = [&](const QString& titulo) -> QPointer<VistaPresentacion> {
             QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);
             [&] { QCOMPARE(m->pestanas().size(), antes + 1); }();
-            tabDe(v, antes)->abrirPresentacion(id, QStringLiteral("Ventas"));
-            QPointer<VistaPresentacion> vista = qobject_cast<VistaPresentacion*>(tabDe(v, antes)->pantalla());
-            [&] {
-                QVERIFY(vista);
-                QTRY_VERIFY(vista->obra() || vista->falla());
-                QVERIFY2(vista->obra(), qPrintable(vista->falla().value_or(QString())));
-                estudio.estadoGuardar = 503;
-                vista->obra()->cambiarCampoGeneral(QStringLiteral("titulo"), Valor::deTexto(titulo));
-                QTRY_COMPARE(vista->obra()->estado().caso, ObraEditable::Estado::Caso::error);
-            }();
-            return vista;
+            return editarSinNube(tabDe(v, antes), estudio, id, titulo);
         };
-        const auto cerrar = [&] {
-            if (como == u"teclas") {
-                QTest::keyClick(v, Qt::Key_W, Qt::ControlModifier);
-            } else if (como == u"boton") {
-                BarraPestanas::BotonPestana* b = pestanasDe(v)->barra()->boton(m->delante());
-                QVERIFY(b && b->cierreVisible());
-                QTest::mouseClick(b->botonCerrar(), Qt::LeftButton);
-            } else if (como == u"ir") {
-                // The Ir menu's key for «Tu uso»: the tab stays, the editor goes.
-                const auto lugares = m->pestanaDelante()->lugares();
-                const auto uso = std::ranges::find(lugares, QStringLiteral("uso"), &Pestanero::Lugar::id);
-                QVERIFY(uso != lugares.end());
-                const int i = int(uso - lugares.begin()) + 1;
-                QTest::keyClick(v, Qt::Key(Qt::Key_0 + i), Qt::ControlModifier | Qt::AltModifier);
-            } else {
-                QMenu* archivo = nullptr;
-                for (QAction* a : qobject_cast<QMainWindow*>(v)->menuBar()->actions())
-                    if (a->text() == u"Archivo")
-                        archivo = a->menu();
-                QVERIFY(archivo);
-                QAction* fila = nullptr;
-                for (QAction* a : archivo->actions())
-                    if (a->text() == u"Cerrar pestaña")
-                        fila = a;
-                QVERIFY(fila);
-                archivo->popup(v->mapToGlobal(QPoint(40, 40)));
-                QVERIFY(QTest::qWaitForWindowExposed(archivo));
-                QTest::mouseClick(archivo, Qt::LeftButton, {}, archivo->actionGeometry(fila).center());
-            }
-        };
+        const auto cerrar = [&] { dejarPestana(v, como); };
         const auto pregunta = [] { return EsperaGuardados::compartida().pregunta(); };
 
-        QPointer<VistaPresentacion> vista = editarSinNube(QStringLiteral("Sin nube ☁️ 🇪🇸"));
+        QPointer<VistaPresentacion> vista = editarEnPestana(QStringLiteral("Sin nube ☁️ 🇪🇸"));
         QVERIFY(vista);
         const int n = guardados();
         cerrar();
@@ -636,7 +553,7 @@ private slots:
         if (como == u"ir")
             m->cerrar(m->delante());
         QTRY_COMPARE(m->pestanas().size(), antes);
-        vista = editarSinNube(QStringLiteral("Perdido"));
+        vista = editarEnPestana(QStringLiteral("Perdido"));
         cerrar();
         QTRY_VERIFY(pregunta() && pregunta()->isVisible());
         QCOMPARE(m->pestanas().size(), antes + 1);

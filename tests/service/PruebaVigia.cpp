@@ -134,9 +134,12 @@ private slots:
         return dichos;
     }
 
-    // Whether the service still takes `llave`, asked as the console asks.
+    // Whether the service still takes `llave`, asked as the console asks. A key whose sign-out
+    // this process began is never sent again: the service alone can say.
     bool llaveVale(const QString& llave)
     {
+        if (API::llaveTerminada(llave))
+            return servicio->llaveVale(llave);
         const std::exception_ptr error = errorDe(API::leerYo(llave));
         try {
             if (error)

@@ -91,7 +91,7 @@ void EstudioFalso::instalar()
 {
     using P = ServicioFalso::Peticion;
     servicio_.responder(QStringLiteral("GET"), QStringLiteral("/v1/estudio"), [this](const P& p) {
-        if (p.llave().isEmpty())
+        if (p.llave().isEmpty() || servicio_.llaveRevocada(p.llave()))
             return detalle(QStringLiteral("Inicia sesión de nuevo."), 401);
         const QString tipo = p.consulta.queryItemValue(QStringLiteral("tipo"));
         QJsonArray lista;
@@ -102,7 +102,7 @@ void EstudioFalso::instalar()
         return ServicioFalso::json(lista);
     });
     servicio_.responder(QStringLiteral("POST"), QStringLiteral("/v1/estudio"), [this](const P& p) {
-        if (p.llave().isEmpty())
+        if (p.llave().isEmpty() || servicio_.llaveRevocada(p.llave()))
             return detalle(QStringLiteral("Inicia sesión de nuevo."), 401);
         const QJsonObject cuerpo = p.json();
         Item item;
@@ -119,7 +119,7 @@ void EstudioFalso::instalar()
         return ServicioFalso::json(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("version"), 1}}, 201);
     });
     servicio_.responder(QStringLiteral("GET"), QStringLiteral("/v1/estudio/*"), [this](const P& p) {
-        if (p.llave().isEmpty())
+        if (p.llave().isEmpty() || servicio_.llaveRevocada(p.llave()))
             return detalle(QStringLiteral("Inicia sesión de nuevo."), 401);
         const auto it = items_.constFind(idDe(p));
         if (it == items_.constEnd())
@@ -132,7 +132,7 @@ void EstudioFalso::instalar()
         return ServicioFalso::json(o);
     });
     servicio_.responder(QStringLiteral("PUT"), QStringLiteral("/v1/estudio/*"), [this](const P& p) {
-        if (p.llave().isEmpty())
+        if (p.llave().isEmpty() || servicio_.llaveRevocada(p.llave()))
             return detalle(QStringLiteral("Inicia sesión de nuevo."), 401);
         const auto it = items_.find(idDe(p));
         if (it == items_.end())
@@ -154,14 +154,14 @@ void EstudioFalso::instalar()
         return ServicioFalso::json(QJsonObject{{QStringLiteral("version"), it->version}});
     });
     servicio_.responder(QStringLiteral("DELETE"), QStringLiteral("/v1/estudio/*"), [this](const P& p) {
-        if (p.llave().isEmpty())
+        if (p.llave().isEmpty() || servicio_.llaveRevocada(p.llave()))
             return detalle(QStringLiteral("Inicia sesión de nuevo."), 401);
         if (!items_.remove(idDe(p)))
             return detalle(QStringLiteral("No existe."), 404);
         return ServicioFalso::vacia(204);
     });
     servicio_.responder(QStringLiteral("POST"), QStringLiteral("/v1/estudio/*/recursos"), [this](const P& p) {
-        if (p.llave().isEmpty())
+        if (p.llave().isEmpty() || servicio_.llaveRevocada(p.llave()))
             return detalle(QStringLiteral("Inicia sesión de nuevo."), 401);
         const qint64 id = idDe(p);
         if (!items_.contains(id))

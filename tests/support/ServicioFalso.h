@@ -284,6 +284,8 @@ public:
     // An account deletes only its own keys: DELETE /api/keys/<id> of another account's key
     // answers 404, as for an unknown one. POST /api/account/delete revokes the account's keys.
     bool llaveVale(const QString& llave) const { return llaves_.contains(llave) && !revocadas_.contains(llave); }
+    // A key it handed out and then revoked: every route refuses it.
+    bool llaveRevocada(const QString& llave) const { return revocadas_.contains(llave); }
     void fallarBorradoDeLlaves(int veces) { borradosQueFallan_ = veces; }
     // While set, the service cannot be reached: every connection closes with no reply and no
     // request is recorded; they are only counted.
@@ -361,7 +363,14 @@ private:
     void ponerClaveWebDe(const QString& sesion, const QString& clave);
     void instalarCuentaWeb();
     QHash<QString, QList<QJsonObject>> eventos_;
-    int siguiente_ = 1;
+    // Keys and sessions of every fake in the process differ, as a real service's do: the console
+    // refuses for good a key whose session ended.
+    static int primerNumero()
+    {
+        static int instancias = 0;
+        return 1 + 100000 * instancias++;
+    }
+    int siguiente_ = primerNumero();
     QJsonArray conversacionesIxa_;
     QHash<qint64, QJsonArray> mensajesIxa_;
     QStringList respuestaIxa_;

@@ -222,8 +222,19 @@ QCoro::Task<Paquete> MiCuenta::abrir(qint64 id)
     co_return Paquete::cargar(urlPaquete(id));
 }
 
+void MiCuenta::tomar(qint64 id)
+{
+    ++editores_[id];
+}
+
 void MiCuenta::cerrar(qint64 id)
 {
+    // The same presentation opened again while an earlier editor's last save ran keeps its watcher.
+    if (const auto it = editores_.find(id); it != editores_.end()) {
+        if (--*it > 0)
+            return;
+        editores_.erase(it);
+    }
     if (!abierta_ || abierta_->id != id)
         return;
     ++vigia_;

@@ -2,6 +2,7 @@
 
 #include "presentations/document/Paquete.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -58,7 +59,10 @@ public:
     // Downloads the presentation, marks it open, starts the watcher and reads the package.
     // Throws ErrorShow: `textoAbrirSinSitio` when the package could not be written here.
     QCoro::Task<Paquete> abrir(qint64 id);
-    // Stops following `id` when it is the open presentation.
+    // An editor of `id` is made: the watcher runs until the last of its editors is closed.
+    void tomar(qint64 id);
+    // An editor of `id` is closed (its last save done): when it was the last one and `id` is the
+    // open presentation, stops following it.
     void cerrar(qint64 id);
     // Never throws.
     QCoro::Task<Guardado> guardarEnNube(qint64 id, QJsonObject contenido, qint64 version);
@@ -99,6 +103,7 @@ private:
     std::optional<Abierta> sinSitioDicho_; // the version the watcher last could not write
     bool vigilando_ = false;
     bool faltanImagenes_ = false; // the open presentation lacks pictures its cloud copy names
+    QHash<qint64, int> editores_; // editors made and not yet closed, by id
 };
 
 // Content types of the files a cloud presentation takes, by lower-case extension.

@@ -5,7 +5,10 @@
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
 #include "platform/CierrePestana.h"
+#include "platform/PuertaSalida.h"
 #include "presentations/document/ObraEditable.h"
+#include "service/API.h"
+#include "service/Avisos.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +35,46 @@ EsperaGuardados::EsperaGuardados()
     salir_ = [] { QCoreApplication::quit(); };
     if (qApp)
         qApp->installEventFilter(this);
+    // A sign-out waits for every document as a quit does: it tries once more while the session
+    // lives, and asks before the key goes.
+    PuertaSalida::poner(this, [this](std::function<void(bool)> responder) { pasarPuerta(std::move(responder)); });
+}
+
+void EsperaGuardados::pasarPuerta(std::function<void(bool)> responder)
+{
+    if (esperando_ > 0) {
+        enCola_.append([this, responder] { pasarPuerta(responder); });
+        return;
+    }
+    if (!hayPendientes(nullptr)) {
+        responder(true);
+        return;
+    }
+    esperarY(nullptr, std::move(responder));
+}
+
+void EsperaGuardados::salirTrasEsperar()
+{
+    esperarY(nullptr, [this](bool ir) {
+        esperaSalida_ = false;
+        if (ir)
+            salirYa();
+    });
+    esperaSalida_ = esperando_ > 0;
+}
+
+void EsperaGuardados::salirYa()
+{
+    saliendo_ = true;
+    salir_();
+    saliendo_ = false;
+}
+
+void EsperaGuardados::seguirCola()
+{
+    // One that starts a wait of its own leaves the rest for when that one ends.
+    while (esperando_ == 0 && !enCola_.isEmpty())
+        enCola_.takeFirst()();
 }
 
 EsperaGuardados& EsperaGuardados::compartida()
@@ -67,7 +110,8 @@ QList<EsperaGuardados::Seguida> EsperaGuardados::pendientes(const QWidget* venta
 {
     QList<Seguida> lista;
     for (const Seguida& s : seguidas_) {
-        if (!s.obra || !porGuardar(*s.obra))
+        // What the user chose to leave without saving holds no way out again.
+        if (!s.obra || !porGuardar(*s.obra) || dejadas_.contains(s.obra))
             continue;
         // A document whose editor is gone belongs to no window: every window's close waits for
         // it, a tab's close only for the editors it holds.
@@ -85,10 +129,21 @@ QList<EsperaGuardados::Seguida> EsperaGuardados::pendientes(const QWidget* venta
 
 bool EsperaGuardados::hayPendientes(const QWidget* ventana) const { return !pendientes(ventana).isEmpty(); }
 
-void EsperaGuardados::esperarY(const QWidget* ventana, std::function<void()> luego)
+bool EsperaGuardados::dejada(const ObraEditable* obra) const
+{
+    for (const auto& d : dejadas_)
+        if (d == obra)
+            return true;
+    return false;
+}
+
+void EsperaGuardados::esperarY(const QWidget* ventana, std::function<void(bool)> luego)
 {
     const QList<Seguida> lista = pendientes(ventana);
     ++esperando_;
+    esperaDe_ = ventana;
+    esperaTodo_ = !ventana;
+    esperaSalida_ = false;
     auto quedan = std::make_shared<int>(int(lista.size()));
     auto hecho = std::make_shared<bool>(false);
     QPointer<EsperaGuardados> yo(this);
@@ -106,7 +161,9 @@ void EsperaGuardados::esperarY(const QWidget* ventana, std::function<void()> lue
         if (sinGuardar.isEmpty()) {
             --yo->esperando_;
             emit yo->esperaTerminada();
-            luego();
+            luego(true);
+            if (yo)
+                yo->seguirCola();
             return;
         }
         yo->preguntarY(sinGuardar, luego);
@@ -124,7 +181,7 @@ void EsperaGuardados::esperarY(const QWidget* ventana, std::function<void()> lue
 
 Confirmacion* EsperaGuardados::pregunta() const { return pregunta_.data(); }
 
-void EsperaGuardados::preguntarY(const QList<Seguida>& lista, std::function<void()> luego)
+void EsperaGuardados::preguntarY(const QList<Seguida>& lista, std::function<void(bool)> luego)
 {
     QWidget* padre = nullptr;
     for (const Seguida& s : lista)
@@ -141,13 +198,20 @@ void EsperaGuardados::preguntarY(const QList<Seguida>& lista, std::function<void
     pregunta_->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<EsperaGuardados> yo(this);
     // Either answer ends the wait; only leaving goes on with the quit or the close.
-    connect(pregunta_, &QDialog::finished, this, [yo, luego](int resultado) {
+    connect(pregunta_, &QDialog::finished, this, [yo, luego, lista](int resultado) {
         if (!yo)
             return;
+        // Left without saving by the user's choice: not said lost again on the way out.
+        if (resultado == QDialog::Accepted) {
+            yo->dejadas_.removeAll(nullptr);
+            for (const Seguida& s : lista)
+                yo->dejadas_.append(s.obra);
+        }
         --yo->esperando_;
         emit yo->esperaTerminada();
-        if (resultado == QDialog::Accepted)
-            luego();
+        luego(resultado == QDialog::Accepted);
+        if (yo)
+            yo->seguirCola();
     });
     pregunta_->open();
 }
@@ -160,10 +224,14 @@ bool EsperaGuardados::eventFilter(QObject* o, QEvent* e)
         if (esperando_ > 0 || hayPendientes(nullptr)) {
             e->ignore();
             if (esperando_ == 0)
-                esperarY(nullptr, [this] {
-                    saliendo_ = true;
-                    salir_();
-                    saliendo_ = false;
+                salirTrasEsperar();
+            else if (!esperaSalida_)
+                // Another close or a sign-out waits or asks: the quit comes once it has its answer.
+                enCola_.append([this] {
+                    if (hayPendientes(nullptr))
+                        salirTrasEsperar();
+                    else
+                        salirYa();
                 });
             return true;
         }
@@ -174,23 +242,59 @@ bool EsperaGuardados::eventFilter(QObject* o, QEvent* e)
         const CierrePestana* pestana = CierrePestana::de(e);
         if (!ventana || !(ventana->isWindow() || pestana) || saliendo_)
             return false;
+        // A screen replaced because its session ended cannot stay, nor save without the session:
+        // what it held is said lost.
+        if (pestana && pestana->forzado()) {
+            // With the key still at hand its last try may yet go through.
+            if (API::llaveCompartida())
+                return false;
+            for (const Seguida& s : pendientes(ventana))
+                Avisos::compartido().alLlegarEnPrimerPlano(
+                    QStringLiteral("Tu sesión terminó antes de que Tavro guardara en la nube tus últimos cambios de \"%1\".")
+                        .arg(s.obra->leerTitulo()),
+                    {});
+            return false;
+        }
+        // The window's close, let go after its wait, passes its tabs' closes too.
         for (const auto& c : cerrando_)
-            if (c == ventana)
+            if (c == ventana || (c && c->isAncestorOf(ventana)))
                 return false;
         if (!hayPendientes(ventana))
             return false;
         e->ignore();
-        // A second close while the first one waits is the same close.
-        if (esperando_ > 0)
+        if (esperando_ > 0) {
+            // A second close of what is waiting is the same close; any other comes once this one
+            // has its answer, through this door again.
+            if (esperaSalida_ || (!esperaTodo_ && esperaDe_ == ventana))
+                return true;
+            QPointer<QWidget> v(ventana);
+            if (pestana)
+                enCola_.append([v, seguir = pestana->seguir()] {
+                    if (!v)
+                        return;
+                    CierrePestana otra(seguir);
+                    QCoreApplication::sendEvent(v, &otra);
+                    if (otra.isAccepted())
+                        seguir();
+                });
+            else
+                enCola_.append([v] {
+                    if (v)
+                        v->close();
+                });
             return true;
+        }
         // A tab's content: its tab goes once the wait lets it.
         if (pestana) {
-            esperarY(ventana, pestana->seguir());
+            esperarY(ventana, [seguir = pestana->seguir()](bool ir) {
+                if (ir)
+                    seguir();
+            });
             return true;
         }
         QPointer<QWidget> v(ventana);
-        esperarY(ventana, [this, v] {
-            if (!v)
+        esperarY(ventana, [this, v](bool ir) {
+            if (!ir || !v)
                 return;
             cerrando_.append(v);
             v->close();

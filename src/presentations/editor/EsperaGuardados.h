@@ -11,7 +11,7 @@ class Confirmacion;
 
 class ObraEditable;
 
-// Quitting, closing a window or closing a tab no longer cuts a presentation's save short: while an
+// Quitting, signing out, closing a window or closing a tab no longer cuts a presentation's save short: while an
 // open document has unsaved edits, a picture on its way, a save on its way or a save that failed,
 // the quit or the close is held and the documents of that window or tab (all of them for a quit)
 // save now under the tab's working overlay. When they are all saved the quit or close goes on;
@@ -34,6 +34,8 @@ public:
     // something to save.
     bool hayPendientes(const QWidget* ventana) const;
     bool esperando() const { return esperando_ > 0; }
+    // The user chose to leave `obra` without saving: nothing tries to save it any more.
+    bool dejada(const ObraEditable* obra) const;
 
     // What happens once a held quit may go on (the application's quit by default).
     void ponerSalir(std::function<void()> salir) { salir_ = std::move(salir); }
@@ -57,13 +59,27 @@ private:
 
     EsperaGuardados();
     QList<Seguida> pendientes(const QWidget* ventana) const;
-    void esperarY(const QWidget* ventana, std::function<void()> luego);
-    void preguntarY(const QList<Seguida>& lista, std::function<void()> luego);
+    // `luego` hears whether the way out goes on: false when the user chose to stay.
+    void esperarY(const QWidget* ventana, std::function<void(bool)> luego);
+    void preguntarY(const QList<Seguida>& lista, std::function<void(bool)> luego);
+    void pasarPuerta(std::function<void(bool)> responder);
+    void salirTrasEsperar();
+    void salirYa();
+    void seguirCola();
 
     QList<Seguida> seguidas_;
     int esperando_ = 0;
     bool saliendo_ = false;
     QList<QPointer<QWidget>> cerrando_;
+    // What the running wait is for: a window or a tab's content, or everything (a quit, a sign-out).
+    QPointer<const QWidget> esperaDe_;
+    bool esperaTodo_ = false;
+    // The running wait is a quit's.
+    bool esperaSalida_ = false;
+    // Ways out that came while a wait ran, each tried again once it has ended.
+    QList<std::function<void()>> enCola_;
+    // Documents the user chose to leave without saving.
+    QList<QPointer<ObraEditable>> dejadas_;
     std::function<void()> salir_;
     int limite_ = limiteMs;
     QPointer<Confirmacion> pregunta_;

@@ -189,6 +189,7 @@ VistaPresentacion::VistaPresentacion(qint64 id, Enlaces enlaces, MiCuenta* cuent
         if (id == id_)
             Avisos::compartido().alLlegarEnPrimerPlano(texto, {});
     });
+    cuenta_->tomar(id_);
     // Pictures brought late are drawn from their files as they land.
     connect(cuenta_, &MiCuenta::imagenesTraidas, this, [this](qint64 id) {
         if (id == id_)
@@ -203,15 +204,24 @@ VistaPresentacion::~VistaPresentacion()
         qApp->removeEventFilter(this);
     if (presentador_)
         delete presentador_;
-    if (!obra_)
+    if (!obra_) {
+        if (cuenta_)
+            cuenta_->cerrar(id_);
         return;
+    }
     // The document outlives the editor until its pending edits, pictures on their way included,
     // are saved; then the cloud copy is no longer followed.
     ObraEditable* obra = obra_;
-    obra->setParent(nullptr);
-    EsperaGuardados::compartida().soltarVista(obra);
     QPointer<MiCuenta> cuenta = cuenta_;
     const qint64 id = id_;
+    // Left without saving by the user's choice: nothing of it goes to the cloud later.
+    if (EsperaGuardados::compartida().dejada(obra)) {
+        if (cuenta)
+            cuenta->cerrar(id);
+        return;
+    }
+    obra->setParent(nullptr);
+    EsperaGuardados::compartida().soltarVista(obra);
     QCoro::connect(obra->guardarTrasImportar(), obra, [obra, cuenta, id] {
         if (cuenta)
             cuenta->cerrar(id);

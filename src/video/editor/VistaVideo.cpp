@@ -8,6 +8,7 @@
 #include "design/ElegirArchivos.h"
 #include "design/MarcaGrabada.h"
 #include "design/Tokens.h"
+#include "platform/CierrePestana.h"
 #include "service/API.h"
 #include "service/Avisos.h"
 #include "service/RelojServicio.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -213,8 +215,8 @@ VistaVideo::VistaVideo(Entrada entrada, Opciones opciones, QWidget* padre)
     connect(edicion_, &EdicionVideo::esImagenCambio, this, &VistaVideo::mostrarContenido);
     connect(edicion_, &EdicionVideo::historialCambio, this, &VistaVideo::avisarDeshacer);
     connect(edicion_, &EdicionVideo::cambio, this, &VistaVideo::alCambiarSesion);
-    // Quitting with a save pending writes it first.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &VistaVideo::guardarAlIrse);
+    // Quitting with a save pending writes it first, while every window is still there.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { irse(false); });
     connect(edicion_, &EdicionVideo::avisoGuardadoCambio, this, &VistaVideo::revisarAvisoGuardado);
     connect(edicion_, &EdicionVideo::herramientaCambio, this, &VistaVideo::revisarAvisoGuardado);
 
@@ -228,7 +230,7 @@ VistaVideo::VistaVideo(Entrada entrada, Opciones opciones, QWidget* padre)
 
 VistaVideo::~VistaVideo()
 {
-    guardarAlIrse();
+    // The work was kept at the way out (`irse`), while the tab was whole: nothing here reaches it.
     if (activaAntes_)
         QMetaObject::invokeMethod(&AvisosDeshacer::compartidos(), &AvisosDeshacer::cambio, Qt::QueuedConnection);
     // A panel tells this view as it goes (the request box giving up the keyboard): it must go
@@ -548,28 +550,75 @@ void VistaVideo::guardarCopia()
         entrada_.alCrear(edicion_->creacionID());
 }
 
-void VistaVideo::guardarAlIrse()
+bool VistaVideo::event(QEvent* e)
+{
+    // Every way out of the tab (closed, its window closed, its screen replaced) comes here first.
+    if (const CierrePestana* cierre = CierrePestana::de(e)) {
+        e->setAccepted(irse(!cierre->forzado()));
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool VistaVideo::irse(bool puedeQuedarse)
 {
     // A tab closed within 1.5 s of its last change keeps that change.
     guardarSiPendiente();
+    // Kept until a window of the console shows it: at the next turn when one is on screen, else
+    // when one is next (a quit ends the event loop before that turn).
+    const auto decir = [](const QString& texto) {
+        Avisos::guardarParaLuego(texto);
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->property("tavroPrincipal").toBool()) {
+                    Avisos::decirGuardados();
+                    return;
+                }
+        });
+    };
+    const QString nombre = edicion_->nombre().value_or(QString());
     // Work whose save was refused (its creation changed elsewhere) is not dropped with the tab.
-    if (!edicion_->guardadoRechazado())
-        return;
-    const std::optional<QString> copia = edicion_->guardarComoCopia();
-    if (!copia)
-        return;
-    // A copy the disk did not take is listed from memory only: said so, not as kept.
-    const QHash<QUuid, QString>& sinGuardar = galeria().sinGuardar();
-    if (const auto motivo = sinGuardar.constFind(*edicion_->creacionID()); motivo != sinGuardar.cend()) {
-        Avisos::compartido().alLlegarEnPrimerPlano(
-            QStringLiteral("No pude guardar en este equipo lo de la pestaña que cerraste: %1 Está en la galería como \"%2\" "
-                           "mientras la consola siga abierta: ábrela allí cuando haya sitio para guardarla.")
-                .arg(*motivo, *copia),
-            {});
-        return;
+    if (edicion_->guardadoRechazado()) {
+        const std::optional<QString> copia = edicion_->guardarComoCopia();
+        if (!copia)
+            return true;
+        if (!galeria().sinGuardar().contains(*edicion_->creacionID())) {
+            // The tab goes on with the copy: restored at the next start, it opens the copy.
+            if (entrada_.alCrear)
+                entrada_.alCrear(edicion_->creacionID());
+            decir(QStringLiteral("\"%1\" había cambiado en otra consola de este equipo: guardé lo que hiciste aquí como "
+                                 "\"%2\" en la galería.")
+                      .arg(nombre.isEmpty() ? *copia : nombre, *copia));
+            return true;
+        }
     }
-    Avisos::compartido().alLlegarEnPrimerPlano(
-        QStringLiteral("Guardé lo de la pestaña que cerraste como \"%1\" en la galería.").arg(*copia), {});
+    // What only memory holds (the disk refused it) holds the first way out that can wait, and the
+    // user is told; the next one lets it go, listed in the gallery while the console lasts.
+    const std::optional<QUuid> id = edicion_->creacionID();
+    const QHash<QUuid, QString>& sinGuardar = galeria().sinGuardar();
+    const auto motivo = id ? sinGuardar.constFind(*id) : sinGuardar.cend();
+    if (motivo == sinGuardar.cend())
+        return true;
+    const QString ahora = edicion_->nombre().value_or(nombre);
+    if (puedeQuedarse && !sinDiscoDicho_) {
+        sinDiscoDicho_ = true;
+        Avisos::compartido().alLlegarEnPrimerPlano(
+            QStringLiteral("No pude guardar en este equipo lo que hiciste en \"%1\": %2 Sigue abierta: haz sitio y ciérrala de "
+                           "nuevo. Si la cierras otra vez así, queda en la galería como \"%3\" solo mientras la consola siga "
+                           "abierta.")
+                .arg(nombre.isEmpty() ? ahora : nombre, *motivo, ahora),
+            {});
+        return false;
+    }
+    if (nombre.isEmpty() || nombre == ahora)
+        decir(QStringLiteral("No pude guardar en este equipo lo que hiciste en \"%1\": %2 Queda en la galería solo mientras la "
+                             "consola siga abierta.")
+                  .arg(ahora, *motivo));
+    else
+        decir(QStringLiteral("No pude guardar en este equipo lo que hiciste en \"%1\": %2 Queda en la galería como \"%3\" "
+                             "solo mientras la consola siga abierta.")
+                  .arg(nombre, *motivo, ahora));
+    return true;
 }
 
 void VistaVideo::anotarPanelPedido()

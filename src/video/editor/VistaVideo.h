@@ -143,6 +143,7 @@ signals:
     void adjuntosCambio();
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -159,8 +160,10 @@ private:
     void programarGuardado();
     void guardarSiPendiente();
     void revisarAvisoGuardado();
-    // Saves what is pending and keeps a refused session's work as a copy: the tab or the console goes.
-    void guardarAlIrse();
+    // Every way out of the tab (closed, its window closed, its screen replaced, the console quit):
+    // saves what is pending and keeps a refused session's work as a copy, the tab going on with it.
+    // Whether the tab may go; `puedeQuedarse` false when it goes whatever the answer.
+    bool irse(bool puedeQuedarse);
     void avisarDeshacer();
     QWidget* armarEditor();
     QWidget* armarVacio();
@@ -203,6 +206,8 @@ private:
     bool activaAntes_ = false;
     size_t claveGuardado_ = 0;
     bool aparecio_ = false;
+    // A way out was held once for work the disk refused.
+    bool sinDiscoDicho_ = false;
     // The pending save: deleting it cancels its turn.
     QPointer<QObject> guardado_;
 };

@@ -8,6 +8,7 @@
 #include "platform/ProximaSenal.h"
 #include "settings/base/FilaInterruptor.h"
 #include "settings/base/TextoAjuste.h"
+#include "support/CerrarPestana.h"
 #include "support/Capturas.h"
 #include "support/RevisarCaptura.h"
 #include "support/CortesEscritos.h"
@@ -218,6 +219,8 @@ struct Pestana {
         vista->resize(1300, 860);
         ventana->show();
     }
+    // Closed as its tab closes: through the editor's door, then gone.
+    ~Pestana() { cerrarComoPestana(vista); }
     EdicionVideo& sesion() const { return *vista->edicion(); }
     bool esperarCarga() const
     {

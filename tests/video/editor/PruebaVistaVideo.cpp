@@ -6,6 +6,7 @@
 #include "support/RevisarCaptura.h"
 #include "design/Tokens.h"
 #include "support/Capturas.h"
+#include "support/CerrarPestana.h"
 #include "support/CortesEscritos.h"
 #include "support/FotoPrueba.h"
 #include "support/RelojVirtual.h"
@@ -421,8 +422,10 @@ private slots:
                 e.sesion().recortarPieza(e.sesion().piezas().first().id, std::nullopt, 3.9 - 0.1 * cambio);
                 ++cambio;
             }
-            if (ms == cerrarMs)
+            if (ms == cerrarMs) {
+                QVERIFY(cerrarComoPestana(e.vista.get()));
                 e.vista.reset();
+            }
             if (!e.vista)
                 break;
             e.reloj.avanzar(100ms);
@@ -973,6 +976,7 @@ private slots:
 
         // Reopened from the gallery, in a new tab.
         const QUuid id = *e->sesion().creacionID();
+        QVERIFY(cerrarComoPestana(e->vista.get()));
         e->vista.reset();
         e->galeria->esperarArchivos();
         VistaVideo::Entrada otra;

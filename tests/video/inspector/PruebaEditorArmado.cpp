@@ -5,6 +5,7 @@
 #include "design/Fuentes.h"
 #include "service/Avisos.h"
 #include "support/Capturas.h"
+#include "support/CerrarPestana.h"
 #include "support/CortesEscritos.h"
 #include "support/DiscoLleno.h"
 #include "support/MediosPrueba.h"
@@ -210,6 +211,18 @@ private slots:
             if (lleno) {
                 {
                     DiscoLleno disco(0);
+                    // The first close stays and says why; the second lets the work go to memory.
+                    QVERIFY(!cerrarComoPestana(vista.get()));
+                    const std::optional<QString> primero = Avisos::compartido().reciente();
+                    QVERIFY(primero);
+                    QVERIFY2(primero->startsWith(QStringLiteral("No pude guardar en este equipo lo que hiciste en \"Vacaciones\": ")),
+                             qPrintable(*primero));
+                    QVERIFY2(primero->endsWith(QStringLiteral(" Sigue abierta: haz sitio y ciérrala de nuevo. Si la cierras otra "
+                                                              "vez así, queda en la galería como \"Vacaciones (copia)\" solo "
+                                                              "mientras la consola siga abierta.")),
+                             qPrintable(*primero));
+                    Avisos::compartido().usarReloj(&reloj);
+                    QVERIFY(cerrarComoPestana(vista.get()));
                     vista.reset();
                     galeria.esperarArchivos();
                 }
@@ -221,20 +234,25 @@ private slots:
                 QVERIFY(copia);
                 QVERIFY(galeria.sinGuardar().contains(copia->id));
                 QVERIFY(!galeria.leerDelDisco(copia->id));
+                // No window of the console is on screen here: the notice waits for the next one.
+                QCoreApplication::processEvents();
+                Avisos::decirGuardados();
                 const std::optional<QString> dicho = Avisos::compartido().reciente();
                 QVERIFY(dicho);
-                QVERIFY2(dicho->startsWith(QStringLiteral("No pude guardar en este equipo lo de la pestaña que cerraste: ")),
+                QVERIFY2(dicho->startsWith(QStringLiteral("No pude guardar en este equipo lo que hiciste en \"Vacaciones (copia)\": ")),
                          qPrintable(*dicho));
-                QVERIFY2(dicho->endsWith(QStringLiteral(" Está en la galería como \"Vacaciones (copia)\" mientras la consola "
-                                                        "siga abierta: ábrela allí cuando haya sitio para guardarla.")),
+                QVERIFY2(dicho->endsWith(QStringLiteral(" Queda en la galería solo mientras la consola siga abierta.")),
                          qPrintable(*dicho));
                 Avisos::compartido().usarReloj(nullptr);
                 return;
             }
+            QVERIFY(cerrarComoPestana(vista.get()));
             vista.reset();
+            QCoreApplication::processEvents();
+            Avisos::decirGuardados();
             QCOMPARE(Avisos::compartido().reciente(),
-                     std::optional<QString>(QStringLiteral("Guardé lo de la pestaña que cerraste como \"Vacaciones (copia)\" "
-                                                           "en la galería.")));
+                     std::optional<QString>(QStringLiteral("\"Vacaciones\" había cambiado en otra consola de este equipo: "
+                                                           "guardé lo que hiciste aquí como \"Vacaciones (copia)\" en la galería.")));
             Avisos::compartido().usarReloj(nullptr);
         } else {
             QTest::mouseClick(boton, Qt::LeftButton);
