@@ -384,7 +384,8 @@ QCoro::Task<QByteArray> pedirWeb(QString ruta, QString metodo, std::optional<QJs
     } catch (const Falla& falla) {
         if (falla.estado != 401)
             throw;
-        if (auto accion = alExpirarGuardado())
+        // A late answer ends only the session it was sent with, not one signed in since.
+        if (auto accion = alExpirarGuardado(); accion && sesionWeb() == sesion)
             accion();
         throw Falla(falla.mensaje, 401, falla.tipo);
     }

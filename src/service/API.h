@@ -94,7 +94,8 @@ QNetworkAccessManager* clienteEfimero(QObject* dueno);
 std::optional<QString> sesionWeb();
 void ponerSesionWeb(const std::optional<QString>& sesion);
 
-// The session-expired action, run by `pedirWeb` on HTTP 401. Installed by the session object.
+// The session-expired action, run by `pedirWeb` on HTTP 401 while the session it sent with is
+// still the current one. Installed by the session object.
 void ponerAlExpirar(std::function<void()> accion);
 
 // The process-wide copy of the API key that the cloud studio, the creations upload and the

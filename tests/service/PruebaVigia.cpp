@@ -464,6 +464,40 @@ private slots:
         QTRY_VERIFY(servicio->sesionesVivas().isEmpty());
     }
 
+    // A web read sent before «Salir» and refused (401) after the user signed in again ends the
+    // session it was sent with only: the new one stays.
+    void respuestaTardiaDeOtraSesion()
+    {
+        auto vigia = entrar();
+        QTRY_VERIFY(vigia->dentro());
+        const auto primera = API::sesionWeb();
+        servicio->rechazarUnaVez(QStringLiteral("GET"), QStringLiteral("/api/account/info"),
+                                 ServicioFalso::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("Sin sesión.")}}, 401));
+        servicio->retenerRespuestas(QStringLiteral("GET"), QStringLiteral("/api/account/info"));
+        bool leida = false;
+        const auto leer = [](bool& fin) -> QCoro::Task<> {
+            try {
+                co_await API::pedirWeb(QStringLiteral("/api/account/info"), QStringLiteral("GET"));
+            } catch (...) {
+            }
+            fin = true;
+        };
+        QCoro::Task<> lectura = leer(leida);
+        QTRY_COMPARE(servicio->respuestasRetenidas(QStringLiteral("GET"), QStringLiteral("/api/account/info")), 1);
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        vigia->iniciarSesion(esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt)));
+        QTRY_VERIFY(vigia->dentro());
+        const auto segunda = API::sesionWeb();
+        QVERIFY(segunda && segunda != primera);
+        servicio->dejarDeRetener();
+        QTRY_VERIFY(leida);
+        QTest::qWait(100);
+        QVERIFY(vigia->dentro());
+        QCOMPARE(API::sesionWeb(), segunda);
+        QCOMPARE(vigia->sesion(), segunda);
+    }
+
     // A key whose web session expired is revoked by the next sign-in of its own account only:
     // another account signing in first never sends its id.
     void llaveDeSesionVencidaSoloConSuCuenta()
