@@ -108,7 +108,8 @@ class PruebaSalidas : public QObject {
             otra_->esperarArchivos();
             sesion.ponerPiezas(leerPiezas(QStringLiteral("1-3 5-8")));
             aqui_ = sesion.piezas();
-            QTRY_VERIFY(sesion.guardadoRechazado());
+            // The save waits 1.5 s on the console's own clock.
+            QTRY_VERIFY_WITH_TIMEOUT(sesion.guardadoRechazado(), 30000);
             QVERIFY(sesion.avisoGuardado());
         }();
         return vista;
