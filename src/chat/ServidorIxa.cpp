@@ -171,6 +171,10 @@ QCoro::Task<> ServidorIxa::arrancar(QUrl carpeta, std::optional<QString> checkpo
             yo->enCurso_ = false;
     });
 
+    // A server a console that died left running would answer the probe below, for its own model.
+    co_await despejarHuerfanos();
+    if (!vigente())
+        co_return;
     const bool ya = co_await responde();
     if (!vigente())
         co_return;

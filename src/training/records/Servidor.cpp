@@ -229,6 +229,10 @@ QCoro::Task<> Servidor::arrancar(QUrl carpeta, std::optional<QString> checkpoint
 QCoro::Task<> Servidor::arrancarUno(Destino destino)
 {
     QPointer<Servidor> yo(this);
+    // A server a console that died left running would answer the probe below, for its own project.
+    co_await despejarHuerfanos();
+    if (!yo)
+        co_return;
     // A child that already ended serves nothing: whoever answers now is someone else's server.
     if (proceso_ && proceso_->state() == QProcess::NotRunning)
         detener();

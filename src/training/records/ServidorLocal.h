@@ -15,11 +15,18 @@
 //   servidorVivo(grupo)           some process of the group still runs
 //   soltarServidor(proceso)       SIGTERM to its group; the object goes once the process ends. A group
 //                                 still running when the console quits gets a short grace, then SIGKILL
+//   despejarHuerfanos()           before a start: ends the servers a console no longer running left
+//                                 behind (a wrapper's child outlives the console's death), each
+//                                 process checked first as that server's own
+//   carpetaRegistros()            where each server started is recorded (one JSON file each) until its
+//                                 group is seen ended
 
 #include "platform/Red.h"
 
 #include <QProcess>
 #include <QUrl>
+
+#include <QCoro/QCoroTask>
 
 quint16 puertoLocal(const char* variable, quint16 fijo);
 QUrl urlLocal(quint16 puerto, const QString& ruta = {});
@@ -30,3 +37,5 @@ void senalarServidor(qint64 grupo, int senal);
 qint64 grupoDe(const QProcess* proceso);
 bool servidorVivo(qint64 grupo);
 void soltarServidor(QProcess* proceso);
+QCoro::Task<> despejarHuerfanos();
+QString carpetaRegistros();

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QJsonArray>
@@ -52,6 +53,38 @@ QList<qint64> servidores(const QString& carpeta)
     for (const QString& linea : leer(carpeta + QStringLiteral("/arranques.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         pids << linea.toLongLong();
     return pids;
+}
+
+// The console's records of the servers it started in `carpeta`, still on disk.
+QStringList registrosDe(const QString& carpeta)
+{
+    QStringList lista;
+    const QString canonica = QFileInfo(carpeta).canonicalFilePath();
+    for (const QFileInfo& archivo : QDir(carpetaRegistros()).entryInfoList({QStringLiteral("*.json")}, QDir::Files))
+        if (QJsonDocument::fromJson(leer(archivo.filePath()).toUtf8())[QLatin1String("carpeta")].toString() == canonica)
+            lista << archivo.fileName();
+    return lista;
+}
+
+// The 22nd field of /proc/<pid>/stat: when the process started.
+qint64 inicioDe(qint64 pid)
+{
+    const QString linea = leer(QStringLiteral("/proc/%1/stat").arg(pid));
+    return linea.mid(linea.lastIndexOf(u')') + 2).split(u' ').value(19).toLongLong();
+}
+
+// Starts the app that is killed later on `carpeta`, and waits for the pid of the server it started.
+qint64 arrancarApp(QProcess& app, const QString& carpeta)
+{
+    app.start(QStringLiteral(APP_QUE_MUERE), {carpeta});
+    QByteArray salida;
+    for (int i = 0; i < 200 && !salida.contains('\n'); ++i) {
+        app.waitForReadyRead(50);
+        salida += app.readAllStandardOutput();
+    }
+    bool ok = false;
+    const qint64 pid = salida.trimmed().toLongLong(&ok);
+    return ok ? pid : 0;
 }
 
 // A project folder whose ".venv/bin/uvicorn" runs the test server with the given options; with
@@ -609,6 +642,117 @@ private slots:
         QVERIFY(estado.open(QIODevice::ReadOnly));
         const QByteArray linea = estado.readAll();
         QVERIFY(linea.mid(linea.lastIndexOf(')') + 2, 1) != QByteArray("T"));
+    }
+
+    // A console killed outright (crash, OOM, kill -9) may leave its server running: the kernel ends
+    // only the process it started, and a wrapper that does not exec has the server as its child.
+    // The next console, opening another project, ends that leftover before it probes, and serves the
+    // new project from a child of its own.
+    void sobranteDeUnaAppMuerta_data()
+    {
+        QTest::addColumn<bool>("conExec");
+        QTest::newRow("el guion se vuelve el servidor") << true;
+        QTest::newRow("el guion no hace exec") << false;
+    }
+    void sobranteDeUnaAppMuerta()
+    {
+        QFETCH(bool, conExec);
+        QTemporaryDir raizA;
+        QTemporaryDir raizB;
+        const QString a = crearProyecto(raizA, {QStringLiteral("--modelo"), QStringLiteral("modelo-a")}, true,
+                                        QStringLiteral("/bin/sh"), conExec);
+        const QString b = crearProyecto(raizB, {QStringLiteral("--modelo"), QStringLiteral("modelo-b")});
+        QProcess app;
+        const qint64 lanzado = arrancarApp(app, a);
+        QVERIFY(lanzado);
+        const auto matar = qScopeGuard([lanzado, a] {
+            ::kill(pid_t(lanzado), SIGKILL);
+            for (const qint64 pid : servidores(a))
+                ::kill(pid_t(pid), SIGKILL);
+        });
+        QVERIFY(!registrosDe(a).isEmpty());
+        ::kill(pid_t(app.processId()), SIGKILL);
+        QVERIFY(app.waitForFinished());
+
+        auto servidor = std::make_unique<Servidor>();
+        QCoro::waitFor(servidor->arrancar(QUrl::fromLocalFile(b)));
+        QCOMPARE(servidor->estado(), Servidor::Estado::listo(QStringLiteral("modelo-b")));
+        QVERIFY(servidor->proceso());
+        QVERIFY(!vivo(lanzado));
+        for (const qint64 pid : servidores(a))
+            QVERIFY(!vivo(pid));
+        QVERIFY(registrosDe(a).isEmpty());
+        QVERIFY(!registrosDe(b).isEmpty());
+        apagar(servidor);
+        QTRY_VERIFY_WITH_TIMEOUT(registrosDe(b).isEmpty(), 10000);
+    }
+
+    // A record left by a console that is gone names a process group; only processes checked as that
+    // server's own (its folder, its arguments, this boot, a console no longer running) are ended.
+    void registroDeOtroProceso_data()
+    {
+        QTest::addColumn<bool>("carpetaSuya");
+        QTest::addColumn<bool>("ordenSuya");
+        QTest::addColumn<bool>("esteArranque");
+        QTest::addColumn<bool>("consolaViva");
+        QTest::addColumn<bool>("terminado");
+        QTest::addColumn<bool>("registroQueda");
+        QTest::newRow("todo suyo: se termina") << true << true << true << false << true << false;
+        QTest::newRow("en otra carpeta") << false << true << true << false << false << false;
+        QTest::newRow("con otra orden") << true << false << true << false << false << false;
+        QTest::newRow("de antes de reiniciar") << true << true << false << false << false << false;
+        QTest::newRow("su consola sigue viva") << true << true << true << true << false << true;
+    }
+    void registroDeOtroProceso()
+    {
+        QFETCH(bool, carpetaSuya);
+        QFETCH(bool, ordenSuya);
+        QFETCH(bool, esteArranque);
+        QFETCH(bool, consolaViva);
+        QFETCH(bool, terminado);
+        QFETCH(bool, registroQueda);
+        QTemporaryDir suya;
+        QTemporaryDir otra;
+        const QStringList argumentos {QStringLiteral("tavro.servidor:app"), QStringLiteral("--port"),
+                                      QString::number(Servidor::puerto())};
+        // A group of its own, as a server's; the shell (not its sleep) carries the arguments.
+        const QString orden = ordenSuya ? QStringLiteral("setsid sh -c 'sleep 60; :' ") + argumentos.join(u' ')
+                                        : QStringLiteral("setsid sleep 60");
+        QProcess sh;
+        sh.setWorkingDirectory(carpetaSuya ? suya.path() : otra.path());
+        sh.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), orden + QStringLiteral(" >/dev/null 2>&1 & echo $!")});
+        QVERIFY(sh.waitForFinished(10000));
+        bool ok = false;
+        const qint64 grupo = sh.readAllStandardOutput().trimmed().toLongLong(&ok);
+        QVERIFY(ok);
+        const auto matar = qScopeGuard([grupo] { ::kill(-pid_t(grupo), SIGKILL); });
+        QTRY_COMPARE(::getpgid(pid_t(grupo)), pid_t(grupo));
+
+        // The console that wrote it: this process, or one that had this pid before (another start time).
+        const QString arranque = leer(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed();
+        const QJsonObject registro {
+            {QStringLiteral("grupo"), grupo},
+            {QStringLiteral("programa"), suya.filePath(QStringLiteral(".venv/bin/uvicorn"))},
+            {QStringLiteral("argumentos"), QJsonArray::fromStringList(argumentos)},
+            {QStringLiteral("carpeta"), QFileInfo(suya.path()).canonicalFilePath()},
+            {QStringLiteral("arranque"), esteArranque ? arranque : QStringLiteral("otro")},
+            {QStringLiteral("consola"), QCoreApplication::applicationPid()},
+            {QStringLiteral("inicioConsola"), consolaViva ? inicioDe(QCoreApplication::applicationPid()) : 1},
+        };
+        QVERIFY(QDir().mkpath(carpetaRegistros()));
+        QFile archivo(QDir(carpetaRegistros()).filePath(QStringLiteral("escrito-a-mano.json")));
+        const auto borrar = qScopeGuard([&archivo] { archivo.remove(); });
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write(QJsonDocument(registro).toJson());
+        archivo.close();
+
+        QTemporaryDir vacia;  // no server program in it
+        Servidor servidor;
+        QCoro::waitFor(servidor.arrancar(QUrl::fromLocalFile(vacia.path())));
+        QCOMPARE(servidor.estado().caso(), Caso::error);
+        QCOMPARE(vivo(grupo), !terminado);
+        QCOMPARE(archivo.exists(), registroQueda);
     }
 
     void decidir_data()
