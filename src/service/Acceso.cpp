@@ -1,4 +1,5 @@
 #include "service/Acceso.h"
+#include "service/Registros.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -37,7 +38,62 @@ QJsonObject cuerpoEntrada(const QString& identificador, const QString& clave)
 }
 QJsonObject cuerpoLlave() { return cuerpoDe({{QStringLiteral("nombre"), QStringLiteral("Mac")}}); }
 
+std::function<void(QString)>& alSoltarSesion()
+{
+    static std::function<void(QString)> accion;
+    return accion;
+}
+
+// A session a failed sign-in opened: it is signed out, never forgotten open.
+void soltarSesion(QString sesion)
+{
+    if (alSoltarSesion()) {
+        alSoltarSesion()(sesion);
+        return;
+    }
+    [](QString sesion) -> QCoro::Task<> { co_await cerrarWeb(sesion); }(sesion);
+}
+
+QCoro::Task<Credenciales> crearLlave(QString sesion, std::optional<qint64> llaveIdAnterior)
+{
+    if (llaveIdAnterior) {
+        try {
+            co_await pedirAPI(web(QString::fromUtf8("api/keys/%1").arg(*llaveIdAnterior)), QString::fromUtf8("DELETE"),
+                              std::nullopt, std::nullopt, sesion, sesionSinCookies());
+        } catch (const std::exception&) {
+            // The old key may already be gone; the sign-in goes on.
+        }
+    }
+
+    const QByteArray datos = co_await pedirAPI(web(QString::fromUtf8("api/keys")), QString::fromUtf8("POST"), std::nullopt,
+                                               cuerpoLlave(), std::optional<QString>(sesion), sesionSinCookies());
+    const QJsonObject respuesta = objetoDe(datos);
+    const QJsonValue llave = respuesta.value(QLatin1String("llave"));
+    if (!llave.isString())
+        throw Falla(QString::fromUtf8("No llegó la key"));
+    std::optional<qint64> llaveId;
+    const QJsonValue id = respuesta.value(QLatin1String("id"));
+    const double d = id.toDouble(NAN);
+    if (id.isDouble() && std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18)
+        llaveId = static_cast<qint64>(d);
+    Credenciales resultado;
+    resultado.llave = llave.toString();
+    resultado.llaveId = llaveId;
+    resultado.sesion = sesion;
+    // Whose the key is, kept with it: only its own account may revoke it later.
+    try {
+        auto lectura = leerYo(resultado.llave);
+        const Yo yo = co_await std::move(lectura);
+        resultado.usuario = yo.username.value_or(QString());
+    } catch (...) {
+        // Read again by the session's refresh.
+    }
+    co_return resultado;
+}
+
 } // namespace
+
+void ponerAlSoltarSesion(std::function<void(QString)> accion) { alSoltarSesion() = std::move(accion); }
 
 QCoro::Task<bool> buscarCuenta(QString identificador)
 {
@@ -70,34 +126,16 @@ QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::opti
                       [sesion](const RespuestaHttp& respuesta) { *sesion = sesionDeCookie(respuesta); });
     if (!*sesion)
         throw Falla(QString::fromUtf8("No llegó la sesión"));
-    const std::optional<QString> nueva = *sesion;
-
-    if (llaveIdAnterior) {
-        try {
-            co_await pedirAPI(web(QString::fromUtf8("api/keys/%1").arg(*llaveIdAnterior)), QString::fromUtf8("DELETE"),
-                              std::nullopt, std::nullopt, nueva, sesionSinCookies());
-        } catch (const std::exception&) {
-            // The old key may already be gone; the sign-in goes on.
-        }
+    const QString nueva = **sesion;
+    std::exception_ptr falla;
+    try {
+        auto creacion = crearLlave(nueva, llaveIdAnterior);
+        co_return co_await std::move(creacion);
+    } catch (...) {
+        falla = std::current_exception();
     }
-
-    const QByteArray datos = co_await pedirAPI(web(QString::fromUtf8("api/keys")), QString::fromUtf8("POST"), std::nullopt,
-                                               cuerpoLlave(), nueva,
-                                               sesionSinCookies());
-    const QJsonObject respuesta = objetoDe(datos);
-    const QJsonValue llave = respuesta.value(QLatin1String("llave"));
-    if (!llave.isString())
-        throw Falla(QString::fromUtf8("No llegó la key"));
-    std::optional<qint64> llaveId;
-    const QJsonValue id = respuesta.value(QLatin1String("id"));
-    const double d = id.toDouble(NAN);
-    if (id.isDouble() && std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18)
-        llaveId = static_cast<qint64>(d);
-    Credenciales resultado;
-    resultado.llave = llave.toString();
-    resultado.llaveId = llaveId;
-    resultado.sesion = *nueva;
-    co_return resultado;
+    soltarSesion(nueva);
+    std::rethrow_exception(falla);
 }
 
 std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta)
@@ -140,24 +178,19 @@ QCoro::Task<Anulacion> anularLlave(qint64 llaveId, QString sesion)
     co_return Anulacion::fallo;
 }
 
-QCoro::Task<bool> salir(std::optional<qint64> llaveId, std::optional<QString> sesion)
+QCoro::Task<Anulacion> cerrarWeb(QString sesion)
 {
-    if (!sesion)
-        co_return false;
-    bool anulada = false;
-    if (llaveId) {
-        auto anulacion = anularLlave(*llaveId, *sesion);
-        const Anulacion resultado = co_await std::move(anulacion);
-        anulada = resultado == Anulacion::anulada;
-        if (resultado == Anulacion::fallo || resultado == Anulacion::sinRed)
-            co_return false;
-    }
     try {
         co_await pedirAPI(web(QString::fromUtf8("api/auth/signout")), QString::fromUtf8("POST"), std::nullopt, std::nullopt,
-                          sesion, sesionSinCookies());
+                          std::optional<QString>(sesion), sesionSinCookies());
+        co_return Anulacion::anulada;
+    } catch (const Falla& falla) {
+        co_return falla.estado == 401 ? Anulacion::anulada : Anulacion::fallo;
+    } catch (const ErrorRed&) {
+        co_return Anulacion::sinRed;
     } catch (const std::exception&) {
     }
-    co_return anulada;
+    co_return Anulacion::fallo;
 }
 
 } // namespace API

@@ -6,24 +6,31 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // The sign-in, key and sign-out calls of the web site.
 namespace API {
 
-// What a sign-in gives: a new API key, its id when the service sent one, and the web session.
+// What a sign-in gives: a new API key, its id when the service sent one, the web session, and the
+// account's username as the new key reads it (empty when that read failed).
 struct Credenciales {
     QString llave;
     std::optional<qint64> llaveId;
     QString sesion;
+    QString usuario;
     bool operator==(const Credenciales&) const = default;
 };
 
 // Whether an account exists for an e-mail address or user name.
 QCoro::Task<bool> buscarCuenta(QString identificador);
 
-// Signs in, deletes the key of the previous sign-in when given, and asks for a new key "Mac".
+// Signs in, deletes the key of the previous sign-in when given, and asks for a new key "Mac". A
+// sign-in that fails after the service opened its web session hands that session to the action
+// `ponerAlSoltarSesion` installed, which keeps it until it is signed out; without one it is
+// signed out here, once.
 QCoro::Task<Credenciales> entrar(QString identificador, QString clave, std::optional<qint64> llaveIdAnterior);
+void ponerAlSoltarSesion(std::function<void(QString)> accion);
 
 // The value of the cookie "tavro_sesion" in a reply's Set-Cookie, or nothing.
 std::optional<QString> sesionDeCookie(const RespuestaHttp& respuesta);
@@ -40,10 +47,8 @@ enum class Anulacion {
 // Deletes a key with the web session of the account it belongs to; never throws.
 QCoro::Task<Anulacion> anularLlave(qint64 llaveId, QString sesion);
 
-// Deletes the key and signs out on the service with the given session; never throws. Nothing is
-// sent without a session. True when the key no longer works: the service deleted it, or had none
-// by that id. A key that may still work keeps its session alive on the service: it is the one
-// credential that can delete the key later.
-QCoro::Task<bool> salir(std::optional<qint64> llaveId, std::optional<QString> sesion);
+// Signs a web session out on the service; never throws. `anulada` when the service confirmed it, or
+// answered 401: the session no longer works. `sinSesion` is never answered.
+QCoro::Task<Anulacion> cerrarWeb(QString sesion);
 
 } // namespace API

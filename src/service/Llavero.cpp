@@ -191,9 +191,7 @@ QCoro::Task<LecturaLlavero> LlaveroSistema::leer(QString cuenta)
 
 QCoro::Task<bool> LlaveroSistema::guardar(QString valor, QString cuenta)
 {
-    auto borrado = borrar(cuenta);
-    if (!co_await std::move(borrado))
-        co_return false;
+    // The store replaces the item in place: a write that fails leaves the old one, never none.
     auto trabajo = std::make_unique<QKeychain::WritePasswordJob>(servicio);
     trabajo->setKey(cuenta);
     trabajo->setBinaryData(valor.toUtf8());
@@ -295,20 +293,61 @@ QCoro::Task<> borrarMarcadas()
     }
 }
 
-QCoro::Task<> cambiarLeyendo(QString cuenta, quint64 pedido,
-                             std::function<std::optional<QString>(const LecturaLlavero&)> cambio,
+QCoro::Task<> cambiarLeyendo(QStringList cuentas, QHash<QString, quint64> pedidosDe,
+                             std::function<QList<CambioLlavero>(const QList<LecturaLlavero>&)> cambio,
                              std::function<void(bool)> alTerminar)
 {
-    auto lectura = leerOBorrar(cuenta);
-    const LecturaLlavero leida = co_await std::move(lectura);
-    const std::optional<QString> valor = cambio(leida);
-    std::function<QCoro::Task<bool>()> operacion;
-    if (valor)
-        operacion = [valor, cuenta] { return Llavero::actual().guardar(*valor, cuenta); };
-    else
-        operacion = [cuenta] { return Llavero::actual().borrar(cuenta); };
-    auto tarea = cambiar(operacion, cuenta, pedido, alTerminar);
-    co_await std::move(tarea);
+    // Started side by side: a slow store costs its wait once.
+    std::vector<QCoro::Task<LecturaLlavero>> lecturas;
+    for (const QString& cuenta : cuentas)
+        lecturas.push_back(leerOBorrar(cuenta));
+    QList<LecturaLlavero> leidas;
+    for (auto& lectura : lecturas)
+        leidas.append(co_await std::move(lectura));
+    bool todo = true;
+    for (const CambioLlavero& c : cambio(leidas)) {
+        auto tarea = c.valor ? Llavero::actual().guardar(*c.valor, c.cuenta) : Llavero::actual().borrar(c.cuenta);
+        const bool bien = co_await std::move(tarea);
+        hecho(c.cuenta, pedidosDe.value(c.cuenta), bien);
+        todo = todo && bien;
+    }
+    if (alTerminar)
+        alTerminar(todo);
+    if (todo)
+        Llavero::respondio();
+}
+
+QCoro::Task<> borrarSiNuestras(QStringList leidas, QStringList borradas, QHash<QString, quint64> pedidosDe,
+                               std::function<bool(const QList<LecturaLlavero>&)> nuestras,
+                               std::function<void(bool)> alTerminar)
+{
+    // Read as stored: the marks just made are this very delete's.
+    std::vector<QCoro::Task<LecturaLlavero>> lecturas;
+    for (const QString& cuenta : leidas)
+        lecturas.push_back(Llavero::actual().leer(cuenta));
+    QList<LecturaLlavero> valores;
+    bool leido = true;
+    for (auto& lectura : lecturas) {
+        valores.append(co_await std::move(lectura));
+        leido = leido && !valores.last().fallo;
+    }
+    // Unread, the marks stay: the delete is done when the store answers, whoever's they are by then.
+    bool bien = leido;
+    if (leido && nuestras(valores)) {
+        for (const QString& cuenta : borradas) {
+            auto borrado = Llavero::actual().borrar(cuenta);
+            const bool hecha = co_await std::move(borrado);
+            hecho(cuenta, pedidosDe.value(cuenta), hecha);
+            bien = bien && hecha;
+        }
+    } else if (leido) {
+        for (const QString& cuenta : borradas)
+            hecho(cuenta, pedidosDe.value(cuenta), true);
+    }
+    if (alTerminar)
+        alTerminar(bien);
+    if (bien)
+        Llavero::respondio();
 }
 
 void reintentar()
@@ -356,11 +395,32 @@ void borrarLlavero(const QString& cuenta, std::function<void(bool)> alTerminar)
     encolar([operacion, cuenta, pedido, alTerminar] { return cambiar(operacion, cuenta, pedido, alTerminar); });
 }
 
-void cambiarLlavero(const QString& cuenta, std::function<std::optional<QString>(const LecturaLlavero&)> cambio,
-                    std::function<void(bool)> alTerminar)
+void cambiarLlaveros(QStringList cuentas, std::function<QList<CambioLlavero>(const QList<LecturaLlavero>&)> cambio,
+                     std::function<void(bool)> alTerminar)
 {
-    const quint64 pedido = pedir(cuenta);
-    encolar([cuenta, pedido, cambio, alTerminar] { return cambiarLeyendo(cuenta, pedido, cambio, alTerminar); });
+    QHash<QString, quint64> pedidosDe;
+    for (const QString& cuenta : cuentas)
+        pedidosDe.insert(cuenta, pedir(cuenta));
+    // Changes only to accounts it read.
+    auto soloLeidas = [cuentas, cambio](const QList<LecturaLlavero>& leidas) {
+        QList<CambioLlavero> cambios = cambio(leidas);
+        cambios.removeIf([&cuentas](const CambioLlavero& c) { return !cuentas.contains(c.cuenta); });
+        return cambios;
+    };
+    encolar([cuentas, pedidosDe, soloLeidas, alTerminar] { return cambiarLeyendo(cuentas, pedidosDe, soloLeidas, alTerminar); });
+}
+
+void borrarLlaverosSi(QStringList leidas, QStringList borradas, std::function<bool(const QList<LecturaLlavero>&)> nuestras,
+                      std::function<void(bool)> alTerminar)
+{
+    QHash<QString, quint64> pedidosDe;
+    for (const QString& cuenta : borradas) {
+        marcar(cuenta);
+        pedidosDe.insert(cuenta, pedir(cuenta));
+    }
+    encolar([leidas, borradas, pedidosDe, nuestras, alTerminar] {
+        return borrarSiNuestras(leidas, borradas, pedidosDe, nuestras, alTerminar);
+    });
 }
 
 #include "Llavero.moc"

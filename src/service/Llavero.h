@@ -71,7 +71,19 @@ QCoro::Task<std::optional<QString>> leerLlavero(QString cuenta); // a failure re
 QCoro::Task<QList<LecturaLlavero>> leerLlaveros(QStringList cuentas);
 void guardarLlavero(const QString& valor, const QString& cuenta, std::function<void(bool)> alTerminar = {});
 void borrarLlavero(const QString& cuenta, std::function<void(bool)> alTerminar = {});
-// Reads the account and writes what `cambio` makes of it (nothing: deletes it) in one turn of the
-// queue, so no other write of this process comes between. A failed read is handed on as such.
-void cambiarLlavero(const QString& cuenta, std::function<std::optional<QString>(const LecturaLlavero&)> cambio,
-                    std::function<void(bool)> alTerminar = {});
+// One account's part of a change: its new value, or nothing to delete it.
+struct CambioLlavero {
+    QString cuenta;
+    std::optional<QString> valor;
+};
+// Reads `cuentas` and makes the changes `cambio` returns for them, all in one turn of the queue, so no
+// other operation of this process comes between. An account `cambio` leaves out stays as it is; a
+// failed read is handed on as such. `alTerminar` hears whether every change was done.
+void cambiarLlaveros(QStringList cuentas, std::function<QList<CambioLlavero>(const QList<LecturaLlavero>&)> cambio,
+                     std::function<void(bool)> alTerminar = {});
+// Deletes `borradas` only when what `leidas` hold is this process's, as `nuestras` judges it;
+// another console may have stored its own there since. Marked at once like any delete: a console
+// that quits first, or a store that cannot be read, leaves the delete for later. `alTerminar` hears
+// whether the store answered (leaving another's items is done too).
+void borrarLlaverosSi(QStringList leidas, QStringList borradas, std::function<bool(const QList<LecturaLlavero>&)> nuestras,
+                      std::function<void(bool)> alTerminar = {});

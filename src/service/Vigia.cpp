@@ -30,26 +30,6 @@ void avisarLlavero(const QString& texto)
     Avisos::compartido().alLlegarEnPrimerPlano(texto, {});
 }
 
-// Every one of a sign-in's items must be kept for the sign-in to be; the notice comes once.
-struct GuardadoSesion {
-    int pendientes = 0;
-    bool fallo = false;
-    std::function<void()> alGuardar;  // each item the store kept
-};
-
-std::function<void(bool)> contarGuardado(const std::shared_ptr<GuardadoSesion>& guardado)
-{
-    ++guardado->pendientes;
-    return [guardado](bool hecho) {
-        guardado->fallo = guardado->fallo || !hecho;
-        if (hecho && guardado->alGuardar)
-            guardado->alGuardar();
-        if (--guardado->pendientes == 0 && guardado->fallo)
-            avisarLlavero(QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la próxima vez "
-                                         "tendrás que volver a entrar."));
-    };
-}
-
 // A key id as the keychain keeps it: decimal text, optionally signed.
 std::optional<qint64> leerId(const std::optional<QString>& texto)
 {
@@ -61,21 +41,22 @@ std::optional<qint64> leerId(const std::optional<QString>& texto)
     return bien ? std::optional<qint64>(valor) : std::nullopt;
 }
 
-// Ends on the service a web session that has no key to revoke; never waited for.
-void cerrarWebAparte(std::optional<QString> sesion)
-{
-    if (!sesion)
-        return;
-    [](std::optional<QString> sesion) -> QCoro::Task<> { co_await API::salir(std::nullopt, sesion); }(sesion);
-}
-
 const QString cuentaPorAnular = QStringLiteral("llavesPorAnular");
+const QString cuentaUsuario = QStringLiteral("usuario");
+
+// One entry of the list, whatever it holds: a key by its id, a session alone by its value.
+QString claveDe(const Vigia::PorAnular& p)
+{
+    return p.id ? QStringLiteral("llave:%1").arg(*p.id) : QStringLiteral("sesion:") + p.sesion.value_or(QString());
+}
 
 QString textoPorAnular(const QList<Vigia::PorAnular>& lista)
 {
     QJsonArray arreglo;
     for (const Vigia::PorAnular& p : lista) {
-        QJsonObject o{{QStringLiteral("id"), QString::number(p.id)}, {QStringLiteral("usuario"), p.usuario}};
+        QJsonObject o{{QStringLiteral("usuario"), p.usuario}};
+        if (p.id)
+            o.insert(QStringLiteral("id"), QString::number(*p.id));
         if (p.sesion)
             o.insert(QStringLiteral("sesion"), *p.sesion);
         arreglo.append(o);
@@ -90,31 +71,54 @@ QList<Vigia::PorAnular> leerPorAnular(const std::optional<QString>& texto)
         return lista;
     for (const QJsonValue& v : QJsonDocument::fromJson(texto->toUtf8()).array()) {
         const QJsonObject o = v.toObject();
-        const std::optional<qint64> id = leerId(o.value(QLatin1String("id")).toString());
-        if (!id)
-            continue;
         Vigia::PorAnular p;
-        p.id = *id;
+        p.id = leerId(o.value(QLatin1String("id")).toString());
         if (o.value(QLatin1String("sesion")).isString())
             p.sesion = o.value(QLatin1String("sesion")).toString();
         p.usuario = o.value(QLatin1String("usuario")).toString();
-        lista.append(p);
+        if (p.id || p.sesion)
+            lista.append(p);
     }
     return lista;
 }
 
-// Adds what `nuevas` holds and `lista` does not, by id.
+// Adds what `nuevas` holds and `lista` does not. A session alone is already there with its key.
 bool unir(QList<Vigia::PorAnular>& lista, const QList<Vigia::PorAnular>& nuevas)
 {
     bool cambio = false;
     for (const Vigia::PorAnular& p : nuevas) {
-        if (std::any_of(lista.begin(), lista.end(), [&p](const Vigia::PorAnular& q) { return q.id == p.id; }))
+        if (!p.id && !p.sesion)
+            continue;
+        if (std::any_of(lista.begin(), lista.end(), [&p](const Vigia::PorAnular& q) {
+                return claveDe(q) == claveDe(p) || (!p.id && q.sesion == p.sesion);
+            }))
             continue;
         lista.append(p);
         cambio = true;
     }
     return cambio;
 }
+
+// The list to store: ours, with what other consoles stored and the service has not confirmed gone.
+QList<Vigia::PorAnular> listaUnida(QList<Vigia::PorAnular> nuestras, const LecturaLlavero& leida, const QSet<QString>& hechas)
+{
+    QList<Vigia::PorAnular> ajenas = leerPorAnular(leida.valor);
+    ajenas.removeIf([&hechas](const Vigia::PorAnular& p) { return hechas.contains(claveDe(p)); });
+    unir(nuestras, ajenas);
+    return nuestras;
+}
+
+// Whether the stored credentials are the ones `llave` and `sesion` name, or none are left.
+std::function<bool(const QList<LecturaLlavero>&)> sonEstas(std::optional<QString> llave, std::optional<QString> sesion)
+{
+    return [llave, sesion](const QList<LecturaLlavero>& leidas) {
+        const std::optional<QString>& guardada = leidas.at(0).valor;
+        const std::optional<QString>& suya = leidas.at(1).valor;
+        return (!guardada && !suya) || (guardada && guardada == llave) || (suya && suya == sesion);
+    };
+}
+
+const QStringList cuentasSesion{QStringLiteral("llave"), QStringLiteral("sesion")};
 
 // A read refused because its key no longer works.
 bool rechazoDeLlave(const std::exception_ptr& falla)
@@ -146,6 +150,12 @@ Vigia::Vigia(QObject* padre, RelojServicio* reloj) : QObject(padre), reloj_(relo
         if (yo)
             yo->olvidarSesion();
     });
+    API::ponerAlSoltarSesion([yo = QPointer<Vigia>(this)](QString sesion) {
+        if (yo)
+            yo->apartar(std::nullopt, sesion, QString());
+        else
+            [](QString sesion) -> QCoro::Task<> { co_await API::cerrarWeb(sesion); }(sesion);
+    });
     restaurar();
 }
 
@@ -154,12 +164,14 @@ QCoro::Task<> Vigia::restaurar()
     QPointer<Vigia> yo(this);
     const quint64 ronda = ronda_;
     // Deletes left undone by an earlier run are done first: those items read as absent.
-    auto lectura = leerLlaveros({QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaPorAnular});
+    auto lectura = leerLlaveros(
+        {QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaPorAnular, cuentaUsuario});
     const QList<LecturaLlavero> leidas = co_await std::move(lectura);
     if (!yo)
         co_return;
     std::optional<QString> llave = leidas.at(0).valor;
     std::optional<QString> sesion = leidas.at(1).valor;
+    const QString usuario = leidas.at(4).valor.value_or(QString());
     const bool estaba = restaurando_;
     restaurando_ = false;
     if (ronda == ronda_ && (leidas.at(0).fallo || leidas.at(1).fallo))
@@ -173,18 +185,13 @@ QCoro::Task<> Vigia::restaurar()
     if (masEnMemoria)
         guardarPorAnular();
     if (ronda == ronda_ && sesion && !llave && !leidas.at(0).fallo) {
-        // A session and key id without their key: a sign-out that did not finish. The key is
-        // revoked with them, and they go once the list of keys to revoke holds them.
-        if (const std::optional<qint64> id = leerId(leidas.at(2).valor)) {
-            unir(porAnular_, {PorAnular{*id, sesion, QString()}});
-            guardarPorAnular([yo, ronda](bool hecho) {
-                if (hecho && yo)
-                    yo->soltarMedios(ronda);
-            });
-        } else {
-            cerrarWebAparte(sesion);
-            soltarMedios(ronda);
-        }
+        // A session (and key id) without their key: a sign-out that did not finish. The key is
+        // revoked with them, or the session alone closed, and they go once the list holds them.
+        unir(porAnular_, {PorAnular{leerId(leidas.at(2).valor), sesion, usuario}});
+        guardarPorAnular([yo, ronda, sesion](bool hecho) {
+            if (hecho && yo)
+                yo->soltarMedios(ronda, sesion);
+        });
         sesion.reset();
     }
     // A sign-in or sign-out made meanwhile holds newer credentials than the stored ones.
@@ -193,6 +200,7 @@ QCoro::Task<> Vigia::restaurar()
         // An id without a session is an earlier version's leftover: no session of its own account
         // is left to delete it with.
         llaveId_ = sesion ? leerId(leidas.at(2).valor) : std::nullopt;
+        usuarioGuardado_ = sesion ? usuario : QString();
         // A key without a session starts signed out; the stored key stays where it is.
         if (!sesion)
             llave.reset();
@@ -200,9 +208,8 @@ QCoro::Task<> Vigia::restaurar()
         ponerSesion(sesion);
         ponerLlave(llave);
     } else if (sesion && sesion != API::sesionWeb()) {
-        // Read after a sign-in or sign-out went ahead without it: nothing will use it again. Whose
-        // it is is unknown: only its own session may revoke its key.
-        apartar(leerId(leidas.at(2).valor), sesion, QString());
+        // Read after a sign-in or sign-out went ahead without it: nothing will use it again.
+        apartar(leerId(leidas.at(2).valor), sesion, usuario);
     }
     emit cambio();
     if (estaba)
@@ -212,7 +219,9 @@ QCoro::Task<> Vigia::restaurar()
     anularPendientes();
     // A key kept after its session expired: revoked once a session of its account is at hand.
     if (ronda == ronda_ && !sesion && leidas.at(0).valor) {
-        if (const std::optional<qint64> id = leerId(leidas.at(2).valor)) {
+        if (const std::optional<qint64> id = leerId(leidas.at(2).valor); id && !usuario.isEmpty()) {
+            apartar(id, std::nullopt, usuario);
+        } else if (id) {
             try {
                 auto lectura = API::leerYo(*leidas.at(0).valor);
                 const API::Yo suyo = co_await std::move(lectura);
@@ -246,104 +255,143 @@ QCoro::Task<std::optional<qint64>> Vigia::leerLlaveId()
 void Vigia::guardarPorAnular(std::function<void(bool)> alGuardar)
 {
     // The store answers in order: the latest save is what it holds. Another console of this user
-    // may have added keys of its own since this one read the list: they stay.
+    // may have added entries of its own since this one read the list: they stay. A list that could
+    // not be read is not written over.
     porAnularEnLlavero_ = std::make_shared<bool>(false);
-    const auto cambio = [nuestras = porAnular_, anuladas = anuladas_](const LecturaLlavero& leida) -> std::optional<QString> {
-        QList<PorAnular> todas = nuestras;
-        QList<PorAnular> ajenas = leerPorAnular(leida.valor);
-        ajenas.removeIf([&anuladas](const PorAnular& p) { return anuladas.contains(p.id); });
-        unir(todas, ajenas);
-        if (todas.isEmpty())
-            return std::nullopt;
-        return textoPorAnular(todas);
+    const auto leida = std::make_shared<bool>(false);
+    const auto cambio = [nuestras = porAnular_, hechas = hechas_, leida](const QList<LecturaLlavero>& leidas) {
+        if (leidas.first().fallo)
+            return QList<CambioLlavero>{};
+        *leida = true;
+        const QList<PorAnular> todas = listaUnida(nuestras, leidas.first(), hechas);
+        return QList<CambioLlavero>{
+            {cuentaPorAnular, todas.isEmpty() ? std::nullopt : std::optional<QString>(textoPorAnular(todas))}};
     };
-    cambiarLlavero(cuentaPorAnular, cambio, [guardado = porAnularEnLlavero_, alGuardar](bool hecho) {
-        *guardado = hecho;
+    cambiarLlaveros({cuentaPorAnular}, cambio, [guardado = porAnularEnLlavero_, leida, alGuardar](bool hecho) {
+        *guardado = hecho && *leida;
         if (alGuardar)
-            alGuardar(hecho);
+            alGuardar(*guardado);
     });
 }
 
-void Vigia::soltarMedios(quint64 ronda, std::function<void(bool)> alTerminar)
+void Vigia::soltarMedios(quint64 ronda, std::optional<QString> sesion, std::function<void(bool)> alTerminar)
 {
     if (ronda_ != ronda)
         return;
-    borrarLlavero(QStringLiteral("sesion"), alTerminar);
-    borrarLlavero(QStringLiteral("llaveId"), alTerminar);
+    borrarLlaverosSi(cuentasSesion, {QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario},
+                     sonEstas(std::nullopt, sesion), alTerminar);
 }
 
 QString Vigia::usuarioActual() const
 {
-    return yoDe_ == ronda_ && yo_ && yo_->username ? *yo_->username : QString();
+    if (yoDe_ == ronda_ && yo_ && yo_->username)
+        return *yo_->username;
+    return usuarioGuardado_;
+}
+
+std::optional<QString> Vigia::sesionDe(const QString& usuario) const
+{
+    if (!dentro() || usuario.isEmpty() || usuarioActual() != usuario)
+        return std::nullopt;
+    return sesion_;
 }
 
 void Vigia::apartar(std::optional<qint64> llaveId, std::optional<QString> sesion, QString usuario)
 {
-    if (!llaveId) {
-        cerrarWebAparte(sesion);
+    if (!llaveId && !sesion)
         return;
-    }
-    if (unir(porAnular_, {PorAnular{*llaveId, sesion, usuario}}))
+    if (unir(porAnular_, {PorAnular{llaveId, sesion, usuario}}))
         guardarPorAnular();
     anularPendientes();
 }
 
 QCoro::Task<API::Anulacion> Vigia::intentarAnular(PorAnular entrada)
 {
-    std::optional<QString> sesion = entrada.sesion;
-    const bool propia = sesion.has_value();
-    // Without its own session, only a session of the same account may delete it: the user as
-    // read with the current key.
-    if (!sesion && dentro() && yoDe_ == ronda_ && yo_ && yo_->username && !entrada.usuario.isEmpty()
-        && *yo_->username == entrada.usuario)
-        sesion = sesion_;
-    if (!sesion || anulando_.contains(entrada.id))
+    const QString clave = claveDe(entrada);
+    if (anulando_.contains(clave))
         co_return API::Anulacion::sinSesion;
     QPointer<Vigia> yo(this);
-    anulando_.insert(entrada.id);
-    auto anulacion = API::anularLlave(entrada.id, *sesion);
-    const API::Anulacion resultado = co_await std::move(anulacion);
-    // Gone with the console: the keychain keeps it for the next start.
-    if (!yo)
-        co_return resultado;
-    anulando_.remove(entrada.id);
-    const auto it = std::find_if(yo->porAnular_.begin(), yo->porAnular_.end(),
-                                 [&entrada](const PorAnular& p) { return p.id == entrada.id; });
-    if (it == yo->porAnular_.end())
-        co_return resultado;
-    if (resultado == API::Anulacion::anulada) {
-        yo->anuladas_.insert(entrada.id);
-        yo->porAnular_.erase(it);
-        yo->guardarPorAnular();
-        // Its own session has done its work (a borrowed one is the user's).
-        if (propia) {
-            auto salida = API::salir(std::nullopt, sesion);
-            co_await std::move(salida);
-        }
-    } else if (resultado == API::Anulacion::sinSesion && propia && it->sesion == entrada.sesion) {
-        it->sesion.reset();
-        yo->guardarPorAnular();
+    anulando_.insert(clave);
+    std::optional<QString> propia = entrada.sesion;
+    API::Anulacion llave = API::Anulacion::sinSesion;
+    if (entrada.id && propia) {
+        auto anulacion = API::anularLlave(*entrada.id, *propia);
+        llave = co_await std::move(anulacion);
+        // Gone with the console: the keychain keeps it for the next start.
+        if (!yo)
+            co_return llave;
     }
-    co_return resultado;
+    if (entrada.id && llave == API::Anulacion::sinSesion) {
+        // Its own session no longer works: only a session of the same account may delete it.
+        propia.reset();
+        if (const std::optional<QString> prestada = sesionDe(entrada.usuario)) {
+            auto anulacion = API::anularLlave(*entrada.id, *prestada);
+            llave = co_await std::move(anulacion);
+            if (!yo)
+                co_return llave;
+        }
+    }
+    // Its own session goes once its key is gone; a borrowed one is the user's.
+    API::Anulacion web = API::Anulacion::sinSesion;
+    if (propia && (!entrada.id || llave == API::Anulacion::anulada)) {
+        auto cierre = API::cerrarWeb(*propia);
+        web = co_await std::move(cierre);
+        if (!yo)
+            co_return entrada.id ? llave : web;
+    }
+    anulando_.remove(clave);
+    const auto it = std::find_if(porAnular_.begin(), porAnular_.end(), [&clave](const PorAnular& p) { return claveDe(p) == clave; });
+    if (it != porAnular_.end()) {
+        if (entrada.id ? llave == API::Anulacion::anulada : web == API::Anulacion::anulada) {
+            hechas_.insert(clave);
+            porAnular_.erase(it);
+            // A key gone whose session is not: the session stays, alone.
+            if (propia && web != API::Anulacion::anulada)
+                unir(porAnular_, {PorAnular{std::nullopt, propia, entrada.usuario}});
+            guardarPorAnular();
+        } else if (entrada.sesion && !propia && it->sesion == entrada.sesion) {
+            it->sesion.reset();
+            guardarPorAnular();
+        }
+    }
+    co_return entrada.id ? llave : web;
 }
 
-QCoro::Task<> Vigia::anularPendientes(std::optional<qint64> salvo)
+QCoro::Task<> Vigia::anularPendientes(QString salvo)
 {
     QPointer<Vigia> yo(this);
-    bool sigue = false;
+    bool llaveSigue = false;
+    bool sesionSigue = false;
+    bool sinDueno = false;
+    bool esperanCuenta = false;
     for (const PorAnular& entrada : QList<PorAnular>(porAnular_)) {
-        if (anulando_.contains(entrada.id) || entrada.id == salvo)
+        if (anulando_.contains(claveDe(entrada)) || claveDe(entrada) == salvo
+            || (entrada.sesion && claveDe(PorAnular{std::nullopt, entrada.sesion, QString()}) == salvo))
             continue;
         auto intento = intentarAnular(entrada);
         const API::Anulacion resultado = co_await std::move(intento);
         if (!yo)
             co_return;
         // Said only when the service answered: without a network nothing was tried.
-        sigue = sigue || resultado == API::Anulacion::fallo;
+        if (resultado == API::Anulacion::fallo)
+            (entrada.id ? llaveSigue : sesionSigue) = true;
+        // A key no session at hand may delete: said once a run, as it stays.
+        if (entrada.id && resultado == API::Anulacion::sinSesion && !dichas_.contains(claveDe(entrada))) {
+            dichas_.insert(claveDe(entrada));
+            (entrada.usuario.isEmpty() ? sinDueno : esperanCuenta) = true;
+        }
     }
-    if (sigue)
+    if (llaveSigue)
         avisarLlavero(QStringLiteral("Una llave de un acceso anterior en este equipo sigue valiendo: lo intentaremos "
                                      "de nuevo."));
+    else if (sesionSigue)
+        avisarLlavero(QStringLiteral("Una sesión de un acceso anterior en este equipo sigue abierta: lo intentaremos "
+                                     "de nuevo."));
+    else if (esperanCuenta)
+        avisarLlavero(QStringLiteral("Una llave de un acceso anterior en este equipo sigue valiendo hasta que su "
+                                     "cuenta vuelva a entrar."));
+    else if (sinDueno)
+        avisarLlavero(QStringLiteral("Una llave de un acceso anterior en este equipo sigue valiendo."));
 }
 
 QCoro::Task<> Vigia::anularLlave()
@@ -363,14 +411,14 @@ QCoro::Task<> Vigia::anularLlave()
         API::terminarLlave(*yo->llave_);
     yo->llaveId_.reset();
     yo->llaveAnulada_ = true;
-    borrarLlavero(QStringLiteral("llaveId"));
+    borrarLlaverosSi(cuentasSesion, {QStringLiteral("llaveId")}, sonEstas(yo->llave_, yo->sesion_));
 }
 
 void Vigia::olvidarSesion()
 {
     if (!sesion_)
         return;
-    borrarLlavero(QStringLiteral("sesion"));
+    borrarLlaverosSi(cuentasSesion, {QStringLiteral("sesion")}, sonEstas(llave_, sesion_));
     API::ponerSesionWeb(std::nullopt);
     ponerSesion(std::nullopt);
 }
@@ -379,6 +427,8 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
 {
     // Whose the session being replaced is, read before this sign-in's round begins.
     const QString usuario = usuarioActual();
+    const std::optional<qint64> idAnterior = llaveId_;
+    const std::optional<QString> sesionAnterior = sesion_;
     ++ronda_;
     const bool estaba = std::exchange(restaurando_, false);
     // A stored session put in place while this sign-in was on its way is replaced: it ends.
@@ -389,16 +439,8 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
         apartar(llaveId_, std::nullopt, usuario);
     llaveId_ = c.llaveId;
     llaveAnulada_ = false;
-    // The session holds for this run whether or not the store keeps it.
-    const auto guardado = std::make_shared<GuardadoSesion>();
-    enLlavero_ = std::make_shared<bool>(false);
-    guardado->alGuardar = [enLlavero = enLlavero_] { *enLlavero = true; };
-    guardarLlavero(c.llave, QStringLiteral("llave"), contarGuardado(guardado));
-    guardarLlavero(c.sesion, QStringLiteral("sesion"), contarGuardado(guardado));
-    if (c.llaveId)
-        guardarLlavero(QString::number(*c.llaveId), QStringLiteral("llaveId"), contarGuardado(guardado));
-    else
-        borrarLlavero(QStringLiteral("llaveId"), contarGuardado(guardado));
+    usuarioGuardado_ = c.usuario;
+    guardarCredenciales(c, idAnterior, sesionAnterior);
     API::ponerSesionWeb(c.sesion);
     ponerSesion(c.sesion);
     const bool otraLlave = llave_ != c.llave;
@@ -415,6 +457,61 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
     anularPendientes();
 }
 
+void Vigia::guardarCredenciales(const API::Credenciales& c, std::optional<qint64> idAnterior,
+                                std::optional<QString> sesionAnterior)
+{
+    // The session holds for this run whether or not the store keeps it.
+    enLlavero_ = std::make_shared<bool>(false);
+    const auto leida = std::make_shared<bool>(false);
+    const auto movida = std::make_shared<std::optional<PorAnular>>();
+    QSet<QString> conocidas = hechas_;
+    for (const PorAnular& p : porAnular_) {
+        conocidas.insert(claveDe(p));
+        if (p.sesion)
+            conocidas.insert(claveDe(PorAnular{std::nullopt, p.sesion, QString()}));
+    }
+    const auto cambio = [c, idAnterior, sesionAnterior, conocidas, nuestras = porAnular_, hechas = hechas_, leida,
+                         movida](const QList<LecturaLlavero>& leidas) {
+        // A store that cannot be read is not written to: it does not answer.
+        if (leidas.at(0).fallo || leidas.at(1).fallo)
+            return QList<CambioLlavero>{};
+        *leida = true;
+        QList<CambioLlavero> cambios;
+        // Credentials another console stored, which no one else will close: they join the list,
+        // in this same turn, before they are written over.
+        const std::optional<QString>& sesion = leidas.at(1).valor;
+        const std::optional<qint64> id = leerId(leidas.at(2).valor);
+        const PorAnular guardada{id, sesion, leidas.at(3).valor.value_or(QString())};
+        const bool nuestra = (id && id == idAnterior) || (sesion && sesion == sesionAnterior) || sesion == c.sesion
+                             || (id && id == c.llaveId) || conocidas.contains(claveDe(guardada))
+                             || (sesion && conocidas.contains(claveDe(PorAnular{std::nullopt, sesion, QString()})));
+        if ((id || sesion) && !nuestra && !leidas.at(4).fallo) {
+            *movida = guardada;
+            QList<PorAnular> todas = listaUnida(nuestras, leidas.at(4), hechas);
+            unir(todas, {guardada});
+            cambios.append({cuentaPorAnular, textoPorAnular(todas)});
+        }
+        cambios.append({QStringLiteral("llave"), c.llave});
+        cambios.append({QStringLiteral("sesion"), c.sesion});
+        cambios.append({QStringLiteral("llaveId"), c.llaveId ? std::optional(QString::number(*c.llaveId)) : std::nullopt});
+        cambios.append({cuentaUsuario, c.usuario.isEmpty() ? std::nullopt : std::optional(c.usuario)});
+        return cambios;
+    };
+    QPointer<Vigia> yo(this);
+    cambiarLlaveros({QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario, cuentaPorAnular},
+                    cambio, [yo, enLlavero = enLlavero_, leida, movida](bool hecho) {
+                        // Read, the store answers: something may be kept even when a write failed.
+                        *enLlavero = *leida;
+                        if (!hecho || !*leida)
+                            avisarLlavero(QStringLiteral("No se pudo guardar tu sesión en el llavero del escritorio: la "
+                                                         "próxima vez tendrás que volver a entrar."));
+                        if (yo && *movida) {
+                            unir(yo->porAnular_, {**movida});
+                            yo->anularPendientes();
+                        }
+                    });
+}
+
 void Vigia::soltarTodo()
 {
     // Answers still on their way belong to the session that ends here.
@@ -423,6 +520,7 @@ void Vigia::soltarTodo()
     refrescoPedido_ = false;
     llaveId_.reset();
     llaveAnulada_ = false;
+    usuarioGuardado_.clear();
     ponerLista(std::nullopt);
     soltarFlujo();
     ponerVivo(std::nullopt);
@@ -463,25 +561,28 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
     const QString usuario = usuarioActual();
 
     if (cuentaEliminada) {
-        // The account's keys went with it.
+        // The account's keys and sessions went with it.
         porAnular_.removeIf([this, &usuario](const PorAnular& p) {
             const bool suya = !usuario.isEmpty() && p.usuario == usuario;
             if (suya)
-                anuladas_.insert(p.id);
+                hechas_.insert(claveDe(p));
             return suya;
         });
         guardarPorAnular();
     }
-    // A key still to revoke keeps its session and id in the keychain until the list of keys to
-    // revoke holds them, or the key is gone: a console that quits, or a keychain that fails,
-    // meanwhile leaves them for the next start, which revokes the key with them.
-    const bool porRevocar = llaveId && !yaAnulada && !cuentaEliminada;
-    const auto mediosSueltos = std::make_shared<bool>(!porRevocar);
-    if (porRevocar)
-        unir(porAnular_, {PorAnular{*llaveId, sesion, usuario}});
+    // What is still to close (the key, else the session alone) keeps its session and id in the
+    // keychain until the list holds them, or it is gone: a console that quits, or a keychain that
+    // fails, meanwhile leaves them for the next start, which closes them.
+    std::optional<PorAnular> entrada;
+    if (!cuentaEliminada && ((llaveId && !yaAnulada) || sesion))
+        entrada = PorAnular{yaAnulada ? std::nullopt : llaveId, sesion, usuario};
+    const auto mediosSueltos = std::make_shared<bool>(!entrada);
+    if (entrada)
+        unir(porAnular_, {*entrada});
 
     // What the keychain could not delete is deleted when it answers, at the latest before the
-    // next start reads it; said only when there was something to delete.
+    // next start reads it; said only when there was something to delete. What another console
+    // stored there since is left.
     // The store answers in order: the sign-in's saves have been answered when these deletes are.
     const std::shared_ptr<bool> guardada = std::exchange(enLlavero_, std::make_shared<bool>(false));
     const auto borrado = std::make_shared<bool>(false);
@@ -495,25 +596,24 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
             avisarLlavero(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: se borrará en cuanto "
                                          "responda."));
     };
-    borrarLlavero(QStringLiteral("llave"), contarBorrado);
+    borrarLlaverosSi(cuentasSesion, {QStringLiteral("llave")}, sonEstas(llave, sesion), contarBorrado);
     Preferencias::compartidas().quitar(claveToken);
 
     soltarTodo();
     const quint64 ronda = ronda_;
     QPointer<Vigia> yo(this);
-    const auto soltar = [yo, ronda, mediosSueltos, contarBorrado] {
+    const auto soltar = [yo, ronda, mediosSueltos, contarBorrado, sesion] {
         if (std::exchange(*mediosSueltos, true))
             return;
         if (yo)
-            yo->soltarMedios(ronda, contarBorrado);
-        else {
-            borrarLlavero(QStringLiteral("sesion"), contarBorrado);
-            borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
-        }
+            yo->soltarMedios(ronda, sesion, contarBorrado);
+        else
+            borrarLlaverosSi(cuentasSesion, {QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario},
+                             sonEstas(std::nullopt, sesion), contarBorrado);
     };
-    if (!porRevocar) {
-        borrarLlavero(QStringLiteral("sesion"), contarBorrado);
-        borrarLlavero(QStringLiteral("llaveId"), contarBorrado);
+    if (!entrada) {
+        borrarLlaverosSi(cuentasSesion, {QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario},
+                         sonEstas(std::nullopt, sesion), contarBorrado);
     } else {
         guardarPorAnular([soltar](bool hecho) {
             if (hecho)
@@ -522,41 +622,44 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
     }
     const std::shared_ptr<bool> listaGuardada = porAnularEnLlavero_;
 
-    [](QPointer<Vigia> yo, std::optional<QString> llave, std::optional<qint64> llaveId, bool yaAnulada,
-       bool cuentaEliminada, std::optional<QString> token, std::optional<QString> sesion, QString usuario,
+    [](QPointer<Vigia> yo, std::optional<QString> llave, std::optional<PorAnular> entrada, bool yaAnulada,
+       bool cuentaEliminada, std::optional<QString> token, std::optional<QString> sesion,
        std::shared_ptr<bool> listaGuardada, std::function<void()> soltar) -> QCoro::Task<> {
         if (llave && token && !cuentaEliminada)
             co_await API::borrarDispositivo(*token, *llave);
         bool anulada = yaAnulada || cuentaEliminada;
-        if (cuentaEliminada) {
-            // Its session ended with the account: nothing to send.
-        } else if (llaveId) {
-            // Without the console (it quit) the session stays open: the next start revokes the
-            // key with it.
-            if (yo) {
-                auto intento = yo->intentarAnular(PorAnular{*llaveId, sesion, usuario});
-                anulada = co_await std::move(intento) == API::Anulacion::anulada;
-            }
-            // Gone: nothing is left to revoke with them.
-            if (anulada)
-                soltar();
-        } else if (sesion) {
-            co_await API::salir(std::nullopt, sesion);
+        bool cerrada = !entrada;
+        // Without the console (it quit) the rest waits in the keychain for the next start.
+        if (entrada && yo) {
+            auto intento = yo->intentarAnular(*entrada);
+            const API::Anulacion resultado = co_await std::move(intento);
+            if (entrada->id)
+                anulada = resultado == API::Anulacion::anulada;
+            // Closed when nothing of it is left to close.
+            cerrada = yo && std::none_of(yo->porAnular_.begin(), yo->porAnular_.end(), [&entrada](const PorAnular& p) {
+                          return claveDe(p) == claveDe(*entrada) || (entrada->sesion && p.sesion == entrada->sesion);
+                      });
         }
+        // Gone: nothing is left to close with them.
+        if (entrada && cerrada)
+            soltar();
         if (API::sesionWeb() == sesion)
             API::ponerSesionWeb(std::nullopt);
-        // Keys left from earlier sessions are tried again too; this one at the next start or sign-in.
+        // Entries left from earlier sessions are tried again too; this one at the next start or sign-in.
         if (yo && !cuentaEliminada)
-            yo->anularPendientes(llaveId);
-        if (!llave || anulada)
-            co_return;
-        // Only an id the keychain keeps is sure to be revoked after this run.
-        if (llaveId && *listaGuardada)
-            avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo "
-                                         "hasta que vuelvas a entrar."));
-        else
-            avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo."));
-    }(this, llave, llaveId, yaAnulada, cuentaEliminada, token, sesion, usuario, listaGuardada, soltar);
+            yo->anularPendientes(entrada ? claveDe(PorAnular{entrada->sesion ? std::nullopt : entrada->id, entrada->sesion, QString()})
+                                         : QString());
+        if (llave && !anulada) {
+            // Only an id the keychain keeps is sure to be revoked after this run.
+            if (entrada && entrada->id && *listaGuardada)
+                avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo "
+                                             "hasta que vuelvas a entrar."));
+            else
+                avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo."));
+        } else if (!cerrada) {
+            avisarLlavero(QStringLiteral("No se pudo cerrar tu sesión en Tavro: lo intentaremos de nuevo."));
+        }
+    }(this, llave, entrada, yaAnulada, cuentaEliminada, token, sesion, listaGuardada, soltar);
 }
 
 void Vigia::llaveRechazada(QString llave)
@@ -564,20 +667,15 @@ void Vigia::llaveRechazada(QString llave)
     if (llave_ != llave)
         return;
     const std::optional<QString> sesion = API::sesionWeb();
+    const QString usuario = usuarioActual();
     soltarTodo();
     // The key no longer works: its items go, unless another console has put others there since.
-    [](QString llave, std::optional<QString> sesion) -> QCoro::Task<> {
-        auto lectura = leerLlavero(QStringLiteral("llave"));
-        if (co_await std::move(lectura) == std::optional(llave)) {
-            borrarLlavero(QStringLiteral("llave"));
-            borrarLlavero(QStringLiteral("sesion"));
-            borrarLlavero(QStringLiteral("llaveId"));
-        }
-        if (sesion)
-            co_await API::salir(std::nullopt, sesion);
-        if (API::sesionWeb() == sesion)
-            API::ponerSesionWeb(std::nullopt);
-    }(llave, sesion);
+    borrarLlaverosSi(cuentasSesion, {QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario},
+                     [llave](const QList<LecturaLlavero>& leidas) { return leidas.at(0).valor == std::optional(llave); });
+    // Its session is still open on the service: it is closed like any other.
+    apartar(std::nullopt, sesion, usuario);
+    if (API::sesionWeb() == sesion)
+        API::ponerSesionWeb(std::nullopt);
 }
 
 void Vigia::empezarRefresco()
@@ -626,6 +724,15 @@ QCoro::Task<> Vigia::cargarYo()
         if (yo && ronda_ == ronda) {
             ponerYo(leido);
             yoDe_ = ronda;
+            // A session stored without its account (an earlier sign-in) gets it now.
+            if (leido.username && usuarioGuardado_ != *leido.username) {
+                usuarioGuardado_ = *leido.username;
+                cambiarLlaveros({QStringLiteral("llave"), QStringLiteral("sesion"), cuentaUsuario}, [sesion = sesion_, usuario = usuarioGuardado_](const QList<LecturaLlavero>& leidas) {
+                    if (!sesion || leidas.at(1).valor != sesion)
+                        return QList<CambioLlavero>{};
+                    return QList<CambioLlavero>{{cuentaUsuario, usuario}};
+                });
+            }
             // A key left without its own session waits for its account to sign in again.
             if (std::any_of(porAnular_.begin(), porAnular_.end(), [](const PorAnular& p) { return !p.sesion; }))
                 anularPendientes();

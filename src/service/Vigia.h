@@ -72,12 +72,13 @@ public:
     // closed; throws the service's failure when the key may still work.
     QCoro::Task<> anularLlave();
 
-    // A key promised revoked that the service has not confirmed gone: its id, the web session of
-    // its own account (none once that session stopped working) and that account's username.
-    // Kept in the keychain ("llavesPorAnular") until the service confirms it, and tried again at
-    // every start, sign-in and sign-out, only ever with its own account's session.
+    // A credential this computer opened that the service has not confirmed gone: a key, by its id,
+    // with the web session of its own account (none once that session stopped working), or a web
+    // session alone (no id), and that account's username. Kept in the keychain ("llavesPorAnular")
+    // until the service confirms it, and tried again at every start, sign-in and sign-out; a key
+    // only ever with its own account's session.
     struct PorAnular {
-        qint64 id = 0;
+        std::optional<qint64> id;
         std::optional<QString> sesion;
         QString usuario;
         bool operator==(const PorAnular&) const = default;
@@ -117,19 +118,26 @@ private:
     void soltarTodo();
     // The key of the reads was refused (401): another console signed out, or the key was revoked.
     void llaveRechazada(QString llave);
-    // A session this computer stops using: its key joins those to revoke, or the session just
-    // ends on the service when it has no key id.
+    // A session this computer stops using: its key, or the session alone when it has no key id,
+    // joins those to close.
     void apartar(std::optional<qint64> llaveId, std::optional<QString> sesion, QString usuario);
     // `alGuardar`: told whether the keychain now holds the list.
     void guardarPorAnular(std::function<void(bool)> alGuardar = {});
-    // Deletes the stored session and key id, the means to revoke a key, unless a sign-in has
-    // stored its own since round `ronda` began.
-    void soltarMedios(quint64 ronda, std::function<void(bool)> alTerminar = {});
-    // The username read with the current key; empty when not read yet.
+    // Deletes the stored session `sesion` and its key id, the means to revoke a key, unless a
+    // sign-in has stored its own since round `ronda` began.
+    void soltarMedios(quint64 ronda, std::optional<QString> sesion, std::function<void(bool)> alTerminar = {});
+    // Stores a sign-in's credentials with their account. Credentials stored by another console of
+    // this user and not this one's (`idAnterior`, `sesionAnterior`) join those to close first.
+    void guardarCredenciales(const API::Credenciales& c, std::optional<qint64> idAnterior,
+                             std::optional<QString> sesionAnterior);
+    // The current session's username: as read with the current key, else as the keychain keeps it
+    // with the session; empty when neither is known.
     QString usuarioActual() const;
+    // The current session, when it belongs to `usuario`.
+    std::optional<QString> sesionDe(const QString& usuario) const;
     QCoro::Task<API::Anulacion> intentarAnular(PorAnular entrada);
-    // Tries every key still to revoke but `salvo`.
-    QCoro::Task<> anularPendientes(std::optional<qint64> salvo = std::nullopt);
+    // Tries every entry still to close but the one `salvo` names.
+    QCoro::Task<> anularPendientes(QString salvo = {});
     QCoro::Task<> refrescar(quint64 tarea);
     QCoro::Task<> turnoRefresco(quint64 tarea);
     QCoro::Task<> cargarYo();
@@ -156,8 +164,9 @@ private:
     // The current key was deleted on the service before its session closed.
     bool llaveAnulada_ = false;
     QList<PorAnular> porAnular_;
-    QSet<qint64> anulando_;  // ids whose delete is on its way
-    QSet<qint64> anuladas_;  // ids the service confirmed gone
+    QSet<QString> anulando_;  // entries whose close is on its way
+    QSet<QString> hechas_;    // entries the service confirmed gone
+    QSet<QString> dichas_;    // entries the user was told still work
     // The keychain holds the latest list of `porAnular_`.
     std::shared_ptr<bool> porAnularEnLlavero_ = std::make_shared<bool>(false);
     // Something of the current session was read from or saved in the keychain. Shared with the
@@ -180,6 +189,8 @@ private:
     quint64 ronda_ = 0;
     // The round whose key read `yo_`.
     std::optional<quint64> yoDe_;
+    // The account the keychain keeps with the current session.
+    QString usuarioGuardado_;
     double espera_ = 1.0;
     bool sinRedDicho_ = false;
     API::FlujoCorrida* flujo_ = nullptr;

@@ -45,7 +45,7 @@ private slots:
         RelojVirtual reloj;
         Vigia vigia(nullptr, &reloj);
         QTRY_VERIFY(!vigia.restaurando());
-        vigia.iniciarSesion(API::Credenciales{QStringLiteral("tv_x"), 7, QStringLiteral("s")});
+        vigia.iniciarSesion(API::Credenciales{QStringLiteral("tv_x"), 7, QStringLiteral("s"), QString()});
         PantallaChatIxa pantalla(&vigia);
         pantalla.resize(1180, 760);
         pantalla.show();

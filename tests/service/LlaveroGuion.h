@@ -41,6 +41,7 @@ public:
 
     QHash<QString, QString> items;
     int llamadas = 0;  // calls that reached the store and were answered
+    QStringList lecturasQueFallan;  // accounts whose next read fails, once each
 
     void poner(Modo modo)
     {
@@ -58,7 +59,7 @@ public:
     {
         co_await Paso{this};
         ++llamadas;
-        if (modo_ == Modo::falla)
+        if (modo_ == Modo::falla || lecturasQueFallan.removeOne(cuenta))
             co_return LecturaLlavero{std::nullopt, true};
         co_return LecturaLlavero{items.contains(cuenta) ? std::optional(items.value(cuenta)) : std::nullopt};
     }

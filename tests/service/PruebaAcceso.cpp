@@ -110,7 +110,9 @@ private slots:
         QStringList orden;
         for (const auto& p : servicio->peticiones())
             orden << p.metodo + QLatin1Char(' ') + p.ruta;
-        QCOMPARE(orden, (QStringList{"POST /api/auth/signin", "DELETE /api/keys/42", "POST /api/keys"}));
+        // The new key then reads whose it is.
+        QCOMPARE(orden, (QStringList{"POST /api/auth/signin", "DELETE /api/keys/42", "POST /api/keys", "GET /v1/me"}));
+        QCOMPARE(c.usuario, QStringLiteral("ana"));
         const auto borrado = servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/42"));
         QCOMPARE(borrado->sesion(), c.sesion);
         const auto nueva = servicio->ultima(QStringLiteral("POST"), QStringLiteral("/api/keys"));
@@ -174,49 +176,51 @@ private slots:
         QCOMPARE(visto, resultado);
     }
 
-    void salirSinSesionNoEnviaNada()
+    // Whether a key is gone, and whether a web session is signed out, as the service answered.
+    void cierresDicenSiSeCerro_data()
     {
-        QVERIFY(!esperar(API::salir(42, std::nullopt)));
-        QVERIFY(servicio->peticiones().isEmpty());
+        QTest::addColumn<QString>("que");
+        QTest::addColumn<int>("estado");  // 0: the service's own answer
+        QTest::addColumn<int>("resultado");
+        const auto r = [](API::Anulacion a) { return int(a); };
+        QTest::newRow("llave borrada") << "llave" << 0 << r(API::Anulacion::anulada);
+        QTest::newRow("llave que ya no existía") << "llave" << 404 << r(API::Anulacion::anulada);
+        QTest::newRow("llave con la sesión vencida") << "llave" << 401 << r(API::Anulacion::sinSesion);
+        QTest::newRow("llave con el servicio caído") << "llave" << 503 << r(API::Anulacion::fallo);
+        QTest::newRow("sesión cerrada") << "sesion" << 0 << r(API::Anulacion::anulada);
+        QTest::newRow("sesión ya vencida") << "sesion" << 401 << r(API::Anulacion::anulada);
+        QTest::newRow("sesión con el servicio caído") << "sesion" << 503 << r(API::Anulacion::fallo);
     }
-
-    void salirBorraLlaveYCierra()
+    void cierresDicenSiSeCerro()
     {
-        const auto c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
-        servicio->limpiar();
-        servicio->responder(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"), ServicioFalso::json(QJsonObject{}, 500));
-        // A key the service did not delete is reported as such, and its session is not signed out:
-        // it is what can delete the key later.
-        QVERIFY(!esperar(API::salir(c.llaveId, c.sesion)));
-        QStringList orden;
-        for (const auto& p : servicio->peticiones())
-            orden << p.metodo + QLatin1Char(' ') + p.ruta + QLatin1Char(' ') + p.sesion();
-        QCOMPARE(orden, (QStringList{QStringLiteral("DELETE /api/keys/%1 %2").arg(*c.llaveId).arg(c.sesion)}));
-    }
-
-    // Whether the key no longer works, as the service answered its deletion.
-    void salirDiceSiAnulo_data()
-    {
-        QTest::addColumn<int>("estado");
-        QTest::addColumn<bool>("conId");
-        QTest::addColumn<bool>("anulada");
-        QTest::newRow("borrada") << 0 << true << true;
-        QTest::newRow("ya no existía") << 404 << true << true;
-        QTest::newRow("sesión vencida") << 401 << true << false;
-        QTest::newRow("servicio caído") << 503 << true << false;
-        QTest::newRow("sin id") << 0 << false << false;
-    }
-    void salirDiceSiAnulo()
-    {
+        QFETCH(QString, que);
         QFETCH(int, estado);
-        QFETCH(bool, conId);
-        QFETCH(bool, anulada);
+        QFETCH(int, resultado);
         const auto c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
         if (estado)
-            servicio->responder(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"), ServicioFalso::json(QJsonObject{}, estado));
-        QCOMPARE(esperar(API::salir(conId ? c.llaveId : std::nullopt, c.sesion)), anulada);
-        // Only the service's own deletion ends the key; the other rows answer without touching it.
-        QCOMPARE(servicio->llaveVale(c.llave), estado != 0 || !conId);
+            servicio->rechazarUnaVez(que == QLatin1String("llave") ? QStringLiteral("DELETE") : QStringLiteral("POST"),
+                                     que == QLatin1String("llave") ? QStringLiteral("/api/keys/*") : QStringLiteral("/api/auth/signout"),
+                                     ServicioFalso::json(QJsonObject{}, estado));
+        const API::Anulacion visto = que == QLatin1String("llave") ? esperar(API::anularLlave(*c.llaveId, c.sesion))
+                                                                   : esperar(API::cerrarWeb(c.sesion));
+        QCOMPARE(int(visto), resultado);
+        // Only the service's own answer ends what was asked.
+        if (que == QLatin1String("llave"))
+            QCOMPARE(servicio->llaveVale(c.llave), estado != 0);
+        else
+            QCOMPARE(servicio->sesionesVivas().contains(c.sesion), estado != 0);
+    }
+
+    // A sign-in whose key is refused once leaves no web session open behind it; the next one works
+    // and carries its account.
+    void entradaFallidaCierraSuSesion()
+    {
+        servicio->rechazarUnaVez(QStringLiteral("POST"), QStringLiteral("/api/keys"), ServicioFalso::json(QJsonObject{}, 503));
+        QVERIFY(fallaDe(errorDe(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt))));
+        QTRY_VERIFY(servicio->sesionesVivas().isEmpty());
+        const auto c = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
+        QCOMPARE(servicio->sesionesVivas(), QSet<QString>{c.sesion});
+        QCOMPARE(c.usuario, QStringLiteral("ana"));
     }
 
     void registroDeDispositivo()

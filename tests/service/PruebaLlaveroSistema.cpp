@@ -16,7 +16,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <signal.h>
 
@@ -158,7 +161,7 @@ private slots:
                                   std::optional(QString::number(*vigia->llaveId())), 10000);
         QVERIFY(esperar(LlaveroSistema().leer(QStringLiteral("sesion"))).valor);
         esperar(leerLlaveros({QStringLiteral("otra")}));
-        QVERIFY(!Avisos::compartido().reciente());
+        QVERIFY2(!Avisos::compartido().reciente(), qPrintable(Avisos::compartido().reciente().value_or(QString())));
 
         const pid_t llavero = pidLlavero();
         QVERIFY(llavero > 0);
@@ -239,6 +242,191 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 10000);
     }
 
+    // The console started twice before anyone signed in: each signs in on its own and quits. The
+    // second sign-in takes over the keychain and closes the first's credentials; a later start
+    // signs out the second's. Nothing either console opened is left working on the service.
+    void dosConsolasEntranAmbas()
+    {
+        if (qEnvironmentVariableIsSet("TAVRO_OTRA_CONSOLA")) {
+            RelojVirtual reloj;
+            Vigia vigia(nullptr, &reloj);
+            vigia.ponerFijo(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!vigia.restaurando(), 10000);
+            QVERIFY(!vigia.dentro());
+            std::printf("lista\n");
+            std::fflush(stdout);
+            // Signs in once the other console has.
+            QFile entrada;
+            QVERIFY(entrada.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered));
+            QVERIFY(entrada.readLine().startsWith("entra"));
+            entrar(&vigia);
+            // Quits when told, its keychain calls answered.
+            QSocketNotifier aviso(0, QSocketNotifier::Read);
+            bool salir = false;
+            connect(&aviso, &QSocketNotifier::activated, &aviso, [&salir] { salir = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(salir, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(vigia.porAnular().isEmpty(), 10000);
+            esperar(leerLlaveros({QStringLiteral("llavesPorAnular")}));
+            return;
+        }
+        vaciarLlavero();
+        ServicioFalso servicio;
+        servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        RelojVirtual reloj;
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 5000);
+
+        QProcess otra;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
+        otra.setProcessEnvironment(entorno);
+        otra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        otra.start(QCoreApplication::applicationFilePath(), {QStringLiteral("dosConsolasEntranAmbas")});
+        QByteArray salida;
+        QTRY_VERIFY_WITH_TIMEOUT((salida += otra.readAllStandardOutput()).contains("lista") || otra.state() == QProcess::NotRunning,
+                                 30000);
+        QVERIFY2(otra.state() == QProcess::Running, salida.constData());
+
+        entrar(vigia.get());
+        const QString primera = *vigia->llave();
+        QTRY_COMPARE_WITH_TIMEOUT(esperar(LlaveroSistema().leer(QStringLiteral("llave"))).valor, std::optional(primera), 10000);
+        otra.write("entra\n");
+        QTRY_VERIFY_WITH_TIMEOUT(!servicio.llaveVale(primera), 20000);
+        otra.write("sal\n");
+        QTRY_VERIFY_WITH_TIMEOUT(otra.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(otra.exitStatus() == QProcess::NormalExit && otra.exitCode() == 0, otra.readAll().constData());
+        // The first console finds its key gone at its next read.
+        reloj.avanzar(std::chrono::seconds(30));
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->dentro(), 10000);
+        vigia.reset();
+
+        // A later start holds the second sign-in, and «Salir» ends it.
+        Vigia luego(nullptr, &reloj);
+        luego.ponerFijo(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!luego.restaurando(), 10000);
+        QVERIFY(luego.dentro());
+        luego.cerrarSesion();
+        QTRY_VERIFY_WITH_TIMEOUT(servicio.llavesVivas().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(servicio.sesionesVivas().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(listaGuardada(),
+                                  QString(), 10000);
+    }
+
+    // Signed in by an earlier run, the console starts without a network and signs out: the key
+    // still works. Its web session then ends on the service. Another account signing in here is
+    // told the key still works and cannot touch it; the key's own account signing in again
+    // revokes it.
+    void salidaSinRedConSesionVencida()
+    {
+        if (qEnvironmentVariableIsSet("TAVRO_OTRA_CONSOLA")) {
+            RelojVirtual reloj;
+            Vigia vigia(nullptr, &reloj);
+            vigia.ponerFijo(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!vigia.restaurando(), 10000);
+            entrar(&vigia);
+            // Quits once the keychain has answered for the sign-in.
+            QCOMPARE(esperar(leerLlaveros({QStringLiteral("usuario")})).first().valor, std::optional<QString>(QStringLiteral("ana")));
+            return;
+        }
+        vaciarLlavero();
+        ServicioFalso servicio;
+        servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        servicio.ponerCuenta(QStringLiteral("bea@tavro.ai"), QStringLiteral("secreta"), QStringLiteral("bea"));
+        RelojVirtual reloj;
+        Avisos::compartido().usarReloj(&reloj);
+        QVERIFY(correrOtra(QStringLiteral("salidaSinRedConSesionVencida")));
+        QCOMPARE(servicio.llavesVivas().size(), 1);
+        const QString llave = *servicio.llavesVivas().begin();
+        const QString sesion = *servicio.sesionesVivas().begin();
+
+        servicio.ponerSinRed(true);
+        Vigia vigia(nullptr, &reloj);
+        vigia.ponerFijo(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia.restaurando(), 10000);
+        QVERIFY(vigia.dentro());
+        vigia.cerrarSesion();
+        QTRY_VERIFY_WITH_TIMEOUT(Avisos::compartido().reciente().value_or(QString()).startsWith(
+                                     QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo sigue valiendo")),
+                                 10000);
+        QVERIFY(servicio.llaveVale(llave));
+        reloj.avanzar(std::chrono::seconds(10));
+        servicio.terminarSesionWeb(sesion);
+        servicio.ponerSinRed(false);
+
+        entrar(&vigia, QStringLiteral("bea@tavro.ai"));
+        QTRY_COMPARE_WITH_TIMEOUT(Avisos::compartido().reciente().value_or(QString()),
+                                  (QStringLiteral("Una llave de un acceso anterior en este equipo sigue "
+                                                                        "valiendo hasta que su cuenta vuelva a entrar.")),
+                                  10000);
+        QVERIFY(servicio.llaveVale(llave));
+        vigia.cerrarSesion();
+        QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 10000);
+
+        entrar(&vigia);
+        QTRY_VERIFY_WITH_TIMEOUT(!servicio.llaveVale(llave), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(vigia.porAnular().isEmpty(), 10000);
+        Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // The service refuses a web sign-out once, and a sign-in's key once (and the sign-out of the
+    // session that sign-in opened): the user is told, the sessions stay in the keychain, and the
+    // console binary started again closes them.
+    void cierresWebRechazados()
+    {
+        vaciarLlavero();
+        ServicioFalso servicio;
+        servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        RelojVirtual reloj;
+        Avisos::compartido().usarReloj(&reloj);
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        vigia->ponerFijo(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 10000);
+
+        const ServicioFalso::Respuesta caido = ServicioFalso::json(QJsonObject{{"detail", "No disponible."}}, 503);
+        servicio.rechazarUnaVez(QStringLiteral("POST"), QStringLiteral("/api/keys"), caido);
+        servicio.rechazarUnaVez(QStringLiteral("POST"), QStringLiteral("/api/auth/signout"), caido);
+        entrar(vigia.get(), QStringLiteral("ana@tavro.ai"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(Avisos::compartido().reciente().value_or(QString()),
+                                  QStringLiteral("Una sesión de un acceso anterior en este equipo sigue abierta: lo intentaremos de "
+                                                 "nuevo."),
+                                  10000);
+        reloj.avanzar(std::chrono::seconds(10));
+        QCOMPARE(servicio.sesionesVivas().size(), 1);
+        const QString fallida = *servicio.sesionesVivas().begin();
+        QTRY_VERIFY_WITH_TIMEOUT(listaGuardada().contains(fallida),
+                                 10000);
+
+        entrar(vigia.get());
+        const QString sesion = *vigia->sesion();
+        const QString llave = *vigia->llave();
+        // The next sign-in closes the session the failed one left.
+        QTRY_VERIFY_WITH_TIMEOUT(!servicio.sesionesVivas().contains(fallida), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(vigia->porAnular().isEmpty(), 10000);
+        servicio.rechazarUnaVez(QStringLiteral("POST"), QStringLiteral("/api/auth/signout"), caido);
+        vigia->cerrarSesion();
+        QTRY_COMPARE_WITH_TIMEOUT(Avisos::compartido().reciente().value_or(QString()),
+                                  (QStringLiteral("No se pudo cerrar tu sesión en Tavro: lo intentaremos de nuevo.")),
+                                  10000);
+        QVERIFY(!servicio.llaveVale(llave));
+        QVERIFY(servicio.sesionesVivas().contains(sesion));
+        QTRY_VERIFY_WITH_TIMEOUT(listaGuardada().contains(sesion),
+                                 10000);
+        vigia.reset();
+        Avisos::compartido().usarReloj(nullptr);
+
+        // The console, started again, signs both out.
+        QProcess consola;
+        consola.setProcessChannelMode(QProcess::ForwardedChannels);
+        consola.start(QStringLiteral(CONSOLA), {});
+        const auto cerrar = qScopeGuard([&consola] {
+            consola.kill();
+            consola.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(servicio.sesionesVivas().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(listaGuardada().isEmpty(), 20000);
+        QVERIFY(consola.state() == QProcess::Running);
+    }
+
     // Run in a new process after `salirConLlaveroParado` quit with the keyring stopped: the
     // keyring answers again, and this start deletes the session before reading it.
     void arrancaSinLaSesionBorrada()
@@ -260,20 +448,56 @@ private slots:
     }
 
 private:
-    // Signs in through the sign-in screen, as the user does.
-    static void entrar(Vigia* vigia)
+    // Each case of this kind starts from a keychain without credentials, whatever an earlier case left.
+    static void vaciarLlavero()
+    {
+        for (const QString& cuenta : {QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"),
+                                      QStringLiteral("usuario"), QStringLiteral("llavesPorAnular")})
+            borrarLlavero(cuenta);
+        esperar(leerLlaveros({QStringLiteral("llave")}));
+    }
+
+    // The list of credentials to close as the keychain holds it after every change asked before.
+    static QString listaGuardada()
+    {
+        return esperar(leerLlaveros({QStringLiteral("llavesPorAnular")})).first().valor.value_or(QString());
+    }
+
+    // Runs `caso` in another process of this test, as another console of this user.
+    static bool correrOtra(const QString& caso)
+    {
+        QProcess otra;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
+        otra.setProcessEnvironment(entorno);
+        otra.setProcessChannelMode(QProcess::MergedChannels);
+        otra.start(QCoreApplication::applicationFilePath(), {caso});
+        if (!QTest::qWaitFor([&otra] { return otra.state() == QProcess::NotRunning; }, 60000))
+            return false;
+        if (otra.exitStatus() != QProcess::NormalExit || otra.exitCode() != 0) {
+            qWarning().noquote() << otra.readAll();
+            return false;
+        }
+        return true;
+    }
+
+    // Signs in through the sign-in screen, as the user does; `dentro`: waits until signed in.
+    static void entrar(Vigia* vigia, const QString& cuenta = QStringLiteral("ana@tavro.ai"), bool dentro = true)
     {
         Entrar entrar(vigia, [] {});
         entrar.resize(1000, 800);
         entrar.show();
         QApplication::setActiveWindow(&entrar);
         QVERIFY(QTest::qWaitForWindowExposed(&entrar));
-        QTest::keyClicks(entrar.campoIdentificador(), QStringLiteral("ana@tavro.ai"));
+        QTest::keyClicks(entrar.campoIdentificador(), cuenta);
         QTest::keyClick(entrar.campoIdentificador(), Qt::Key_Return);
         QTRY_COMPARE(entrar.paso(), Entrar::Paso::clave);
         QTest::keyClicks(entrar.campoClave(), QStringLiteral("secreta"));
         QTest::keyClick(entrar.campoClave(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(vigia->dentro(), 15000);
+        if (dentro)
+            QTRY_VERIFY_WITH_TIMEOUT(vigia->dentro(), 15000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!entrar.ocupado(), 15000);
     }
 
     // The process that holds the secret service's name on this bus.

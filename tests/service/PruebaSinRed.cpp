@@ -67,7 +67,7 @@ private slots:
         Avisos::compartido().usarReloj(&reloj);
         Vigia vigia(nullptr, &reloj);
         QTRY_VERIFY(!vigia.restaurando());
-        vigia.iniciarSesion(API::Credenciales{QStringLiteral("tv_x"), 7, QStringLiteral("s")});
+        vigia.iniciarSesion(API::Credenciales{QStringLiteral("tv_x"), 7, QStringLiteral("s"), QString()});
         vigia.elegir(API::Eleccion{QStringLiteral("mi ajuste"), QStringLiteral("ana")});
         QTRY_COMPARE(Avisos::compartido().reciente(), std::optional(sinRed));
         QCOMPARE(vigia.conexion(), Vigia::Conexion::sinConexion);

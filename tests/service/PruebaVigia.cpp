@@ -187,7 +187,7 @@ private slots:
             usarLento({{QStringLiteral("llave"), QStringLiteral("tv_vieja")}, {QStringLiteral("sesion"), QStringLiteral("s_vieja")}});
         Vigia vigia(nullptr, reloj);
         vigia.ponerFijo(true);  // no refresh: only the credentials matter here
-        vigia.iniciarSesion(API::Credenciales{QStringLiteral("tv_nueva"), 8, QStringLiteral("s_nueva")});
+        vigia.iniciarSesion(API::Credenciales{QStringLiteral("tv_nueva"), 8, QStringLiteral("s_nueva"), QString()});
         QVERIFY(!vigia.restaurando());
         llavero->soltar();
         // The writes of the sign-in wait behind the read, in order.
@@ -348,6 +348,37 @@ private slots:
         QTRY_COMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))), std::nullopt);
         QVERIFY(!siguiente.dentro());
         Avisos::compartido().usarReloj(nullptr);
+    }
+
+    // The list of keys to revoke, as another console stored it, is never written over unread: a
+    // read that fails leaves it, and the entries it held are still there at the next start.
+    void listaNoLeidaNoSeSobrescribe()
+    {
+        LlaveroGuion* llavero = usarGuion();
+        llavero->items.insert(QStringLiteral("llavesPorAnular"),
+                              QStringLiteral(R"([{"id":"999","sesion":"ses-ajena","usuario":"zoe"}])"));
+        auto vigia = entrar();
+        const std::optional<qint64> id = vigia->llaveId();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        servicio->fallarBorradoDeLlaves(1);
+        llavero->lecturasQueFallan << QStringLiteral("llavesPorAnular");
+        vigia->cerrarSesion();
+        QTRY_VERIFY(!API::sesionWeb());
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QVERIFY(llavero->lecturasQueFallan.isEmpty());
+        QVERIFY2(llavero->items.value(QStringLiteral("llavesPorAnular")).contains(QStringLiteral("\"999\"")),
+                 qPrintable(llavero->items.value(QStringLiteral("llavesPorAnular"))));
+
+        // The next start holds both: the other console's entry and this one's key, whose means
+        // stayed in the keychain while the list did not hold it.
+        vigia.reset();
+        Vigia siguiente(nullptr, reloj);
+        QTRY_VERIFY(!siguiente.restaurando());
+        QTRY_VERIFY(std::any_of(siguiente.porAnular().begin(), siguiente.porAnular().end(),
+                                [](const Vigia::PorAnular& p) { return p.id == 999; }));
+        QTRY_VERIFY(!servicio->llaveVale(QStringLiteral("tv_llave_%1").arg(*id)));
+        QTRY_VERIFY(llavero->items.value(QStringLiteral("llavesPorAnular")).contains(QStringLiteral("\"999\"")));
+        LlaveroGuion::soltarTodo();
     }
 
     // A key left to revoke is tried at every start; the notice comes only when the service answered
@@ -896,7 +927,7 @@ private slots:
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/devices")).size(), 1);
         QTRY_VERIFY(Preferencias::compartidas().contiene(QStringLiteral("tokenPushRegistrado")));
         // The same key again: no second registration.
-        vigia->iniciarSesion(API::Credenciales{*vigia->llave(), std::nullopt, *vigia->sesion()});
+        vigia->iniciarSesion(API::Credenciales{*vigia->llave(), std::nullopt, *vigia->sesion(), QString()});
         QTest::qWait(50);
         QCOMPARE(servicio->peticiones(QStringLiteral("POST"), QStringLiteral("/v1/devices")).size(), 1);
         // A sign-in result without a key id forgets the stored one.

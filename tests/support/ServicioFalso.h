@@ -267,6 +267,8 @@ public:
 
     // Sessions and keys the service has handed out and not yet revoked.
     QSet<QString> sesionesVivas() const { return sesiones_; }
+    // A web session the service ends on its own (closed from another device, a password change).
+    void terminarSesionWeb(const QString& sesion) { sesiones_.remove(sesion); }
     QSet<QString> llavesVivas() const { return llaves_; }
 
     QList<Peticion> peticiones() const { return peticiones_; }
