@@ -473,7 +473,7 @@ void Vigia::guardarCredenciales(const API::Credenciales& c, std::optional<qint64
     const auto cambio = [c, idAnterior, sesionAnterior, conocidas, nuestras = porAnular_, hechas = hechas_, leida,
                          movida](const QList<LecturaLlavero>& leidas) {
         // A store that cannot be read is not written to: it does not answer.
-        if (leidas.at(0).fallo || leidas.at(1).fallo)
+        if (std::any_of(leidas.begin(), leidas.end(), [](const LecturaLlavero& l) { return l.fallo; }))
             return QList<CambioLlavero>{};
         *leida = true;
         QList<CambioLlavero> cambios;
@@ -485,7 +485,7 @@ void Vigia::guardarCredenciales(const API::Credenciales& c, std::optional<qint64
         const bool nuestra = (id && id == idAnterior) || (sesion && sesion == sesionAnterior) || sesion == c.sesion
                              || (id && id == c.llaveId) || conocidas.contains(claveDe(guardada))
                              || (sesion && conocidas.contains(claveDe(PorAnular{std::nullopt, sesion, QString()})));
-        if ((id || sesion) && !nuestra && !leidas.at(4).fallo) {
+        if ((id || sesion) && !nuestra) {
             *movida = guardada;
             QList<PorAnular> todas = listaUnida(nuestras, leidas.at(4), hechas);
             unir(todas, {guardada});
