@@ -3,6 +3,7 @@
 #include "platform/Preferencias.h"
 #include "platform/ProximaSenal.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -90,29 +91,68 @@ void encolar(std::function<QCoro::Task<>()> operacion)
 // Deletes asked for and not yet done, kept in the settings so that the next start deletes them
 // before it reads anything: a keyring that did not answer at sign-out must not sign the next
 // person in. An account's mark goes once a delete or a save of it asked after the mark is done.
+// A mark is the account's name, or the name, "|" and whose credentials it deletes: the SHA-256 of
+// the key and of the session (never the values), so that what another console stored since stays.
 const QString clavePorBorrar = QStringLiteral("llaveroPorBorrar");
 
 // Read from the file as it is now: another console may have added or cleared a mark since.
-QStringList porBorrar()
+QStringList marcas()
 {
     Preferencias& ajustes = Preferencias::compartidas();
     ajustes.alDia();
     return ajustes.lista(clavePorBorrar);
 }
 
-void marcar(const QString& cuenta)
+QString cuentaDe(const QString& marca) { return marca.section(QLatin1Char('|'), 0, 0); }
+
+// The marked accounts.
+QStringList porBorrar()
 {
-    QStringList cuentas = porBorrar();
-    if (cuentas.contains(cuenta))
+    QStringList cuentas;
+    for (const QString& marca : marcas())
+        cuentas.append(cuentaDe(marca));
+    return cuentas;
+}
+
+// The account's mark: empty when unmarked.
+QString marcaDe(const QString& cuenta)
+{
+    for (const QString& marca : marcas())
+        if (cuentaDe(marca) == cuenta)
+            return marca;
+    return {};
+}
+
+QString huella(const std::optional<QString>& valor)
+{
+    return valor ? QString::fromLatin1(QCryptographicHash::hash(valor->toUtf8(), QCryptographicHash::Sha256).toHex())
+                 : QString();
+}
+
+void ponerMarcas(const QStringList& lista)
+{
+    if (lista.isEmpty())
+        Preferencias::compartidas().quitar(clavePorBorrar);
+    else
+        Preferencias::compartidas().poner(clavePorBorrar, lista);
+}
+
+// `condicion`: whose credentials it deletes; empty: whatever is there.
+void marcar(const QString& cuenta, const QString& condicion = {})
+{
+    const QString nueva = condicion.isEmpty() ? cuenta : cuenta + QLatin1Char('|') + condicion;
+    QStringList lista = marcas();
+    if (lista.contains(nueva))
         return;
-    cuentas.append(cuenta);
-    Preferencias::compartidas().poner(clavePorBorrar, cuentas);
+    lista.removeIf([&cuenta](const QString& m) { return cuentaDe(m) == cuenta; });
+    lista.append(nueva);
+    ponerMarcas(lista);
 }
 
 void desmarcar(const QString& cuenta)
 {
-    QStringList cuentas = porBorrar();
-    if (!cuentas.removeAll(cuenta))
+    QStringList cuentas = marcas();
+    if (!cuentas.removeIf([&cuenta](const QString& m) { return cuentaDe(m) == cuenta; }))
         return;
     if (cuentas.isEmpty())
         Preferencias::compartidas().quitar(clavePorBorrar);
@@ -167,7 +207,7 @@ void Llavero::respondio()
         reintentar();
 }
 
-bool Llavero::pendienteDeBorrar(const QString& cuenta) { return porBorrar().contains(cuenta); }
+bool Llavero::pendienteDeBorrar(const QString& cuenta) { return !marcaDe(cuenta).isEmpty(); }
 
 QCoro::Task<LecturaLlavero> LlaveroSistema::leer(QString cuenta)
 {
@@ -230,18 +270,56 @@ QCoro::Task<bool> LlaveroMemoria::borrar(QString cuenta)
 
 namespace {
 
-// A marked account is deleted instead of read, and reads as absent whatever the store says.
-QCoro::Task<LecturaLlavero> leerOBorrar(QString cuenta)
+// Whether the stored credentials are those `condicion` names (or none are left); nothing when the
+// store could not be read.
+QCoro::Task<std::optional<bool>> sonSuyas(QString condicion)
 {
-    if (!porBorrar().contains(cuenta)) {
-        auto lectura = Llavero::actual().leer(cuenta);
-        co_return co_await std::move(lectura);
-    }
+    auto llave = Llavero::actual().leer(QStringLiteral("llave"));
+    auto sesion = Llavero::actual().leer(QStringLiteral("sesion"));
+    const LecturaLlavero l = co_await std::move(llave);
+    const LecturaLlavero s = co_await std::move(sesion);
+    if (l.fallo || s.fallo)
+        co_return std::nullopt;
+    const QString deLlave = condicion.section(QLatin1Char('|'), 0, 0);
+    const QString deSesion = condicion.section(QLatin1Char('|'), 1, 1);
+    co_return (!l.valor && !s.valor) || (l.valor && !deLlave.isEmpty() && huella(l.valor) == deLlave)
+        || (s.valor && !deSesion.isEmpty() && huella(s.valor) == deSesion);
+}
+
+// Does the account's marked delete, when the mark's credentials are still the stored ones; false
+// when the store did not answer (the mark stays).
+QCoro::Task<bool> borrarMarcada(QString cuenta)
+{
+    const QString marca = marcaDe(cuenta);
+    if (marca.isEmpty())
+        co_return true;
     const quint64 pedido = pedidos().value(cuenta);
+    if (marca.contains(QLatin1Char('|'))) {
+        auto decision = sonSuyas(marca.section(QLatin1Char('|'), 1));
+        const std::optional<bool> suyas = co_await std::move(decision);
+        if (!suyas)
+            co_return false;
+        if (!*suyas) {
+            hecho(cuenta, pedido, true);
+            co_return true;
+        }
+    }
     auto borrado = Llavero::actual().borrar(cuenta);
     const bool bien = co_await std::move(borrado);
     hecho(cuenta, pedido, bien);
-    co_return LecturaLlavero{std::nullopt, !bien};
+    co_return bien;
+}
+
+// A marked account's delete is done before it is read: what it deleted reads as absent.
+QCoro::Task<LecturaLlavero> leerOBorrar(QString cuenta)
+{
+    if (!marcaDe(cuenta).isEmpty()) {
+        auto borrado = borrarMarcada(cuenta);
+        if (!co_await std::move(borrado))
+            co_return LecturaLlavero{std::nullopt, true};
+    }
+    auto lectura = Llavero::actual().leer(cuenta);
+    co_return co_await std::move(lectura);
 }
 
 // Every read is started before any is awaited: a slow store costs its wait once.
@@ -283,12 +361,9 @@ QCoro::Task<> borrarMarcadas()
 {
     reintentoEnCola = false;
     for (const QString& cuenta : porBorrar()) {
-        const quint64 pedido = pedidos().value(cuenta);
-        auto borrado = Llavero::actual().borrar(cuenta);
-        const bool bien = co_await std::move(borrado);
-        hecho(cuenta, pedido, bien);
+        auto borrado = borrarMarcada(cuenta);
         // A store that fails again is left until it answers again.
-        if (!bien)
+        if (!co_await std::move(borrado))
             break;
     }
 }
@@ -317,32 +392,15 @@ QCoro::Task<> cambiarLeyendo(QStringList cuentas, QHash<QString, quint64> pedido
         Llavero::respondio();
 }
 
-QCoro::Task<> borrarSiNuestras(QStringList leidas, QStringList borradas, QHash<QString, quint64> pedidosDe,
-                               std::function<bool(const QList<LecturaLlavero>&)> nuestras,
-                               std::function<void(bool)> alTerminar)
+QCoro::Task<> borrarSiNuestras(QStringList borradas, std::function<void(bool)> alTerminar)
 {
-    // Read as stored: the marks just made are this very delete's.
-    std::vector<QCoro::Task<LecturaLlavero>> lecturas;
-    for (const QString& cuenta : leidas)
-        lecturas.push_back(Llavero::actual().leer(cuenta));
-    QList<LecturaLlavero> valores;
-    bool leido = true;
-    for (auto& lectura : lecturas) {
-        valores.append(co_await std::move(lectura));
-        leido = leido && !valores.last().fallo;
-    }
-    // Unread, the marks stay: the delete is done when the store answers, whoever's they are by then.
-    bool bien = leido;
-    if (leido && nuestras(valores)) {
-        for (const QString& cuenta : borradas) {
-            auto borrado = Llavero::actual().borrar(cuenta);
-            const bool hecha = co_await std::move(borrado);
-            hecho(cuenta, pedidosDe.value(cuenta), hecha);
-            bien = bien && hecha;
+    bool bien = true;
+    for (const QString& cuenta : borradas) {
+        auto borrado = borrarMarcada(cuenta);
+        if (!co_await std::move(borrado)) {
+            bien = false;
+            break;
         }
-    } else if (leido) {
-        for (const QString& cuenta : borradas)
-            hecho(cuenta, pedidosDe.value(cuenta), true);
     }
     if (alTerminar)
         alTerminar(bien);
@@ -410,17 +468,15 @@ void cambiarLlaveros(QStringList cuentas, std::function<QList<CambioLlavero>(con
     encolar([cuentas, pedidosDe, soloLeidas, alTerminar] { return cambiarLeyendo(cuentas, pedidosDe, soloLeidas, alTerminar); });
 }
 
-void borrarLlaverosSi(QStringList leidas, QStringList borradas, std::function<bool(const QList<LecturaLlavero>&)> nuestras,
+void borrarLlaverosSi(QStringList borradas, std::optional<QString> llave, std::optional<QString> sesion,
                       std::function<void(bool)> alTerminar)
 {
-    QHash<QString, quint64> pedidosDe;
+    const QString condicion = huella(llave) + QLatin1Char('|') + huella(sesion);
     for (const QString& cuenta : borradas) {
-        marcar(cuenta);
-        pedidosDe.insert(cuenta, pedir(cuenta));
+        marcar(cuenta, condicion);
+        pedir(cuenta);
     }
-    encolar([leidas, borradas, pedidosDe, nuestras, alTerminar] {
-        return borrarSiNuestras(leidas, borradas, pedidosDe, nuestras, alTerminar);
-    });
+    encolar([borradas, alTerminar] { return borrarSiNuestras(borradas, alTerminar); });
 }
 
 #include "Llavero.moc"

@@ -81,9 +81,10 @@ struct CambioLlavero {
 // failed read is handed on as such. `alTerminar` hears whether every change was done.
 void cambiarLlaveros(QStringList cuentas, std::function<QList<CambioLlavero>(const QList<LecturaLlavero>&)> cambio,
                      std::function<void(bool)> alTerminar = {});
-// Deletes `borradas` only when what `leidas` hold is this process's, as `nuestras` judges it;
-// another console may have stored its own there since. Marked at once like any delete: a console
-// that quits first, or a store that cannot be read, leaves the delete for later. `alTerminar` hears
-// whether the store answered (leaving another's items is done too).
-void borrarLlaverosSi(QStringList leidas, QStringList borradas, std::function<bool(const QList<LecturaLlavero>&)> nuestras,
+// Deletes `borradas` only while the stored credentials are those of `llave` or `sesion` (or none
+// are stored): another console may have stored its own there since. Marked at once like any
+// delete, with whose credentials they are: a console that quits first, or a store that cannot be
+// read, leaves the delete for later, done on the same condition. `alTerminar` hears whether the
+// store answered (leaving another's items is done too).
+void borrarLlaverosSi(QStringList borradas, std::optional<QString> llave, std::optional<QString> sesion,
                       std::function<void(bool)> alTerminar = {});

@@ -108,18 +108,6 @@ QList<Vigia::PorAnular> listaUnida(QList<Vigia::PorAnular> nuestras, const Lectu
     return nuestras;
 }
 
-// Whether the stored credentials are the ones `llave` and `sesion` name, or none are left.
-std::function<bool(const QList<LecturaLlavero>&)> sonEstas(std::optional<QString> llave, std::optional<QString> sesion)
-{
-    return [llave, sesion](const QList<LecturaLlavero>& leidas) {
-        const std::optional<QString>& guardada = leidas.at(0).valor;
-        const std::optional<QString>& suya = leidas.at(1).valor;
-        return (!guardada && !suya) || (guardada && guardada == llave) || (suya && suya == sesion);
-    };
-}
-
-const QStringList cuentasSesion{QStringLiteral("llave"), QStringLiteral("sesion")};
-
 // A read refused because its key no longer works.
 bool rechazoDeLlave(const std::exception_ptr& falla)
 {
@@ -227,8 +215,12 @@ QCoro::Task<> Vigia::restaurar()
                 const API::Yo suyo = co_await std::move(lectura);
                 if (yo && suyo.username)
                     yo->apartar(id, std::nullopt, *suyo.username);
+            } catch (const API::Falla& falla) {
+                // Refused: it no longer works, and a sign-in has nothing of it to keep.
+                if (falla.estado == 401 && yo)
+                    yo->hechas_.insert(claveDe(PorAnular{id, std::nullopt, QString()}));
             } catch (...) {
-                // Refused: it no longer works. Unread: tried again at the next start.
+                // Unread: tried again at the next start.
             }
         }
     }
@@ -278,8 +270,7 @@ void Vigia::soltarMedios(quint64 ronda, std::optional<QString> sesion, std::func
 {
     if (ronda_ != ronda)
         return;
-    borrarLlaverosSi(cuentasSesion, {QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario},
-                     sonEstas(std::nullopt, sesion), alTerminar);
+    borrarLlaverosSi({QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario}, std::nullopt, sesion, alTerminar);
 }
 
 QString Vigia::usuarioActual() const
@@ -375,10 +366,16 @@ QCoro::Task<> Vigia::anularPendientes(QString salvo)
         // Said only when the service answered: without a network nothing was tried.
         if (resultado == API::Anulacion::fallo)
             (entrada.id ? llaveSigue : sesionSigue) = true;
-        // A key no session at hand may delete: said once a run, as it stays.
-        if (entrada.id && resultado == API::Anulacion::sinSesion && !dichas_.contains(claveDe(entrada))) {
+        // A key no session at hand may delete: said once a run, as it stays. One whose account is
+        // unknown no session will ever delete: said, and let go.
+        if (entrada.id && resultado == API::Anulacion::sinSesion && !entrada.sesion && entrada.usuario.isEmpty()) {
+            sinDueno = true;
+            hechas_.insert(claveDe(entrada));
+            porAnular_.removeIf([&entrada](const PorAnular& p) { return claveDe(p) == claveDe(entrada); });
+            guardarPorAnular();
+        } else if (entrada.id && resultado == API::Anulacion::sinSesion && !dichas_.contains(claveDe(entrada))) {
             dichas_.insert(claveDe(entrada));
-            (entrada.usuario.isEmpty() ? sinDueno : esperanCuenta) = true;
+            esperanCuenta = true;
         }
     }
     if (llaveSigue)
@@ -411,14 +408,14 @@ QCoro::Task<> Vigia::anularLlave()
         API::terminarLlave(*yo->llave_);
     yo->llaveId_.reset();
     yo->llaveAnulada_ = true;
-    borrarLlaverosSi(cuentasSesion, {QStringLiteral("llaveId")}, sonEstas(yo->llave_, yo->sesion_));
+    borrarLlaverosSi({QStringLiteral("llaveId")}, yo->llave_, yo->sesion_);
 }
 
 void Vigia::olvidarSesion()
 {
     if (!sesion_)
         return;
-    borrarLlaverosSi(cuentasSesion, {QStringLiteral("sesion")}, sonEstas(llave_, sesion_));
+    borrarLlaverosSi({QStringLiteral("sesion")}, llave_, sesion_);
     API::ponerSesionWeb(std::nullopt);
     ponerSesion(std::nullopt);
 }
@@ -596,7 +593,7 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
             avisarLlavero(QStringLiteral("No se pudo borrar tu sesión del llavero del escritorio: se borrará en cuanto "
                                          "responda."));
     };
-    borrarLlaverosSi(cuentasSesion, {QStringLiteral("llave")}, sonEstas(llave, sesion), contarBorrado);
+    borrarLlaverosSi({QStringLiteral("llave")}, llave, sesion, contarBorrado);
     Preferencias::compartidas().quitar(claveToken);
 
     soltarTodo();
@@ -608,12 +605,12 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
         if (yo)
             yo->soltarMedios(ronda, sesion, contarBorrado);
         else
-            borrarLlaverosSi(cuentasSesion, {QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario},
-                             sonEstas(std::nullopt, sesion), contarBorrado);
+            borrarLlaverosSi({QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario}, std::nullopt, sesion,
+                             contarBorrado);
     };
     if (!entrada) {
-        borrarLlaverosSi(cuentasSesion, {QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario},
-                         sonEstas(std::nullopt, sesion), contarBorrado);
+        borrarLlaverosSi({QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario}, std::nullopt, sesion,
+                         contarBorrado);
     } else {
         guardarPorAnular([soltar](bool hecho) {
             if (hecho)
@@ -670,10 +667,21 @@ void Vigia::llaveRechazada(QString llave)
     const QString usuario = usuarioActual();
     soltarTodo();
     // The key no longer works: its items go, unless another console has put others there since.
-    borrarLlaverosSi(cuentasSesion, {QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario},
-                     [llave](const QList<LecturaLlavero>& leidas) { return leidas.at(0).valor == std::optional(llave); });
-    // Its session is still open on the service: it is closed like any other.
-    apartar(std::nullopt, sesion, usuario);
+    // Its session, still open on the service, is closed like any other: the items that hold it go
+    // once the list does.
+    const auto borrar = [llave] {
+        borrarLlaverosSi({QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario}, llave,
+                         std::nullopt);
+    };
+    if (sesion && unir(porAnular_, {PorAnular{std::nullopt, sesion, usuario}})) {
+        guardarPorAnular([borrar](bool hecho) {
+            if (hecho)
+                borrar();
+        });
+        anularPendientes();
+    } else {
+        borrar();
+    }
     if (API::sesionWeb() == sesion)
         API::ponerSesionWeb(std::nullopt);
 }

@@ -427,6 +427,116 @@ private slots:
         QVERIFY(consola.state() == QProcess::Running);
     }
 
+    // The key is revoked elsewhere while the keyring is stopped, and the service refuses the
+    // session's sign-out once: the console is signed out and told, the session stays in the
+    // keychain, and the console binary started again closes it.
+    void llaveRechazadaConLlaveroParado()
+    {
+        vaciarLlavero();
+        ServicioFalso servicio;
+        servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        RelojVirtual reloj;
+        Avisos::compartido().usarReloj(&reloj);
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 10000);
+        entrar(vigia.get());
+        QTRY_COMPARE_WITH_TIMEOUT(vigia->conexion(), Vigia::Conexion::enLinea, 10000);
+        esperar(leerLlaveros({QStringLiteral("llave")}));
+        const QString sesion = *vigia->sesion();
+
+        servicio.revocarLlave(*vigia->llave());
+        servicio.rechazarUnaVez(QStringLiteral("POST"), QStringLiteral("/api/auth/signout"),
+                                ServicioFalso::json(QJsonObject{{"detail", "No disponible."}}, 503));
+        const pid_t llavero = pidLlavero();
+        QVERIFY(llavero > 0);
+        QCOMPARE(::kill(llavero, SIGSTOP), 0);
+        auto seguir = qScopeGuard([llavero] { ::kill(llavero, SIGCONT); });
+        reloj.avanzar(std::chrono::seconds(30));
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->dentro(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Avisos::compartido().reciente().value_or(QString()),
+                                  QStringLiteral("Una sesión de un acceso anterior en este equipo sigue abierta: lo intentaremos de "
+                                                 "nuevo."),
+                                  15000);
+        QVERIFY(servicio.sesionesVivas().contains(sesion));
+        // Every keychain call asked so far has failed (the list was not saved) when this read has.
+        QVERIFY(esperar(leerLlaveros({QStringLiteral("otra")})).first().fallo);
+        vigia.reset();
+        QCOMPARE(::kill(llavero, SIGCONT), 0);
+        seguir.dismiss();
+        Avisos::compartido().usarReloj(nullptr);
+
+        QProcess consola;
+        consola.setProcessChannelMode(QProcess::ForwardedChannels);
+        consola.start(QStringLiteral(CONSOLA), {});
+        const auto cerrar = qScopeGuard([&consola] {
+            consola.kill();
+            consola.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!servicio.sesionesVivas().contains(sesion), 60000);
+        QVERIFY(consola.state() == QProcess::Running);
+    }
+
+    // A console signs out and ends before its keychain answered, after another console signed in
+    // and stored its own credentials: the delete left for later does not take the other's, and
+    // the next start is still signed in with them.
+    void salidaTardiaNoBorraLoDeOtra()
+    {
+        if (qEnvironmentVariableIsSet("TAVRO_OTRA_CONSOLA")) {
+            RelojVirtual reloj;
+            Vigia vigia(nullptr, &reloj);
+            vigia.ponerFijo(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!vigia.restaurando(), 10000);
+            entrar(&vigia);
+            esperar(leerLlaveros({QStringLiteral("usuario")}));
+            std::printf("dentro\n");
+            std::fflush(stdout);
+            QFile entrada;
+            QVERIFY(entrada.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered));
+            QVERIFY(entrada.readLine().startsWith("sal"));
+            // «Salir», and the process ends before the keychain answers anything.
+            vigia.cerrarSesion();
+            std::_Exit(0);
+        }
+        vaciarLlavero();
+        ServicioFalso servicio;
+        servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
+        RelojVirtual reloj;
+        QProcess otra;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
+        otra.setProcessEnvironment(entorno);
+        otra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        otra.start(QCoreApplication::applicationFilePath(), {QStringLiteral("salidaTardiaNoBorraLoDeOtra")});
+        QByteArray salida;
+        QTRY_VERIFY_WITH_TIMEOUT((salida += otra.readAllStandardOutput()).contains("dentro") || otra.state() == QProcess::NotRunning,
+                                 30000);
+        QVERIFY2(otra.state() == QProcess::Running, salida.constData());
+
+        auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
+        vigia->ponerFijo(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 10000);
+        QVERIFY(vigia->dentro());
+        vigia->cerrarSesion();
+        QTRY_VERIFY_WITH_TIMEOUT(!API::sesionWeb(), 10000);
+        entrar(vigia.get());
+        const QString llave = *vigia->llave();
+        QCOMPARE(esperar(leerLlaveros({QStringLiteral("llave")})).first().valor, std::optional(llave));
+        otra.write("sal\n");
+        QTRY_VERIFY_WITH_TIMEOUT(otra.state() == QProcess::NotRunning, 30000);
+        QVERIFY(Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        vigia.reset();
+
+        Vigia luego(nullptr, &reloj);
+        luego.ponerFijo(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!luego.restaurando(), 10000);
+        QVERIFY(luego.dentro());
+        QCOMPARE(luego.llave(), std::optional(llave));
+        QVERIFY(servicio.llaveVale(llave));
+        QVERIFY(!Llavero::pendienteDeBorrar(QStringLiteral("llave")));
+        luego.cerrarSesion();
+        QTRY_VERIFY_WITH_TIMEOUT(servicio.llavesVivas().isEmpty(), 10000);
+    }
+
     // Run in a new process after `salirConLlaveroParado` quit with the keyring stopped: the
     // keyring answers again, and this start deletes the session before reading it.
     void arrancaSinLaSesionBorrada()

@@ -381,6 +381,30 @@ private slots:
         LlaveroGuion::soltarTodo();
     }
 
+    // A key an earlier version listed without its session or account: no session may ever delete
+    // it. The start says so once and lets it go, rather than at every start.
+    void llaveSinDuenoSeDiceUnaVez()
+    {
+        Avisos::compartido().usarReloj(reloj);
+        LlaveroGuion* llavero = usarGuion();
+        llavero->items.insert(QStringLiteral("llavesPorAnular"), QStringLiteral(R"([{"id":"77","usuario":""}])"));
+        {
+            Vigia vigia(nullptr, reloj);
+            QTRY_VERIFY(!vigia.restaurando());
+            QTRY_VERIFY(Avisos::compartido().reciente());
+            QCOMPARE(avisosDichos(), QStringList{QStringLiteral("Una llave de un acceso anterior en este equipo sigue valiendo.")});
+            QTRY_VERIFY(vigia.porAnular().isEmpty());
+        }
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QVERIFY(!llavero->items.contains(QStringLiteral("llavesPorAnular")));
+        Vigia otra(nullptr, reloj);
+        QTRY_VERIFY(!otra.restaurando());
+        esperar(leerLlavero(QStringLiteral("otra")));
+        QCOMPARE(avisosDichos(), QStringList{});
+        Avisos::compartido().usarReloj(nullptr);
+        LlaveroGuion::soltarTodo();
+    }
+
     // A key left to revoke is tried at every start; the notice comes only when the service answered
     // and the key still works, never at each start without a network, where nothing was tried.
     void llavePendienteSinRedNoAvisaAlArrancar()
