@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <QCoro/QCoroTimer>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -627,11 +629,19 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
         bool anulada = yaAnulada || cuentaEliminada;
         bool cerrada = !entrada;
         // Without the console (it quit) the rest waits in the keychain for the next start.
-        if (entrada && yo) {
+        // An attempt of the list already on its way (from the start or a sign-in) is waited for:
+        // its answer is this one's.
+        while (entrada && yo && yo->anulando_.contains(claveDe(*entrada)))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        if (entrada && yo && yo->hechas_.contains(claveDe(*entrada))) {
+            anulada = true;
+        } else if (entrada && yo) {
             auto intento = yo->intentarAnular(*entrada);
             const API::Anulacion resultado = co_await std::move(intento);
             if (entrada->id)
                 anulada = resultado == API::Anulacion::anulada;
+        }
+        if (entrada && yo) {
             // Closed when nothing of it is left to close.
             cerrada = yo && std::none_of(yo->porAnular_.begin(), yo->porAnular_.end(), [&entrada](const PorAnular& p) {
                           return claveDe(p) == claveDe(*entrada) || (entrada->sesion && p.sesion == entrada->sesion);

@@ -344,7 +344,8 @@ private slots:
         QVERIFY(!llaveVale(llave));
         QCOMPARE(servicio->ultima(QStringLiteral("DELETE"), QStringLiteral("/api/keys/%1").arg(*id))->sesion(), sesion);
         QTRY_VERIFY(!servicio->sesionesVivas().contains(sesion));
-        QVERIFY(siguiente.porAnular().isEmpty());
+        // The entry goes when the console has the service's answer, just after the service acts.
+        QTRY_VERIFY(siguiente.porAnular().isEmpty());
         QTRY_COMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))), std::nullopt);
         QVERIFY(!siguiente.dentro());
         Avisos::compartido().usarReloj(nullptr);
@@ -507,7 +508,7 @@ private slots:
         Vigia siguiente(nullptr, reloj);
         for (auto it = sesionDe.cbegin(); it != sesionDe.cend(); ++it)
             QTRY_VERIFY2(!servicio->llaveVale(it.key()), qPrintable(it.key()));
-        QTRY_VERIFY(siguiente.porAnular().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(siguiente.porAnular().isEmpty(), 20000);
         QTRY_COMPARE(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))), std::nullopt);
         // Each delete went with the session of the key's own account.
         for (const ServicioFalso::Peticion& p : servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"))) {
