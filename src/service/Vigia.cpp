@@ -377,7 +377,7 @@ QCoro::Task<> Vigia::anularPendientes(QString salvo)
             guardarPorAnular();
         } else if (entrada.id && resultado == API::Anulacion::sinSesion && !dichas_.contains(claveDe(entrada))) {
             dichas_.insert(claveDe(entrada));
-            esperanCuenta = true;
+            (entrada.usuario.isEmpty() ? sinDueno : esperanCuenta) = true;
         }
     }
     if (llaveSigue)
@@ -484,12 +484,14 @@ void Vigia::guardarCredenciales(const API::Credenciales& c, std::optional<qint64
         const bool nuestra = (id && id == idAnterior) || (sesion && sesion == sesionAnterior) || sesion == c.sesion
                              || (id && id == c.llaveId) || conocidas.contains(claveDe(guardada))
                              || (sesion && conocidas.contains(claveDe(PorAnular{std::nullopt, sesion, QString()})));
+        // The list goes with them: what this console holds to close may not be saved yet.
+        QList<PorAnular> todas = listaUnida(nuestras, leidas.at(4), hechas);
         if ((id || sesion) && !nuestra) {
             *movida = guardada;
-            QList<PorAnular> todas = listaUnida(nuestras, leidas.at(4), hechas);
             unir(todas, {guardada});
-            cambios.append({cuentaPorAnular, textoPorAnular(todas)});
         }
+        if (!todas.isEmpty())
+            cambios.append({cuentaPorAnular, textoPorAnular(todas)});
         cambios.append({QStringLiteral("llave"), c.llave});
         cambios.append({QStringLiteral("sesion"), c.sesion});
         cambios.append({QStringLiteral("llaveId"), c.llaveId ? std::optional(QString::number(*c.llaveId)) : std::nullopt});
@@ -679,9 +681,9 @@ void Vigia::llaveRechazada(QString llave)
     // The key no longer works: its items go, unless another console has put others there since.
     // Its session, still open on the service, is closed like any other: the items that hold it go
     // once the list does.
-    const auto borrar = [llave] {
+    const auto borrar = [llave, sesion] {
         borrarLlaverosSi({QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"), cuentaUsuario}, llave,
-                         std::nullopt);
+                         sesion);
     };
     if (sesion && unir(porAnular_, {PorAnular{std::nullopt, sesion, usuario}})) {
         guardarPorAnular([borrar](bool hecho) {

@@ -759,6 +759,10 @@ private slots:
             QTRY_VERIFY(!vigia->dentro());
             QVERIFY(!vigia->llave());
             QTRY_VERIFY(!API::sesionWeb());
+            // Nothing of the refused key is left in the keychain once its session is closed.
+            const QStringList cuentas{QStringLiteral("llave"), QStringLiteral("sesion"), QStringLiteral("llaveId"),
+                                      QStringLiteral("usuario"), QStringLiteral("llavesPorAnular")};
+            QTRY_VERIFY(std::none_of(cuentas.begin(), cuentas.end(), [](const QString& c) { return esperar(leerLlavero(c)); }));
         } else {
             QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::sinConexion);
             QVERIFY(vigia->dentro());
