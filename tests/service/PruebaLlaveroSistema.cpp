@@ -224,11 +224,7 @@ private slots:
                                   std::optional(QString::number(*vigia->llaveId())), 10000);
 
         QProcess otra;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
-        otra.setProcessEnvironment(entorno);
-        otra.setProcessChannelMode(QProcess::MergedChannels);
-        otra.start(QCoreApplication::applicationFilePath(), {QStringLiteral("dosConsolas")});
+        empezarOtra(otra, QStringLiteral("dosConsolas"));
         QTRY_VERIFY_WITH_TIMEOUT(otra.state() == QProcess::NotRunning, 60000);
         QVERIFY2(otra.exitStatus() == QProcess::NormalExit && otra.exitCode() == 0, otra.readAll().constData());
         QVERIFY(!servicio.llaveVale(llave));
@@ -277,15 +273,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!vigia->restaurando(), 5000);
 
         QProcess otra;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
-        otra.setProcessEnvironment(entorno);
-        otra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        otra.start(QCoreApplication::applicationFilePath(), {QStringLiteral("dosConsolasEntranAmbas")});
+        empezarOtra(otra, QStringLiteral("dosConsolasEntranAmbas"), QProcess::ForwardedErrorChannel);
         QByteArray salida;
-        QTRY_VERIFY_WITH_TIMEOUT((salida += otra.readAllStandardOutput()).contains("lista") || otra.state() == QProcess::NotRunning,
-                                 30000);
-        QVERIFY2(otra.state() == QProcess::Running, salida.constData());
+        QVERIFY2(esperarMarca(otra, "lista", salida), salida.constData());
 
         entrar(vigia.get());
         const QString primera = *vigia->llave();
@@ -416,8 +406,7 @@ private slots:
 
         // The console, started again, signs both out.
         QProcess consola;
-        consola.setProcessChannelMode(QProcess::ForwardedChannels);
-        consola.start(QStringLiteral(CONSOLA), {});
+        arrancarConsola(consola);
         const auto cerrar = qScopeGuard([&consola] {
             consola.kill();
             consola.waitForFinished();
@@ -466,8 +455,7 @@ private slots:
         Avisos::compartido().usarReloj(nullptr);
 
         QProcess consola;
-        consola.setProcessChannelMode(QProcess::ForwardedChannels);
-        consola.start(QStringLiteral(CONSOLA), {});
+        arrancarConsola(consola);
         const auto cerrar = qScopeGuard([&consola] {
             consola.kill();
             consola.waitForFinished();
@@ -502,15 +490,9 @@ private slots:
         servicio.ponerCuenta(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"));
         RelojVirtual reloj;
         QProcess otra;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
-        otra.setProcessEnvironment(entorno);
-        otra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        otra.start(QCoreApplication::applicationFilePath(), {QStringLiteral("salidaTardiaNoBorraLoDeOtra")});
+        empezarOtra(otra, QStringLiteral("salidaTardiaNoBorraLoDeOtra"), QProcess::ForwardedErrorChannel);
         QByteArray salida;
-        QTRY_VERIFY_WITH_TIMEOUT((salida += otra.readAllStandardOutput()).contains("dentro") || otra.state() == QProcess::NotRunning,
-                                 30000);
-        QVERIFY2(otra.state() == QProcess::Running, salida.constData());
+        QVERIFY2(esperarMarca(otra, "dentro", salida), salida.constData());
 
         auto vigia = std::make_unique<Vigia>(nullptr, &reloj);
         vigia->ponerFijo(true);
@@ -573,15 +555,36 @@ private:
         return esperar(leerLlaveros({QStringLiteral("llavesPorAnular")})).first().valor.value_or(QString());
     }
 
+    // Starts `caso` in another process of this test, as another console of this user.
+    static void empezarOtra(QProcess& otra, const QString& caso, QProcess::ProcessChannelMode canales = QProcess::MergedChannels)
+    {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
+        otra.setProcessEnvironment(entorno);
+        otra.setProcessChannelMode(canales);
+        otra.start(QCoreApplication::applicationFilePath(), {caso});
+    }
+
+    // Reads what the other console prints until `marca`, into `salida`; false when it ended first.
+    static bool esperarMarca(QProcess& otra, const QByteArray& marca, QByteArray& salida)
+    {
+        const bool llego = QTest::qWaitFor(
+            [&] { return (salida += otra.readAllStandardOutput()).contains(marca) || otra.state() == QProcess::NotRunning; }, 30000);
+        return llego && salida.contains(marca) && otra.state() == QProcess::Running;
+    }
+
+    // The console's own binary, started again over the same keyring and settings.
+    static void arrancarConsola(QProcess& consola)
+    {
+        consola.setProcessChannelMode(QProcess::ForwardedChannels);
+        consola.start(QStringLiteral(CONSOLA), {});
+    }
+
     // Runs `caso` in another process of this test, as another console of this user.
     static bool correrOtra(const QString& caso)
     {
         QProcess otra;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("TAVRO_OTRA_CONSOLA"), QStringLiteral("1"));
-        otra.setProcessEnvironment(entorno);
-        otra.setProcessChannelMode(QProcess::MergedChannels);
-        otra.start(QCoreApplication::applicationFilePath(), {caso});
+        empezarOtra(otra, caso);
         if (!QTest::qWaitFor([&otra] { return otra.state() == QProcess::NotRunning; }, 60000))
             return false;
         if (otra.exitStatus() != QProcess::NormalExit || otra.exitCode() != 0) {

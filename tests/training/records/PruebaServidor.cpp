@@ -73,10 +73,11 @@ qint64 inicioDe(qint64 pid)
     return linea.mid(linea.lastIndexOf(u')') + 2).split(u' ').value(19).toLongLong();
 }
 
-// Starts the app that is killed later on `carpeta`, and waits for the pid of the server it started.
-qint64 arrancarApp(QProcess& app, const QString& carpeta)
+// Starts the app that is killed later on `carpeta` (with `modo`, when given), and waits for the pid
+// of the server it started; 0 when it printed none.
+qint64 arrancarApp(QProcess& app, const QString& carpeta, const QString& modo = {})
 {
-    app.start(QStringLiteral(APP_QUE_MUERE), {carpeta});
+    app.start(QStringLiteral(APP_QUE_MUERE), modo.isEmpty() ? QStringList{carpeta} : QStringList{carpeta, modo});
     QByteArray salida;
     for (int i = 0; i < 200 && !salida.contains('\n'); ++i) {
         app.waitForReadyRead(50);
@@ -558,15 +559,8 @@ private slots:
         QTemporaryDir raiz;
         const QString carpeta = crearProyecto(raiz, {});
         QProcess app;
-        app.start(QStringLiteral(APP_QUE_MUERE), {carpeta});
-        QByteArray salida;
-        for (int i = 0; i < 100 && !salida.contains('\n'); ++i) {
-            app.waitForReadyRead(50);
-            salida += app.readAllStandardOutput();
-        }
-        bool ok = false;
-        const qint64 pid = salida.trimmed().toLongLong(&ok);
-        QVERIFY2(ok, salida.constData());
+        const qint64 pid = arrancarApp(app, carpeta);
+        QVERIFY(pid);
         QVERIFY(vivo(pid));
         ::kill(pid_t(app.processId()), SIGKILL);
         QVERIFY(app.waitForFinished());
@@ -602,15 +596,8 @@ private slots:
 
         QProcess app;
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(APP_QUE_MUERE), {carpeta, modo});
-        QByteArray salida;
-        for (int i = 0; i < 200 && !salida.contains('\n'); ++i) {
-            app.waitForReadyRead(50);
-            salida += app.readAllStandardOutput();
-        }
-        bool ok = false;
-        const qint64 pid = salida.trimmed().toLongLong(&ok);
-        QVERIFY2(ok, salida.constData());
+        const qint64 pid = arrancarApp(app, carpeta, modo);
+        QVERIFY(pid);
         const auto matar = qScopeGuard([pid, carpeta] {
             ::kill(pid_t(pid), SIGKILL);
             for (const qint64 servidor : servidores(carpeta))
