@@ -645,9 +645,9 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
         }
         if (entrada && yo) {
             // Closed when nothing of it is left to close.
-            cerrada = yo && std::none_of(yo->porAnular_.begin(), yo->porAnular_.end(), [&entrada](const PorAnular& p) {
-                          return claveDe(p) == claveDe(*entrada) || (entrada->sesion && p.sesion == entrada->sesion);
-                      });
+            cerrada = std::none_of(yo->porAnular_.begin(), yo->porAnular_.end(), [&entrada](const PorAnular& p) {
+                return claveDe(p) == claveDe(*entrada) || (entrada->sesion && p.sesion == entrada->sesion);
+            });
         }
         // Gone: nothing is left to close with them.
         if (entrada && cerrada)
