@@ -28,6 +28,69 @@ void ponerClave(Valor::Objeto& objeto, const QString& clave, const std::optional
 
 Valor::Lista diapositivasDe(const Valor::Objeto& arbol) { return arbol.value(QStringLiteral("diapositivas")).lista(); }
 
+bool llevarCambio(const Valor& antes, const Valor& despues, Valor& destino);
+
+// Object keys and same-length lists are followed down; anything else is one value.
+bool llevarCambioObjeto(const Valor::Objeto& antes, const Valor::Objeto& despues, Valor::Objeto& destino)
+{
+    QStringList claves = antes.keys();
+    for (const QString& c : despues.keys())
+        if (!antes.contains(c))
+            claves << c;
+    for (const QString& c : std::as_const(claves)) {
+        const auto a = antes.constFind(c);
+        const auto d = despues.constFind(c);
+        const auto t = destino.find(c);
+        const bool enA = a != antes.cend(), enD = d != despues.cend(), enT = t != destino.end();
+        if (enA && enD && *a == *d)
+            continue;
+        if (enA && enD) {
+            if (!enT || !llevarCambio(*a, *d, *t))
+                return false;
+        } else if (enA) {
+            if (enT && *t != *a)
+                return false;
+            destino.remove(c);
+        } else if (enT) {
+            if (*t != *d)
+                return false;
+        } else {
+            destino.insert(c, *d);
+        }
+    }
+    return true;
+}
+
+// Carries the change antes→despues into destino, a tree that agreed with antes wherever that
+// change reaches; false when destino differs there (the two changes meet).
+bool llevarCambio(const Valor& antes, const Valor& despues, Valor& destino)
+{
+    if (antes == despues)
+        return true;
+    if (antes.esObjeto() && despues.esObjeto() && destino.esObjeto()) {
+        Valor::Objeto o = destino.objeto();
+        if (!llevarCambioObjeto(antes.objeto(), despues.objeto(), o))
+            return false;
+        destino = Valor::deObjeto(std::move(o));
+        return true;
+    }
+    const qsizetype n = antes.lista().size();
+    if (antes.esLista() && despues.esLista() && destino.esLista() && despues.lista().size() == n && destino.lista().size() == n) {
+        Valor::Lista l = destino.lista();
+        for (qsizetype i = 0; i < n; ++i)
+            if (!llevarCambio(antes.lista().at(i), despues.lista().at(i), l[i]))
+                return false;
+        destino = Valor::deLista(std::move(l));
+        return true;
+    }
+    if (destino == despues)
+        return true;
+    if (destino != antes)
+        return false;
+    destino = despues;
+    return true;
+}
+
 } // namespace
 
 ObraEditable::ObraEditable(const Paquete& paquete, std::optional<qint64> cuentaId, qint64 version, MiCuenta* cuenta,
@@ -160,6 +223,7 @@ void ObraEditable::editarCon(const std::function<void(Valor::Objeto&)>& cambioAr
     }
     adelante_.clear();
     mapasAdelante_.clear();
+    adelanteCortada_ = false;
     confirmarCon(std::move(copia), mapa);
 }
 
@@ -527,9 +591,11 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar(bool comoEdicion)
     } else {
         atras_.clear();
         mapasAtras_.clear();
+        atrasCortada_ = false;
     }
     adelante_.clear();
     mapasAdelante_.clear();
+    adelanteCortada_ = false;
     ponerContenido(std::move(nuevo));
     ponerEstado(Estado{Estado::Caso::guardado, {}});
     revalidar();
@@ -562,8 +628,44 @@ void ObraEditable::recibirVersionNube(qint64 id, qint64 version, bool soloAdopta
     version_ = version;
     if (auto arbol = leerDisco()) {
         const Valor::Objeto antes = std::exchange(contenido_, normalizarContenido(std::move(*arbol)));
+        llevarAHistoria(antes);
         seguirCambio(antes);
         revalidar();
     }
     emit cambio();
+}
+
+void ObraEditable::llevarAHistoria(const Valor::Objeto& antes)
+{
+    // Every stacked tree takes the other place's change, so an undo or redo takes back only
+    // this user's own edits. A step that touched the same spot stops the history there.
+    const Valor a = Valor::deObjeto(antes), d = Valor::deObjeto(contenido_);
+    const auto llevar = [&](QList<Valor::Objeto>& pila, QList<std::optional<Mapa>>& mapas, bool& cortada) {
+        for (qsizetype i = pila.size() - 1; i >= 0; --i) {
+            Valor t = Valor::deObjeto(pila.at(i));
+            if (!llevarCambio(a, d, t)) {
+                pila.remove(0, i + 1);
+                mapas.remove(0, i + 1);
+                cortada = true;
+                return;
+            }
+            pila[i] = normalizarContenido(t.objeto());
+        }
+    };
+    llevar(atras_, mapasAtras_, atrasCortada_);
+    llevar(adelante_, mapasAdelante_, adelanteCortada_);
+}
+
+std::optional<QString> ObraEditable::sinDeshacer() const
+{
+    if (!atras_.isEmpty() || !atrasCortada_)
+        return std::nullopt;
+    return QStringLiteral("No puedo deshacer más: la presentación cambió en otro lugar.");
+}
+
+std::optional<QString> ObraEditable::sinRehacer() const
+{
+    if (!adelante_.isEmpty() || !adelanteCortada_)
+        return std::nullopt;
+    return QStringLiteral("No puedo rehacer: la presentación cambió en otro lugar.");
 }

@@ -54,6 +54,9 @@ public:
     int repeticion() const { return repeticion_; }
     const QList<Valor::Objeto>& atras() const { return atras_; }
     const QList<Valor::Objeto>& adelante() const { return adelante_; }
+    // Why an empty history is empty: another place's version met the user's steps there.
+    std::optional<QString> sinDeshacer() const;
+    std::optional<QString> sinRehacer() const;
     // A save is waiting for its 0.7 s or running.
     bool hayGuardadoPendiente() const { return esperando_ || enCurso_; }
 
@@ -148,6 +151,7 @@ private:
     std::optional<Valor::Objeto> leerDisco() const;
     bool escribirLocal(const Valor::Objeto& arbol, QString* falla) const;
     void lanzarGuardado();
+    void llevarAHistoria(const Valor::Objeto& antes);
 
     Valor::Objeto contenido_;
     Paquete paquete_;
@@ -166,6 +170,8 @@ private:
     // Beside each stacked tree: the slide map from it to the tree after it.
     QList<std::optional<Mapa>> mapasAtras_;
     QList<std::optional<Mapa>> mapasAdelante_;
+    bool atrasCortada_ = false;
+    bool adelanteCortada_ = false;
     std::vector<std::weak_ptr<Lugar>> lugares_;
 
     MiCuenta* cuenta_;

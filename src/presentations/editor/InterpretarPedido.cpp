@@ -170,6 +170,8 @@ std::optional<RespuestaLocal> interpretarPedido(const QString& pedido, ObraEdita
     const int elegida = cuenta == 0 ? 0 : std::min(obra.seleccion(), cuenta - 1);
 
     if (contieneAlguna(t, kDeshacer)) {
+        if (const auto porque = obra.sinDeshacer())
+            return informa(*porque);
         if (obra.atras().isEmpty())
             return informa(QStringLiteral("No hay nada que deshacer."));
         obra.deshacer();

@@ -550,7 +550,10 @@ bool VistaPresentacion::atenderTecla(QKeyEvent* e, QObject* receptor)
     if (textoEditable(QApplication::focusWidget()))
         return false;
     if (e->type() == QEvent::KeyPress) {
-        if (e->modifiers() & Qt::ShiftModifier)
+        const bool rehacer = e->modifiers() & Qt::ShiftModifier;
+        if (const auto porque = rehacer ? obra_->sinRehacer() : obra_->sinDeshacer())
+            Avisos::compartido().alLlegarEnPrimerPlano(*porque, {});
+        else if (rehacer)
             obra_->rehacer();
         else
             obra_->deshacer();

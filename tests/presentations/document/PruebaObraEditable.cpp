@@ -615,23 +615,27 @@ private slots:
         QCOMPARE(e.obra->version(), 8);
         e.obra->recibirVersionNube(idNube, 7, true);
         QCOMPARE(e.obra->version(), 8);
-        // A newer one while saved: the tree comes from show.json; undo still reaches older trees.
+        // A newer one while saved: the tree comes from show.json. It rewrote what the user's
+        // step changed, so that step can no longer be taken back.
         e.obra->recibirVersionNube(idNube, 9, false);
         QCOMPARE(e.titulos(), (QStringList{"u", "de fuera"}));
         QCOMPARE(e.obra->version(), 9);
         QCOMPARE(e.obra->estado().caso, Caso::guardado);
-        QCOMPARE(e.obra->atras().size(), 1);
+        QCOMPARE(e.obra->atras().size(), 0);
+        QVERIFY(e.obra->sinDeshacer());
         QVERIFY(!e.obra->hayGuardadoPendiente());
         e.obra->deshacer();
-        QCOMPARE(e.titulos(), (QStringList{"u", "a", "b", "c"}));
+        QCOMPARE(e.titulos(), (QStringList{"u", "de fuera"}));
         // Unsaved edits win over a newer version.
+        e.titulo(1, QStringLiteral("otra"));
+        QVERIFY(!e.obra->sinDeshacer());
         e.escribirShow(R"({"diapositivas": [{"tipo": "unirse", "titulo": "u"}]})");
         e.obra->recibirVersionNube(idNube, 10, false);
-        QCOMPARE(e.titulos(), (QStringList{"u", "a", "b", "c"}));
+        QCOMPARE(e.titulos(), (QStringList{"u", "otra"}));
         QCOMPARE(e.obra->version(), 9);
         e.obra->recibirVersionNube(idNube, 10, true);
         QCOMPARE(e.obra->version(), 10);
-        QCOMPARE(e.titulos(), (QStringList{"u", "a", "b", "c"}));
+        QCOMPARE(e.titulos(), (QStringList{"u", "otra"}));
     }
 
     void obraLiberadaNoGuarda()

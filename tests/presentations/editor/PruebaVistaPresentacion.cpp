@@ -1203,6 +1203,138 @@ private slots:
         QVERIFY(nube[2].toObject().value(QStringLiteral("imagen")).toString().startsWith(QStringLiteral("estudio/")));
     }
 
+    // The user retitles slide 1 and it saves; a phone then saves its own change and the watcher
+    // brings it. Ctrl+Z and Ctrl+Shift+Z to the window take back and bring again only the user's
+    // title; where the phone touched what the user's step did, the history stops and says so.
+    void deshacerTrasOtroEquipo_data()
+    {
+        QTest::addColumn<QString>("movil");       // what the phone changes
+        QTest::addColumn<bool>("deshechoAntes");  // the user undid the title before the phone saved
+        QTest::addColumn<bool>("sigue");          // the user's step can still be taken back
+        QTest::newRow("otra diapositiva") << "tercera" << false << true;
+        QTest::newRow("otra diapositiva, rehacer") << "tercera" << true << true;
+        QTest::newRow("el mismo título") << "segunda" << false << false;
+        QTest::newRow("el mismo título, rehacer") << "segunda" << true << false;
+        QTest::newRow("una diapositiva más") << "nueva" << false << false;
+        QTest::newRow("tema del móvil") << "tema" << false << true;
+        // Asked in words instead of the keys.
+        QTest::newRow("otra diapositiva, pidiendo") << "tercera-pedido" << false << true;
+        QTest::newRow("el mismo título, pidiendo") << "segunda-pedido" << false << false;
+    }
+    void deshacerTrasOtroEquipo()
+    {
+        QFETCH(QString, movil);
+        QFETCH(bool, deshechoAntes);
+        QFETCH(bool, sigue);
+        const bool pidiendo = movil.endsWith(u"-pedido");
+        movil.remove(QStringLiteral("-pedido"));
+        const qint64 id = agregar(ventas, QStringLiteral("Ventas"), 2);
+        auto vista = abrir(id);
+        ObraEditable* obra = vista->obra();
+        QVERIFY(obra);
+        const auto enNube = [&] { return estudio_->item(id)->contenido; };
+        const auto tituloEnNube = [&](int i) {
+            return enNube().value(QStringLiteral("diapositivas")).toArray().at(i).toObject().value(QStringLiteral("titulo")).toString();
+        };
+        const auto tecla = [&](Qt::KeyboardModifiers mods) {
+            if (pidiendo && !(mods & Qt::ShiftModifier)) {
+                PanelTavroPresentacion* panel = vista->panelTavro();
+                teclear(panel->caja(), QStringLiteral("deshaz el último cambio"));
+                QTest::keyClick(panel->caja(), Qt::Key_Return);
+                QTRY_VERIFY(!vista->chat()->pensando());
+                return;
+            }
+            vista->activateWindow();
+            vista->setFocus();
+            QTest::keyClick(vista.get(), Qt::Key_Z, mods);
+        };
+        const QString mio = QStringLiteral("Ventas 2026 🚀");
+        obra->cambiarCampoDiapositiva(1, QStringLiteral("titulo"), Valor::deTexto(mio));
+        esperar(obra->guardarYa());
+        if (deshechoAntes) {
+            tecla(Qt::ControlModifier);
+            esperar(obra->guardarYa());
+            QCOMPARE(tituloEnNube(1), QStringLiteral("Ventas 2025"));
+        }
+        const qint64 antes = obra->version();
+
+        // The phone saves on top of what the cloud holds.
+        EstudioFalso::Item item = *estudio_->item(id);
+        QJsonArray diapositivas = item.contenido.value(QStringLiteral("diapositivas")).toArray();
+        const auto retitular = [&](int i, const QString& t) {
+            QJsonObject d = diapositivas.at(i).toObject();
+            d.insert(QStringLiteral("titulo"), t);
+            diapositivas.replace(i, d);
+        };
+        if (movil == u"tercera")
+            retitular(2, QStringLiteral("Cifras del móvil 📱"));
+        else if (movil == u"segunda")
+            retitular(1, QStringLiteral("Portada del móvil 📱"));
+        else if (movil == u"nueva")
+            diapositivas.append(QJsonObject{{QStringLiteral("tipo"), QStringLiteral("cierre")}, {QStringLiteral("titulo"), QStringLiteral("Del móvil 📱")}});
+        else
+            item.contenido.insert(QStringLiteral("marca"), QJsonObject{{QStringLiteral("tema"), QStringLiteral("oscuro")}});
+        item.contenido.insert(QStringLiteral("diapositivas"), diapositivas);
+        item.version = antes + 1;
+        estudio_->agregar(item);
+        const QJsonObject delMovil = item.contenido;
+        reloj_.avanzar(std::chrono::seconds(4));
+        QTRY_COMPARE(obra->version(), antes + 1);
+        QCOMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
+        const Valor::Objeto visto = obra->contenido();
+
+        // The user's step, taken back (or brought again) on the tree as it is now.
+        tecla(deshechoAntes ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        const QString esperado = deshechoAntes ? mio : QStringLiteral("Ventas 2025");
+        if (!sigue && pidiendo) {
+            QVERIFY(arbolesIguales(obra->contenido(), visto));
+            QCOMPARE(vista->chat()->pasos().last().respuesta,
+                     std::optional<QString>(QStringLiteral("No puedo deshacer más: la presentación cambió en otro lugar.")));
+            return;
+        }
+        if (!sigue) {
+            QVERIFY(arbolesIguales(obra->contenido(), visto));
+            QTRY_COMPARE(Avisos::compartido().reciente(),
+                         std::optional<QString>(deshechoAntes ? QStringLiteral("No puedo rehacer: la presentación cambió en otro lugar.")
+                                                              : QStringLiteral("No puedo deshacer más: la presentación cambió en otro lugar.")));
+            esperar(obra->guardarYa());
+            QCOMPARE(enNube(), delMovil);
+            QCOMPARE(estudio_->item(id)->version, antes + 1);
+            return;
+        }
+        // Everything else is what the phone saved.
+        const auto conTitulo = [&](const QString& t) {
+            Valor::Objeto a = visto;
+            Valor::Lista l = a.value(QStringLiteral("diapositivas")).lista();
+            Valor::Objeto d = l.at(1).objeto();
+            d.insert(QStringLiteral("titulo"), Valor::deTexto(t));
+            l[1] = Valor::deObjeto(d);
+            a.insert(QStringLiteral("diapositivas"), Valor::deLista(l));
+            return a;
+        };
+        QVERIFY(arbolesIguales(obra->contenido(), conTitulo(esperado)));
+        esperar(obra->guardarYa());
+        QCOMPARE(obra->estado().caso, ObraEditable::Estado::Caso::guardado);
+        QCOMPARE(estudio_->item(id)->version, antes + 2);
+        QCOMPARE(tituloEnNube(1), esperado);
+        const auto movilEnNube = [&] {
+            if (movil == u"tercera")
+                QCOMPARE(tituloEnNube(2), QStringLiteral("Cifras del móvil 📱"));
+            else
+                QCOMPARE(enNube().value(QStringLiteral("marca")).toObject().value(QStringLiteral("tema")).toString(), QStringLiteral("oscuro"));
+        };
+        movilEnNube();
+
+        // And the other way again: only the title moves.
+        tecla(deshechoAntes ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        const QString otra = deshechoAntes ? QStringLiteral("Ventas 2025") : mio;
+        QVERIFY(arbolesIguales(obra->contenido(), conTitulo(otra)));
+        esperar(obra->guardarYa());
+        QCOMPARE(estudio_->item(id)->version, antes + 3);
+        QCOMPARE(tituloEnNube(1), otra);
+        movilEnNube();
+    }
+
     // Ixa makes the presentation shorter; Ctrl+Z brings the removed slide back, the edits before
     // it stay one more undo away, and the next save sends the slide to the cloud.
     void deshacerAsistente()
