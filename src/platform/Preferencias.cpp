@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSize>
 #include <QStringEncoder>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -26,6 +27,10 @@
 namespace {
 
 constexpr qint64 maximoAjustes = qint64(16) * 1024 * 1024;
+// How long a change waits for another console's turn before it is kept for later, and how
+// often it then tries again.
+constexpr std::chrono::milliseconds esperaDeTurno{200};
+constexpr std::chrono::milliseconds reintentoTurno{1000};
 
 // The bytes just read, in memory under a name that QSettings has never seen with this time: a
 // name reused with the same length and time (two writes in one instant) would give back the
@@ -265,7 +270,16 @@ QByteArray textoAjustes(const QVariantMap& valores)
     return salida;
 }
 
-Preferencias::Preferencias(QString archivo) : archivo_(std::move(archivo)) { leer(); }
+Preferencias::Preferencias(QString archivo) : archivo_(std::move(archivo)), reintento_(new QTimer(this))
+{
+    reintento_->setInterval(reintentoTurno);
+    reintento_->setSingleShot(true);
+    connect(reintento_, &QTimer::timeout, this, [this] {
+        if (!pendientes_.isEmpty())
+            guardar();
+    });
+    leer();
+}
 
 Preferencias& Preferencias::compartidas()
 {
@@ -356,6 +370,8 @@ QStringList Preferencias::lista(const QString& clave) const { return valores_.va
 
 bool Preferencias::contiene(const QString& clave) const { return valores_.contains(clave); }
 
+bool Preferencias::esperaTurno() const { return reintento_->isActive(); }
+
 void Preferencias::poner(const QString& clave, const QVariant& valor)
 {
     // Against the file as it is now: another console may have changed or removed the key since.
@@ -410,13 +426,19 @@ std::optional<QString> Preferencias::escribir(bool& seAparto)
     const QString carpeta = info.absolutePath();
     // Consoles writing at the same moment take turns on the lock QSettings takes for this file (so
     // earlier versions take turns too): each reads the file under it, and none writes over keys
-    // another wrote meanwhile. The lock of a console gone is taken over; one held longer than
-    // QLockFile's 30 s is taken as gone.
+    // another wrote meanwhile. The lock of a console gone is taken over. One held by a console
+    // that is stopped or hung is waited for only briefly, on the window's thread: the changes
+    // stay here and are written when it is let go.
     std::optional<QLockFile> turno;
     if (QDir().mkpath(carpeta) && QFileInfo(carpeta).isWritable()) {
         turno.emplace(archivo_ + QStringLiteral(".lock"));
-        turno->lock();
+        if (!turno->tryLock(esperaDeTurno) && turno->error() == QLockFile::LockFailedError) {
+            reintento_->start();
+            return QStringLiteral("No pude guardar tus ajustes todavía: otra consola de este equipo tiene el archivo "
+                                  "ocupado. Los guardo en cuanto lo suelte.");
+        }
     }
+    reintento_->stop();
     // Another console may have written the file since: its keys stay, the changes made here win.
     const QByteArray ahora = info.exists() ? leerArchivoRegular(archivo_, maximoAjustes).value_or(QByteArray()) : QByteArray();
     if (ahora != enDisco_ || danado_ || ilegible_)

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QTimer;
+
 // The stored user settings, with one signal that tells which key changed.
 // Writers go through `poner`/`quitar` so every listener hears the change. The file is the INI
 // text QSettings reads, written whole through `escribirArchivoEntero` after every change: a disk
@@ -40,6 +42,8 @@ public:
     const QString& archivo() const { return archivo_; }
     // The sentence said when the last write could not reach the disk; cleared by one that does.
     const std::optional<QString>& fallo() const { return fallo_; }
+    // Changes are waiting for another console to let go of the file.
+    bool esperaTurno() const;
     // The sentence said when a damaged file was set aside whole and the readable part written anew.
     const std::optional<QString>& apartado() const { return apartado_; }
 
@@ -71,6 +75,7 @@ private:
     bool danado_ = false;
     std::optional<QString> fallo_;
     std::optional<QString> apartado_;
+    QTimer* reintento_;
 };
 
 // The settings as the INI text QSettings writes for them, byte for byte.

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -389,6 +391,57 @@ private slots:
                 faltan.append(c);
         QCOMPARE(faltan, QStringList());
         QCOMPARE(leidas.texto(QStringLiteral("b猫/7")), QStringLiteral("valor 7 🐱"));
+    }
+
+    // Another console stops (or hangs) while it holds the file's lock. A change here does not wait
+    // for it: it holds in this console at once, the user is told once that it is not written yet,
+    // and it is written when that console goes on, or is killed, and the lock is free.
+    void consolaParadaConElArchivo_data()
+    {
+        QTest::addColumn<int>("suelta");
+        QTest::newRow("sigue") << int(SIGCONT);
+        QTest::newRow("muere") << int(SIGKILL);
+    }
+    void consolaParadaConElArchivo()
+    {
+        QFETCH(int, suelta);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("Tavro Console.conf"));
+        Preferencias aqui(ruta);
+        aqui.poner(QStringLiteral("antes"), QStringLiteral("ya estaba"));
+        QProcess otra;
+        otra.start(QStringLiteral(ESCRIBE_AJUSTES), {ruta, QStringLiteral("--retener")});
+        QVERIFY(otra.waitForReadyRead(30000));
+        QCOMPARE(otra.readLine().trimmed(), QByteArray("retenido"));
+        const pid_t pid = pid_t(otra.processId());
+        QVERIFY(pid > 0);
+        const auto seguir = qScopeGuard([&] {
+            if (otra.state() != QProcess::NotRunning) {
+                ::kill(pid, SIGKILL);
+                otra.waitForFinished(30000);
+            }
+        });
+
+        QSignalSpy dichos(&aqui, &Preferencias::noSeGuardaron);
+        aqui.poner(QStringLiteral("tema"), QStringLiteral("oscuro 🌙"));
+        aqui.poner(QStringLiteral("pestañas"), QStringList{QStringLiteral("Gatos 🐱")});
+        aqui.quitar(QStringLiteral("antes"));
+        QCOMPARE(dichos.size(), 1);
+        QCOMPARE(dichos.first().first().toString(), QStringLiteral("No pude guardar tus ajustes todavía: otra consola de este "
+                                                                   "equipo tiene el archivo ocupado. Los guardo en cuanto lo suelte."));
+        QCOMPARE(aqui.texto(QStringLiteral("tema")), QStringLiteral("oscuro 🌙"));
+        QVERIFY(!aqui.contiene(QStringLiteral("antes")));
+        QVERIFY(!Preferencias(ruta).contiene(QStringLiteral("tema")));
+        QVERIFY(aqui.esperaTurno());
+
+        QCOMPARE(::kill(pid, suelta), 0);
+        QVERIFY(otra.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!aqui.esperaTurno(), 20000);
+        const Preferencias leidas(ruta);
+        QCOMPARE(leidas.texto(QStringLiteral("tema")), QStringLiteral("oscuro 🌙"));
+        QCOMPARE(leidas.lista(QStringLiteral("pestañas")), QStringList{QStringLiteral("Gatos 🐱")});
+        QVERIFY(!leidas.contiene(QStringLiteral("antes")));
+        QVERIFY(!aqui.fallo());
     }
 
     // The file is the one QSettings writes for the same values, byte for byte: the settings of
