@@ -461,8 +461,23 @@ bool Galeria::borrada(const QUuid& id) const
     return borradas_.contains(id);
 }
 
+bool Galeria::borradaFuera(const QUuid& id)
+{
+    // Unwritten here, its file never was there; written, only a delete takes it away.
+    if (raiz_.isEmpty() || sinGuardar_.contains(id) || !buscarCreacion(id) ||
+        QFileInfo::exists(carpeta(id) + QStringLiteral("/creacion.json")))
+        return false;
+    QList<Creacion> lista = creaciones_;
+    lista.removeIf([&](const Creacion& c) { return c.id == id; });
+    ponerCreaciones(std::move(lista));
+    ponerFueraDeLaNube(id, std::nullopt);
+    return true;
+}
+
 void Galeria::renombrar(const QUuid& id, const QString& nombre)
 {
+    if (borradaFuera(id))
+        return;
     auto c = registroVigente(id);
     if (!c || soloBlancos(nombre))
         return;
@@ -564,10 +579,13 @@ QCoro::Task<> Galeria::subirAhora(QUuid id)
     QPointer<Galeria> yo(this);
     if (!API::llaveCompartida())
         co_return;
-    // Whether the creation is still here: one deleted during its upload is left alone.
-    const auto sigue = [&yo, id] { return yo && yo->buscarCreacion(id).has_value(); };
+    // Whether the creation is still here: one deleted during its upload, here or by another
+    // console, is left alone.
+    const auto sigue = [&yo, id] { return yo && yo->buscarCreacion(id).has_value() && !yo->borradaFuera(id); };
     // A second round only when the cloud item was found gone: it is made again.
     for (int ronda = 0; ronda < 2; ++ronda) {
+        if (!sigue())
+            co_return;
         auto encontrada = buscarCreacion(id);
         if (!encontrada || encontrada->tipo == Creacion::Tipo::presentacion || !encontrada->edicion)
             co_return;
@@ -725,6 +743,9 @@ void Galeria::anotarNube(const Creacion& creacion)
 {
     const auto it = std::find_if(creaciones_.begin(), creaciones_.end(),
                                  [&](const Creacion& c) { return c.id == creacion.id; });
+    // Deleted by another console meanwhile: writing it would bring it back.
+    if (borradaFuera(creacion.id))
+        return;
     // Only the cloud fields: a save made while the upload ran, here or by another console, must stand.
     const auto vigente = registroVigente(creacion.id);
     Creacion registro = vigente ? *vigente : creacion;

@@ -72,6 +72,10 @@ public:
     // Removes the creation's folder and records, and its cloud item when it has one.
     // Takes the id by value: a caller may pass one that lives in the list this replaces.
     void borrar(QUuid id);
+    // A creation listed here whose record another console removed from the disk: dropped from the
+    // list, as that console deleted it (its files and cloud item were that one's to remove). True
+    // when so; nothing is written for it then.
+    bool borradaFuera(const QUuid& id);
     // Renames and saves; a name of blanks only changes nothing.
     void renombrar(const QUuid& id, const QString& nombre);
 

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -397,6 +398,67 @@ private slots:
         esperar(galeria_->sincronizar());
         QVERIFY(!galeria_->buscarCreacion(c.id));
         QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
+    // Another console on the same folder (a process of its own) deletes a creation this one still
+    // lists. Renaming it here, its upload, a synchronisation, or an upload already travelling
+    // when the other console deletes it: none writes it back or makes a cloud item for it.
+    void borradaEnOtraConsolaNoVuelve_data()
+    {
+        QTest::addColumn<QString>("camino");
+        QTest::newRow("renombrar") << "renombrar";
+        QTest::newRow("subir") << "subir";
+        QTest::newRow("sincronizar") << "sincronizar";
+        QTest::newRow("durante la subida") << "durante";
+    }
+    void borradaEnOtraConsolaNoVuelve()
+    {
+        QFETCH(QString, camino);
+        const QString raiz = temporal_->path() + QStringLiteral("/Creaciones");
+        const auto otraConsolaBorra = [raiz](const QUuid& id) {
+            return QProcess::execute(QStringLiteral(BORRA_CREACION), {raiz, id.toString()});
+        };
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+        if (camino == u"durante") {
+            // The other console deletes it while the thumbnail travels; its cloud delete lands too.
+            esperar(galeria_->subir(c.id));
+            QCOMPARE(estudio_->items().size(), 1);
+            Creacion cambiada = *galeria_->buscarCreacion(c.id);
+            cambiada.nombre = QStringLiteral("Vacaciones 2");
+            cambiada.miniaturaNube.reset();
+            galeria_->anotarNube(cambiada);
+            galeria_->guardar(cambiada, miniatura());
+            galeria_->esperarArchivos();
+            servicio_->responder(POST, recursos, [&, id = c.id](const Peticion& p) {
+                const int estado = otraConsolaBorra(id);
+                const qint64 nube = p.ruta.section(QLatin1Char('/'), 3, 3).toLongLong();
+                estudio_->quitar(nube);
+                return ServicioFalso::json(QJsonObject{{QStringLiteral("ruta"), QStringLiteral("estudio/%1/miniatura.jpg").arg(nube)},
+                                                       {QStringLiteral("url"), QStringLiteral("/media/%1/1").arg(nube)}},
+                                           estado == 0 ? 201 : 500);
+            });
+            esperar(galeria_->subir(c.id));
+        } else {
+            QCOMPARE(otraConsolaBorra(c.id), 0);
+            if (camino == u"renombrar")
+                galeria_->renombrar(c.id, QStringLiteral("Otro nombre ✏️"));
+            else if (camino == u"subir")
+                esperar(galeria_->subir(c.id));
+            else
+                esperar(galeria_->sincronizar());
+        }
+        galeria_->esperarArchivos();
+        QVERIFY(!QFileInfo::exists(galeria_->carpeta(c.id)));
+        QVERIFY(!galeria_->buscarCreacion(c.id));
+        QVERIFY(estudio_->items().isEmpty());
+        QCOMPARE(servicio_->peticiones(POST, estudio).size(), camino == u"durante" ? 1 : 0);
+        relanzarGaleria();
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->creaciones().isEmpty());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QVERIFY(estudio_->items().isEmpty());
     }
 
     void borradaConBorradoFallidoNoVuelve()

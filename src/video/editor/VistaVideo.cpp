@@ -579,6 +579,7 @@ bool VistaVideo::irse(bool puedeQuedarse)
     const QString nombre = edicion_->nombre().value_or(QString());
     // Work whose save was refused (its creation changed elsewhere) is not dropped with the tab.
     if (edicion_->guardadoRechazado()) {
+        const bool borrada = edicion_->borradaFuera();
         const std::optional<QString> copia = edicion_->guardarComoCopia();
         if (!copia)
             return true;
@@ -586,8 +587,10 @@ bool VistaVideo::irse(bool puedeQuedarse)
             // The tab goes on with the copy: restored at the next start, it opens the copy.
             if (entrada_.alCrear)
                 entrada_.alCrear(edicion_->creacionID());
-            decir(QStringLiteral("\"%1\" había cambiado en otra consola de este equipo: guardé lo que hiciste aquí como "
-                                 "\"%2\" en la galería.")
+            decir((borrada ? QStringLiteral("\"%1\" se borró en otra consola de este equipo: guardé lo que hiciste aquí como "
+                                            "\"%2\" en la galería.")
+                           : QStringLiteral("\"%1\" había cambiado en otra consola de este equipo: guardé lo que hiciste aquí "
+                                            "como \"%2\" en la galería."))
                       .arg(nombre.isEmpty() ? *copia : nombre, *copia));
             return true;
         }

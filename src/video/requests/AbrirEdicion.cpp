@@ -535,6 +535,19 @@ void EdicionVideo::guardar()
         return;
     Galeria& g = galeria();
     const std::optional<QString> nombre = nombre_ && !nombre_->isEmpty() ? nombre_ : std::nullopt;
+    // Deleted by another console: said once, and this work is offered as a copy.
+    if (borradaFuera_)
+        return;
+    if (g.borradaFuera(*creacionID_)) {
+        borradaFuera_ = true;
+        rechazadoPorCambio_ = true;
+        const QString nombreLeido = registroLeido_ && registroLeido_->id == *creacionID_ ? registroLeido_->nombre
+                                                                                           : nombre.value_or(QStringLiteral("Sin título"));
+        ponerAvisoGuardado(QStringLiteral("\"%1\" se borró en otra consola de este equipo: no la guardé de nuevo. "
+                                          "Puedes guardar lo de aquí como una copia.")
+                               .arg(nombreLeido));
+        return;
+    }
     std::optional<Creacion> registro = g.buscarCreacion(*creacionID_);
     // Another console on this computer may have saved it since this one read the store: its file
     // is the record, unless this console's last save of it is still waiting to be written.
@@ -661,6 +674,7 @@ std::optional<QString> EdicionVideo::guardarComoCopia()
     guardadasAqui().insert(copia.id, edicionConocida_);
     registroLeido_ = RegistroLeido{copia.id, nombre};
     rechazadoPorCambio_ = false;
+    borradaFuera_ = false;
     ponerAvisoGuardado(std::nullopt);
     g.programarSubida(copia.id);
     return nombre;

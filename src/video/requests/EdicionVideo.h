@@ -687,6 +687,8 @@ public:
     // The last save was refused because the creation changed elsewhere: the work here is not in
     // the gallery. Kept by `guardarComoCopia`.
     bool guardadoRechazado() const { return rechazadoPorCambio_; }
+    // The refusal was because another console deleted the creation.
+    bool borradaFuera() const { return borradaFuera_; }
     // Saves the edit here as a new creation named "<name> (copia)" and goes on with that one; its
     // name, or nothing when there is nothing to save.
     std::optional<QString> guardarComoCopia();
@@ -1102,6 +1104,7 @@ private:
     std::optional<QString> avisoAgregar_;
     std::optional<QString> avisoGuardado_;
     bool rechazadoPorCambio_ = false;
+    bool borradaFuera_ = false;
     void ponerAvisoGuardado(const std::optional<QString>& v);
     // The record `guardar` writes for `base`: this session's files and edit over it.
     Creacion registroParaGuardar(Creacion base) const;

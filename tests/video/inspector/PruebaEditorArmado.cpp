@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,6 +280,93 @@ private slots:
         QVERIFY(copia);
         QCOMPARE(galeria.leerDelDisco(copia->id)->edicion->piezas, aqui);
         QCOMPARE(copia->archivos, c.archivos);
+    }
+
+    // Two consoles on one creations folder: the other one (a process of its own) deletes
+    // «Vacaciones» while it is open here, and the user trims it. Nothing brings it back: not this
+    // save, not the upload after it; it is said, and the work here is kept as a copy by the
+    // button or on closing the tab.
+    void borradaEnOtraConsola_data()
+    {
+        QTest::addColumn<bool>("cerrar");
+        QTest::newRow("botón") << false;
+        QTest::newRow("cerrar la pestaña") << true;
+    }
+    void borradaEnOtraConsola()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, cerrar);
+        QTemporaryDir carpeta;
+        const QString raiz = carpeta.filePath(QStringLiteral("creaciones"));
+        Creacion c = Creacion::nueva(QUuid::createUuid(), Creacion::Tipo::video, QStringLiteral("Vacaciones"));
+        c.archivos = {{medioPrueba(MedioPrueba::Variante::sencillo), 0, 8}};
+        c.edicion = Creacion::Edicion{leerPiezas(QStringLiteral("0-8")), {}, {}, {}};
+        Galeria galeria(raiz);
+        galeria.ponerDemoraSubida(0ms);
+        galeria.guardar(c);
+        galeria.esperarArchivos();
+
+        RelojVirtual reloj;
+        VistaVideo::Entrada entrada = siempreActiva();
+        entrada.creacion = c.id;
+        auto vista = std::make_unique<VistaVideo>(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, nullptr});
+        armarEditor(*vista);
+        vista->resize(1400, 900);
+        vista->show();
+        QVERIFY(QTest::qWaitForWindowExposed(vista.get()));
+        EdicionVideo& sesion = *vista->edicion();
+        QTRY_VERIFY_WITH_TIMEOUT(sesion.estado().caso == EdicionVideo::Estado::Caso::listo, 60000);
+        for (int i = 0; i < 100 && reloj.proximo(); ++i)
+            reloj.avanzar(100ms);
+
+        QProcess otra;
+        otra.start(QStringLiteral(BORRA_CREACION), {raiz, c.id.toString()});
+        QVERIFY(otra.waitForFinished(60000));
+        QCOMPARE(otra.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(galeria.carpeta(c.id)));
+
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("1-3 5-8")));
+        reloj.avanzar(2s);
+        galeria.esperarArchivos();
+        QVERIFY(!QFileInfo::exists(galeria.carpeta(c.id)));
+        QVERIFY(!galeria.buscarCreacion(c.id));
+        const QString dicho = QStringLiteral("\"Vacaciones\" se borró en otra consola de este equipo: no la guardé de nuevo. "
+                                             "Puedes guardar lo de aquí como una copia.");
+        QCOMPARE(sesion.avisoGuardado(), std::optional(dicho));
+        auto* panel = vista->findChild<PanelTavro*>();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->avisoGuardado()->isVisible());
+        QCOMPARE(panel->avisoGuardado()->texto(), dicho);
+        QVERIFY(panel->guardarCopia()->isVisible());
+        // A second change says nothing more and writes nothing.
+        sesion.ponerPiezas(leerPiezas(QStringLiteral("1-3 5-7")));
+        const QList<EdicionVideo::Pieza> ultima = sesion.piezas();
+        reloj.avanzar(2s);
+        QCOMPARE(sesion.avisoGuardado(), std::optional(dicho));
+        QVERIFY(!QFileInfo::exists(galeria.carpeta(c.id)));
+
+        if (cerrar) {
+            Avisos::compartido().usarReloj(&reloj);
+            QVERIFY(cerrarComoPestana(vista.get()));
+            vista.reset();
+            QCoreApplication::processEvents();
+            Avisos::decirGuardados();
+            QCOMPARE(Avisos::compartido().reciente(),
+                     std::optional<QString>(QStringLiteral("\"Vacaciones\" se borró en otra consola de este equipo: guardé lo "
+                                                           "que hiciste aquí como \"Vacaciones (copia)\" en la galería.")));
+            Avisos::compartido().usarReloj(nullptr);
+        } else {
+            QTest::mouseClick(panel->guardarCopia(), Qt::LeftButton);
+            QVERIFY(!sesion.avisoGuardado());
+            QCOMPARE(sesion.nombre(), std::optional(QStringLiteral("Vacaciones (copia)")));
+        }
+        galeria.esperarArchivos();
+        QVERIFY(!QFileInfo::exists(galeria.carpeta(c.id)));
+        Galeria leida(raiz);
+        leida.cargar();
+        QCOMPARE(leida.creaciones().size(), 1);
+        QCOMPARE(leida.creaciones().first().nombre, QStringLiteral("Vacaciones (copia)"));
+        QCOMPARE(leida.creaciones().first().edicion->piezas, ultima);
     }
 
     // A real clip paused in the editor as the console puts it together: once the opening is done
