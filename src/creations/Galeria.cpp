@@ -877,10 +877,53 @@ QCoro::Task<> Galeria::sincronizar()
         // A creation deleted here whose cloud delete has not gone through yet stays deleted.
         if (borradasEnLaNube_.contains(r.id))
             continue;
+        if (r.tipo != QLatin1String("presentacion") && !conocidos.contains(r.id)) {
+            auto gemela = esGemela(r);
+            const bool es = co_await gemela;
+            if (!yo)
+                co_return;
+            if (es)
+                continue;
+        }
         if (r.tipo == QLatin1String("presentacion") || !conocidos.contains(r.id))
             soloNube.append(creacionDeNube(r));
     }
     ponerPresentaciones(std::move(soloNube));
+}
+
+QCoro::Task<bool> Galeria::esGemela(Nube::Resumen r)
+{
+    QPointer<Galeria> yo(this);
+    // Only a create of this computer's makes a video or photo item that no later save touched.
+    if (r.version != 1 || (r.tipo != tipoNube(Creacion::Tipo::video) && r.tipo != tipoNube(Creacion::Tipo::imagen)) ||
+        revisadasNube_.contains(r.id))
+        co_return false;
+    QJsonObject item;
+    try {
+        auto traida = Nube::traer(r.id);
+        item = co_await traida;
+    } catch (...) {
+        // Looked at again at the next listing.
+        co_return false;
+    }
+    if (!yo)
+        co_return false;
+    const QString local = item.value(QStringLiteral("contenido")).toObject().value(QStringLiteral("local")).toString();
+    const QUuid id = QUuid::fromString(local);
+    std::optional<Creacion> c = id.isNull() ? std::nullopt : buscarCreacion(id);
+    if (!c) {
+        revisadasNube_.insert(r.id);
+        co_return false;
+    }
+    // A create whose answer never came made it, after the item this creation holds: it goes.
+    if (c->nube) {
+        if (*c->nube != r.id)
+            olvidarEnLaNube(r.id);
+        co_return *c->nube != r.id;
+    }
+    // Its create is still unanswered here: the next upload finds the item by the local id and
+    // takes it. Until then it is no card of its own.
+    co_return true;
 }
 
 static QString rutaBorradas(const QString& raiz)

@@ -160,6 +160,9 @@ private:
     // file of the root and tried again at each synchronisation.
     void olvidarEnLaNube(qint64 nube);
     QCoro::Task<> borrarEnLaNube(qint64 nube);
+    // A listed item that a lost create made for a creation here: deleted when that creation holds
+    // another item, left to its next upload when it holds none. True when it is not to be listed.
+    QCoro::Task<bool> esGemela(Nube::Resumen r);
     void leerBorradas();
     // Writes the pending cloud deletes, with those another console on this root put in the file;
     // `hechos`, deletes done since, leave it.
@@ -178,6 +181,7 @@ private:
     QHash<QUuid, quint64> subidas_;  // the current scheduled upload of each creation
     QSet<QUuid> subiendo_;          // creations with an upload under way
     QSet<qint64> trayendo_;         // cloud items being downloaded
+    QSet<qint64> revisadasNube_;    // version-1 items looked at that no creation here made
     QHash<qint64, QString> sinTraer_;  // cloud items whose last download could not be written here
     bool borradasSinEscribir_ = false;  // the pending cloud deletes could not be written
     std::chrono::milliseconds demora_{4000};

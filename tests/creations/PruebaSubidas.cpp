@@ -893,6 +893,51 @@ private slots:
         QVERIFY(galeria_->presentaciones().isEmpty());
     }
 
+    // The proxy answers 504 before the service has made the item; the next synchronisation finds
+    // nothing and makes it again, and only then does the first create land. The late twin, never
+    // updated, goes at the next listing: no cloud-only «Vacaciones» beside this one, after a
+    // relaunch either. One made by a create this console's record does not know of yet is taken.
+    void crearTardioTrasSu504_data()
+    {
+        QTest::addColumn<bool>("relanzar");
+        QTest::addColumn<bool>("conNube"); // the record holds the second create's item by then
+        QTest::newRow("la misma consola") << false << true;
+        QTest::newRow("tras relanzar") << true << true;
+        QTest::newRow("sin item propio") << false << false;
+    }
+    void crearTardioTrasSu504()
+    {
+        QFETCH(bool, relanzar);
+        QFETCH(bool, conNube);
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
+        estudio_->crearTrasResponder = true;
+        subirPerdiendoLaRespuesta(c);
+        QVERIFY(estudio_->items().isEmpty());
+        if (relanzar)
+            relanzarGaleria();
+        if (!conNube) {
+            // The record's create has not been answered yet: the sync lists while it knows no item.
+            estudio_->estadoCrear = 504;
+            estudio_->vecesEstadoCrear = 1;
+        }
+        esperar(galeria_->sincronizar());
+        const QList<qint64> tardios = estudio_->crearRetenidos();
+        QCOMPARE(tardios.size(), conNube ? 1 : 2);
+        if (relanzar)
+            relanzarGaleria();
+
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QTRY_COMPARE(estudio_->items().size(), 1);
+        const QList<EstudioFalso::Item> items = estudio_->items();
+        QCOMPARE(galeria_->buscarCreacion(c.id)->nube, items.first().id);
+        QCOMPARE(leerDelDisco(c.id).nube, items.first().id);
+        QCOMPARE(Creacion::Edicion::fromJson(items.first().contenido.value(QStringLiteral("edicion"))), *c.edicion);
+        esperar(galeria_->sincronizar());
+        QCOMPARE(estudio_->items().size(), 1);
+        QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
     // The create's answer is lost, then the user deletes the creation before the next
     // synchronisation: the item the service made goes too; no cloud-only «Vacaciones» comes back.
     void respuestaDeCrearPerdidaYCreacionBorrada_data()
@@ -1048,6 +1093,7 @@ private slots:
         estudio_->agregar(conRecurso);
         esperar(galeria_->sincronizar());
         const Creacion soloNube = galeria_->presentaciones().first();
+        const qsizetype lecturas = servicio_->peticiones(GET, QStringLiteral("/v1/estudio/9")).size();
 
         // The card is opened twice while it downloads: one download, one creation, opened by both.
         auto primera = galeria_->traerDeLaNube(soloNube);
@@ -1057,14 +1103,14 @@ private slots:
         QVERIFY(a && b);
         QCOMPARE(b->id, a->id);
         QCOMPARE(galeria_->creaciones().size(), 1);
-        QCOMPARE(servicio_->peticiones(GET, QStringLiteral("/v1/estudio/9")).size(), 1);
+        QCOMPARE(servicio_->peticiones(GET, QStringLiteral("/v1/estudio/9")).size(), lecturas + 1);
 
         // Opened once more from a card shown before the download ended: the same creation again.
         const auto c = esperar(galeria_->traerDeLaNube(soloNube));
         QVERIFY(c);
         QCOMPARE(c->id, a->id);
         QCOMPARE(galeria_->creaciones().size(), 1);
-        QCOMPARE(servicio_->peticiones(GET, QStringLiteral("/v1/estudio/9")).size(), 1);
+        QCOMPARE(servicio_->peticiones(GET, QStringLiteral("/v1/estudio/9")).size(), lecturas + 1);
     }
 
     // The first of two opens fails (the picture's download is refused once): the second, waiting

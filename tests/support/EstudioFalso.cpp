@@ -28,7 +28,18 @@ void EstudioFalso::limpiar()
     leerSinVersion = false;
     estadoCrear.reset();
     vecesEstadoCrear = 0;
+    crearTrasResponder = false;
+    retenidos_.clear();
     instalar();
+}
+
+QList<qint64> EstudioFalso::crearRetenidos()
+{
+    QList<qint64> ids;
+    for (Item& item : retenidos_)
+        ids.append(agregar(std::move(item)));
+    retenidos_.clear();
+    return ids;
 }
 
 qint64 EstudioFalso::agregar(Item item)
@@ -109,13 +120,17 @@ void EstudioFalso::instalar()
         item.tipo = cuerpo.value(QStringLiteral("tipo")).toString();
         item.titulo = cuerpo.value(QStringLiteral("titulo")).toString();
         item.contenido = cuerpo.value(QStringLiteral("contenido")).toObject();
-        const qint64 id = agregar(item);
         if (estadoCrear) {
             const int estado = *estadoCrear;
             if (vecesEstadoCrear > 0 && --vecesEstadoCrear == 0)
                 estadoCrear.reset();
+            if (crearTrasResponder)
+                retenidos_.append(item);
+            else
+                agregar(item);
             return detalle(QStringLiteral("Gateway Timeout"), estado);
         }
+        const qint64 id = agregar(item);
         return ServicioFalso::json(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("version"), 1}}, 201);
     });
     servicio_.responder(QStringLiteral("GET"), QStringLiteral("/v1/estudio/*"), [this](const P& p) {

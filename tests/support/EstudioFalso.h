@@ -61,6 +61,10 @@ public:
     // POST v1/estudio makes the item and then answers this status (a proxy's 504: the answer is lost)
     std::optional<int> estadoCrear;
     int vecesEstadoCrear = 0;          // only this many POSTs get it (0: all)
+    // With `estadoCrear`: the answer comes before the item is made; `crearRetenidos` makes it later.
+    bool crearTrasResponder = false;
+    // Makes the items whose creates were answered first, as version 1; their ids.
+    QList<qint64> crearRetenidos();
     std::optional<Item> item(qint64 id) const;
     // Removes an item as if another device had deleted it.
     void quitar(qint64 id) { items_.remove(id); }
@@ -78,6 +82,7 @@ private:
     QJsonObject resumen(const Item& item) const;
 
     ServicioFalso& servicio_;
+    QList<Item> retenidos_;
     QMap<qint64, Item> items_;
     QHash<QString, QByteArray> bytes_;
     QHash<QString, QByteArray> tipos_;
