@@ -283,7 +283,21 @@ QList<Creacion> Galeria::conSinGuardar(QList<Creacion> leidas) const
 void Galeria::cargar()
 {
     leerBorradas();
-    ponerCreaciones(conSinGuardar(leerRaiz(raiz_)));
+    ponerLeidas(leerRaiz(raiz_));
+}
+
+void Galeria::ponerLeidas(QList<Creacion> leidas)
+{
+    QSet<QUuid> ids;
+    for (const Creacion& c : std::as_const(leidas)) {
+        enDisco_.insert(c.id);
+        ids.insert(c.id);
+    }
+    // Listed before and gone from the disk: another console deleted them.
+    for (const Creacion& c : QList<Creacion>(creaciones_))
+        if (!ids.contains(c.id))
+            borradaFuera(c.id);
+    ponerCreaciones(conSinGuardar(std::move(leidas)));
 }
 
 QCoro::Task<> Galeria::recargar()
@@ -299,7 +313,7 @@ QCoro::Task<> Galeria::recargar()
     // A save or delete landed while reading: read again here so none of it is lost.
     if (creaciones_ != creacionesAntes)
         leidas = leerRaiz(raiz_);
-    ponerCreaciones(conSinGuardar(std::move(leidas)));
+    ponerLeidas(std::move(leidas));
 }
 
 std::optional<Creacion> Galeria::buscarCreacion(const QUuid& id) const
@@ -345,6 +359,7 @@ std::optional<QString> Galeria::escribirRegistro(const Creacion& creacion) const
     const QString dir = carpeta(creacion.id);
     if (!escribirArchivoEntero(dir + QStringLiteral("/creacion.json"), bytes))
         return motivoEscritura(dir, bytes.size());
+    enDisco_.insert(creacion.id);
     return std::nullopt;
 }
 
@@ -395,9 +410,9 @@ QCoro::Task<std::optional<QString>> Galeria::importarOriginal(QString fuente, QU
     co_return copia;
 }
 
-std::optional<QString> Galeria::copiarOriginal(const QString& fuente, const QUuid& id)
+std::optional<QString> Galeria::copiarOriginal(const QString& fuente, const QUuid& id, const QString& comoArchivo)
 {
-    QString extension = QFileInfo(fuente).suffix().toLower();
+    QString extension = QFileInfo(comoArchivo.isEmpty() ? fuente : comoArchivo).suffix().toLower();
     if (extension.isEmpty())
         extension = QStringLiteral("png");
     const QString dir = carpeta(id);
@@ -415,6 +430,7 @@ std::optional<QString> Galeria::copiarOriginal(const QString& fuente, const QUui
 
 void Galeria::borrar(QUuid id)
 {
+    enDisco_.remove(id);
     std::optional<qint64> nube;
     if (const auto c = buscarCreacion(id))
         nube = c->nube;
@@ -463,16 +479,25 @@ bool Galeria::borrada(const QUuid& id) const
 
 bool Galeria::borradaFuera(const QUuid& id)
 {
-    // Unwritten here, its file never was there; written, only a delete takes it away.
-    if (raiz_.isEmpty() || sinGuardar_.contains(id) || !buscarCreacion(id) ||
+    // Once its record was on the disk, only a delete takes the file away; a root that is itself
+    // gone (a disk not mounted) deleted nothing.
+    const std::optional<Creacion> c = buscarCreacion(id);
+    if (raiz_.isEmpty() || !c || !enDisco_.contains(id) || !QFileInfo(raiz_).isDir() ||
         QFileInfo::exists(carpeta(id) + QStringLiteral("/creacion.json")))
         return false;
+    enDisco_.remove(id);
     QList<Creacion> lista = creaciones_;
-    lista.removeIf([&](const Creacion& c) { return c.id == id; });
+    lista.removeIf([&](const Creacion& k) { return k.id == id; });
     ponerCreaciones(std::move(lista));
+    ponerSinGuardar(id, std::nullopt);
     ponerFueraDeLaNube(id, std::nullopt);
+    // The deleting console may have read its record before this one gave it a cloud item.
+    if (c->nube)
+        olvidarEnLaNube(*c->nube);
     return true;
 }
+
+bool Galeria::borradaAqui(const QUuid& id) const { return borrada(id); }
 
 void Galeria::renombrar(const QUuid& id, const QString& nombre)
 {
@@ -784,7 +809,7 @@ void Galeria::escribirSinGuardar()
 {
     for (const QUuid& id : sinGuardar_.keys()) {
         const auto c = buscarCreacion(id);
-        if (!c)
+        if (!c || borradaFuera(id))
             continue;
         QDir().mkpath(carpeta(id));
         ponerSinGuardar(id, escribirRegistro(*c));
@@ -797,6 +822,9 @@ QCoro::Task<> Galeria::sincronizar()
     if (!API::llaveCompartida())
         co_return;
 
+    // What another console deleted is neither written back nor uploaded, and its item goes.
+    for (const Creacion& c : QList<Creacion>(creaciones_))
+        borradaFuera(c.id);
     // Records a full disk kept in memory only (a cloud id above all) are written first.
     escribirSinGuardar();
     if (borradasSinEscribir_)
@@ -903,17 +931,22 @@ QCoro::Task<bool> Galeria::esGemela(Nube::Resumen r)
         auto traida = Nube::traer(r.id);
         item = co_await traida;
     } catch (...) {
-        // Looked at again at the next listing.
-        co_return false;
+        // Not known yet: no card until the next listing looks again.
+        co_return true;
     }
     if (!yo)
         co_return false;
-    const QString local = item.value(QStringLiteral("contenido")).toObject().value(QStringLiteral("local")).toString();
+    const QJsonObject contenido = item.value(QStringLiteral("contenido")).toObject();
+    const QString local = contenido.value(QStringLiteral("local")).toString();
+    // A create that was never filled (its edit still empty) is no creation to open: an orphan
+    // of a lost answer, or one another console is still filling.
+    const bool vacio = !local.isEmpty() && contenido.value(QStringLiteral("edicion")).toObject().isEmpty();
     const QUuid id = QUuid::fromString(local);
     std::optional<Creacion> c = id.isNull() ? std::nullopt : buscarCreacion(id);
     if (!c) {
-        revisadasNube_.insert(r.id);
-        co_return false;
+        if (!vacio)
+            revisadasNube_.insert(r.id);
+        co_return vacio;
     }
     // A create whose answer never came made it, after the item this creation holds: it goes.
     if (c->nube) {

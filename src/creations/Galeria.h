@@ -68,7 +68,8 @@ public:
     QCoro::Task<std::optional<QString>> importarOriginal(QString fuente, QUuid id);
     // The same, done before it returns: a creation made from another one's photo owns its copy
     // before the other can be deleted.
-    std::optional<QString> copiarOriginal(const QString& fuente, const QUuid& id);
+    // `comoArchivo` names the file when `fuente` is not its own name (an open file's descriptor).
+    std::optional<QString> copiarOriginal(const QString& fuente, const QUuid& id, const QString& comoArchivo = {});
     // Removes the creation's folder and records, and its cloud item when it has one.
     // Takes the id by value: a caller may pass one that lives in the list this replaces.
     void borrar(QUuid id);
@@ -76,6 +77,8 @@ public:
     // list, as that console deleted it (its files and cloud item were that one's to remove). True
     // when so; nothing is written for it then.
     bool borradaFuera(const QUuid& id);
+    // Deleted by this console since it started (and not saved again).
+    bool borradaAqui(const QUuid& id) const;
     // Renames and saves; a name of blanks only changes nothing.
     void renombrar(const QUuid& id, const QString& nombre);
 
@@ -169,6 +172,7 @@ private:
     void escribirBorradas(const QSet<qint64>& hechos = {});
     // Whether the creation was deleted here (and not saved again); from any thread.
     bool borrada(const QUuid& id) const;
+    void ponerLeidas(QList<Creacion> leidas);
 
     QString raiz_;
     QList<Creacion> creaciones_;
@@ -182,6 +186,7 @@ private:
     QSet<QUuid> subiendo_;          // creations with an upload under way
     QSet<qint64> trayendo_;         // cloud items being downloaded
     QSet<qint64> revisadasNube_;    // version-1 items looked at that no creation here made
+    mutable QSet<QUuid> enDisco_;   // creations whose record was read from or written to the disk
     QHash<qint64, QString> sinTraer_;  // cloud items whose last download could not be written here
     bool borradasSinEscribir_ = false;  // the pending cloud deletes could not be written
     std::chrono::milliseconds demora_{4000};

@@ -2,6 +2,7 @@
 
 #include "platform/ArchivoRegular.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -27,10 +28,13 @@
 namespace {
 
 constexpr qint64 maximoAjustes = qint64(16) * 1024 * 1024;
-// How long a change waits for another console's turn before it is kept for later, and how
-// often it then tries again.
-constexpr std::chrono::milliseconds esperaDeTurno{200};
-constexpr std::chrono::milliseconds reintentoTurno{1000};
+// The window never waits for another console's turn: a change it cannot write at once is kept
+// and tried again this often; the user hears of it once the turn has been refused this many
+// times in a row (another console stopped or hung, not one writing at the same moment). At quit
+// the wait is bounded.
+constexpr std::chrono::milliseconds reintentoTurno{250};
+constexpr int turnosAntesDeDecir = 8;
+constexpr std::chrono::milliseconds esperaAlSalir{1000};
 
 // The bytes just read, in memory under a name that QSettings has never seen with this time: a
 // name reused with the same length and time (two writes in one instant) would give back the
@@ -278,6 +282,16 @@ Preferencias::Preferencias(QString archivo) : archivo_(std::move(archivo)), rein
         if (!pendientes_.isEmpty())
             guardar();
     });
+    // What still waits for its turn at quit is written if the turn comes within a moment.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (!reintento_->isActive())
+                return;
+            reintento_->stop();
+            esperaAlSalir_ = true;
+            guardar();
+            esperaAlSalir_ = false;
+        });
     leer();
 }
 
@@ -432,13 +446,18 @@ std::optional<QString> Preferencias::escribir(bool& seAparto)
     std::optional<QLockFile> turno;
     if (QDir().mkpath(carpeta) && QFileInfo(carpeta).isWritable()) {
         turno.emplace(archivo_ + QStringLiteral(".lock"));
-        if (!turno->tryLock(esperaDeTurno) && turno->error() == QLockFile::LockFailedError) {
-            reintento_->start();
+        if (!turno->tryLock(esperaAlSalir_ ? esperaAlSalir : std::chrono::milliseconds(0)) &&
+            turno->error() == QLockFile::LockFailedError) {
+            if (!esperaAlSalir_)
+                reintento_->start();
+            if (++turnosPerdidos_ < turnosAntesDeDecir)
+                return std::nullopt;
             return QStringLiteral("No pude guardar tus ajustes todavía: otra consola de este equipo tiene el archivo "
                                   "ocupado. Los guardo en cuanto lo suelte.");
         }
     }
     reintento_->stop();
+    turnosPerdidos_ = 0;
     // Another console may have written the file since: its keys stay, the changes made here win.
     const QByteArray ahora = info.exists() ? leerArchivoRegular(archivo_, maximoAjustes).value_or(QByteArray()) : QByteArray();
     if (ahora != enDisco_ || danado_ || ilegible_)
@@ -503,7 +522,8 @@ QString Preferencias::carpetaDicha() const
 
 void Preferencias::decir(const QString& texto)
 {
-    if (fallo_)
+    // Each reason once until a write gets through: a full disk after a long wait is news too.
+    if (fallo_ == texto)
         return;
     fallo_ = texto;
     emit noSeGuardaron(texto);

@@ -76,6 +76,8 @@ private:
     std::optional<QString> fallo_;
     std::optional<QString> apartado_;
     QTimer* reintento_;
+    int turnosPerdidos_ = 0;      // tries in a row that found another console holding the file
+    bool esperaAlSalir_ = false;
 };
 
 // The settings as the INI text QSettings writes for them, byte for byte.

@@ -938,6 +938,92 @@ private slots:
         QVERIFY(galeria_->presentaciones().isEmpty());
     }
 
+    // The late twin of a lost create, once the creation is deleted (here, or by another console
+    // whose delete this gallery reads again), or when reading the twin fails once: no cloud-only
+    // «Vacaciones» card.
+    void gemelaTrasBorrar_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("borrada aquí") << "aqui";
+        QTest::newRow("borrada en otra consola") << "otra";
+        QTest::newRow("la gemela no se deja leer una vez") << "get";
+    }
+    void gemelaTrasBorrar()
+    {
+        QFETCH(QString, caso);
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
+        estudio_->crearTrasResponder = true;
+        subirPerdiendoLaRespuesta(c);
+        esperar(galeria_->sincronizar());
+        const QList<qint64> tardios = estudio_->crearRetenidos();
+        QCOMPARE(tardios.size(), 1);
+        if (caso == u"aqui")
+            galeria_->borrar(c.id);
+        else if (caso == u"otra")
+            QCOMPARE(QProcess::execute(QStringLiteral(BORRA_CREACION),
+                                       {temporal_->path() + QStringLiteral("/Creaciones"), c.id.toString()}), 0);
+        else
+            servicio_->rechazarUnaVez(GET, QStringLiteral("/v1/estudio/%1").arg(tardios.first()), error(500));
+        galeria_->esperarArchivos();
+        if (caso == u"otra")
+            esperar(galeria_->recargar());
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        if (caso == u"get") {
+            // Read at the next listing: it goes then.
+            esperar(galeria_->sincronizar());
+            QTRY_COMPARE(estudio_->items().size(), 1);
+            QVERIFY(galeria_->presentaciones().isEmpty());
+        }
+    }
+
+    // A save here the disk refused stays in memory; another console then deletes the creation.
+    // The next synchronisation neither writes it back nor uploads it.
+    void sinGuardarBorradaFuera()
+    {
+        Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+        c = *galeria_->buscarCreacion(c.id);
+        c.nombre = QStringLiteral("Vacaciones 2");
+        {
+            const DiscoLleno disco{rlim_t(0)};
+            galeria_->guardar(c);
+        }
+        QVERIFY(galeria_->sinGuardar().contains(c.id));
+        QCOMPARE(QProcess::execute(QStringLiteral(BORRA_CREACION),
+                                   {temporal_->path() + QStringLiteral("/Creaciones"), c.id.toString()}), 0);
+        esperar(galeria_->sincronizar());
+        galeria_->esperarArchivos();
+        QVERIFY(!QFileInfo::exists(galeria_->carpeta(c.id)));
+        QVERIFY(!galeria_->buscarCreacion(c.id));
+        QVERIFY(!galeria_->sinGuardar().contains(c.id));
+        QVERIFY(estudio_->items().isEmpty());
+    }
+
+    // The other console's gallery was read before this one's upload gave the creation its cloud
+    // item, so its delete knows no item. The item goes all the same, and no card comes back.
+    void borradaPorGaleriaVieja()
+    {
+        const Creacion c = conEdicion(QStringLiteral("Vacaciones 🏖"));
+        galeria_->guardar(c, miniatura());
+        galeria_->esperarArchivos();
+        Galeria otra(temporal_->path() + QStringLiteral("/Creaciones"));
+        otra.cargar();
+        esperar(galeria_->subir(c.id));
+        QCOMPARE(estudio_->items().size(), 1);
+        otra.borrar(c.id);
+        otra.esperarArchivos();
+        esperar(galeria_->recargar());
+        esperar(galeria_->sincronizar());
+        QVERIFY(!galeria_->buscarCreacion(c.id));
+        QVERIFY(galeria_->presentaciones().isEmpty());
+        QTRY_VERIFY(estudio_->items().isEmpty());
+        relanzarGaleria();
+        esperar(galeria_->sincronizar());
+        QVERIFY(galeria_->presentaciones().isEmpty());
+    }
+
     // The create's answer is lost, then the user deletes the creation before the next
     // synchronisation: the item the service made goes too; no cloud-only «Vacaciones» comes back.
     void respuestaDeCrearPerdidaYCreacionBorrada_data()

@@ -426,7 +426,8 @@ private slots:
         aqui.poner(QStringLiteral("tema"), QStringLiteral("oscuro 🌙"));
         aqui.poner(QStringLiteral("pestañas"), QStringList{QStringLiteral("Gatos 🐱")});
         aqui.quitar(QStringLiteral("antes"));
-        QCOMPARE(dichos.size(), 1);
+        // Said once the other console has kept the file for a while, not for a brief overlap.
+        QTRY_COMPARE_WITH_TIMEOUT(dichos.size(), 1, 20000);
         QCOMPARE(dichos.first().first().toString(), QStringLiteral("No pude guardar tus ajustes todavía: otra consola de este "
                                                                    "equipo tiene el archivo ocupado. Los guardo en cuanto lo suelte."));
         QCOMPARE(aqui.texto(QStringLiteral("tema")), QStringLiteral("oscuro 🌙"));
@@ -437,11 +438,47 @@ private slots:
         QCOMPARE(::kill(pid, suelta), 0);
         QVERIFY(otra.waitForFinished(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!aqui.esperaTurno(), 20000);
+        QCOMPARE(dichos.size(), 1);
         const Preferencias leidas(ruta);
         QCOMPARE(leidas.texto(QStringLiteral("tema")), QStringLiteral("oscuro 🌙"));
         QCOMPARE(leidas.lista(QStringLiteral("pestañas")), QStringList{QStringLiteral("Gatos 🐱")});
         QVERIFY(!leidas.contiene(QStringLiteral("antes")));
         QVERIFY(!aqui.fallo());
+    }
+
+    // The stopped console is killed while the disk has no room for the file: the change is still
+    // not written, and the user now hears why, not the earlier «Los guardo en cuanto lo suelte».
+    void consolaParadaYDiscoLleno()
+    {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("Tavro Console.conf"));
+        Preferencias aqui(ruta);
+        aqui.poner(QStringLiteral("antes"), QStringLiteral("ya estaba"));
+        QProcess otra;
+        otra.start(QStringLiteral(ESCRIBE_AJUSTES), {ruta, QStringLiteral("--retener")});
+        QVERIFY(otra.waitForReadyRead(30000));
+        QCOMPARE(otra.readLine().trimmed(), QByteArray("retenido"));
+        const pid_t pid = pid_t(otra.processId());
+        const auto seguir = qScopeGuard([&] {
+            if (otra.state() != QProcess::NotRunning) {
+                ::kill(pid, SIGKILL);
+                otra.waitForFinished(30000);
+            }
+        });
+        QSignalSpy dichos(&aqui, &Preferencias::noSeGuardaron);
+        aqui.poner(QStringLiteral("tema"), QString(600, QLatin1Char('x')));
+        QTRY_COMPARE_WITH_TIMEOUT(dichos.size(), 1, 20000);
+        {
+            // Room for the lock file only.
+            const DiscoLleno disco{rlim_t(300)};
+            QCOMPARE(::kill(pid, SIGKILL), 0);
+            QVERIFY(otra.waitForFinished(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(!aqui.esperaTurno(), 20000);
+        }
+        QVERIFY(!Preferencias(ruta).contiene(QStringLiteral("tema")));
+        QCOMPARE(dichos.size(), 2);
+        QVERIFY2(dichos.last().first().toString().contains(QStringLiteral("quizá está lleno")),
+                 qPrintable(dichos.last().first().toString()));
     }
 
     // The file is the one QSettings writes for the same values, byte for byte: the settings of

@@ -67,7 +67,12 @@ bool llevarCambio(const Valor& antes, const Valor& despues, Valor& destino)
 {
     if (antes == despues)
         return true;
-    if (antes.esObjeto() && despues.esObjeto() && destino.esObjeto()) {
+    // Objects of another kind (a slide replaced by one of another type) are other things.
+    const auto mismoTipo = [&] {
+        const QString tipo = QStringLiteral("tipo");
+        return antes.objeto().value(tipo) == despues.objeto().value(tipo) && antes.objeto().value(tipo) == destino.objeto().value(tipo);
+    };
+    if (antes.esObjeto() && despues.esObjeto() && destino.esObjeto() && mismoTipo()) {
         Valor::Objeto o = destino.objeto();
         if (!llevarCambioObjeto(antes.objeto(), despues.objeto(), o))
             return false;
@@ -75,7 +80,19 @@ bool llevarCambio(const Valor& antes, const Valor& despues, Valor& destino)
         return true;
     }
     const qsizetype n = antes.lista().size();
-    if (antes.esLista() && despues.esLista() && destino.esLista() && despues.lista().size() == n && destino.lista().size() == n) {
+    // A list is followed element by element only when one element changed in place: a move, or
+    // changes to several, may have put another element where the user's step was.
+    const auto enSuSitio = [&] {
+        if (!antes.esLista() || !despues.esLista() || !destino.esLista() || despues.lista().size() != n ||
+            destino.lista().size() != n)
+            return false;
+        qsizetype cambiados = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            if (antes.lista().at(i) != despues.lista().at(i))
+                ++cambiados;
+        return cambiados == 1;
+    };
+    if (enSuSitio()) {
         Valor::Lista l = destino.lista();
         for (qsizetype i = 0; i < n; ++i)
             if (!llevarCambio(antes.lista().at(i), despues.lista().at(i), l[i]))
@@ -529,6 +546,7 @@ std::optional<Valor::Objeto> ObraEditable::leerDisco() const
 QCoro::Task<std::optional<QString>> ObraEditable::recargar(bool comoEdicion)
 {
     QPointer<ObraEditable> yo(this);
+    const qint64 versionAntes = version_;
     ++recargando_;
     const auto terminar = [this](bool leido) {
         --recargando_;
@@ -578,7 +596,13 @@ QCoro::Task<std::optional<QString>> ObraEditable::recargar(bool comoEdicion)
     if (!arbol)
         co_return QStringLiteral("No se pudo leer la presentación en este equipo.");
     Valor::Objeto nuevo = normalizarContenido(std::move(*arbol));
-    if (comoEdicion) {
+    if (comoEdicion && cuentaId_ && version_ > versionAntes + 1) {
+        // Another place saved between the request and the rewrite: undoing the rewrite would take
+        // back its change too, so the history stops here.
+        atras_.clear();
+        mapasAtras_.clear();
+        atrasCortada_ = true;
+    } else if (comoEdicion) {
         // The tree before the rewrite stays one undo away; undoing it saves it as any edit.
         if (!arbolesIguales(nuevo, contenido_)) {
             atras_.append(contenido_);

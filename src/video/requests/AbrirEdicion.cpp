@@ -297,6 +297,15 @@ std::shared_ptr<MotorVision> EdicionVideo::motorVision()
 
 QString EdicionVideo::rutaClipFoto() const { return clipFoto_ ? clipFoto_->ruta() : QString(); }
 
+void EdicionVideo::abrirFoto(const QString& ruta)
+{
+    // Held open while the photo is edited: another console deleting its creation takes the name,
+    // not the photo, which a copy made here can still keep.
+    fotoAbierta_ = std::make_shared<QFile>(ruta);
+    if (!esArchivoNormal(ruta) || !fotoAbierta_->open(QIODevice::ReadOnly))
+        fotoAbierta_.reset();
+}
+
 void EdicionVideo::vaciarParaAbrir()
 {
     ponerPartes({});
@@ -330,6 +339,7 @@ void EdicionVideo::vaciarParaAbrir()
     reescuchando_ = false;
     // The previous photo's clip is no longer needed; the player holds its own open readers.
     clipFoto_.reset();
+    fotoAbierta_.reset();
     fotoIncompleta_ = false;
     // The loading of the previous file stops at its next wait.
     empezarApertura();
@@ -484,6 +494,7 @@ QCoro::Task<> EdicionVideo::cargarImagen(QString ruta, quint64 generacion)
     if (!vigente())
         co_return;
     clipFoto_ = clip;
+    abrirFoto(origen);
     const QString rutaClip = clip->ruta();
 
     MedioVideo medio;
@@ -538,7 +549,10 @@ void EdicionVideo::guardar()
     // Deleted by another console: said once, and this work is offered as a copy.
     if (borradaFuera_)
         return;
-    if (g.borradaFuera(*creacionID_)) {
+    // Gone from this gallery too (it read the folder again) without a delete made here: the same.
+    const bool fueraSinLista = !g.buscarCreacion(*creacionID_) && registroLeido_ && registroLeido_->id == *creacionID_ &&
+                               !g.borradaAqui(*creacionID_) && !g.leerDelDisco(*creacionID_);
+    if (fueraSinLista || g.borradaFuera(*creacionID_)) {
         borradaFuera_ = true;
         rechazadoPorCambio_ = true;
         const QString nombreLeido = registroLeido_ && registroLeido_->id == *creacionID_ ? registroLeido_->nombre
@@ -659,10 +673,16 @@ std::optional<QString> EdicionVideo::guardarComoCopia()
             copia.archivos = original->archivos;
         else if (url_)
             copia.archivos = {{url_->isLocalFile() ? url_->toLocalFile() : url_->path(), 0, duracion_}};
-        for (Creacion::Archivo& a : copia.archivos)
+        for (Creacion::Archivo& a : copia.archivos) {
+            std::optional<QString> propia;
             if (esArchivoNormal(a.ruta))
-                if (const std::optional<QString> propia = g.copiarOriginal(a.ruta, copia.id))
-                    a.ruta = *propia;
+                propia = g.copiarOriginal(a.ruta, copia.id);
+            else if (fotoAbierta_ && fotoAbierta_->isOpen() && fotoAbierta_->fileName() == a.ruta && !QFileInfo::exists(a.ruta))
+                // Deleted with its creation by another console: still readable through the file held open.
+                propia = g.copiarOriginal(QStringLiteral("/proc/self/fd/%1").arg(fotoAbierta_->handle()), copia.id, a.ruta);
+            if (propia)
+                a.ruta = *propia;
+        }
         if (!copia.archivos.isEmpty())
             ponerUrl(QUrl::fromLocalFile(copia.archivos.first().ruta));
     }
@@ -786,6 +806,8 @@ QCoro::Task<> EdicionVideo::cargarCreacion(Creacion creacion, quint64 generacion
     if (!vigente())
         co_return;
     clipFoto_ = clip;
+    if (foto)
+        abrirFoto(creacion.archivos.first().ruta);
     fotoIncompleta_ = foto && imagenIncompleta(creacion.archivos.first().ruta);
     ponerFuentes(fuentes);
     const double total = fuentes.last().desde + fuentes.last().duracion;

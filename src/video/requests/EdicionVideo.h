@@ -50,6 +50,7 @@
 #include <utility>
 #include <vector>
 
+class QFile;
 class ArchivoTemporal;
 class Galeria;
 class MotorVision;
@@ -842,6 +843,8 @@ private:
     std::shared_ptr<MotorVision> motorVision_;
     MedidorNiveles medidorNiveles_;
     std::shared_ptr<ArchivoTemporal> clipFoto_;
+    std::shared_ptr<QFile> fotoAbierta_;
+    void abrirFoto(const QString& ruta);
     // The photo's file ends before its picture does (a download that stopped).
     bool fotoIncompleta_ = false;
 

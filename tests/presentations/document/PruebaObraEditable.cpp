@@ -638,6 +638,51 @@ private slots:
         QCOMPARE(e.titulos(), (QStringList{"u", "otra"}));
     }
 
+    // The phone moves slide "a" after "b" while the user's last step was on "a" (notes put or
+    // taken away): the undo takes the step back on "a", or the history says it was cut; "b" never
+    // gets what was "a"'s.
+    void deshacerTrasMoverElMovil_data()
+    {
+        QTest::addColumn<QString>("paso");
+        QTest::newRow("notas borradas") << "borrar";
+        QTest::newRow("notas puestas") << "poner";
+    }
+    void deshacerTrasMoverElMovil()
+    {
+        QFETCH(QString, paso);
+        const QByteArray conNotas = R"({"diapositivas": [{"tipo": "unirse", "titulo": "u"},
+            {"tipo": "portada", "titulo": "a", "notas": "hablar de a"}, {"tipo": "lista", "titulo": "b"},
+            {"tipo": "cierre", "titulo": "c"}]})";
+        const QByteArray sinNotas = cuatro;
+        const bool borrar = paso == u"borrar";
+        enNube(objeto(borrar ? conNotas : sinNotas), 7);
+        Escena e(borrar ? conNotas : sinNotas, idNube, 7);
+        e.obra->cambiarCampoDiapositiva(1, QStringLiteral("notas"),
+                                        borrar ? std::nullopt : std::optional(Valor::deTexto(QStringLiteral("mis notas"))));
+        esperar(e.obra->guardarYa());
+        QCOMPARE(e.obra->estado().caso, Caso::guardado);
+        const auto notas = [&](int i) { return e.obra->listarDiapositivas().at(i).value(QStringLiteral("notas")); };
+        // The phone moves "a" after "b"; slide "a" keeps what this console gave it.
+        Valor::Objeto movido = e.obra->contenido();
+        Valor::Lista l = movido.value(QStringLiteral("diapositivas")).lista();
+        l.swapItemsAt(1, 2);
+        movido.insert(QStringLiteral("diapositivas"), Valor::deLista(l));
+        e.escribirShow(QJsonDocument(Valor::deObjeto(movido).convertirEnJSON().toObject()).toJson());
+        e.obra->recibirVersionNube(idNube, 9, false);
+        QCOMPARE(e.titulos(), (QStringList{"u", "b", "a", "c"}));
+        e.obra->deshacer();
+        // Either the user's step is taken back on "a" (now third) and "b" is left alone, or the
+        // history says it was cut.
+        if (e.obra->sinDeshacer())
+            return;
+        QCOMPARE(e.titulos(), (QStringList{"u", "b", "a", "c"}));
+        QVERIFY2(!notas(1).esTexto(), "slide b got notes it never had");
+        if (borrar)
+            QCOMPARE(notas(2).texto(), QStringLiteral("hablar de a"));
+        else
+            QVERIFY2(!notas(2).esTexto(), "the notes put on a are still there after undo");
+    }
+
     void obraLiberadaNoGuarda()
     {
         Escena e(cuatro);

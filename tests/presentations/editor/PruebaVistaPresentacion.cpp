@@ -1366,6 +1366,37 @@ private slots:
         QCOMPARE(obra->leerTitulo(), QStringLiteral("Ventas"));
     }
 
+    // The phone saves a theme while Ixa's answer is on its way: the rewrite that comes back holds
+    // both, and Ctrl+Z cannot take back one without the other. It keeps both and says why.
+    void deshacerAsistenteConMovil()
+    {
+        const qint64 id = agregar(ventas);
+        auto vista = abrir(id);
+        ObraEditable* obra = vista->obra();
+        ixa_->ponerMejora(0, 1);
+        servicio_->retenerRespuestas(QStringLiteral("POST"), rutaMejora);
+        PanelTavroPresentacion* panel = vista->panelTavro();
+        teclear(panel->caja(), QStringLiteral("Hazla más corta"));
+        QTest::keyClick(panel->caja(), Qt::Key_Return);
+        QTRY_COMPARE(servicio_->respuestasRetenidas(QStringLiteral("POST"), rutaMejora), 1);
+        EstudioFalso::Item item = *estudio_->item(id);
+        item.contenido.insert(QStringLiteral("marca"), QJsonObject{{QStringLiteral("tema"), QStringLiteral("oscuro")}});
+        item.version += 1;
+        estudio_->agregar(item);
+        servicio_->dejarDeRetener(QStringLiteral("POST"), rutaMejora);
+        QVERIFY(servicio_->soltarRespuesta(QStringLiteral("POST"), rutaMejora));
+        QTRY_VERIFY(!vista->chat()->pensando());
+        QCOMPARE(obra->listarDiapositivas().size(), 3);
+        QCOMPARE(obra->leerMarca().value(QStringLiteral("tema")).texto(), QStringLiteral("oscuro"));
+        vista->activateWindow();
+        vista->setFocus();
+        QTest::keyClick(vista.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(obra->listarDiapositivas().size(), 3);
+        QCOMPARE(obra->leerMarca().value(QStringLiteral("tema")).texto(), QStringLiteral("oscuro"));
+        QTRY_COMPARE(Avisos::compartido().reciente(),
+                     std::optional<QString>(QStringLiteral("No puedo deshacer más: la presentación cambió en otro lugar.")));
+    }
+
     // The watcher's 4-second check comes while Ixa's answer is on its way and sees the version the
     // service wrote: the rewrite still enters as one undoable edit, the edit before it one more.
     void deshacerAsistenteConVigia()

@@ -102,6 +102,8 @@ private slots:
     void reabrirFoto();
     void otraAperturaDetieneLaVoz();
     void modeloQueLlegaSeOye();
+    void borradaFueraConGaleriaRecargada();
+    void fotoBorradaFueraCopia();
     void huella_data();
     void huella();
 
@@ -630,6 +632,58 @@ void PruebaAbrir::copiaDeUnaFotoTieneSuFoto()
     QCOMPARE(otra.estado().caso, Estado::Caso::listo);
     QCOMPARE(otra.piezas(), aqui);
     galeria_->esperarArchivos();
+}
+
+// Another console deletes the creation (its folder goes) and the home gallery here is shown (it
+// reads the disk again) before the editor's next save: still said, and offered as a copy.
+void PruebaAbrir::borradaFueraConGaleriaRecargada()
+{
+    sesion_->abrir(QUrl::fromLocalFile(medioPrueba(MedioPrueba::Variante::sencillo)));
+    esperarCarga();
+    const QUuid id = *sesion_->creacionID();
+    galeria_->renombrar(id, QStringLiteral("Vacaciones"));
+    QList<EdicionVideo::Pieza> piezas = sesion_->piezas();
+    piezas.first().fin = 4.0 / 3.0;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+    galeria_->esperarArchivos();
+    // The other console's delete, as it reaches this disk.
+    QVERIFY(QDir(galeria_->carpeta(id)).removeRecursively());
+    esperar(galeria_->recargar());
+    piezas.first().fin = 5.0 / 3.0;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+    QVERIFY(sesion_->guardadoRechazado());
+    QCOMPARE(sesion_->avisoGuardado(),
+             QStringLiteral("\"Vacaciones\" se borró en otra consola de este equipo: no la guardé de nuevo. "
+                            "Puedes guardar lo de aquí como una copia."));
+}
+
+// A photo creation deleted by another console: its photo went with its folder, but the copy made
+// here still keeps it, from the file the editor holds open.
+void PruebaAbrir::fotoBorradaFueraCopia()
+{
+    sesion_->abrir(QUrl::fromLocalFile(foto(QStringLiteral("gato 🐱.png"), QSize(64, 48))));
+    esperarCarga();
+    QCOMPARE(sesion_->estado().caso, Estado::Caso::listo);
+    const QUuid id = *sesion_->creacionID();
+    galeria_->renombrar(id, QStringLiteral("Retrato"));
+    galeria_->esperarArchivos();
+    QVERIFY(QDir(galeria_->carpeta(id)).removeRecursively());
+    QList<EdicionVideo::Pieza> piezas = sesion_->piezas();
+    piezas.first().inicio += 1;
+    sesion_->ponerPiezas(piezas);
+    sesion_->guardar();
+    QVERIFY(sesion_->guardadoRechazado());
+    const std::optional<QString> nombreCopia = sesion_->guardarComoCopia();
+    QVERIFY(nombreCopia);
+    galeria_->esperarArchivos();
+    const std::optional<Creacion> copia = galeria_->leerDelDisco(*sesion_->creacionID());
+    QVERIFY(copia);
+    QCOMPARE(copia->archivos.size(), 1);
+    const QString propia = copia->archivos.first().ruta;
+    QVERIFY(propia.startsWith(galeria_->carpeta(copia->id) + u'/'));
+    QCOMPARE(QImage(propia).size(), QSize(64, 48));
 }
 
 void PruebaAbrir::cambioEnLaGaleriaConEditorAbierto_data()
