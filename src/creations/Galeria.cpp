@@ -913,7 +913,10 @@ QCoro::Task<> Galeria::sincronizar()
             if (es)
                 continue;
         }
-        if (r.tipo == QLatin1String("presentacion") || !conocidos.contains(r.id))
+        // An upload that ended during those reads made its item known since.
+        const bool conocida = conocidos.contains(r.id) ||
+                              std::any_of(creaciones_.cbegin(), creaciones_.cend(), [&](const Creacion& c) { return c.nube == r.id; });
+        if (r.tipo == QLatin1String("presentacion") || !conocida)
             soloNube.append(creacionDeNube(r));
     }
     ponerPresentaciones(std::move(soloNube));
