@@ -257,6 +257,56 @@ QList<std::pair<double, double>> EdicionVideo::pasarATramosFuente(double desde, 
     return tramos;
 }
 
+QList<std::pair<double, double>> EdicionVideo::pasarATramosEditados(double desde, double hasta) const
+{
+    QList<std::pair<double, double>> tramos;
+    if (!(desde < hasta))
+        return tramos;
+    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    // Every piece that plays some of the range, where it plays it: a piece that only touches an end
+    // (a clip placed between two stretches of the same footage) plays none of it.
+    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
+        const Pieza& p = piezas_.at(i);
+        const double a = std::max(desde, p.inicio);
+        const double b = std::min(hasta, p.fin);
+        if (b - a <= margen)
+            continue;
+        const ComposicionVideo::Ubicacion& u = ubicaciones.at(i);
+        const double v = velocidadValida(p.velocidad);
+        const double inicio = u.inicio + (a - p.inicio) / v;
+        const double fin = std::min(u.inicio + u.largo, u.inicio + (b - p.inicio) / v);
+        // Pieces that play on from each other on screen make one stretch.
+        if (!tramos.isEmpty() && inicio - tramos.last().second < margen)
+            tramos.last().second = std::max(tramos.last().second, fin);
+        else
+            tramos.append({inicio, fin});
+    }
+    return tramos;
+}
+
+std::optional<std::pair<double, double>> EdicionVideo::ubicarPieza(const QUuid& id) const
+{
+    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i)
+        if (piezas_.at(i).id == id)
+            return std::pair{ubicaciones.at(i).inicio, ubicaciones.at(i).inicio + ubicaciones.at(i).largo};
+    return std::nullopt;
+}
+
+QList<std::pair<double, double>> EdicionVideo::ubicarDivisiones() const
+{
+    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    QList<std::pair<double, double>> divisiones;
+    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
+        const ComposicionVideo::Ubicacion& u = ubicaciones.at(i);
+        if (divisiones.isEmpty() || piezas_.at(i).corteAntes)
+            divisiones.append({u.inicio, u.inicio + u.largo});
+        else
+            divisiones.last().second = std::max(divisiones.last().second, u.inicio + u.largo);
+    }
+    return divisiones;
+}
+
 QHash<QUuid, std::pair<double, double>> EdicionVideo::fotografiarPiezas() const
 {
     const QSet<QUuid> destino = elegirPiezasDestino(false);
@@ -312,8 +362,15 @@ void EdicionVideo::marcarTramosFuente(const QList<std::pair<double, double>>& tr
 {
     QList<std::pair<double, double>> marcas;
     marcas.reserve(tramos.size());
-    for (const auto& [desde, hasta] : tramos)
-        marcas.append({pasarATiempoEditado(desde), pasarATiempoEditado(hasta)});
-    // A mark never runs backwards, even when a clip placed first reorders the source.
+    for (const auto& [desde, hasta] : tramos) {
+        // A stretch is marked wherever its footage plays; a moment (a division), or a stretch just
+        // taken out, where the footage after it now plays.
+        const QList<std::pair<double, double>> enPantalla = pasarATramosEditados(desde, hasta);
+        if (enPantalla.isEmpty()) {
+            const double t = pasarATiempoEditado(desde);
+            marcas.append({t, t});
+        }
+        marcas += enPantalla;
+    }
     marcarTramos(marcas);
 }

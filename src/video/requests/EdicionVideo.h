@@ -311,6 +311,9 @@ public:
     //                              or past the clip's last kept footage, where that ends)
     //   pasarATiempoFuente(t)      the source time shown at edited time t; 0 when not finite
     //   pasarATramosFuente(a, b)   the source ranges shown from edited a to b, in play order
+    //   pasarATramosEditados(a, b) where source a to b plays, in play order: one stretch per run of
+    //                              pieces that play it on from each other, none when it is all cut
+    //   ubicarPieza(id)            where a piece plays; ubicarDivisiones() where each division does
     //   buscarPiezasDe(preguntadas)      the pieces now of pieces asked about before a change
     //   agruparDivisiones()        the pieces grouped at each `corteAntes`
     //   marcarTramosFuente(tramos) marks source ranges on the edited timeline
@@ -321,6 +324,9 @@ public:
     double pasarATiempoEditado(double t) const;
     double pasarATiempoFuente(double t) const;
     QList<std::pair<double, double>> pasarATramosFuente(double desde, double hasta) const;
+    QList<std::pair<double, double>> pasarATramosEditados(double desde, double hasta) const;
+    std::optional<std::pair<double, double>> ubicarPieza(const QUuid& id) const;
+    QList<std::pair<double, double>> ubicarDivisiones() const;
     // The pieces now of those asked about (id -> source range when asked): the ones still there
     // and every piece cut from them since, wherever the cut left the id.
     QSet<QUuid> buscarPiezasDe(const QHash<QUuid, std::pair<double, double>>& preguntadas) const;
@@ -399,7 +405,8 @@ public:
     //                         of the source or all that is left of the edit asks first, once per step
     using Tramo = std::pair<double, double>;
     QCoro::Task<> recortarA(int paso, double desde, double hasta);
-    QCoro::Task<> recortarARango(int paso, double desde, double hasta);
+    // `dicho`: the stretch of the video on screen the request named, which the reply names.
+    QCoro::Task<> recortarARango(int paso, double desde, double hasta, std::optional<Tramo> dicho = std::nullopt);
     // The two halves of the video on screen: their edited times and the source ranges they show.
     struct Mitades {
         double mitad = 0;
@@ -424,6 +431,9 @@ public:
         QList<Tramo> fuera;
     };
     TramoEnPantalla fijarEnPantalla(double desde, double hasta) const;
+    // Source ranges as the replies name them: each where it plays on screen («0:22–0:38», several
+    // joined by ", "); a single range cut away entirely, by its own times.
+    QString escribirEnPantalla(const QList<Tramo>& fuente) const;
     // quitar, dejar, silenciar or acelerar on the footage the stretch showed, whatever changed since;
     // the reply names the stretch as it showed. `recortar`: the trim's reply.
     QCoro::Task<> aplicarEnPantalla(Operacion operacion, int paso, TramoEnPantalla tramo, bool recortar = false);
@@ -512,6 +522,9 @@ public:
     // the edited timeline, from a said range, one portion, a numbered division, the start, middle
     // or end, the whole video, else the playhead; always inside the edit.
     std::pair<double, double> situarPedido(const QString& texto) const;
+    // The words to show and the time on screen of a request that ends them with where they go
+    // («pon un título Hello en el 0:05»); none when no time within the video closes them.
+    std::optional<std::pair<QString, double>> leerPalabrasEnMomento(const QString& pedido) const;
     // The height and size the words of a request give a new text: a small subtitle line, a big
     // title, and then "arriba", "centro" or "abajo".
     static void colocarTituloSegunPalabras(Superpuesto& superpuesto, const QString& texto);

@@ -591,7 +591,7 @@ private slots:
         QTest::newRow("quitado el principio") << QStringList{} << "quita del 0:00 al 0:10" << "10-30" << QList<bool>{true};
         QTest::newRow("quitado el final") << QStringList{} << "quita del 0:20 al 0:30" << "0-20" << QList<bool>{true};
         QTest::newRow("cortado antes y quitado el principio")
-            << QStringList{"quita del 0:10 al 0:12"} << "quita del 0:00 al 0:11" << "12-30" << QList<bool>{true};
+            << QStringList{"quita del 0:10 al 0:12"} << "quita del 0:00 al 0:11" << "13-30" << QList<bool>{true};
         QTest::newRow("y un clip al principio")
             << QStringList{} << "clip:añade un clip al principio" << "30-38 0-30" << QList<bool>{false, true};
         QTest::newRow("un clip en medio, quitado el principio")
