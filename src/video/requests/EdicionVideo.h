@@ -661,13 +661,16 @@ public:
     //   agregarMusica(url, inicio, largo)  lays the song from `inicio` (edited seconds, at least
     //                                      0.5 s before the end) for `largo`, or to the end of the
     //                                      video; its id, or none when the file has no sound or
-    //                                      lasts 0.2 s or less (nothing changes then)
+    //                                      lasts 0.2 s or less (nothing changes then); `alFinal`:
+    //                                      `inicio` is counted back from the end of the video as
+    //                                      it is once the song is read
     //   agregarClip(url, lugar)            the file as a new source with one piece at `lugar`;
     //                                      true once the clip's speech, loudness, thumbnails and
     //                                      frames are merged at its place. Additions run one at a
     //                                      time in the order asked, so their analyses never mix
     enum class LugarClip { final, principio, aqui };
-    QCoro::Task<std::optional<QUuid>> agregarMusica(QUrl url, double inicio, std::optional<double> largo = std::nullopt);
+    QCoro::Task<std::optional<QUuid>> agregarMusica(QUrl url, double inicio, std::optional<double> largo = std::nullopt,
+                                                    bool alFinal = false);
     QCoro::Task<bool> agregarClip(QUrl url, LugarClip lugar);
     // A song or clip the user brings in from the editor itself (the Audio panel, the timeline, a
     // drop): a song from `inicio` (edited seconds), a clip at the end. One that cannot be read is
