@@ -132,6 +132,40 @@ const QList<ComposicionVideo::Ubicacion>& ubicar(const QList<Pieza>& piezas)
     return ubicaciones;
 }
 
+// What the pieces play of a range, on the other timeline, in play order: `dePantalla`, the source
+// ranges shown from edited `desde` to `hasta`; else where source `desde` to `hasta` plays. Only
+// what a piece plays of it counts: a piece that just touches an end (a clip placed between two
+// stretches of the same footage) plays none of it. Pieces that play on from each other make one.
+QList<std::pair<double, double>> mapearTramos(const QList<Pieza>& piezas,
+                                              const QList<ComposicionVideo::Ubicacion>& ubicaciones, double desde,
+                                              double hasta, bool dePantalla)
+{
+    QList<std::pair<double, double>> tramos;
+    if (!(desde < hasta))
+        return tramos;
+    for (qsizetype i = 0, n = piezas.size(); i < n; ++i) {
+        const Pieza& p = piezas.at(i);
+        const ComposicionVideo::Ubicacion& u = ubicaciones.at(i);
+        const double v = velocidadValida(p.velocidad);
+        const double a = dePantalla ? std::max(desde, u.inicio) : std::max(desde, p.inicio);
+        const double b = dePantalla ? std::min(hasta, u.inicio + u.largo) : std::min(hasta, p.fin);
+        if (b - a <= margen)
+            continue;
+        const double inicio = dePantalla ? std::max(p.inicio, p.inicio + (a - u.inicio) * v) : u.inicio + (a - p.inicio) / v;
+        const double fin = dePantalla ? std::min(p.fin, p.inicio + (b - u.inicio) * v)
+                                      : std::min(u.inicio + u.largo, u.inicio + (b - p.inicio) / v);
+        // On screen a transition overlaps the piece before; on the source a clip may lie anywhere.
+        const bool sigue = !tramos.isEmpty()
+                        && (dePantalla ? std::abs(tramos.last().second - inicio) < margen
+                                       : inicio - tramos.last().second < margen);
+        if (sigue)
+            tramos.last().second = dePantalla ? fin : std::max(tramos.last().second, fin);
+        else
+            tramos.append({inicio, fin});
+    }
+    return tramos;
+}
+
 } // namespace
 
 void EdicionVideo::cortarEn(double a, double b)
@@ -234,54 +268,12 @@ double EdicionVideo::pasarATiempoFuente(double t) const
 
 QList<std::pair<double, double>> EdicionVideo::pasarATramosFuente(double desde, double hasta) const
 {
-    QList<std::pair<double, double>> tramos;
-    if (!(desde < hasta))
-        return tramos;
-    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
-    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
-        const Pieza& p = piezas_.at(i);
-        const ComposicionVideo::Ubicacion& u = ubicaciones.at(i);
-        const double a = std::max(desde, u.inicio);
-        const double b = std::min(hasta, u.inicio + u.largo);
-        if (b - a <= margen)
-            continue;
-        const double v = velocidadValida(p.velocidad);
-        const double inicio = std::max(p.inicio, p.inicio + (a - u.inicio) * v);
-        const double fin = std::min(p.fin, p.inicio + (b - u.inicio) * v);
-        // Pieces that play on from each other make one range.
-        if (!tramos.isEmpty() && std::abs(tramos.last().second - inicio) < margen)
-            tramos.last().second = fin;
-        else
-            tramos.append({inicio, fin});
-    }
-    return tramos;
+    return mapearTramos(piezas_, ubicar(piezas_), desde, hasta, true);
 }
 
 QList<std::pair<double, double>> EdicionVideo::pasarATramosEditados(double desde, double hasta) const
 {
-    QList<std::pair<double, double>> tramos;
-    if (!(desde < hasta))
-        return tramos;
-    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
-    // Every piece that plays some of the range, where it plays it: a piece that only touches an end
-    // (a clip placed between two stretches of the same footage) plays none of it.
-    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
-        const Pieza& p = piezas_.at(i);
-        const double a = std::max(desde, p.inicio);
-        const double b = std::min(hasta, p.fin);
-        if (b - a <= margen)
-            continue;
-        const ComposicionVideo::Ubicacion& u = ubicaciones.at(i);
-        const double v = velocidadValida(p.velocidad);
-        const double inicio = u.inicio + (a - p.inicio) / v;
-        const double fin = std::min(u.inicio + u.largo, u.inicio + (b - p.inicio) / v);
-        // Pieces that play on from each other on screen make one stretch.
-        if (!tramos.isEmpty() && inicio - tramos.last().second < margen)
-            tramos.last().second = std::max(tramos.last().second, fin);
-        else
-            tramos.append({inicio, fin});
-    }
-    return tramos;
+    return mapearTramos(piezas_, ubicar(piezas_), desde, hasta, false);
 }
 
 std::optional<std::pair<double, double>> EdicionVideo::ubicarPieza(const QUuid& id) const

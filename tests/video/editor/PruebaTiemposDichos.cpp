@@ -13,6 +13,8 @@
 #include "support/ServicioFalso.h"
 #include "support/VozFalsa.h"
 #include "video/editor/FilaPaso.h"
+#include "design/Rotulo.h"
+#include "video/inspector/PanelAudio.h"
 #include "video/inspector/PanelEfectos.h"
 #include "video/render/Composicion.h"
 #include "video/requests/MotoresYSonidos.h"
@@ -441,7 +443,7 @@ private slots:
         QCOMPARE(e.piezas(), piezas);
     }
 
-    // The Effects panel heads a piece with where it plays, and the timeline marks what a request
+    // The Effects and Audio panels head a piece with where it plays, and the timeline marks what a request
     // changed where it plays, never backwards.
     void encabezadoYMarcas_data()
     {
@@ -480,6 +482,13 @@ private slots:
         QCOMPARE(marcadas.join(u' '), marcas);
         e.sesion().ponerSeleccion(Seleccion{Seleccion::Caso::pieza, e.sesion().piezas().at(pieza).id});
         QCOMPARE(encabezadoEfectos(e.sesion()), encabezado);
+        // The Audio panel names the piece's sound the same way.
+        PanelAudio audio(e.sesion());
+        QStringList rotulos;
+        for (const Rotulo* r : audio.findChildren<Rotulo*>())
+            if (r->texto().startsWith(QStringLiteral("Sonido del tramo ")))
+                rotulos.append(r->texto());
+        QCOMPARE(rotulos, QStringList{QStringLiteral("Sonido del tramo ") + encabezado.mid(6)});
     }
 };
 
