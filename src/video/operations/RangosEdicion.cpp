@@ -237,8 +237,10 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
             sesion.aplicarATramo(operacion, paso, etiqueta, desde, hasta);
         }))
         co_return;
-    // Named as the user saw it, before it changes.
-    const QString rango = escribirEnPantalla({{desde, hasta}});
+    // Named as the user saw it, before it changes; footage no longer on screen by its own times.
+    QString rango = escribirEnPantalla(desde, hasta).join(QStringLiteral(", "));
+    if (rango.isEmpty())
+        rango = escribirTramo(desde, hasta);
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar:
@@ -267,18 +269,12 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
     cerrar(Tipo::hecho, respuesta, darIcono(operacion));
 }
 
-QString EdicionVideo::escribirEnPantalla(const QList<Tramo>& fuente) const
+QStringList EdicionVideo::escribirEnPantalla(double desde, double hasta) const
 {
     QStringList vistos;
-    for (const auto& [desde, hasta] : fuente) {
-        const QList<Tramo> enPantalla = pasarATramosEditados(desde, hasta);
-        // Footage no longer on screen has no time there: the only name it has is its own.
-        if (enPantalla.isEmpty() && fuente.size() == 1)
-            vistos.append(escribirTramo(desde, hasta));
-        for (const auto& [a, b] : enPantalla)
-            vistos.append(escribirTramo(a, b));
-    }
-    return vistos.join(QStringLiteral(", "));
+    for (const auto& [a, b] : pasarATramosEditados(desde, hasta))
+        vistos.append(escribirTramo(a, b));
+    return vistos;
 }
 
 EdicionVideo::TramoEnPantalla EdicionVideo::fijarEnPantalla(double desde, double hasta) const
@@ -379,8 +375,7 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
     // Named where the user saw them, before they change; what is already gone is not named.
     QStringList lista;
     for (const auto& [desde, hasta] : std::as_const(tramos))
-        for (const auto& [a, b] : pasarATramosEditados(desde, hasta))
-            lista.append(escribirTramo(a, b));
+        lista += escribirEnPantalla(desde, hasta);
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar: {

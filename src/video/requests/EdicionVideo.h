@@ -431,9 +431,9 @@ public:
         QList<Tramo> fuera;
     };
     TramoEnPantalla fijarEnPantalla(double desde, double hasta) const;
-    // Source ranges as the replies name them: each where it plays on screen («0:22–0:38», several
-    // joined by ", "); a single range cut away entirely, by its own times.
-    QString escribirEnPantalla(const QList<Tramo>& fuente) const;
+    // A source range as the replies name it: each stretch where it plays on screen («0:22–0:38»);
+    // none when it is all cut away.
+    QStringList escribirEnPantalla(double desde, double hasta) const;
     // quitar, dejar, silenciar or acelerar on the footage the stretch showed, whatever changed since;
     // the reply names the stretch as it showed. `recortar`: the trim's reply.
     QCoro::Task<> aplicarEnPantalla(Operacion operacion, int paso, TramoEnPantalla tramo, bool recortar = false);
