@@ -7,6 +7,7 @@
 #include "design/BotonTavro.h"
 #include "design/CajaPedido.h"
 #include "design/ElegirArchivos.h"
+#include "support/Capturas.h"
 #include "support/Esperar.h"
 #include "support/MediosPrueba.h"
 #include "support/ReglasPrueba.h"
@@ -489,6 +490,8 @@ private slots:
             if (r->texto().startsWith(QStringLiteral("Sonido del tramo ")))
                 rotulos.append(r->texto());
         QCOMPARE(rotulos, QStringList{QStringLiteral("Sonido del tramo ") + encabezado.mid(6)});
+        audio.resize(330, 600);
+        capturar(&audio, QStringLiteral("panel-audio-tramo-") + QString::number(pieza));
     }
 };
 
