@@ -133,10 +133,10 @@ double PanelAudio::finDesde(const Musica& musica)
     return std::max(musica.largoCancion - 1, 0.1);
 }
 
-QString PanelAudio::textoSonido(const EdicionVideoTipos::Pieza& pieza)
+QString PanelAudio::textoSonido(std::pair<double, double> enPantalla)
 {
     return QCoreApplication::translate("PanelAudio", "Sonido del tramo %1–%2")
-        .arg(formatearMinutosSegundos(pieza.inicio), formatearMinutosSegundos(pieza.fin));
+        .arg(formatearMinutosSegundos(enPantalla.first), formatearMinutosSegundos(enPantalla.second));
 }
 
 QString PanelAudio::textoLugar(const Musica& musica)
@@ -204,7 +204,10 @@ void PanelAudio::construir()
 
     if (const auto pieza = piezaElegida()) {
         const QUuid id = pieza->id;
-        pila->addWidget(new Rotulo(textoSonido(*pieza), lexend(13, QFont::DemiBold), tintaSecundaria(), cuerpo_));
+        // Where the piece plays: its source ends may be where a clip placed elsewhere starts.
+        const auto lugar = edicion_ ? edicion_->ubicarPieza(id) : std::nullopt;
+        pila->addWidget(new Rotulo(textoSonido(lugar.value_or(std::pair{pieza->inicio, pieza->fin})),
+                                   lexend(13, QFont::DemiBold), tintaSecundaria(), cuerpo_));
         silenciar_ = new FilaInterruptor(QStringLiteral("Silenciar"), QStringLiteral("Este tramo sin sonido"),
                                          pieza->mudo, cuerpo_);
         connect(silenciar_, &FilaInterruptor::cambiado, this, [this, id](bool mudo) {

@@ -6,7 +6,7 @@
 // Public API:
 //   PanelAudio(edicion, padre)
 //   finDesde(musica)                    the top of "Empieza en la canción": max(largo − 1, 0.1)
-//   textoSonido(pieza), textoLugar(musica)   "Sonido del tramo 0:05–0:12", "0:00–0:30"
+//   textoSonido(lugar), textoLugar(musica)   "Sonido del tramo 0:05–0:12" where a piece plays, "0:00–0:30"
 //   the controls, for tests (null when not shown): silenciar(), volumenPieza(), anadir(),
 //   filasMusica(), volumen(), entrada(), salida(), desde(), aqui(), quitarMusica(), cuerpo()
 
@@ -33,7 +33,7 @@ public:
     explicit PanelAudio(EdicionVideo& edicion, QWidget* padre = nullptr);
 
     static double finDesde(const Musica& musica);
-    static QString textoSonido(const EdicionVideoTipos::Pieza& pieza);
+    static QString textoSonido(std::pair<double, double> enPantalla);
     static QString textoLugar(const Musica& musica);
 
     FilaInterruptor* silenciar() const { return silenciar_; }

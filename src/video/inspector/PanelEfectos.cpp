@@ -77,9 +77,11 @@ QWidget* contenidoFila(const FilaEfecto& f, Rotulo*& detalle)
 
 QString encabezadoEfectos(const EdicionVideo& edicion)
 {
+    // Where the piece itself plays: its source ends may be where a clip placed elsewhere starts.
     if (const auto p = piezaElegida(edicion))
-        return QStringLiteral("Tramo ") + formatearMinutosSegundos(edicion.pasarATiempoEditado(p->inicio)) + u'–'
-            + formatearMinutosSegundos(edicion.pasarATiempoEditado(p->fin));
+        if (const auto lugar = edicion.ubicarPieza(p->id))
+            return QStringLiteral("Tramo ") + formatearMinutosSegundos(lugar->first) + u'–'
+                 + formatearMinutosSegundos(lugar->second);
     if (edicion.esImagen())
         return QStringLiteral("Toda la imagen");
     return QStringLiteral("Todo el vídeo (toca un tramo para cambiar solo ese)");

@@ -148,7 +148,8 @@ void PanelTransiciones::revisar()
     QStringList etiquetas{QStringLiteral("Todos los cortes")};
     QStringList ayudas{QString()};
     for (qsizetype k = 1; k < piezas.size(); ++k) {
-        const QString tiempo = formatearMinutosSegundos(edicion_->pasarATiempoEditado(piezas.at(k).inicio));
+        const auto lugar = edicion_->ubicarPieza(piezas.at(k).id);
+        const QString tiempo = formatearMinutosSegundos(lugar ? lugar->first : 0);
         etiquetas.append(QString::asprintf("%lld", qint64(k)) + QStringLiteral(" · ") + tiempo);
         ayudas.append(QStringLiteral("El corte de las ") + tiempo);
     }

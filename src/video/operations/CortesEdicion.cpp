@@ -132,6 +132,40 @@ const QList<ComposicionVideo::Ubicacion>& ubicar(const QList<Pieza>& piezas)
     return ubicaciones;
 }
 
+// What the pieces play of a range, on the other timeline, in play order: `dePantalla`, the source
+// ranges shown from edited `desde` to `hasta`; else where source `desde` to `hasta` plays. Only
+// what a piece plays of it counts: a piece that just touches an end (a clip placed between two
+// stretches of the same footage) plays none of it. Pieces that play on from each other make one.
+QList<std::pair<double, double>> mapearTramos(const QList<Pieza>& piezas,
+                                              const QList<ComposicionVideo::Ubicacion>& ubicaciones, double desde,
+                                              double hasta, bool dePantalla)
+{
+    QList<std::pair<double, double>> tramos;
+    if (!(desde < hasta))
+        return tramos;
+    for (qsizetype i = 0, n = piezas.size(); i < n; ++i) {
+        const Pieza& p = piezas.at(i);
+        const ComposicionVideo::Ubicacion& u = ubicaciones.at(i);
+        const double v = velocidadValida(p.velocidad);
+        const double a = dePantalla ? std::max(desde, u.inicio) : std::max(desde, p.inicio);
+        const double b = dePantalla ? std::min(hasta, u.inicio + u.largo) : std::min(hasta, p.fin);
+        if (b - a <= margen)
+            continue;
+        const double inicio = dePantalla ? std::max(p.inicio, p.inicio + (a - u.inicio) * v) : u.inicio + (a - p.inicio) / v;
+        const double fin = dePantalla ? std::min(p.fin, p.inicio + (b - u.inicio) * v)
+                                      : std::min(u.inicio + u.largo, u.inicio + (b - p.inicio) / v);
+        // On screen a transition overlaps the piece before; on the source a clip may lie anywhere.
+        const bool sigue = !tramos.isEmpty()
+                        && (dePantalla ? std::abs(tramos.last().second - inicio) < margen
+                                       : inicio - tramos.last().second < margen);
+        if (sigue)
+            tramos.last().second = dePantalla ? fin : std::max(tramos.last().second, fin);
+        else
+            tramos.append({inicio, fin});
+    }
+    return tramos;
+}
+
 } // namespace
 
 void EdicionVideo::cortarEn(double a, double b)
@@ -234,27 +268,35 @@ double EdicionVideo::pasarATiempoFuente(double t) const
 
 QList<std::pair<double, double>> EdicionVideo::pasarATramosFuente(double desde, double hasta) const
 {
-    QList<std::pair<double, double>> tramos;
-    if (!(desde < hasta))
-        return tramos;
+    return mapearTramos(piezas_, ubicar(piezas_), desde, hasta, true);
+}
+
+QList<std::pair<double, double>> EdicionVideo::pasarATramosEditados(double desde, double hasta) const
+{
+    return mapearTramos(piezas_, ubicar(piezas_), desde, hasta, false);
+}
+
+std::optional<std::pair<double, double>> EdicionVideo::ubicarPieza(const QUuid& id) const
+{
     const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i)
+        if (piezas_.at(i).id == id)
+            return std::pair{ubicaciones.at(i).inicio, ubicaciones.at(i).inicio + ubicaciones.at(i).largo};
+    return std::nullopt;
+}
+
+QList<std::pair<double, double>> EdicionVideo::ubicarDivisiones() const
+{
+    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    QList<std::pair<double, double>> divisiones;
     for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
-        const Pieza& p = piezas_.at(i);
         const ComposicionVideo::Ubicacion& u = ubicaciones.at(i);
-        const double a = std::max(desde, u.inicio);
-        const double b = std::min(hasta, u.inicio + u.largo);
-        if (b - a <= margen)
-            continue;
-        const double v = velocidadValida(p.velocidad);
-        const double inicio = std::max(p.inicio, p.inicio + (a - u.inicio) * v);
-        const double fin = std::min(p.fin, p.inicio + (b - u.inicio) * v);
-        // Pieces that play on from each other make one range.
-        if (!tramos.isEmpty() && std::abs(tramos.last().second - inicio) < margen)
-            tramos.last().second = fin;
+        if (divisiones.isEmpty() || piezas_.at(i).corteAntes)
+            divisiones.append({u.inicio, u.inicio + u.largo});
         else
-            tramos.append({inicio, fin});
+            divisiones.last().second = std::max(divisiones.last().second, u.inicio + u.largo);
     }
-    return tramos;
+    return divisiones;
 }
 
 QHash<QUuid, std::pair<double, double>> EdicionVideo::fotografiarPiezas() const
@@ -312,8 +354,15 @@ void EdicionVideo::marcarTramosFuente(const QList<std::pair<double, double>>& tr
 {
     QList<std::pair<double, double>> marcas;
     marcas.reserve(tramos.size());
-    for (const auto& [desde, hasta] : tramos)
-        marcas.append({pasarATiempoEditado(desde), pasarATiempoEditado(hasta)});
-    // A mark never runs backwards, even when a clip placed first reorders the source.
+    for (const auto& [desde, hasta] : tramos) {
+        // A stretch is marked wherever its footage plays; a moment (a division), or a stretch just
+        // taken out, where the footage after it now plays.
+        const QList<std::pair<double, double>> enPantalla = pasarATramosEditados(desde, hasta);
+        if (enPantalla.isEmpty()) {
+            const double t = pasarATiempoEditado(desde);
+            marcas.append({t, t});
+        }
+        marcas += enPantalla;
+    }
     marcarTramos(marcas);
 }

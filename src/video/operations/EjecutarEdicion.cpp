@@ -305,10 +305,12 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
 {
     const QString icono = darIcono(operacion);
 
-    if (const auto rango = leerRangoDeTiempo(texto, duracion_)) {
-        const double hasta = std::min(rango->second, duracion_);
+    // Typed times are read off the player: the video on screen, whatever footage it shows there.
+    const double largo = obtenerDuracionEditada();
+    if (const auto rango = leerRangoDeTiempo(texto, largo)) {
+        const double hasta = std::min(rango->second, largo);
         anotarTraza(paso, Traza::lectura, QStringLiteral("Rango leído: ") + tramoEscrito(rango->first, hasta));
-        auto tarea = aplicarATramo(operacion, paso, std::nullopt, rango->first, hasta);
+        auto tarea = aplicarEnPantalla(operacion, paso, fijarEnPantalla(rango->first, hasta));
         co_await std::move(tarea);
         co_return;
     }
@@ -393,13 +395,15 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
         co_return;
     }
 
-    const QList<QList<Pieza>> divisiones = agruparDivisiones();
+    // A numbered part is its own pieces, where they play: a clip inside it is part of it, the
+    // footage of the other parts is not, wherever it lies on the source.
+    const QList<Tramo> divisiones = ubicarDivisiones();
     if (divisiones.size() >= 2) {
         if (const auto k = leerPedazoPorOrden(texto, int(divisiones.size()))) {
             anotarTraza(paso, Traza::lectura,
                         QStringLiteral("Parte %1 de %2 de la división").arg(*k + 1).arg(divisiones.size()));
-            const QList<Pieza>& division = divisiones.at(*k);
-            auto tarea = aplicarATramo(operacion, paso, std::nullopt, division.front().inicio, division.back().fin);
+            const auto [desde, hasta] = divisiones.at(*k);
+            auto tarea = aplicarEnPantalla(operacion, paso, fijarEnPantalla(desde, hasta));
             co_await std::move(tarea);
             co_return;
         }
@@ -407,14 +411,15 @@ QCoro::Task<> EdicionVideo::ejecutarRango(Operacion operacion, QString texto, in
 
     if (const auto extremo = leerPrincipioOFinal(texto); extremo && !partes_.isEmpty()) {
         const bool alFinal = *extremo == Extremo::final;
+        // The last (first) sentence still on screen: one cut away before is no end of the video now.
         std::optional<Parte> hablada;
         if (alFinal) {
             for (auto it = partes_.crbegin(); it != partes_.crend() && !hablada; ++it)
-                if (!it->pausa)
+                if (!it->pausa && conservaParte(*it))
                     hablada = *it;
         } else {
             for (const Parte& p : partes_)
-                if (!p.pausa) {
+                if (!p.pausa && conservaParte(p)) {
                     hablada = p;
                     break;
                 }
@@ -482,14 +487,19 @@ QCoro::Task<> EdicionVideo::preguntarParte(Operacion operacion, QString texto, i
     if (!respuesta)
         co_return;
     const Decision& decision = *respuesta;
+    // Only footage still on screen can be what the request is about.
+    const auto enPantalla = [this](const Parte& parte) { return !pasarATramosEditados(parte.inicio, parte.fin).isEmpty(); };
     if (decision.actuar && !decision.claves.isEmpty()) {
-        if (const auto parte = partePorId(partes, decision.claves.front())) {
+        if (const auto parte = partePorId(partes, decision.claves.front()); parte && enPantalla(*parte)) {
             auto tarea = aplicarATramo(operacion, paso, std::nullopt, parte->inicio, parte->fin);
             co_await std::move(tarea);
             co_return;
         }
     }
-    const QList<Parte> respondidas = partesPorId(partes, decision.claves.mid(0, 3));
+    QList<Parte> respondidas;
+    for (const Parte& p : partesPorId(partes, decision.claves))
+        if (respondidas.size() < 3 && enPantalla(p))
+            respondidas.append(p);
     preguntarSinOpcionesVacias(paso, QStringLiteral("¿Qué parte?"), opcionesEnPantalla(respondidas, false),
                                elegirParte(operacion, paso, respondidas), darIcono(operacion));
 }

@@ -55,8 +55,10 @@ QList<EdicionVideo::Paso::Opcion> EdicionVideo::opcionesEnPantalla(const QList<P
 {
     QList<Parte> enPantalla = partes;
     for (Parte& p : enPantalla) {
-        p.fin = pasarATiempoEditado(p.fin);
-        p.inicio = pasarATiempoEditado(p.inicio);
+        // From where it first plays to where it last does: its own pieces, not a clip at either end.
+        const QList<Tramo> tramos = pasarATramosEditados(p.inicio, p.fin);
+        p.fin = tramos.isEmpty() ? pasarATiempoEditado(p.fin) : tramos.last().second;
+        p.inicio = tramos.isEmpty() ? pasarATiempoEditado(p.inicio) : tramos.first().first;
     }
     return antes ? opcionesAntesDePartes(enPantalla) : opcionesDePartes(enPantalla);
 }

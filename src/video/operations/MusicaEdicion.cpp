@@ -144,7 +144,8 @@ struct SoltarTurno {
 
 } // namespace
 
-QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double inicio, std::optional<double> largo)
+QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double inicio, std::optional<double> largo,
+                                                              bool alFinal)
 {
     // A source opened while the song is read replaces the edit it was meant for.
     const QPointer<EdicionVideo> yo(this);
@@ -173,6 +174,8 @@ QCoro::Task<std::optional<QUuid>> EdicionVideo::agregarMusica(QUrl url, double i
     // Laid on the video as it is now: a cut or a speed change made while the song was read
     // changes where it can go.
     const double d = obtenerDuracionEditada();
+    if (alFinal)
+        inicio = d - inicio;
     musica.inicio = std::max(0.0, std::min(inicio, d - margenFinal));
     const double resto = d - musica.inicio;
     musica.duracion = std::max(0.0, std::min({resto, medio.duracion, largo.value_or(resto)}));
@@ -474,15 +477,18 @@ QCoro::Task<> EdicionVideo::ejecutarMusicaOClip(Operacion operacion, QString tex
         }
         double inicio = 0;
         std::optional<double> largo;
+        bool alFinal = false;
         if (const auto rango = leerRangoExplicito(texto)) {
             inicio = rango->first;
             largo = rango->second - rango->first;
         } else if (const auto t = leerMomento(texto)) {
             inicio = *t;
         } else if (minusculas.contains(u"final")) {
-            inicio = std::max(0.0, obtenerDuracionEditada() - antesDelFinal);
+            // The end of the video as it is once the song is read: a clip added meanwhile moves it.
+            inicio = antesDelFinal;
+            alFinal = true;
         }
-        auto agregar = agregarMusica(*cancion, inicio, largo);
+        auto agregar = agregarMusica(*cancion, inicio, largo, alFinal);
         const std::optional<QUuid> id = co_await std::move(agregar);
         if (!yo)
             co_return;

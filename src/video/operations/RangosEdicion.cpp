@@ -120,7 +120,7 @@ QCoro::Task<> EdicionVideo::recortarA(int paso, double desde, double hasta)
     co_await std::move(tarea);
 }
 
-QCoro::Task<> EdicionVideo::recortarARango(int paso, double desde, double hasta)
+QCoro::Task<> EdicionVideo::recortarARango(int paso, double desde, double hasta, std::optional<Tramo> dicho)
 {
     const auto cerrar = prepararCierre(paso);
     if (hasta - desde <= recorteMinimo) {
@@ -164,7 +164,9 @@ QCoro::Task<> EdicionVideo::recortarARango(int paso, double desde, double hasta)
     if (!yo)
         co_return;
     marcarTramosFuente({{desde, hasta}});
-    cerrar(Tipo::hecho, QStringLiteral("Recorté el vídeo a ") + escribirTramo(desde, hasta) + u'.', iconoRecorte);
+    const Tramo nombrado = dicho.value_or(Tramo{desde, hasta});
+    cerrar(Tipo::hecho, QStringLiteral("Recorté el vídeo a ") + escribirTramo(nombrado.first, nombrado.second) + u'.',
+           iconoRecorte);
 }
 
 EdicionVideo::Mitades EdicionVideo::calcularMitades(double mitad, double total) const
@@ -235,6 +237,10 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
             sesion.aplicarATramo(operacion, paso, etiqueta, desde, hasta);
         }))
         co_return;
+    // Named as the user saw it, before it changes; footage no longer on screen by its own times.
+    QString rango = escribirEnPantalla(desde, hasta).join(QStringLiteral(", "));
+    if (rango.isEmpty())
+        rango = escribirTramo(desde, hasta);
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar:
@@ -254,13 +260,21 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
     if (!yo)
         co_return;
     marcarTramosFuente({{desde, hasta}});
-    QString respuesta = verboDe(operacion) + u' ' + escribirTramo(desde, hasta);
+    QString respuesta = verboDe(operacion) + u' ' + rango;
     respuesta += operacion == Operacion::acelerar ? QStringLiteral(" al doble.") : QStringLiteral(".");
     if (etiqueta) {
         respuesta[0] = respuesta[0].toLower();
         respuesta = *etiqueta + QStringLiteral(": ") + respuesta;
     }
     cerrar(Tipo::hecho, respuesta, darIcono(operacion));
+}
+
+QStringList EdicionVideo::escribirEnPantalla(double desde, double hasta) const
+{
+    QStringList vistos;
+    for (const auto& [a, b] : pasarATramosEditados(desde, hasta))
+        vistos.append(escribirTramo(a, b));
+    return vistos;
 }
 
 EdicionVideo::TramoEnPantalla EdicionVideo::fijarEnPantalla(double desde, double hasta) const
@@ -301,6 +315,16 @@ QCoro::Task<> EdicionVideo::aplicarEnPantalla(Operacion operacion, int paso, Tra
         operaciones.insert(paso, valorCrudo(Operacion::dejar));
         ponerOperacionDe(operaciones);
     }
+    // Only a stretch of one run of the source is a cut that can be moved a little: runs that follow
+    // each other on the source with nothing kept between them (a stretch across an earlier cut) are
+    // one.
+    std::optional<Tramo> corrido;
+    const bool enOrden = std::is_sorted(tramo.muestra.cbegin(), tramo.muestra.cend());
+    if (enOrden) {
+        const Tramo extremos{tramo.muestra.front().first, tramo.muestra.back().second};
+        if (metrajeEn({extremos}) <= metrajeEn(tramo.muestra) + margen)
+            corrido = extremos;
+    }
     recordar(recortar ? QStringLiteral("Recortar") : obtenerNombre(operacion));
     // Only what the rest of the video showed goes: a clip added since stays.
     for (const auto& [a, b] : std::as_const(dejar ? tramo.fuera : tramo.muestra)) {
@@ -311,11 +335,7 @@ QCoro::Task<> EdicionVideo::aplicarEnPantalla(Operacion operacion, int paso, Tra
         else
             quitarRango(a, b);
     }
-    // Only a stretch of one run of footage is a cut that can be moved a little.
-    if (tramo.muestra.size() == 1)
-        ponerUltimo(Ultimo{operacion, tramo.muestra.front().first, tramo.muestra.front().second});
-    else
-        ponerUltimo(std::nullopt);
+    ponerUltimo(corrido ? std::optional(Ultimo{operacion, corrido->first, corrido->second}) : std::nullopt);
     largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
@@ -352,6 +372,10 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
             sesion.aplicarATramos(operacion, tramos, paso, etiqueta);
         }))
         co_return;
+    // Named where the user saw them, before they change; what is already gone is not named.
+    QStringList lista;
+    for (const auto& [desde, hasta] : std::as_const(tramos))
+        lista += escribirEnPantalla(desde, hasta);
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar: {
@@ -390,11 +414,8 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
     if (!yo)
         co_return;
     marcarTramosFuente(tramos);
-    QStringList lista;
-    for (const auto& [desde, hasta] : std::as_const(tramos))
-        lista.append(escribirTramo(desde, hasta));
-    const QString cuenta = tramos.size() == 1 ? QStringLiteral("el tramo")
-                                              : QString::number(tramos.size()) + QStringLiteral(" tramos");
+    const QString cuenta =
+        lista.size() == 1 ? QStringLiteral("el tramo") : QString::number(lista.size()) + QStringLiteral(" tramos");
     cerrar(Tipo::hecho,
            verboDe(operacion) + u' ' + cuenta + u' ' + etiqueta + QStringLiteral(": ") + lista.join(QStringLiteral(", "))
                + u'.',

@@ -139,7 +139,40 @@ QString leerPalabrasADibujar(const QString& texto)
     return palabras.mid(desde, hasta - desde);
 }
 
+// «Hello en el 0:05», «Hello at 0:05»: a clock time or a second closing the words to show, which
+// says where they go when it lies within the video on screen; its start in the words and the time.
+// «Meet me at 10:30» past the end of the video, or a bare number, stays part of the words.
+std::optional<std::pair<qsizetype, double>> leerMomentoTrasPalabras(const QString& palabras, double total)
+{
+    static const QRegularExpression cola(
+        QStringLiteral("\\s+(?:at|en\\s+el|en|a\\s+los|al|à|às|no|em)\\s+(?:(?:second|segundo)\\s+(\\d+(?:[.,]\\d+)?)"
+                       "|(\\d{1,2}):(\\d{2}))\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = cola.match(palabras);
+    if (!m.hasMatch() || m.capturedStart() == 0)
+        return std::nullopt;
+    const double t = m.capturedLength(1) > 0 ? QString(m.captured(1)).replace(u',', u'.').toDouble()
+                                             : m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
+    if (!(t >= 0 && t < total))
+        return std::nullopt;
+    return std::pair{m.capturedStart(), t};
+}
+
 } // namespace
+
+std::optional<std::pair<QString, double>> EdicionVideo::leerPalabrasEnMomento(const QString& pedido) const
+{
+    const std::optional<TramoTextoPedido> tramo = buscarTextoPedido(pedido);
+    if (!tramo || tramo->fin <= tramo->inicio)
+        return std::nullopt;
+    // Quoted words are taken whole, a time among them included.
+    if (patronCita().match(pedido.mid(tramo->entrada)).capturedStart() == 0)
+        return std::nullopt;
+    const QString palabras = pedido.mid(tramo->inicio, tramo->fin - tramo->inicio);
+    if (const auto momento = leerMomentoTrasPalabras(palabras, obtenerDuracionEditada()))
+        return std::pair{palabras.left(momento->first), momento->second};
+    return std::nullopt;
+}
 
 std::pair<double, double> EdicionVideo::situarPedido(const QString& pedido) const
 {
@@ -164,19 +197,20 @@ std::pair<double, double> EdicionVideo::situarPedido(const QString& pedido) cons
     const double total = obtenerDuracionEditada();
     const auto conMinimo = [](double inicio, double largo) { return std::pair{inicio, std::max(largo, largoVisible)}; };
 
-    if (const auto rango = leerRangoDeTiempo(texto, duracion_)) {
-        const double inicio = pasarATiempoEditado(rango->first);
-        const double fin = pasarATiempoEditado(std::min(rango->second, duracion_));
-        return conMinimo(inicio, fin - inicio);
+    // Typed times, halves and «los primeros 5 s» are of the video on screen.
+    if (const auto rango = leerRangoDeTiempo(texto, total))
+        return conMinimo(std::min(rango->first, std::max(0.0, total - largoVisible)),
+                         std::min(rango->second, total) - rango->first);
+    if (const auto enMomento = leerPalabrasEnMomento(pedido)) {
+        const double inicio = std::min(enMomento->second, std::max(0.0, total - largoVisible));
+        return {inicio, std::min(leerDuracion(texto).value_or(largoPorDefecto), total - inicio)};
     }
-    // Halves and «los primeros 5 s» are of the video on screen.
     if (const QList<Porcion> porciones = leerPorcionesDelVideo(texto, total); porciones.size() == 1)
         return conMinimo(porciones.front().inicio, porciones.front().fin - porciones.front().inicio);
-    if (const QList<QList<Pieza>> divisiones = agruparDivisiones(); divisiones.size() > 1) {
+    // A numbered part is where its own pieces play.
+    if (const QList<Tramo> divisiones = ubicarDivisiones(); divisiones.size() > 1) {
         if (const auto k = leerPedazoPorOrden(texto, int(divisiones.size()))) {
-            const QList<Pieza>& division = divisiones.at(*k);
-            const double inicio = pasarATiempoEditado(division.front().inicio);
-            const double fin = pasarATiempoEditado(division.back().fin);
+            const auto [inicio, fin] = divisiones.at(*k);
             const double largo = std::min(total - inicio, leerDuracion(texto).value_or(fin - inicio));
             return conMinimo(inicio, largo);
         }
@@ -282,9 +316,15 @@ void EdicionVideo::ejecutarTextoOEstampa(Operacion operacion, const QString& tex
                         + (n == 1 ? QStringLiteral("frase escuchada") : QStringLiteral("frases escuchadas")));
         recordar(QStringLiteral("Subtítulos"));
         const double total = obtenerDuracionEditada();
+        // Each sentence is shown wherever it plays: a clip placed inside it splits it in two.
+        QList<Parte> dichas;
         QList<std::pair<double, double>> tramos;
         for (const Parte& p : std::as_const(frases))
-            tramos.append({pasarATiempoEditado(p.inicio), pasarATiempoEditado(p.fin)});
+            for (const auto& tramo : pasarATramosEditados(p.inicio, p.fin)) {
+                dichas.append(p);
+                tramos.append(tramo);
+            }
+        frases = dichas;
 
         // Subtitles asked for again replace the earlier ones of the same sentences; a text the user
         // moved away from its sentence stays.
@@ -320,14 +360,17 @@ void EdicionVideo::ejecutarTextoOEstampa(Operacion operacion, const QString& tex
         ponerHerramienta(Herramienta::texto);
         marcarTramos(tramos);
         cerrarPaso(paso, Tipo::hecho,
-                   n == 1 ? QStringLiteral("Subtitulé lo que se dice: «") + frases.front().texto + QStringLiteral("».")
-                          : QStringLiteral("Puse ") + QString::number(n) + QStringLiteral(" subtítulos con lo que se dice."),
+                   frases.size() == 1
+                       ? QStringLiteral("Subtitulé lo que se dice: «") + frases.front().texto + QStringLiteral("».")
+                       : QStringLiteral("Puse ") + QString::number(frases.size())
+                             + QStringLiteral(" subtítulos con lo que se dice."),
                    icono);
         return;
     }
 
     const auto [inicio, largo] = situarPedido(texto);
-    const QString palabras = leerTextoPedido(texto);
+    const auto enMomento = leerPalabrasEnMomento(texto);
+    const QString palabras = enMomento ? enMomento->first : leerTextoPedido(texto);
     anotarTraza(paso, Traza::lectura,
                 QStringLiteral("Texto: «") + palabras + u'»'
                     + (esImagen_ ? QString() : QStringLiteral(" · ") + tramoEscrito(inicio, inicio + largo)));

@@ -312,6 +312,9 @@ public:
     //                              or past the clip's last kept footage, where that ends)
     //   pasarATiempoFuente(t)      the source time shown at edited time t; 0 when not finite
     //   pasarATramosFuente(a, b)   the source ranges shown from edited a to b, in play order
+    //   pasarATramosEditados(a, b) where source a to b plays, in play order: one stretch per run of
+    //                              pieces that play it on from each other, none when it is all cut
+    //   ubicarPieza(id)            where a piece plays; ubicarDivisiones() where each division does
     //   buscarPiezasDe(preguntadas)      the pieces now of pieces asked about before a change
     //   agruparDivisiones()        the pieces grouped at each `corteAntes`
     //   marcarTramosFuente(tramos) marks source ranges on the edited timeline
@@ -322,6 +325,9 @@ public:
     double pasarATiempoEditado(double t) const;
     double pasarATiempoFuente(double t) const;
     QList<std::pair<double, double>> pasarATramosFuente(double desde, double hasta) const;
+    QList<std::pair<double, double>> pasarATramosEditados(double desde, double hasta) const;
+    std::optional<std::pair<double, double>> ubicarPieza(const QUuid& id) const;
+    QList<std::pair<double, double>> ubicarDivisiones() const;
     // The pieces now of those asked about (id -> source range when asked): the ones still there
     // and every piece cut from them since, wherever the cut left the id.
     QSet<QUuid> buscarPiezasDe(const QHash<QUuid, std::pair<double, double>>& preguntadas) const;
@@ -400,7 +406,8 @@ public:
     //                         of the source or all that is left of the edit asks first, once per step
     using Tramo = std::pair<double, double>;
     QCoro::Task<> recortarA(int paso, double desde, double hasta);
-    QCoro::Task<> recortarARango(int paso, double desde, double hasta);
+    // `dicho`: the stretch of the video on screen the request named, which the reply names.
+    QCoro::Task<> recortarARango(int paso, double desde, double hasta, std::optional<Tramo> dicho = std::nullopt);
     // The two halves of the video on screen: their edited times and the source ranges they show.
     struct Mitades {
         double mitad = 0;
@@ -425,6 +432,9 @@ public:
         QList<Tramo> fuera;
     };
     TramoEnPantalla fijarEnPantalla(double desde, double hasta) const;
+    // A source range as the replies name it: each stretch where it plays on screen («0:22–0:38»);
+    // none when it is all cut away.
+    QStringList escribirEnPantalla(double desde, double hasta) const;
     // quitar, dejar, silenciar or acelerar on the footage the stretch showed, whatever changed since;
     // the reply names the stretch as it showed. `recortar`: the trim's reply.
     QCoro::Task<> aplicarEnPantalla(Operacion operacion, int paso, TramoEnPantalla tramo, bool recortar = false);
@@ -513,6 +523,9 @@ public:
     // the edited timeline, from a said range, one portion, a numbered division, the start, middle
     // or end, the whole video, else the playhead; always inside the edit.
     std::pair<double, double> situarPedido(const QString& texto) const;
+    // The words to show and the time on screen of a request that ends them with where they go
+    // («pon un título Hello en el 0:05»); none when no time within the video closes them.
+    std::optional<std::pair<QString, double>> leerPalabrasEnMomento(const QString& pedido) const;
     // The height and size the words of a request give a new text: a small subtitle line, a big
     // title, and then "arriba", "centro" or "abajo".
     static void colocarTituloSegunPalabras(Superpuesto& superpuesto, const QString& texto);
@@ -649,13 +662,16 @@ public:
     //   agregarMusica(url, inicio, largo)  lays the song from `inicio` (edited seconds, at least
     //                                      0.5 s before the end) for `largo`, or to the end of the
     //                                      video; its id, or none when the file has no sound or
-    //                                      lasts 0.2 s or less (nothing changes then)
+    //                                      lasts 0.2 s or less (nothing changes then); `alFinal`:
+    //                                      `inicio` is counted back from the end of the video as
+    //                                      it is once the song is read
     //   agregarClip(url, lugar)            the file as a new source with one piece at `lugar`;
     //                                      true once the clip's speech, loudness, thumbnails and
     //                                      frames are merged at its place. Additions run one at a
     //                                      time in the order asked, so their analyses never mix
     enum class LugarClip { final, principio, aqui };
-    QCoro::Task<std::optional<QUuid>> agregarMusica(QUrl url, double inicio, std::optional<double> largo = std::nullopt);
+    QCoro::Task<std::optional<QUuid>> agregarMusica(QUrl url, double inicio, std::optional<double> largo = std::nullopt,
+                                                    bool alFinal = false);
     QCoro::Task<bool> agregarClip(QUrl url, LugarClip lugar);
     // A song or clip the user brings in from the editor itself (the Audio panel, the timeline, a
     // drop): a song from `inicio` (edited seconds), a clip at the end. One that cannot be read is

@@ -119,7 +119,8 @@ const QRegularExpression& patronCita()
 {
     static const QRegularExpression cita(
         QStringLiteral(u"(?|[«\"“]([^»\"”]+)[»\"”]"
-                       u"|(?<![\\p{L}\\p{N}])['‘]((?:[^'‘’]|(?<=[\\p{L}\\p{N}])['’](?=[\\p{L}\\p{N}]))+)['’](?![\\p{L}\\p{N}]))"),
+                       u"|(?<![\\p{L}\\p{N}])['‘]((?:[^'‘’]|(?<=[\\p{L}\\p{N}])['’](?=[\\p{L}\\p{N}])|(?<=\\s)['’](?=\\p{N}))+)['’]"
+                       u"(?![\\p{L}\\p{N}]))"),
         unicode);
     return cita;
 }

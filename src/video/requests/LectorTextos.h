@@ -28,7 +28,8 @@ struct TramoTextoPedido {
 std::optional<TramoTextoPedido> buscarTextoPedido(const QString& texto);
 
 // A quotation, its words in group 1: «…», "…", “…”, '…' or ‘…’. An apostrophe between letters
-// («don't», «l'été») neither opens nor closes one.
+// («don't», «l'été») neither opens nor closes one, nor does one that shortens a number after a
+// blank («Summer '24»).
 const QRegularExpression& patronCita();
 
 // The request without the words it wants shown: quotations taken out, and cut where a phrase that

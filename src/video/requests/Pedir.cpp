@@ -104,7 +104,8 @@ void EdicionVideo::pedir(const QString& texto, const QList<QUrl>& adjuntos)
 
     const QString minusculas = caja->toLower();
     if (minusculas.contains(u"recort") && !minusculas.contains(u"divid") && !minusculas.contains(u"divíd")) {
-        std::optional<Tramo> rango = leerRangoDeTiempo(*caja, duracion_);
+        // Typed times are of the video on screen, like the halves below.
+        std::optional<Tramo> rango = leerRangoDeTiempo(*caja, obtenerDuracionEditada());
         if (!rango) {
             // A half or «los primeros 10 s» of the video on screen: the footage it shows is kept.
             const QList<Porcion> porciones = leerPorcionesDelVideo(*caja, obtenerDuracionEditada());
@@ -118,11 +119,19 @@ void EdicionVideo::pedir(const QString& texto, const QList<QUrl>& adjuntos)
             }
         }
         if (rango) {
-            const double hasta = std::min(duracion_, rango->second);
+            const double hasta = std::min(obtenerDuracionEditada(), rango->second);
             anotarTraza(indice, Traza::lectura,
                         QStringLiteral("«Recorta» con un rango dicho → recortar a ") + formatearMinutosSegundos(rango->first)
                             + QChar(0x2013) + formatearMinutosSegundos(hasta) + QStringLiteral(", sin preguntar"));
-            recortarARango(indice, rango->first, hasta);
+            const TramoEnPantalla tramo = fijarEnPantalla(rango->first, hasta);
+            // One run of footage is trimmed to on the source, as a trim always was; a stretch that
+            // also shows a clip keeps exactly what it shows.
+            if (tramo.muestra.size() == 1 || hasta - rango->first <= 0.3) {
+                const Tramo fuente = tramo.muestra.size() == 1 ? tramo.muestra.front() : Tramo{rango->first, hasta};
+                recortarARango(indice, fuente.first, fuente.second, Tramo{rango->first, hasta});
+            } else {
+                aplicarEnPantalla(Operacion::dejar, indice, tramo, true);
+            }
             return;
         }
     }
@@ -313,7 +322,8 @@ QCoro::Task<> EdicionVideo::decidirOperacion(std::shared_ptr<QString> caja, int 
     bool dePartes = false;
     if (m.size() >= 2) {
         candidatas = m;
-    } else if (leerRangoDeTiempo(*caja, duracion_) || !leerPorcionesDelVideo(*caja, obtenerDuracionEditada()).isEmpty()) {
+    } else if (leerRangoDeTiempo(*caja, obtenerDuracionEditada())
+               || !leerPorcionesDelVideo(*caja, obtenerDuracionEditada()).isEmpty()) {
         candidatas = deParte;
         dePartes = true;
     } else {

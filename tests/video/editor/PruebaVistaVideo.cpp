@@ -27,6 +27,7 @@
 #include "video/editor/TecladoReproductor.h"
 #include "video/editor/VistaVideo.h"
 #include "video/requests/ReproductorFalso.h"
+#include "EditorConMenu.h"
 
 #include <QDragEnterEvent>
 #include <QImage>
@@ -120,44 +121,6 @@ struct Escena {
         sesion().ponerVisible(true);
         sesion().ponerEstado(EdicionVideo::Estado::listo());
     }
-};
-
-// An editor in a main window with the app's Edit menu, its request panel in the side slot, as
-// the console shows it; keys go to the window as the platform delivers them.
-struct EditorConMenu {
-    QTemporaryDir carpeta;
-    RelojVirtual reloj;
-    Galeria galeria{carpeta.path()};
-    ReproductorFalso* reproductor = new ReproductorFalso;
-    QMainWindow ventana;
-    VistaVideo* vista = nullptr;
-    PanelTavro* panel = nullptr;
-
-    EditorConMenu()
-    {
-        new ComandosDeshacer(ventana.menuBar()->addMenu(QStringLiteral("Edición")));
-        VistaVideo::Entrada entrada;
-        entrada.activa = [] { return true; };
-        vista = new VistaVideo(std::move(entrada), VistaVideo::Opciones{&reloj, &galeria, reproductor});
-        ventana.setCentralWidget(vista);
-        panel = new PanelTavro(*vista);
-        vista->ponerInspector(panel);
-        ventana.resize(1300, 860);
-    }
-    EdicionVideo& sesion() { return *vista->edicion(); }
-    // A ready video of one 10-second source with pieces "0-4 4-10", in the active window.
-    void abrir()
-    {
-        sesion().ponerFuentes(crearFuentes({10}));
-        sesion().ponerDuracion(10);
-        sesion().ponerPiezas(leerPiezas(QStringLiteral("0-4 4-10")));
-        sesion().ponerVisible(true);
-        sesion().ponerEstado(EdicionVideo::Estado::listo());
-        ventana.show();
-        ventana.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&ventana));
-    }
-    QWindow* teclado() { return ventana.windowHandle(); }
 };
 
 QMimeData* datosDe(const QList<QUrl>& urls)

@@ -431,6 +431,9 @@ void PruebaIdiomaPedidos::palabrasComoSeEscriben_data()
         {"ajoute un titre ‘L'été à la fin’", "pon un título ‘L'été à la fin’", "L'été à la fin", false},
         {"adicione um título 'Olá no fim'", "pon un título 'Olá no fim'", "Olá no fim", false},
         {"pon un título 'Café al final'", "pon un título ‘Café al final’", "Café al final", false},
+        // An apostrophe that shortens a year after a blank is no quote either.
+        {"add a title 'Summer '24'", "pon un título 'Summer '24'", "Summer '24", false},
+        {"add a title 'Summer '24' at the end", "pon un título 'Summer '24' al final", "Summer '24", true},
         // A number after a preposition is part of the words unless it says when in the video.
         {"add a title See you at 5", "pon un título See you at 5", "See you at 5", false},
         {"add a title Meet me at 10:30", "pon un título Meet me at 10:30", "Meet me at 10:30", false},
@@ -453,6 +456,10 @@ void PruebaIdiomaPedidos::palabrasComoSeEscriben_data()
         {"add a text that says Hello from 0:02 to 0:06", "pon un texto que diga Hello desde 0:02 a 0:06", "Hello", false,
          "0:02 a 0:06"},
         {"add a text that says See you at 5", "pon un texto que diga See you at 5", "See you at 5", false},
+        // A clock time within the video after the words says when they show.
+        {"add a title Hello at 0:05", "pon un título Hello en el 0:05", "Hello", false, "0:05 a 0:08"},
+        {"ajoute un titre Bonjour à 0:05", "pon un título Bonjour en el 0:05", "Bonjour", false, "0:05 a 0:08"},
+        {"add a title Hello at second 5", "pon un título Hello en el segundo 5", "Hello", false, "0:05 a 0:08"},
         // Numbers, times, emoji, flags, CJK, apostrophes and accents (composed or not) among the words,
         // and a place after them.
         {"add a title Meet me at 10:30 at the end", "pon un título Meet me at 10:30 al final", "Meet me at 10:30", true},

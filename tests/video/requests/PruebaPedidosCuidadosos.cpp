@@ -150,13 +150,13 @@ private slots:
         QTest::addColumn<QString>("respuesta");
 
         const QString despues = QStringLiteral("que empiece un poquito después");
-        // 0:10–0:20 was removed before: starting a second later leaves only footage already gone.
-        QTest::newRow("que empiece después, sobre lo ya quitado")
-            << "0-10 20-30" << "quita del 0:09 al 0:20" << "Quité 0:09–0:20." << "0-9 20-30" << despues << "despues"
-            << "Ese tramo (0:10–0:20) ya no está en el vídeo: lo quitaste antes. No cambié nada.";
-        QTest::newRow("silenciar, que empiece después, sobre lo ya quitado")
-            << "0-10 20-30" << "silencia del 0:09 al 0:20" << "Silencié 0:09–0:20." << "0-9 9-10m 20-30" << despues
-            << "despues" << "Ese tramo (0:10–0:20) ya no está en el vídeo: lo quitaste antes. No cambié nada.";
+        // 0:10–0:20 was removed before: the second up to that cut, started a second later, is nothing.
+        QTest::newRow("que empiece después, hasta lo ya quitado")
+            << "0-10 20-30" << "quita del 0:09 al 0:10" << "Quité 0:09–0:10." << "0-9 20-30" << despues << "despues"
+            << "Esa parte no tiene duración.";
+        QTest::newRow("silenciar, que empiece después, hasta lo ya quitado")
+            << "0-10 20-30" << "silencia del 0:09 al 0:10" << "Silencié 0:09–0:10." << "0-9 9-10m 20-30" << despues
+            << "despues" << "Esa parte no tiene duración.";
         // The start of the source keeps the cut where it is: nothing moves, and nothing is claimed.
         QTest::newRow("que empiece antes, ya desde el principio")
             << "0-30" << "quita del 0:00 al 0:05" << "Quité 0:00–0:05." << "5-30" << "que empiece un poquito antes"
@@ -287,8 +287,9 @@ private slots:
             QCOMPARE(e.opciones(), (QStringList{QStringLiteral("Un poco más"), QStringLiteral("Un poco menos"),
                                                 QStringLiteral("Que empiece antes")}));
         }
-        e.pedir(QStringLiteral("quita del 0:25 al 0:28"));
-        QCOMPARE(e.ultimo().texto, QStringLiteral("Quité 0:25–0:28."));
+        // The footage of 0:25–0:28, on screen after the cut.
+        e.pedir(QStringLiteral("quita del 0:15 al 0:18"));
+        QCOMPARE(e.ultimo().texto, QStringLiteral("Quité 0:15–0:18."));
         const QString cortado = QStringLiteral("0-10 20-25 28-30");
         QCOMPARE(e.piezas(), cortado);
 
@@ -357,7 +358,8 @@ private slots:
             QVERIFY(e.sesion->deshacer());
             vaciarCola();
         }
-        e.pedir(QStringLiteral("quita del 0:25 al 0:28"));
+        // The footage of 0:25–0:28, where it is on screen.
+        e.pedir(deshecho ? QStringLiteral("quita del 0:25 al 0:28") : QStringLiteral("quita del 0:15 al 0:18"));
         const QString cortado = deshecho ? QStringLiteral("0-25 28-30") : QStringLiteral("0-10 20-25 28-30");
         const QString antes = deshecho ? QStringLiteral("0-30") : QStringLiteral("0-10 20-30");
         const QStringList nombres = deshecho ? QStringList{QStringLiteral("Quitar")}

@@ -795,23 +795,25 @@ void PruebaRangos::lecturas_data()
     QTest::newRow("dos porciones") << Operacion::quitar << entero << "quita la mitad"
                                    << Tipo::pregunta << "¿Cuál?" << "";
     // Nothing of the edit in the stretch, or nothing left after it.
+    // Where the person is seen (0:09–0:19) was cut before.
+    const QString sinPersona = QStringLiteral("0-9 20-30");
     QTest::newRow("dejar lo ya quitado")
-        << Operacion::dejar << hueco << "deja solo del 0:12 al 0:18" << Tipo::nada
-        << "Ese tramo (0:12–0:18) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
+        << Operacion::dejar << sinPersona << "deja solo donde sale una persona" << Tipo::nada
+        << "Ese tramo (0:09–0:19) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
     QTest::newRow("quitar lo ya quitado")
-        << Operacion::quitar << hueco << "quita del 0:12 al 0:18" << Tipo::nada
-        << "Ese tramo (0:12–0:18) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
+        << Operacion::quitar << sinPersona << "quita donde sale una persona" << Tipo::nada
+        << "Ese tramo (0:09–0:19) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
     QTest::newRow("silenciar lo ya quitado")
-        << Operacion::silenciar << hueco << "silencia del 0:12 al 0:18" << Tipo::nada
-        << "Ese tramo (0:12–0:18) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
+        << Operacion::silenciar << sinPersona << "silencia donde sale una persona" << Tipo::nada
+        << "Ese tramo (0:09–0:19) ya no está en el vídeo: lo quitaste antes. No cambié nada." << "";
     QTest::newRow("quitar todo el vídeo") << Operacion::quitar << entero << "quita del 0:00 al 0:30" << Tipo::pregunta
                                           << "Eso quita todo el vídeo (30 s). ¿Lo hago igual?" << "";
     QTest::newRow("dejar muy poco") << Operacion::dejar << entero << "deja solo del 0:00 al 0:05" << Tipo::pregunta
                                     << "Eso quita 25 s de 30 s: casi todo el vídeo. ¿Lo hago igual?" << "";
-    QTest::newRow("quitar lo que queda") << Operacion::quitar << "5-12" << "quita del 0:05 al 0:12" << Tipo::pregunta
+    QTest::newRow("quitar lo que queda") << Operacion::quitar << "5-12" << "quita del 0:00 al 0:07" << Tipo::pregunta
                                          << "Eso quita todo lo que queda del vídeo (7 s). ¿Lo hago igual?" << "";
-    QTest::newRow("dejar lo que queda") << Operacion::dejar << hueco << "deja solo del 0:05 al 0:25" << Tipo::hecho
-                                        << "Dejé solo 0:05–0:25." << "5-10 20-25";
+    QTest::newRow("dejar lo que queda") << Operacion::dejar << hueco << "deja solo del 0:05 al 0:15" << Tipo::hecho
+                                        << "Dejé solo 0:05–0:15." << "5-10 20-25";
     // Divisions.
     QTest::newRow("en partes") << Operacion::dividir << entero << "divide en 3 partes" << Tipo::hecho
                                << "Dividí el vídeo en 0:10, 0:20: ahora son 3" + fin << "0-10 10-20* 20-30*";

@@ -190,7 +190,8 @@ void PruebaTextos::situar_data()
     QTest::addColumn<double>("largo");
 
     const QString veinte = QStringLiteral("0-20");
-    QTest::newRow("rango tras quitar el principio") << "5-20" << 0.0 << "pon un texto del 0:10 al 0:12" << 5.0 << 2.0;
+    // Typed times are read off the player: 0:10 is where the video on screen is at 0:10.
+    QTest::newRow("rango tras quitar el principio") << "5-20" << 0.0 << "pon un texto del 0:10 al 0:12" << 10.0 << 2.0;
     QTest::newRow("rango corto llega a medio segundo") << veinte << 0.0 << "pon un texto del 3 al 3,2" << 3.0 << 0.5;
     QTest::newRow("los primeros segundos") << veinte << 9.0 << "pon un texto los primeros 4 segundos" << 0.0 << 4.0;
     QTest::newRow("la primera mitad") << "0-30" << 9.0 << "pon un texto en la primera mitad" << 0.0 << 15.0;

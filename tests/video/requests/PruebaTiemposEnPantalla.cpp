@@ -519,6 +519,9 @@ private slots:
             << 16.5 << 0.5;
         QTest::newRow("sin desde, quitado un tramo")
             << "pon esta canción de fondo" << "quita del 0:05 al 0:18" << "Puse «larga» de 0:00 a 0:17." << 0.0 << 17.0;
+        QTest::newRow("al final, añadido un clip al principio")
+            << "pon esta canción de fondo al final" << "clip:añade un clip al principio" << "Puse «larga» de 0:33 a 0:38."
+            << 33.0 << 5.0;
         QTest::newRow("desde el panel, acelerado")
             << "" << "acelera del 0:00 al 0:30" << "" << 14.5 << 0.5;
         QTest::newRow("con el botón del panel de audio, acelerado")
@@ -542,7 +545,18 @@ private slots:
         bool cambiado = mientras.isEmpty();
         EdicionVideo* sesion = e.sesion.get();
         e.sesion->ponerMedidorNiveles([&, sesion](QString ruta, std::shared_ptr<const std::atomic<bool>> cancelar) {
-            if (!mientras.isEmpty() && cambios++ == 0) {
+            if (mientras.startsWith(u"clip:") && cambios++ == 0) {
+                // A clip chosen in the file dialog, added while the song is read.
+                ponerElector([](const PedidoArchivos&) { return QStringList{medioPrueba(MedioPrueba::Variante::sencillo)}; });
+                sesion->pedir(mientras.mid(5), {});
+                cambiado = QTest::qWaitFor(
+                    [&] {
+                        e.reloj.avanzar(std::chrono::milliseconds(200));
+                        return sesion->pasos().back().tipo == Tipo::hecho;
+                    },
+                    30000);
+                ponerElector({});
+            } else if (!mientras.isEmpty() && cambios++ == 0) {
                 sesion->pedir(mientras, {});
                 cambiado = sesion->pasos().back().tipo == Tipo::hecho;
             }
@@ -591,7 +605,7 @@ private slots:
         QTest::newRow("quitado el principio") << QStringList{} << "quita del 0:00 al 0:10" << "10-30" << QList<bool>{true};
         QTest::newRow("quitado el final") << QStringList{} << "quita del 0:20 al 0:30" << "0-20" << QList<bool>{true};
         QTest::newRow("cortado antes y quitado el principio")
-            << QStringList{"quita del 0:10 al 0:12"} << "quita del 0:00 al 0:11" << "12-30" << QList<bool>{true};
+            << QStringList{"quita del 0:10 al 0:12"} << "quita del 0:00 al 0:11" << "13-30" << QList<bool>{true};
         QTest::newRow("y un clip al principio")
             << QStringList{} << "clip:añade un clip al principio" << "30-38 0-30" << QList<bool>{false, true};
         QTest::newRow("un clip en medio, quitado el principio")

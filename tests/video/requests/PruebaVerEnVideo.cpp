@@ -207,12 +207,12 @@ void PruebaVerEnVideo::casiTodoPregunta_data()
         << "silencia las partes sin gente" << 0.0 << 0.5 << 0.0
         << "Eso silencia 9.8 s de 10 s: casi todo lo que queda del vídeo. ¿Lo hago igual?"
         << "regla Silenciaría casi todo lo que queda del vídeo → confirmar antes"
-        << "Silencié el tramo donde no sale «gente»: 0:00–0:30." << "0-10";
+        << "Silencié el tramo donde no sale «gente»: 0:00–0:10." << "0-10";
     QTest::newRow("acelerar sin gente lo que queda")
         << "acelera las partes sin gente" << 0.0 << 0.5 << 0.0
         << "Eso acelera 9.8 s de 10 s: casi todo lo que queda del vídeo. ¿Lo hago igual?"
         << "regla Aceleraría casi todo lo que queda del vídeo → confirmar antes"
-        << "Aceleré el tramo donde no sale «gente»: 0:00–0:30." << "0-10";
+        << "Aceleré el tramo donde no sale «gente»: 0:00–0:10." << "0-10";
 }
 
 // Muting or speeding up where the frames say is all or nearly all of the video asks first; «No»
