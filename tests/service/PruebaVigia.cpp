@@ -423,10 +423,11 @@ private slots:
         vigia.reset();
 
         for (int arranque = 0; arranque < 2; ++arranque) {
-            const int antes = servicio->cortadasSinRed();
+            const int antes = servicio->cortadasSinRed(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*"));
             Vigia sinRed(nullptr, reloj);
             QTRY_VERIFY(!sinRed.restaurando());
-            QTRY_VERIFY(servicio->cortadasSinRed() > antes);
+            // Its revocation itself was cut: none of it reaches the service once the network is back.
+            QTRY_VERIFY(servicio->cortadasSinRed(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")) > antes);
             // A request sent after the retry has failed after it.
             QVERIFY(errorDe(API::leerYo(llave)));
             QCOMPARE(avisosDichos(), QStringList());

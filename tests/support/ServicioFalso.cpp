@@ -207,6 +207,12 @@ QList<ServicioFalso::Peticion> ServicioFalso::peticiones(const QString& metodo, 
     return lista;
 }
 
+int ServicioFalso::cortadasSinRed(const QString& metodo, const QString& ruta) const
+{
+    return int(std::count_if(cortadas_.cbegin(), cortadas_.cend(),
+                             [&](const auto& c) { return c.first == metodo && encaja(ruta, c.second); }));
+}
+
 std::optional<ServicioFalso::Peticion> ServicioFalso::ultima(const QString& metodo, const QString& ruta) const
 {
     const auto lista = peticiones(metodo, ruta);
@@ -238,6 +244,7 @@ void ServicioFalso::limpiar()
     borradosQueFallan_ = 0;
     sinRed_ = false;
     cortadasSinRed_ = 0;
+    cortadas_.clear();
     corridas_ = {};
     cuentaWeb_.reset();
     sesionesWeb_ = QJsonArray();
@@ -669,6 +676,7 @@ bool ServicioFalso::handleRequest(const QHttpServerRequest& solicitud, QTcpSocke
 {
     if (sinRed_) {
         ++cortadasSinRed_;
+        cortadas_.append({metodoDe(solicitud.method()), solicitud.url().path(QUrl::FullyEncoded).toUtf8()});
         socket->abort();
         return true;
     }

@@ -293,6 +293,8 @@ public:
     // request is recorded; they are only counted.
     void ponerSinRed(bool sinRed) { sinRed_ = sinRed; }
     int cortadasSinRed() const { return cortadasSinRed_; }
+    // Those of one method and route pattern.
+    int cortadasSinRed(const QString& metodo, const QString& ruta) const;
 
 signals:
     void peticionRecibida(const QString& metodo, const QString& ruta);
@@ -399,4 +401,5 @@ private:
     int borradosQueFallan_ = 0;
     bool sinRed_ = false;
     int cortadasSinRed_ = 0;
+    QList<std::pair<QString, QByteArray>> cortadas_; // method and encoded path of each
 };
