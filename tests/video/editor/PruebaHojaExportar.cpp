@@ -1322,6 +1322,7 @@ private slots:
         const bool detras = como.startsWith(u"detras") || como.endsWith(u"Fondo");
         // What the user reads where the file was added: a notice of the panel, or the request's answer.
         QString leido;
+        Aviso* avisoPanel = nullptr;
         if (como.startsWith(u"soltar")) {
             if (como == u"soltarEnTexto")
                 sesion.ponerHerramienta(Herramienta::texto);
@@ -1330,12 +1331,12 @@ private slots:
             if (como == u"soltar") {
                 QCOMPARE(sesion.herramienta(), Herramienta::tavro);
                 QTRY_VERIFY(pestana->panelTavro() && pestana->panelTavro()->avisoAgregar()->isVisible());
-                leido = pestana->panelTavro()->avisoAgregar()->texto();
+                avisoPanel = pestana->panelTavro()->avisoAgregar();
             } else {
                 QCOMPARE(sesion.herramienta(), Herramienta::imagenes);
                 QTRY_VERIFY(pestana->vista->findChild<PanelImagenes*>()
                             && pestana->vista->findChild<PanelImagenes*>()->avisoAgregar()->isVisible());
-                leido = pestana->vista->findChild<PanelImagenes*>()->avisoAgregar()->texto();
+                avisoPanel = pestana->vista->findChild<PanelImagenes*>()->avisoAgregar();
             }
         } else if (como == u"imagenes") {
             sesion.ponerHerramienta(Herramienta::imagenes);
@@ -1346,7 +1347,7 @@ private slots:
             pulsar(panel->boton());
             ponerElector({});
             QVERIFY(panel->avisoAgregar()->isVisible());
-            leido = panel->avisoAgregar()->texto();
+            avisoPanel = panel->avisoAgregar();
         } else if (como.startsWith(u"detras")) {
             sesion.ponerHerramienta(Herramienta::recorte);
             QTRY_VERIFY(pestana->vista->findChild<PanelRecorte*>() && pestana->vista->findChild<PanelRecorte*>()->isVisible());
@@ -1358,7 +1359,7 @@ private slots:
             pulsar(recorte->filasDetras().at(como == u"detrasImagen" ? 2 : 3));
             ponerElector({});
             QTRY_VERIFY(recorte->avisoAgregar() && recorte->avisoAgregar()->isVisible());
-            leido = recorte->avisoAgregar()->texto();
+            avisoPanel = recorte->avisoAgregar();
         } else {
             sesion.ponerHerramienta(Herramienta::tavro);
             QTRY_VERIFY(pestana->panelTavro() && pestana->panelTavro()->isVisible());
@@ -1381,6 +1382,13 @@ private slots:
             ponerElector({});
             QTRY_COMPARE(panel->filas().last()->respuesta()->texto(), sesion.pasos().last().texto);
             leido = sesion.pasos().last().texto;
+        }
+        if (avisoPanel) {
+            leido = avisoPanel->texto();
+            // Shown whole, in light and dark, in view where the panel has room for it.
+            QTRY_VERIFY(!pestana->vista->findChild<QWidget*>(QStringLiteral("saliente")));
+            QCoreApplication::processEvents();
+            verificarTextos(pestana->ventana.get(), QStringLiteral("editor-agregado-ilegible-") + como, {avisoPanel});
         }
         QCOMPARE(leido, aviso);
         // Nothing of it went into the edit.
