@@ -248,6 +248,22 @@ struct Pestana {
         return hoja;
     }
     PanelTavro* panelTavro() const { return vista->findChild<PanelTavro*>(); }
+    // «Quitar fondo» by colour in the inspector, then `ruta` picked under «Detrás» as a picture or
+    // a video; the panel, or none when it did not show.
+    PanelRecorte* ponerDetras(const QString& ruta, bool video) const
+    {
+        sesion().ponerHerramienta(Herramienta::recorte);
+        if (!QTest::qWaitFor([this] { return vista->findChild<PanelRecorte*>() && vista->findChild<PanelRecorte*>()->isVisible(); }))
+            return nullptr;
+        QPointer<PanelRecorte> recorte = vista->findChild<PanelRecorte*>();
+        pulsar(recorte->filasComo().at(1));
+        if (!QTest::qWaitFor([&recorte] { return recorte->filasDetras().size() > 3 && recorte->filasDetras().at(3)->isVisible(); }))
+            return nullptr;
+        ponerElector([ruta](const PedidoArchivos&) { return QStringList{ruta}; });
+        pulsar(recorte->filasDetras().at(video ? 3 : 2));
+        ponerElector({});
+        return recorte;
+    }
 };
 
 QString escribirLisa(const QString& ruta, QSize tamano, QColor color)
@@ -312,6 +328,25 @@ bool hayGris(const QImage& imagen)
                 return true;
     return false;
 }
+
+// A green photo in the downloads of a temporary home, a gallery, and an export folder that starts
+// empty.
+struct Estudio {
+    QTemporaryDir carpeta;
+    QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
+    QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
+    Galeria galeria{carpeta.filePath(QStringLiteral("Creaciones"))};
+    QColor verde{0, 199, 64};
+    QString foto;
+
+    Estudio()
+    {
+        QDir().mkpath(exportadas);
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), exportadas);
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        foto = escribirLisa(descargas + QStringLiteral("/estudio.png"), {160, 120}, verde);
+    }
+};
 
 } // namespace
 
@@ -1303,21 +1338,13 @@ private slots:
         QFETCH(QString, archivo);
         QFETCH(bool, tercio);
         QFETCH(QString, aviso);
-        QTemporaryDir carpeta;
-        const QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
-        QVERIFY(QDir().mkpath(exportadas));
-        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), exportadas);
-        Galeria galeria(carpeta.filePath(QStringLiteral("Creaciones")));
-        galeria.ponerDemoraSubida(std::chrono::hours(1));
-        const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
-        const QColor verde(0, 199, 64);
-        const QString foto = escribirLisa(descargas + QStringLiteral("/estudio.png"), {160, 120}, verde);
-        const QString danado = escribirDanado(descargas + u'/' + archivo, tercio, QColor(230, 20, 20));
+        Estudio estudio;
+        const QString danado = escribirDanado(estudio.descargas + u'/' + archivo, tercio, QColor(230, 20, 20));
         QVERIFY(!danado.isEmpty());
         const QUrl url = QUrl::fromLocalFile(danado);
 
-        auto pestana = std::make_unique<Pestana>(galeria);
-        QVERIFY(pestana->abrirDesdeDialogo(foto));
+        auto pestana = std::make_unique<Pestana>(estudio.galeria);
+        QVERIFY(pestana->abrirDesdeDialogo(estudio.foto));
         EdicionVideo& sesion = pestana->sesion();
         const bool detras = como.startsWith(u"detras") || como.endsWith(u"Fondo");
         // What the user reads where the file was added: a notice of the panel, or the request's answer.
@@ -1349,15 +1376,8 @@ private slots:
             QVERIFY(panel->avisoAgregar()->isVisible());
             avisoPanel = panel->avisoAgregar();
         } else if (como.startsWith(u"detras")) {
-            sesion.ponerHerramienta(Herramienta::recorte);
-            QTRY_VERIFY(pestana->vista->findChild<PanelRecorte*>() && pestana->vista->findChild<PanelRecorte*>()->isVisible());
-            QPointer<PanelRecorte> recorte = pestana->vista->findChild<PanelRecorte*>();
-            pulsar(recorte->filasComo().at(1));
-            QTRY_VERIFY(recorte->filasDetras().size() > 3 && recorte->filasDetras().at(3)->isVisible());
-            QVERIFY(!recorte->avisoAgregar()->isVisible());
-            ponerElector([danado](const PedidoArchivos&) { return QStringList{danado}; });
-            pulsar(recorte->filasDetras().at(como == u"detrasImagen" ? 2 : 3));
-            ponerElector({});
+            QPointer<PanelRecorte> recorte = pestana->ponerDetras(danado, como == u"detrasVideo");
+            QVERIFY(recorte);
             QTRY_VERIFY(recorte->avisoAgregar() && recorte->avisoAgregar()->isVisible());
             avisoPanel = recorte->avisoAgregar();
         } else {
@@ -1406,7 +1426,7 @@ private slots:
         QVERIFY(!hecha.isNull());
         QVERIFY(!hayGris(hecha));
         if (!detras)
-            QVERIFY2(parecido(hecha.pixelColor(hecha.width() / 2, hecha.height() / 2), verde),
+            QVERIFY2(parecido(hecha.pixelColor(hecha.width() / 2, hecha.height() / 2), estudio.verde),
                      qPrintable(hecha.pixelColor(hecha.width() / 2, hecha.height() / 2).name()));
     }
 
@@ -1440,40 +1460,26 @@ private slots:
         QFETCH(QString, archivo);
         QFETCH(bool, tercio);
         QFETCH(QString, aviso);
-        QTemporaryDir carpeta;
-        const QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
-        QVERIFY(QDir().mkpath(exportadas));
-        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), exportadas);
-        Galeria galeria(carpeta.filePath(QStringLiteral("Creaciones")));
-        galeria.ponerDemoraSubida(std::chrono::hours(1));
-        const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
-        const QColor verde(0, 199, 64);
+        Estudio estudio;
+        Galeria& galeria = estudio.galeria;
         const QColor rojo(230, 20, 20);
-        const QString foto = escribirLisa(descargas + QStringLiteral("/estudio.png"), {160, 120}, verde);
-        const QString entero = escribirEntero(descargas + QStringLiteral("/antes/") + archivo, rojo);
+        const QString entero = escribirEntero(estudio.descargas + QStringLiteral("/antes/") + archivo, rojo);
         QVERIFY(!entero.isEmpty());
 
         auto pestana = std::make_unique<Pestana>(galeria);
-        QVERIFY(pestana->abrirDesdeDialogo(foto));
+        QVERIFY(pestana->abrirDesdeDialogo(estudio.foto));
         const QUuid id = *pestana->sesion().creacionID();
         if (uso == u"encima") {
             QVERIFY(pestana->vista->soltar({QUrl::fromLocalFile(entero)}));
             QCOMPARE(pestana->sesion().superpuestos().size(), 1);
         } else {
-            pestana->sesion().ponerHerramienta(Herramienta::recorte);
-            QTRY_VERIFY(pestana->vista->findChild<PanelRecorte*>() && pestana->vista->findChild<PanelRecorte*>()->isVisible());
-            QPointer<PanelRecorte> recorte = pestana->vista->findChild<PanelRecorte*>();
-            pulsar(recorte->filasComo().at(1));
-            QTRY_VERIFY(recorte->filasDetras().size() > 3 && recorte->filasDetras().at(3)->isVisible());
-            ponerElector([entero](const PedidoArchivos&) { return QStringList{entero}; });
-            pulsar(recorte->filasDetras().at(uso == u"imagenDetras" ? 2 : 3));
-            ponerElector({});
+            QVERIFY(pestana->ponerDetras(entero, uso == u"videoDetras"));
             QVERIFY(pestana->sesion().piezas().first().recorte->detras.url.isValid());
         }
         pestana.reset();
         galeria.esperarArchivos();
         // As an earlier console saved it: the file referred to where it was picked, since replaced.
-        const QString danado = escribirDanado(descargas + u'/' + archivo, tercio, rojo);
+        const QString danado = escribirDanado(estudio.descargas + u'/' + archivo, tercio, rojo);
         QVERIFY(!danado.isEmpty());
         std::optional<Creacion> c = galeria.buscarCreacion(id);
         QVERIFY(c && c->edicion);
@@ -1499,7 +1505,7 @@ private slots:
         QCOMPARE(h->estado(), Estado::opciones);
         QCOMPARE(h->falla().value_or(QString()), aviso + QStringLiteral(" Pulsa «Exportar» otra vez para exportar sin eso."));
         QVERIFY(h->aviso()->isVisible());
-        QVERIFY(QDir(exportadas).isEmpty());
+        QVERIFY(QDir(estudio.exportadas).isEmpty());
         pulsar(h->botonExportar());
         QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
         const QImage hecha(h->hechos().first().toLocalFile());
@@ -1508,7 +1514,7 @@ private slots:
         const QColor medio = hecha.pixelColor(hecha.width() / 2, hecha.height() / 2);
         QVERIFY2(!parecido(medio, rojo), qPrintable(medio.name()));
         if (uso == u"encima")
-            QVERIFY2(parecido(medio, verde), qPrintable(medio.name()));
+            QVERIFY2(parecido(medio, estudio.verde), qPrintable(medio.name()));
     }
 
     // A picture whose name takes 251 to 255 bytes is kept with the creation all the same: its copy
