@@ -235,11 +235,13 @@ HojaExportar::HojaExportar(EdicionVideo* edicion, QWidget* padre)
     setFont(lexend(14));
     repintarConTema(this);
 
-    // Named after the creation the user sees (a photo's file is the creation's copy "original.jpg"),
-    // else after the session's file.
+    // Named after the creation the user sees, as the gallery holds it now (it may have been renamed
+    // there while open; a photo's file is the creation's copy "original.jpg"), else after the
+    // session's file.
     QString base = esImagen_ ? QStringLiteral("Imagen") : QStringLiteral("Vídeo");
-    if (edicion && edicion->nombre() && !edicion->nombre()->trimmed().isEmpty())
-        base = *edicion->nombre();
+    const std::optional<QString> nombre = edicion ? edicion->nombreEnGaleria() : std::nullopt;
+    if (nombre && !nombre->trimmed().isEmpty())
+        base = *nombre;
     else if (edicion && edicion->url())
         base = QFileInfo(edicion->url()->path()).completeBaseName();
     opciones_.nombre = base + (esImagen_ ? QStringLiteral(" editada") : QStringLiteral(" editado"));

@@ -635,7 +635,8 @@ void LineaTiempo::elegirImagenes()
     bool alguna = false;
     for (const QString& ruta : rutas)
         alguna = edicion_->agregarImagenLeida(QUrl::fromLocalFile(ruta), std::nullopt, largoAgregado).has_value() || alguna;
-    if (alguna)
+    // The Images panel shows the pictures, or why none went in (the request panel says it too).
+    if (alguna || edicion_->herramienta() != Herramienta::tavro)
         edicion_->ponerHerramienta(Herramienta::imagenes);
 }
 

@@ -12,6 +12,7 @@
 #include "design/Ion.h"
 #include "design/Sugerencia.h"
 #include "design/Tokens.h"
+#include "video/editor/AvisoAgregar.h"
 #include "video/editor/AvisoVoz.h"
 #include "video/editor/FilaPaso.h"
 #include "video/editor/ImagenArchivo.h"
@@ -292,8 +293,6 @@ PanelTavro::PanelTavro(EdicionVideo& edicion, Enlaces enlaces, QWidget* padre)
     connect(&edicion, &EdicionVideo::superpuestosCambio, this, &PanelTavro::revisarAvisoArchivo);
     connect(&edicion, &EdicionVideo::piezasCambio, this, &PanelTavro::revisarAvisoArchivo);
     revisarAvisoArchivo();
-    connect(&edicion, &EdicionVideo::avisoAgregarCambio, this, &PanelTavro::revisarAvisoAgregar);
-    revisarAvisoAgregar();
     connect(&edicion, &EdicionVideo::avisoGuardadoCambio, this, &PanelTavro::revisarAvisoGuardado);
     revisarAvisoGuardado();
     connect(&edicion, &EdicionVideo::esImagenCambio, this, &PanelTavro::armarIntroduccion);
@@ -360,8 +359,7 @@ void PanelTavro::armar()
     avisoArchivo_->hide();
     columna->addWidget(avisoArchivo_);
 
-    avisoAgregar_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), this);
-    avisoAgregar_->hide();
+    avisoAgregar_ = new AvisoAgregar(*edicion_, this);
     columna->addWidget(avisoAgregar_);
 
     avisoGuardado_ = new Aviso(QString(), Aviso::Tipo::aviso, QStringLiteral("alert-circle"), this);
@@ -622,14 +620,6 @@ void PanelTavro::revisarAvisoArchivo()
     if (aviso)
         avisoArchivo_->setTexto(*aviso);
     avisoArchivo_->setVisible(aviso.has_value());
-}
-
-void PanelTavro::revisarAvisoAgregar()
-{
-    const std::optional<QString> aviso = edicion_ ? edicion_->avisoAgregar() : std::nullopt;
-    if (aviso)
-        avisoAgregar_->setTexto(*aviso);
-    avisoAgregar_->setVisible(aviso.has_value());
 }
 
 void PanelTavro::revisarAvisoGuardado()

@@ -120,7 +120,6 @@ private:
     void seguirPasos();
     void revisarEnviar();
     void revisarAvisoArchivo();
-    void revisarAvisoAgregar();
     void revisarAvisoGuardado();
     void ponerSoltando(bool v);
     void agregar(const QList<QUrl>& urls);

@@ -753,9 +753,10 @@ bool VistaVideo::soltar(const QList<QUrl>& urls)
     switch (decision->accion) {
     case Accion::abrir: edicion_->abrir(decision->url); break;
     case Accion::agregarImagen:
-        if (!edicion_->agregarImagenLeida(decision->url, std::nullopt, kLargoImagen))
-            break;
-        if (edicion_->herramienta() != Herramienta::imagenes)
+        // The Images panel shows the picture, or why it did not go in (the request panel says it too).
+        if ((edicion_->agregarImagenLeida(decision->url, std::nullopt, kLargoImagen)
+             || edicion_->herramienta() != Herramienta::tavro)
+            && edicion_->herramienta() != Herramienta::imagenes)
             edicion_->ponerHerramienta(Herramienta::imagenes);
         break;
     case Accion::agregarClip:

@@ -5,6 +5,7 @@
 #include "design/Fuentes.h"
 #include "design/Rotulo.h"
 #include "design/Tokens.h"
+#include "video/editor/AvisoAgregar.h"
 #include "video/inspector/CaraPanel.h"
 #include "video/inspector/PropiedadesEncima.h"
 #include "video/requests/EdicionVideo.h"
@@ -31,6 +32,8 @@ PanelImagenes::PanelImagenes(EdicionVideo& edicion, QWidget* padre) : QWidget(pa
     boton_ = new BotonTavro(estilo, EtiquetaBoton{QStringLiteral("image"), QStringLiteral("Añadir imagen…"), 17}, cara);
     connect(boton_, &BotonTavro::pulsado, this, &PanelImagenes::agregar);
     columna->addWidget(boton_);
+    avisoAgregar_ = new AvisoAgregar(edicion, cara);
+    columna->addWidget(avisoAgregar_);
     columna->addWidget(
         crearPista(QStringLiteral("O arrastra una imagen sobre el vídeo: un logo, una foto, una captura."), cara));
     seccion_ = new PropiedadesElegido(edicion, Superpuesto::Tipo::Caso::imagen, cara);

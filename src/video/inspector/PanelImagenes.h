@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class Aviso;
 class BotonTavro;
 class EdicionVideo;
 class PropiedadesElegido;
@@ -22,10 +23,13 @@ public:
     // Asks for the files and adds them; nothing when the ask is cancelled.
     void agregar();
     BotonTavro* boton() const { return boton_; }
+    // Why a picture just picked did not go in.
+    Aviso* avisoAgregar() const { return avisoAgregar_; }
     PropiedadesEncima* propiedades() const;
 
 private:
     QPointer<EdicionVideo> edicion_;
     BotonTavro* boton_;
+    Aviso* avisoAgregar_;
     PropiedadesElegido* seccion_;
 };

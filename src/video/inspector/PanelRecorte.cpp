@@ -7,6 +7,7 @@
 #include "design/SelectorColor.h"
 #include "design/Tokens.h"
 #include "settings/base/FilaInterruptor.h"
+#include "video/editor/AvisoAgregar.h"
 #include "video/inspector/Alcance.h"
 #include "video/inspector/CirculoMuestra.h"
 #include "video/inspector/ControlesInspector.h"
@@ -133,12 +134,16 @@ void PanelRecorte::elegirArchivoDetras(bool video)
     const QStringList elegidos = elegirArchivos(pedido, window());
     if (elegidos.isEmpty() || elegidos.first().isEmpty())
         return;
-    // A picture is kept with the creation; a video is referred to where it is.
-    const QUrl elegido = QUrl::fromLocalFile(elegidos.first());
-    const QUrl url = video || !edicion_ ? elegido : edicion_->conservarImagen(elegido);
-    editar(QStringLiteral("Detrás"), [video, url](Recorte& r) {
-        r.detras = video ? Recorte::Detras::deVideo(url) : Recorte::Detras::deImagen(url);
-    });
+    if (!edicion_)
+        return;
+    // Read whole before it goes in: one that cannot be is said, and the edit stays as it was.
+    std::variant<Recorte::Detras, QString> leido = edicion_->leerDetras(QUrl::fromLocalFile(elegidos.first()), video);
+    if (const QString* motivo = std::get_if<QString>(&leido)) {
+        edicion_->ponerAvisoAgregar(*motivo);
+        return;
+    }
+    edicion_->ponerAvisoAgregar(std::nullopt);
+    editar(QStringLiteral("Detrás"), [detras = std::get<Recorte::Detras>(std::move(leido))](Recorte& r) { r.detras = detras; });
 }
 
 void PanelRecorte::abrirOtroColor()
@@ -196,6 +201,7 @@ void PanelRecorte::construir()
     intensidad_ = suavidad_ = nullptr;
     reflejo_ = nullptr;
     nada_ = unColor_ = imagen_ = video_ = desenfocado_ = nullptr;
+    avisoAgregar_ = nullptr;
 
     const Forma& forma = *forma_;
     cuerpo_ = new QWidget(this);
@@ -339,6 +345,9 @@ void PanelRecorte::construir()
         video_ = fila(detras, filasDetras, QStringLiteral("videocam"), QStringLiteral("Un vídeo…"), QString(),
                       [this] { elegirArchivoDetras(true); });
         filasDetras_ << imagen_ << video_;
+        // Why the picture or video just picked did not go in, under the rows it was picked from.
+        avisoAgregar_ = new AvisoAgregar(*edicion_, detras);
+        filasDetras->addWidget(avisoAgregar_);
         if (forma.modo == Recorte::Modo::persona) {
             desenfocado_ = fila(detras, filasDetras, QStringLiteral("contrast"), QStringLiteral("Desenfocado"),
                                 QStringLiteral("El mismo fondo, borroso"), [this, nombreDetras] {

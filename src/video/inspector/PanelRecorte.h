@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+class Aviso;
 class BotonTavro;
 class CirculoMuestra;
 class EdicionVideo;
@@ -64,6 +65,8 @@ public:
     FilaDeslizador* suavidad() const { return suavidad_; }
     FilaInterruptor* reflejo() const { return reflejo_; }
     QList<CirculoMuestra*> muestrasDetras() const { return muestrasDetras_; }
+    // Why the picture or video picked for behind did not go in; none before there are rows for it.
+    Aviso* avisoAgregar() const { return avisoAgregar_; }
 
 private:
     struct Forma {
@@ -105,4 +108,5 @@ private:
     FilaOpcion* imagen_ = nullptr;
     FilaOpcion* video_ = nullptr;
     FilaOpcion* desenfocado_ = nullptr;
+    Aviso* avisoAgregar_ = nullptr;
 };

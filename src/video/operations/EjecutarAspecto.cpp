@@ -388,10 +388,15 @@ void EdicionVideo::ejecutarFondo(const QString& texto, int paso)
     const QList<QUrl> adjuntos = adjuntosDe_.value(paso);
     const QList<QUrl> imagenes = filtrarAdjuntosDeTipo(adjuntos, TipoArchivo::imagen);
     const QList<QUrl> videos = filtrarAdjuntosDeTipo(adjuntos, TipoArchivo::video);
-    if (!imagenes.isEmpty()) {
-        recorte.detras = Recorte::Detras::deImagen(conservarImagen(imagenes.front()));
-    } else if (!videos.isEmpty()) {
-        recorte.detras = Recorte::Detras::deVideo(videos.front());
+    if (!imagenes.isEmpty() || !videos.isEmpty()) {
+        // The attachment is read whole first: one that cannot be is said, and nothing changes.
+        std::variant<Recorte::Detras, QString> leido =
+            imagenes.isEmpty() ? leerDetras(videos.front(), true) : leerDetras(imagenes.front(), false);
+        if (const QString* motivo = std::get_if<QString>(&leido)) {
+            cerrarPaso(paso, Tipo::nada, *motivo, icono);
+            return;
+        }
+        recorte.detras = std::get<Recorte::Detras>(std::move(leido));
     } else if (recorte.modo == Recorte::Modo::persona && contiene(t, {u"desenfoc", u"borros", u"difumin"})) {
         recorte.detras = Recorte::Detras::desenfocado();
     } else {

@@ -172,8 +172,12 @@ std::function<void(const QString&)> EdicionVideo::responderDetras(Recorte recort
                                    darIcono(operacion));
                     return;
                 }
-                const QUrl url = QUrl::fromLocalFile(elegidos.front());
-                listo.detras = imagen ? Recorte::Detras::deImagen(yo->conservarImagen(url)) : Recorte::Detras::deVideo(url);
+                std::variant<Recorte::Detras, QString> leido = yo->leerDetras(QUrl::fromLocalFile(elegidos.front()), !imagen);
+                if (const QString* motivo = std::get_if<QString>(&leido)) {
+                    yo->cerrarPaso(paso, Tipo::nada, *motivo, darIcono(operacion));
+                    return;
+                }
+                listo.detras = std::get<Recorte::Detras>(std::move(leido));
             } else if (clave == u"desenfocado") {
                 listo.detras = Recorte::Detras::desenfocado();
             } else if (clave == u"blanco") {

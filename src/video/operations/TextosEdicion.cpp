@@ -402,13 +402,13 @@ void EdicionVideo::ejecutarImagen(const QString& texto, int paso)
         return;
     }
 
-    // A file that is no picture would be an overlay of no size that nothing can show.
+    // A file that is no picture, or one cut short, would be an overlay that nothing can show whole.
     QStringList noLeidas;
     imagenes.removeIf([&noLeidas](const QUrl& imagen) {
-        if (medirImagen(imagen.isLocalFile() ? imagen.toLocalFile() : imagen.path()))
-            return false;
-        noLeidas.append(describirNoLeido(imagen, TipoArchivo::imagen));
-        return true;
+        const std::optional<QString> motivo = revisarAgregado(imagen, TipoArchivo::imagen);
+        if (motivo)
+            noLeidas.append(*motivo);
+        return motivo.has_value();
     });
     if (imagenes.isEmpty()) {
         anotarTraza(paso, Traza::lectura, QStringLiteral("Imagen: ") + noLeidas.join(u' '));
@@ -438,11 +438,10 @@ void EdicionVideo::ejecutarImagen(const QString& texto, int paso)
 
 std::optional<QUuid> EdicionVideo::agregarImagenLeida(const QUrl& url, std::optional<double> inicio, double largo)
 {
-    if (!medirImagen(url.isLocalFile() ? url.toLocalFile() : url.path())) {
-        ponerAvisoAgregar(describirNoLeido(url, TipoArchivo::imagen));
+    const std::optional<QString> motivo = revisarAgregado(url, TipoArchivo::imagen);
+    ponerAvisoAgregar(motivo);
+    if (motivo)
         return std::nullopt;
-    }
-    ponerAvisoAgregar(std::nullopt);
     return agregarSuperpuesto(Superpuesto::Tipo::deImagen(conservarImagen(url)), inicio, largo);
 }
 

@@ -1,6 +1,7 @@
 #include "video/render/CargarImagen.h"
 
 #include <QColorSpace>
+#include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -368,6 +369,10 @@ QSize tamanoEnCaja(QSize tamano, QSize caja)
 
 std::optional<QImage> cargarImagenEnCaja(const QString& ruta, QSize caja)
 {
+    // A picture cut short would show grey or half of itself: it is left out whole, on the canvas
+    // as in the export.
+    if (imagenIncompleta(ruta))
+        return std::nullopt;
     const std::optional<QSize> tamano = medirImagen(ruta);
     if (!tamano)
         return std::nullopt;
@@ -396,6 +401,32 @@ bool imagenIncompleta(const QString& ruta)
         // The last chunk is IEND: its name and CRC close the file, whatever a writer appends after.
         const QByteArray todo = archivo.readAll();
         return !todo.contains(QByteArrayLiteral("IEND\xae\x42\x60\x82"));
+    }
+    if (esHeif(ruta)) {
+        // Its boxes follow one another, each giving its own length: one that runs past the end of
+        // the file, or a header cut in two, was cut off.
+        const qint64 n = archivo.size();
+        qint64 i = 0;
+        while (n - i >= 8) {
+            if (!archivo.seek(i))
+                return false;
+            const QByteArray caja = archivo.read(16);
+            quint64 largo = qFromBigEndian<quint32>(caja.constData());
+            if (largo == 1) {
+                if (caja.size() < 16)
+                    return true;
+                largo = qFromBigEndian<quint64>(caja.constData() + 8);
+            } else if (largo == 0) {
+                // The last box, to the end of the file.
+                return false;
+            }
+            if (largo < 8)
+                return false;
+            if (largo > quint64(n - i))
+                return true;
+            i += qint64(largo);
+        }
+        return i != n;
     }
     if (!cabeza.startsWith("\xff\xd8\xff"))
         return false;

@@ -43,9 +43,11 @@ QSize tamanoEnCaja(QSize tamano, QSize caja);
 
 // `cargarImagenCI` at exactly `tamanoEnCaja` of its size: decoded smaller where the format allows,
 // else scaled down once. The one reading of pictures that the editor's canvas, its attachment
-// tiles and the export share, so the preview shows the pixels the export burns in.
+// tiles and the export share, so the preview shows the pixels the export burns in. Nothing for a
+// picture cut short (`imagenIncompleta`).
 std::optional<QImage> cargarImagenEnCaja(const QString& ruta, QSize caja);
 
-// Whether the file is a JPEG or PNG cut short (a download that stopped): its picture ends before
-// the format's end mark. Other kinds, and files that cannot be read, count as whole.
+// Whether the file is a JPEG, PNG or HEIC/HEIF cut short (a download that stopped): its picture
+// ends before the format's end mark, or a box of the HEIF file runs past its end. Other kinds, and
+// files that cannot be read, count as whole.
 bool imagenIncompleta(const QString& ruta);

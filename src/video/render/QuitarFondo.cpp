@@ -1,5 +1,6 @@
 #include "video/render/QuitarFondo.h"
 
+#include "video/render/ArchivoAgregado.h"
 #include "video/render/CacheAcotado.h"
 #include "video/render/CargarImagen.h"
 #include "video/render/Lamina.h"
@@ -248,6 +249,9 @@ std::optional<QImage> cargarImagenFondo(const QUrl& url)
     const ClaveFondo clave{info.canonicalFilePath(), info.lastModified().toMSecsSinceEpoch(), info.size()};
     if (auto hallada = imagenesFondo().buscar(clave))
         return *hallada;
+    // A picture cut short would show grey or half of itself: it is left out, as an export asked first.
+    if (revisarImagenAgregada(info.filePath()) != LecturaArchivo::entera)
+        return std::nullopt;
     std::optional<QImage> imagen = cargarImagenCI(info.filePath());
     // A failed read stores nothing, so the file is tried again on the next frame.
     if (!imagen)

@@ -13,8 +13,10 @@
 #include "video/analysis/Niveles.h"
 #include "video/model/Casos.h"
 #include "video/model/Json.h"
+#include "video/render/ArchivoAgregado.h"
 #include "video/render/CargarImagen.h"
 #include "video/render/ClipDeFoto.h"
+#include "video/render/SesionExportar.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -91,6 +93,25 @@ QString sinExtension(const QString& ruta)
     return QFileInfo(ruta).completeBaseName();
 }
 
+// Copies `ruta` to `destino` through a part file beside it, renamed once whole: a copy cut short
+// never takes the name. The part file is named as an export's is, within the file system's limit
+// however long the picture's own name. Whether the copy is there.
+bool copiarEntero(const QString& ruta, const QString& destino)
+{
+    QString parte;
+    try {
+        parte = SesionExportar::crearParte(destino);
+    } catch (const SesionExportar::Falla&) {
+        return false;
+    }
+    // Made empty and exclusively: the copy takes its place.
+    QFile::remove(parte);
+    if (QFile::copy(ruta, parte) && QFile::rename(parte, destino))
+        return true;
+    QFile::remove(parte);
+    return false;
+}
+
 // Keeps `ruta` also at `destino`: a second name for the same file where the disk allows (instant
 // whatever its size, and it outlives the first name's folder), else a copy. Whether it is there.
 bool conservarTambien(const QString& ruta, const QString& destino)
@@ -101,12 +122,7 @@ bool conservarTambien(const QString& ruta, const QString& destino)
         return false;
     if (::link(QFile::encodeName(ruta).constData(), QFile::encodeName(destino).constData()) == 0)
         return true;
-    const QString parte = destino + QStringLiteral(".part");
-    QFile::remove(parte);
-    if (QFile::copy(ruta, parte) && QFile::rename(parte, destino))
-        return true;
-    QFile::remove(parte);
-    return false;
+    return copiarEntero(ruta, destino);
 }
 
 // The folder an opening made for its new creation goes when the opening ends without the creation
@@ -233,12 +249,8 @@ QUrl EdicionVideo::conservarImagen(const QUrl& url) const
     const QString destino = dir + u'/' + QFileInfo(ruta).fileName();
     if (esArchivoNormal(destino))
         return QUrl::fromLocalFile(destino);
-    const QString parte = destino + QStringLiteral(".part");
-    QFile::remove(parte);
-    if (!QDir().mkpath(dir) || !QFile::copy(ruta, parte) || !QFile::rename(parte, destino)) {
-        QFile::remove(parte);
+    if (!QDir().mkpath(dir) || !copiarEntero(ruta, destino))
         return url;
-    }
     return QUrl::fromLocalFile(destino);
 }
 
@@ -247,10 +259,14 @@ QList<EdicionVideo::Faltante> EdicionVideo::buscarFaltantes() const
     QList<Faltante> faltan;
     const auto mirar = [&faltan](const QUrl& url, Faltante::Uso uso) {
         const QString ruta = url.isLocalFile() ? url.toLocalFile() : url.path();
-        const bool leible = uso == Faltante::Uso::videoDetras ? esArchivoNormal(ruta) : medirImagen(ruta).has_value();
-        if (leible || std::any_of(faltan.cbegin(), faltan.cend(), [&ruta](const Faltante& f) { return f.ruta == ruta; }))
+        if (std::any_of(faltan.cbegin(), faltan.cend(), [&ruta](const Faltante& f) { return f.ruta == ruta; }))
             return;
-        faltan.append({ruta, uso});
+        // Read whole, as when it was added: a file that is there but cut short or of another kind
+        // would leave its place black or grey as surely as a missing one.
+        const LecturaArchivo lectura =
+            uso == Faltante::Uso::videoDetras ? revisarVideoAgregado(ruta) : revisarImagenAgregada(ruta);
+        if (lectura != LecturaArchivo::entera)
+            faltan.append({ruta, uso, lectura == LecturaArchivo::incompleta});
     };
     for (const Superpuesto& s : superpuestos_)
         if (s.tipo.caso == Superpuesto::Tipo::Caso::imagen)
@@ -274,12 +290,32 @@ QString EdicionVideo::describirFaltantes(const QList<Faltante>& faltantes)
         const QString que = f.uso == Faltante::Uso::encima         ? QStringLiteral("la imagen que pusiste encima")
                             : f.uso == Faltante::Uso::imagenDetras ? QStringLiteral("la imagen que pusiste detrás")
                                                                    : QStringLiteral("el vídeo que pusiste detrás");
-        const QString donde = info.exists() ? QStringLiteral("No puedo leer «") + info.fileName() + u'»'
-                                            : QStringLiteral("No encuentro «") + info.fileName() + QStringLiteral("» en ")
-                                                  + QDir::cleanPath(info.absolutePath());
+        const QString donde = f.incompleto    ? QStringLiteral("El archivo «") + info.fileName() + QStringLiteral("» está incompleto")
+                              : info.exists() ? QStringLiteral("No puedo leer «") + info.fileName() + u'»'
+                                              : QStringLiteral("No encuentro «") + info.fileName() + QStringLiteral("» en ")
+                                                    + QDir::cleanPath(info.absolutePath());
         frases.append(donde + QStringLiteral(": ") + que + QStringLiteral(" no saldrá al exportar."));
     }
     return frases.join(u' ');
+}
+
+std::optional<QString> EdicionVideo::revisarAgregado(const QUrl& url, TipoArchivo tipo)
+{
+    const QString ruta = url.isLocalFile() ? url.toLocalFile() : url.path();
+    const LecturaArchivo lectura = tipo == TipoArchivo::video ? revisarVideoAgregado(ruta) : revisarImagenAgregada(ruta);
+    if (lectura == LecturaArchivo::entera)
+        return std::nullopt;
+    if (lectura == LecturaArchivo::incompleta)
+        return QStringLiteral("El archivo «") + QFileInfo(ruta).fileName()
+             + QStringLiteral("» está incompleto: falta parte de la imagen.");
+    return describirNoLeido(url, tipo);
+}
+
+std::variant<Recorte::Detras, QString> EdicionVideo::leerDetras(const QUrl& url, bool video) const
+{
+    if (std::optional<QString> motivo = revisarAgregado(url, video ? TipoArchivo::video : TipoArchivo::imagen))
+        return *std::move(motivo);
+    return video ? Recorte::Detras::deVideo(url) : Recorte::Detras::deImagen(conservarImagen(url));
 }
 
 void EdicionVideo::ponerGaleria(Galeria* galeria) { galeria_ = galeria; }

@@ -1,5 +1,6 @@
 #include "video/requests/EdicionVideo.h"
 
+#include "creations/Galeria.h"
 #include "platform/Caracteres.h"
 #include "service/API.h"
 #include "service/RelojServicio.h"
@@ -184,6 +185,14 @@ void EdicionVideo::ponerProgresoExportar(double v)
 void EdicionVideo::ponerAvisoAgregar(const std::optional<QString>& v)
 {
     poner(avisoAgregar_, v, &EdicionVideo::avisoAgregarCambio);
+}
+
+std::optional<QString> EdicionVideo::nombreEnGaleria() const
+{
+    if (creacionID_)
+        if (const std::optional<Creacion> registro = galeria().buscarCreacion(*creacionID_))
+            return registro->nombre;
+    return nombre_;
 }
 
 void EdicionVideo::tomarTrabajo(const QString& texto)

@@ -48,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 class QFile;
@@ -201,6 +202,8 @@ public:
     const std::optional<Ultimo>& ultimo() const { return ultimo_; }
     const std::optional<QUuid>& creacionID() const { return creacionID_; }
     const std::optional<QString>& nombre() const { return nombre_; }
+    // The creation's name as the gallery holds it now (renamed there while it is open), else `nombre`.
+    std::optional<QString> nombreEnGaleria() const;
     bool esImagen() const { return esImagen_; }
     const std::optional<UltimoGuardado>& ultimoGuardado() const { return ultimoGuardado_; }
     Trazo::Pincel pincel() const { return pincel_; }
@@ -687,13 +690,19 @@ public:
     struct Faltante {
         QString ruta;
         enum class Uso { encima, imagenDetras, videoDetras } uso = Uso::encima;
+        // There, but cut short (a download that stopped).
+        bool incompleto = false;
         bool operator==(const Faltante&) const = default;
     };
     // The pictures over the frame and the pictures or videos behind a cut-out that cannot be read
-    // now, each file once, in the edit's order.
+    // whole now (missing, cut short, not a picture or a video), each file once, in the edit's order.
     QList<Faltante> buscarFaltantes() const;
-    // «No encuentro «logo.png» en /home/ana/Descargas: la imagen que pusiste encima no saldrá al exportar.»
+    // «No encuentro «logo.png» en /home/ana/Descargas: la imagen que pusiste encima no saldrá al
+    // exportar.», «No puedo leer «fondo.mp4»: …», «El archivo «logo.png» está incompleto: …»
     static QString describirFaltantes(const QList<Faltante>& faltantes);
+    // What goes behind a cut-out from a file the user picked or attached: a picture kept with the
+    // creation, a video where it is; why not (`revisarAgregado`) when it does not read whole.
+    std::variant<Recorte::Detras, QString> leerDetras(const QUrl& url, bool video) const;
     // What the last file added from the editor could not be; shown in the request panel until the
     // next addition or opening.
     const std::optional<QString>& avisoAgregar() const { return avisoAgregar_; }
@@ -745,6 +754,9 @@ public:
     static QList<QUrl> filtrarAdjuntosDeTipo(const QList<QUrl>& adjuntos, TipoArchivo tipo);
     // «No pude leer «logo.png»: no parece una imagen.», and the same for a song or a video.
     static QString describirNoLeido(const QUrl& url, TipoArchivo tipo);
+    // Why a picture or a video the user adds cannot go into the edit: «El archivo «logo.png» está
+    // incompleto: falta parte de la imagen.» or `describirNoLeido`; none when it reads whole.
+    static std::optional<QString> revisarAgregado(const QUrl& url, TipoArchivo tipo);
     // The first palette colour, in palette order, named in the folded request as a whole word, or
     // (`palabraEntera` false, as the overlay rule reads it) as a word's beginning: "rojizo" is red.
     static std::optional<ColorTexto> buscarColorNombrado(const QString& textoPlegado, bool palabraEntera = true);

@@ -1,4 +1,5 @@
 #include "design/Aviso.h"
+#include "design/CajaPedido.h"
 #include "design/BotonTavro.h"
 #include "design/ElegirCarpeta.h"
 #include "design/Fuentes.h"
@@ -23,7 +24,9 @@
 #include "video/editor/HojaExportar.h"
 #include "video/editor/PanelTavro.h"
 #include "video/inspector/ArmarEditor.h"
+#include "video/editor/FilaPaso.h"
 #include "video/inspector/FilaOpcion.h"
+#include "video/inspector/PanelImagenes.h"
 #include "video/inspector/PanelRecorte.h"
 #include "video/render/SesionExportar.h"
 #include "video/requests/EdicionVideo.h"
@@ -245,6 +248,22 @@ struct Pestana {
         return hoja;
     }
     PanelTavro* panelTavro() const { return vista->findChild<PanelTavro*>(); }
+    // «Quitar fondo» by colour in the inspector, then `ruta` picked under «Detrás» as a picture or
+    // a video; the panel, or none when it did not show.
+    PanelRecorte* ponerDetras(const QString& ruta, bool video) const
+    {
+        sesion().ponerHerramienta(Herramienta::recorte);
+        if (!QTest::qWaitFor([this] { return vista->findChild<PanelRecorte*>() && vista->findChild<PanelRecorte*>()->isVisible(); }))
+            return nullptr;
+        QPointer<PanelRecorte> recorte = vista->findChild<PanelRecorte*>();
+        pulsar(recorte->filasComo().at(1));
+        if (!QTest::qWaitFor([&recorte] { return recorte->filasDetras().size() > 3 && recorte->filasDetras().at(3)->isVisible(); }))
+            return nullptr;
+        ponerElector([ruta](const PedidoArchivos&) { return QStringList{ruta}; });
+        pulsar(recorte->filasDetras().at(video ? 3 : 2));
+        ponerElector({});
+        return recorte;
+    }
 };
 
 QString escribirLisa(const QString& ruta, QSize tamano, QColor color)
@@ -259,6 +278,75 @@ bool parecido(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 && std::abs(a.blue() - b.blue()) <= 24;
 }
+
+// A whole file of the kind its extension names: a picture of `color` with a little noise, so that
+// its bytes are mostly picture (HEIC through the export's own writer), or a short MP4.
+QString escribirEntero(const QString& ruta, QColor color)
+{
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    const QString tipo = QFileInfo(ruta).suffix().toLower();
+    if (tipo == u"mp4")
+        return QFile::copy(medioPrueba(MedioPrueba::Variante::dosSegundos), ruta) ? ruta : QString();
+    QImage imagen(320, 240, QImage::Format_RGB32);
+    quint32 semilla = 12345;
+    const auto canal = [&semilla](int v) {
+        semilla = semilla * 1664525u + 1013904223u;
+        return std::clamp(v + int(semilla >> 28) - 8, 0, 255);
+    };
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            imagen.setPixel(x, y, qRgb(canal(color.red()), canal(color.green()), canal(color.blue())));
+    if (tipo == u"heic")
+        return SesionExportar::escribirImagen(imagen, SesionExportar::FormatoImagen::heic, ruta);
+    return imagen.save(ruta) ? ruta : QString();
+}
+
+// A file as the user may meet it under its own name: the first third of a whole one (a download
+// that stopped there), or a note that is neither a picture nor a video.
+QString escribirDanado(const QString& ruta, bool tercio, QColor color)
+{
+    QByteArray bytes = QByteArrayLiteral("Notas de la reunión: llevar el logo nuevo.\n");
+    if (tercio) {
+        QTemporaryDir aparte;
+        QFile entero(escribirEntero(aparte.filePath(QFileInfo(ruta).fileName()), color));
+        if (!entero.open(QIODevice::ReadOnly))
+            return {};
+        bytes = entero.readAll();
+        bytes.truncate(bytes.size() / 3);
+    }
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size() ? ruta : QString();
+}
+
+// The mid grey a JPEG cut short is filled with.
+bool hayGris(const QImage& imagen)
+{
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            if (parecido(imagen.pixelColor(x, y), QColor(128, 128, 128)))
+                return true;
+    return false;
+}
+
+// A green photo in the downloads of a temporary home, a gallery, and an export folder that starts
+// empty.
+struct Estudio {
+    QTemporaryDir carpeta;
+    QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
+    QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
+    Galeria galeria{carpeta.filePath(QStringLiteral("Creaciones"))};
+    QColor verde{0, 199, 64};
+    QString foto;
+
+    Estudio()
+    {
+        QDir().mkpath(exportadas);
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), exportadas);
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        foto = escribirLisa(descargas + QStringLiteral("/estudio.png"), {160, 120}, verde);
+    }
+};
 
 } // namespace
 
@@ -1213,6 +1301,285 @@ private slots:
         QVERIFY2(!h->falla(), qPrintable(h->falla().value_or(QString())));
         QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
         QCOMPARE(h->hechos().size(), 1);
+    }
+
+    // A picture or a video that cannot be read whole (cut at a third, as a download that stopped,
+    // or another kind of file under its name) is refused where the user adds it, in every way the
+    // editor takes one: dropped on the editor, picked in the Images panel, picked behind a
+    // cut-out, attached to a request or picked in its answer row. It is said there, nothing of it
+    // goes into the edit, and the export through the sheet has nothing to ask and no grey box.
+    void agregadoIlegible_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<bool>("tercio");
+        QTest::addColumn<QString>("aviso");
+        const QString incompleto = QStringLiteral("El archivo «%1» está incompleto: falta parte de la imagen.");
+        const QString noImagen = QStringLiteral("No pude leer «%1»: no parece una imagen.");
+        const QString noVideo = QStringLiteral("No pude leer «%1»: no parece un vídeo.");
+        QTest::newRow("png a un tercio, soltado en el editor") << "soltar" << "logo.png" << true << incompleto.arg("logo.png");
+        QTest::newRow("jpeg a un tercio, soltado con el panel de Texto abierto")
+            << "soltarEnTexto" << "logo.jpg" << true << incompleto.arg("logo.jpg");
+        QTest::newRow("heic a un tercio, en el panel de Imágenes") << "imagenes" << "logo.heic" << true << incompleto.arg("logo.heic");
+        QTest::newRow("png que no es imagen, en el panel de Imágenes") << "imagenes" << "logo.png" << false << noImagen.arg("logo.png");
+        QTest::newRow("jpeg a un tercio, detrás") << "detrasImagen" << "playa.jpg" << true << incompleto.arg("playa.jpg");
+        QTest::newRow("heic que no es imagen, detrás") << "detrasImagen" << "playa.heic" << false << noImagen.arg("playa.heic");
+        QTest::newRow("mp4 a un tercio, detrás") << "detrasVideo" << "fondo.mp4" << true << noVideo.arg("fondo.mp4");
+        QTest::newRow("mp4 que no es vídeo, detrás") << "detrasVideo" << "fondo.mp4" << false << noVideo.arg("fondo.mp4");
+        QTest::newRow("png a un tercio, adjunto a «pon esta imagen»") << "pedidoImagen" << "logo.png" << true << incompleto.arg("logo.png");
+        QTest::newRow("jpeg a un tercio, adjunto a «quita el fondo»") << "pedidoFondo" << "playa.jpg" << true << incompleto.arg("playa.jpg");
+        QTest::newRow("mp4 a un tercio, adjunto a «quita el fondo»") << "pedidoFondo" << "fondo.mp4" << true << noVideo.arg("fondo.mp4");
+        QTest::newRow("heic a un tercio, elegido en la respuesta de «quita el fondo»")
+            << "preguntaFondo" << "playa.heic" << true << incompleto.arg("playa.heic");
+    }
+    void agregadoIlegible()
+    {
+        QFETCH(QString, como);
+        QFETCH(QString, archivo);
+        QFETCH(bool, tercio);
+        QFETCH(QString, aviso);
+        Estudio estudio;
+        const QString danado = escribirDanado(estudio.descargas + u'/' + archivo, tercio, QColor(230, 20, 20));
+        QVERIFY(!danado.isEmpty());
+        const QUrl url = QUrl::fromLocalFile(danado);
+
+        auto pestana = std::make_unique<Pestana>(estudio.galeria);
+        QVERIFY(pestana->abrirDesdeDialogo(estudio.foto));
+        EdicionVideo& sesion = pestana->sesion();
+        const bool detras = como.startsWith(u"detras") || como.endsWith(u"Fondo");
+        // What the user reads where the file was added: a notice of the panel, or the request's answer.
+        QString leido;
+        Aviso* avisoPanel = nullptr;
+        if (como.startsWith(u"soltar")) {
+            if (como == u"soltarEnTexto")
+                sesion.ponerHerramienta(Herramienta::texto);
+            QVERIFY(pestana->vista->soltar({url}));
+            // Said where the user is: the request panel, or the Images panel from any other tool.
+            if (como == u"soltar") {
+                QCOMPARE(sesion.herramienta(), Herramienta::tavro);
+                QTRY_VERIFY(pestana->panelTavro() && pestana->panelTavro()->avisoAgregar()->isVisible());
+                avisoPanel = pestana->panelTavro()->avisoAgregar();
+            } else {
+                QCOMPARE(sesion.herramienta(), Herramienta::imagenes);
+                QTRY_VERIFY(pestana->vista->findChild<PanelImagenes*>()
+                            && pestana->vista->findChild<PanelImagenes*>()->avisoAgregar()->isVisible());
+                avisoPanel = pestana->vista->findChild<PanelImagenes*>()->avisoAgregar();
+            }
+        } else if (como == u"imagenes") {
+            sesion.ponerHerramienta(Herramienta::imagenes);
+            QTRY_VERIFY(pestana->vista->findChild<PanelImagenes*>() && pestana->vista->findChild<PanelImagenes*>()->isVisible());
+            PanelImagenes* panel = pestana->vista->findChild<PanelImagenes*>();
+            QVERIFY(!panel->avisoAgregar()->isVisible());
+            ponerElector([danado](const PedidoArchivos&) { return QStringList{danado}; });
+            pulsar(panel->boton());
+            ponerElector({});
+            QVERIFY(panel->avisoAgregar()->isVisible());
+            avisoPanel = panel->avisoAgregar();
+        } else if (como.startsWith(u"detras")) {
+            QPointer<PanelRecorte> recorte = pestana->ponerDetras(danado, como == u"detrasVideo");
+            QVERIFY(recorte);
+            QTRY_VERIFY(recorte->avisoAgregar() && recorte->avisoAgregar()->isVisible());
+            avisoPanel = recorte->avisoAgregar();
+        } else {
+            sesion.ponerHerramienta(Herramienta::tavro);
+            QTRY_VERIFY(pestana->panelTavro() && pestana->panelTavro()->isVisible());
+            PanelTavro* panel = pestana->panelTavro();
+            if (como != u"preguntaFondo")
+                QVERIFY(panel->recibirArchivos({url}));
+            const QString pedido = como == u"pedidoImagen" ? QStringLiteral("pon esta imagen") : QStringLiteral("quita el fondo verde");
+            panel->caja()->setFocus();
+            QTest::keyClicks(panel->caja(), pedido);
+            QTest::keyClick(panel->caja(), Qt::Key_Return);
+            if (como == u"preguntaFondo") {
+                QTRY_VERIFY_WITH_TIMEOUT(!sesion.pasos().isEmpty() && sesion.pasos().last().tipo == EdicionVideo::Paso::Tipo::pregunta, 20000);
+                QTRY_VERIFY(!panel->filas().isEmpty() && !panel->filas().last()->opciones().isEmpty()
+                            && panel->filas().last()->opciones().first()->isVisible());
+                // «Una imagen…»: the picker opens once the answer is taken.
+                ponerElector([danado](const PedidoArchivos&) { return QStringList{danado}; });
+                pulsar(panel->filas().last()->opciones().first());
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!sesion.pasos().isEmpty() && sesion.pasos().last().tipo == EdicionVideo::Paso::Tipo::nada, 20000);
+            ponerElector({});
+            QTRY_COMPARE(panel->filas().last()->respuesta()->texto(), sesion.pasos().last().texto);
+            leido = sesion.pasos().last().texto;
+        }
+        if (avisoPanel) {
+            leido = avisoPanel->texto();
+            // Shown whole, in light and dark, in view where the panel has room for it.
+            QTRY_VERIFY(!pestana->vista->findChild<QWidget*>(QStringLiteral("saliente")));
+            QCoreApplication::processEvents();
+            verificarTextos(pestana->ventana.get(), QStringLiteral("editor-agregado-ilegible-") + como, {avisoPanel});
+        }
+        QCOMPARE(leido, aviso);
+        // Nothing of it went into the edit.
+        QVERIFY(sesion.superpuestos().isEmpty());
+        for (const EdicionVideo::Pieza& p : sesion.piezas())
+            QVERIFY(!p.recorte || (p.recorte->detras.caso != Recorte::Detras::Caso::imagen && p.recorte->detras.caso != Recorte::Detras::Caso::video));
+        QVERIFY(sesion.buscarFaltantes().isEmpty());
+
+        QPointer<HojaExportar> h = pestana->abrirHoja();
+        QVERIFY(h);
+        pulsar(h->botonExportar());
+        QVERIFY2(!h->falla(), qPrintable(h->falla().value_or(QString())));
+        QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        const QImage hecha(h->hechos().first().toLocalFile());
+        QVERIFY(!hecha.isNull());
+        QVERIFY(!hayGris(hecha));
+        if (!detras)
+            QVERIFY2(parecido(hecha.pixelColor(hecha.width() / 2, hecha.height() / 2), estudio.verde),
+                     qPrintable(hecha.pixelColor(hecha.width() / 2, hecha.height() / 2).name()));
+    }
+
+    // A picture or a video already in the edit that no longer reads whole (an earlier console
+    // referred to it where it was picked, and it was replaced by a download cut at a third or by
+    // another kind of file) is named when the creation opens and asked about before the export;
+    // pressed again, the export leaves it out: no grey box, nothing half drawn.
+    void ilegibleAlExportar_data()
+    {
+        QTest::addColumn<QString>("uso");
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<bool>("tercio");
+        QTest::addColumn<QString>("aviso");
+        const QString encima = QStringLiteral(": la imagen que pusiste encima no saldrá al exportar.");
+        const QString imagenDetras = QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar.");
+        const QString videoDetras = QStringLiteral(": el vídeo que pusiste detrás no saldrá al exportar.");
+        QTest::newRow("png encima, a un tercio") << "encima" << "logo.png" << true
+                                                 << QStringLiteral("El archivo «logo.png» está incompleto") + encima;
+        QTest::newRow("jpeg encima, a un tercio") << "encima" << "logo.jpg" << true
+                                                  << QStringLiteral("El archivo «logo.jpg» está incompleto") + encima;
+        QTest::newRow("heic detrás, a un tercio") << "imagenDetras" << "playa.heic" << true
+                                                  << QStringLiteral("El archivo «playa.heic» está incompleto") + imagenDetras;
+        QTest::newRow("mp4 detrás, a un tercio") << "videoDetras" << "fondo.mp4" << true
+                                                 << QStringLiteral("No puedo leer «fondo.mp4»") + videoDetras;
+        QTest::newRow("mp4 detrás que no es vídeo") << "videoDetras" << "fondo.mp4" << false
+                                                    << QStringLiteral("No puedo leer «fondo.mp4»") + videoDetras;
+    }
+    void ilegibleAlExportar()
+    {
+        QFETCH(QString, uso);
+        QFETCH(QString, archivo);
+        QFETCH(bool, tercio);
+        QFETCH(QString, aviso);
+        Estudio estudio;
+        Galeria& galeria = estudio.galeria;
+        const QColor rojo(230, 20, 20);
+        const QString entero = escribirEntero(estudio.descargas + QStringLiteral("/antes/") + archivo, rojo);
+        QVERIFY(!entero.isEmpty());
+
+        auto pestana = std::make_unique<Pestana>(galeria);
+        QVERIFY(pestana->abrirDesdeDialogo(estudio.foto));
+        const QUuid id = *pestana->sesion().creacionID();
+        if (uso == u"encima") {
+            QVERIFY(pestana->vista->soltar({QUrl::fromLocalFile(entero)}));
+            QCOMPARE(pestana->sesion().superpuestos().size(), 1);
+        } else {
+            QVERIFY(pestana->ponerDetras(entero, uso == u"videoDetras"));
+            QVERIFY(pestana->sesion().piezas().first().recorte->detras.url.isValid());
+        }
+        pestana.reset();
+        galeria.esperarArchivos();
+        // As an earlier console saved it: the file referred to where it was picked, since replaced.
+        const QString danado = escribirDanado(estudio.descargas + u'/' + archivo, tercio, rojo);
+        QVERIFY(!danado.isEmpty());
+        std::optional<Creacion> c = galeria.buscarCreacion(id);
+        QVERIFY(c && c->edicion);
+        if (uso == u"encima")
+            c->edicion->superpuestos.first().tipo.url = QUrl::fromLocalFile(danado);
+        else
+            c->edicion->piezas.first().recorte->detras.url = QUrl::fromLocalFile(danado);
+        galeria.guardar(*c);
+        galeria.esperarArchivos();
+
+        pestana = std::make_unique<Pestana>(galeria, id);
+        QVERIFY(pestana->esperarCarga());
+        pestana->sesion().ponerHerramienta(Herramienta::tavro);
+        PanelTavro* panel = pestana->panelTavro();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->avisoArchivo()->isVisible());
+        QCOMPARE(panel->avisoArchivo()->texto(), aviso);
+
+        QPointer<HojaExportar> h = pestana->abrirHoja();
+        QVERIFY(h);
+        pulsar(h->botonExportar());
+        // Asked first: nothing is written, and nothing says «lista», until "Exportar" is pressed again.
+        QCOMPARE(h->estado(), Estado::opciones);
+        QCOMPARE(h->falla().value_or(QString()), aviso + QStringLiteral(" Pulsa «Exportar» otra vez para exportar sin eso."));
+        QVERIFY(h->aviso()->isVisible());
+        QVERIFY(QDir(estudio.exportadas).isEmpty());
+        pulsar(h->botonExportar());
+        QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        const QImage hecha(h->hechos().first().toLocalFile());
+        QVERIFY(!hecha.isNull());
+        QVERIFY(!hayGris(hecha));
+        const QColor medio = hecha.pixelColor(hecha.width() / 2, hecha.height() / 2);
+        QVERIFY2(!parecido(medio, rojo), qPrintable(medio.name()));
+        if (uso == u"encima")
+            QVERIFY2(parecido(medio, estudio.verde), qPrintable(medio.name()));
+    }
+
+    // A picture whose name takes 251 to 255 bytes is kept with the creation all the same: its copy
+    // is written under a part name that fits, then takes the picture's own name.
+    void nombreLargoSeConserva_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        const auto largo = [](int bytes, const QString& letra) {
+            QString nombre;
+            while ((nombre + letra).toUtf8().size() + 4 <= bytes)
+                nombre += letra;
+            while (nombre.toUtf8().size() + 4 < bytes)
+                nombre += u'a';
+            return nombre + QStringLiteral(".png");
+        };
+        QTest::newRow("251 bytes") << largo(251, QStringLiteral("a"));
+        QTest::newRow("255 bytes") << largo(255, QStringLiteral("a"));
+        QTest::newRow("254 bytes con eñes") << largo(254, QStringLiteral("ñ"));
+        QTest::newRow("255 bytes con emoji") << largo(255, QStringLiteral("🎉"));
+    }
+    void nombreLargoSeConserva()
+    {
+        QFETCH(QString, nombre);
+        QTemporaryDir carpeta;
+        Galeria galeria(carpeta.filePath(QStringLiteral("Creaciones")));
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        const QString descargas = carpeta.filePath(QStringLiteral("Descargas"));
+        const QString foto = escribirLisa(descargas + QStringLiteral("/estudio.png"), {160, 120}, QColor(0, 199, 64));
+        const QString logo = escribirLisa(descargas + u'/' + nombre, {40, 40}, QColor(230, 20, 20));
+        QVERIFY(!logo.isEmpty());
+        auto pestana = std::make_unique<Pestana>(galeria);
+        QVERIFY(pestana->abrirDesdeDialogo(foto));
+        const QUuid id = *pestana->sesion().creacionID();
+        QVERIFY(pestana->vista->soltar({QUrl::fromLocalFile(logo)}));
+        QCOMPARE(pestana->sesion().superpuestos().size(), 1);
+        const QString guardada = pestana->sesion().superpuestos().first().tipo.url.toLocalFile();
+        QVERIFY2(guardada.startsWith(galeria.carpeta(id) + QStringLiteral("/imagenes/")), qPrintable(guardada));
+        QCOMPARE(QFileInfo(guardada).fileName(), nombre);
+        QCOMPARE(QDir(QFileInfo(guardada).path()).entryList(QDir::Files), QStringList{nombre});
+        // Kept: the downloads cleared, the export has it, with nothing to ask.
+        QVERIFY(QDir(descargas).removeRecursively());
+        QVERIFY(pestana->sesion().buscarFaltantes().isEmpty());
+    }
+
+    // The sheet offers the name the gallery holds when it opens: a creation renamed in the gallery
+    // while its tab is open exports under its new name.
+    void nombreCambiadoEnLaGaleria()
+    {
+        QTemporaryDir carpeta;
+        Galeria galeria(carpeta.filePath(QStringLiteral("Creaciones")));
+        galeria.ponerDemoraSubida(std::chrono::hours(1));
+        const QString foto = escribirLisa(carpeta.filePath(QStringLiteral("Descargas/IMG_2041.jpg")), {96, 64}, QColor(90, 60, 160));
+        auto pestana = std::make_unique<Pestana>(galeria);
+        QVERIFY(pestana->abrirDesdeDialogo(foto));
+        const QUuid id = *pestana->sesion().creacionID();
+        QTRY_VERIFY(galeria.buscarCreacion(id));
+        QPointer<HojaExportar> h = pestana->abrirHoja();
+        QVERIFY(h);
+        QCOMPARE(h->campoNombre()->text(), QStringLiteral("IMG_2041 editada"));
+        QTest::keyClick(h, Qt::Key_Escape);
+        QTRY_VERIFY(!h);
+        galeria.renombrar(id, QStringLiteral("Retrato de Ana 🌸"));
+        h = pestana->abrirHoja();
+        QVERIFY(h);
+        QCOMPARE(h->campoNombre()->text(), QStringLiteral("Retrato de Ana 🌸 editada"));
     }
 
     // Each state of the sheet, in light and dark: its pieces are shown whole, leave ink, have

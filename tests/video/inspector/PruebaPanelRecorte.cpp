@@ -1,12 +1,19 @@
 #include "BancoPanel.h"
 #include "support/Capturas.h"
+#include "support/FotoPrueba.h"
+#include "support/MediosPrueba.h"
 #include "design/ElegirArchivos.h"
+#include "design/Aviso.h"
 #include "settings/base/FilaInterruptor.h"
 #include "video/inspector/CirculoMuestra.h"
 #include "video/inspector/FilaOpcion.h"
 #include "video/inspector/PanelRecorte.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<Recorte>)
@@ -239,8 +246,8 @@ private slots:
         QTest::addColumn<int>("fila"); // 2 image, 3 video
         QTest::addColumn<QString>("archivo");
         QTest::addColumn<QString>("descripcion");
-        QTest::newRow("imagen") << 2 << "/fotos/playa al atardecer.jpg" << "playa al atardecer.jpg";
-        QTest::newRow("vídeo") << 3 << "/clips/olas.mov" << "olas.mov";
+        QTest::newRow("imagen") << 2 << "fotos/playa al atardecer.jpg" << "playa al atardecer.jpg";
+        QTest::newRow("vídeo") << 3 << "clips/olas.mov" << "olas.mov";
         QTest::newRow("imagen cancelada") << 2 << "" << "Una foto, un paisaje, tu marca";
         QTest::newRow("vídeo cancelado") << 3 << "" << "Se repite si es más corto";
     }
@@ -249,6 +256,14 @@ private slots:
         QFETCH(int, fila);
         QFETCH(QString, archivo);
         QFETCH(QString, descripcion);
+        // Real files: what goes behind is read whole before it goes in.
+        QTemporaryDir carpeta;
+        if (!archivo.isEmpty()) {
+            archivo = carpeta.filePath(archivo);
+            QVERIFY(QDir().mkpath(QFileInfo(archivo).path()));
+            QVERIFY(fila == 2 ? escribirFotoPrueba(archivo)
+                              : QFile::copy(medioPrueba(MedioPrueba::Variante::dosSegundos), archivo));
+        }
         BancoPanel b;
         auto piezas = b.sesion->piezas();
         for (auto& p : piezas)
@@ -274,6 +289,7 @@ private slots:
             QCOMPARE(titulos(panel->filasDetras(), true), QStringList{panel->filasDetras().at(fila)->titulo()});
         }
         QCOMPARE(panel->filasDetras().at(fila)->descripcion(), descripcion);
+        QVERIFY(panel->avisoAgregar() && panel->avisoAgregar()->isHidden());
     }
 
     // The reflection switch and the sliders write their one field.

@@ -6,6 +6,8 @@
 #include "design/ElegirArchivos.h"
 #include "design/Panel.h"
 #include "support/Esperar.h"
+#include "support/FotoPrueba.h"
+#include "support/MediosPrueba.h"
 #include "support/ServicioFalso.h"
 #include "video/editor/FilaPaso.h"
 #include "video/editor/PanelTavro.h"
@@ -22,6 +24,7 @@
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -299,6 +302,26 @@ void PruebaFormatoFondo::formato()
     QCOMPARE(e.sesion->ajustes(), ajustesAntes);
 }
 
+namespace {
+
+// Attachments that are real files in `carpeta`, by name: a small picture, or a short video, as
+// their extension says; what goes behind is read whole before it goes in.
+QList<QUrl> adjuntosReales(const QTemporaryDir& carpeta, const QStringList& nombres)
+{
+    QList<QUrl> urls;
+    for (const QString& nombre : nombres) {
+        const QString ruta = carpeta.filePath(nombre);
+        const bool video = nombre.endsWith(u".mov") || nombre.endsWith(u".mp4");
+        if (!QFileInfo::exists(ruta)
+            && !(video ? QFile::copy(medioPrueba(MedioPrueba::Variante::dosSegundos), ruta) : escribirFotoPrueba(ruta)))
+            qFatal("no se pudo escribir %s", qPrintable(ruta));
+        urls.append(QUrl::fromLocalFile(ruta));
+    }
+    return urls;
+}
+
+} // namespace
+
 void PruebaFormatoFondo::fondo_data()
 {
     QTest::addColumn<int>("quitadas");  // how many pieces, from the second on, already have a removal
@@ -400,10 +423,8 @@ void PruebaFormatoFondo::fondo()
         lista[i].recorte = r;
     }
     e.sesion->ponerPiezas(lista);
-    QList<QUrl> urls;
-    for (const QString& a : std::as_const(adjuntos))
-        urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/") + a));
-    e.sesion->ponerAdjuntosDe({{1, urls}});
+    QTemporaryDir carpeta;
+    e.sesion->ponerAdjuntosDe({{1, adjuntosReales(carpeta, adjuntos)}});
     // A selected piece does not narrow a removal.
     e.sesion->ponerSeleccion(Seleccion{Seleccion::Caso::pieza, lista.at(0).id});
     e.ejecutar(Operacion::fondo, pedido);
@@ -544,10 +565,10 @@ void PruebaFormatoFondo::responderDetras_data()
 
     const QString base = QStringLiteral("color clave(0,0.78,0.25) ");
     const auto tres = [](const QString& uno) { return uno + QStringLiteral(" | ") + uno + QStringLiteral(" | ") + uno; };
-    QTest::newRow("una imagen") << "imagen" << std::optional<QString>("/fotos/fondo-playa.jpg")
+    QTest::newRow("una imagen") << "imagen" << std::optional<QString>("fondo-playa.jpg")
                                 << tres(base + "fondo-playa") << Tipo::hecho
                                 << "Quité el fondo (pantalla verde) y puse «fondo-playa» detrás.";
-    QTest::newRow("un vídeo") << "video" << std::optional<QString>("/videos/olas.mp4") << tres(base + "olas")
+    QTest::newRow("un vídeo") << "video" << std::optional<QString>("olas.mp4") << tres(base + "olas")
                               << Tipo::hecho << "Quité el fondo (pantalla verde) y puse el vídeo «olas» detrás.";
     QTest::newRow("el elector se cierra") << "video" << std::optional<QString>("") << "- | - | -" << Tipo::nada
                                           << "No elegiste nada para poner detrás.";
@@ -568,9 +589,12 @@ void PruebaFormatoFondo::responderDetras()
     QFETCH(QString, texto);
 
     QList<PedidoArchivos> pedidos;
+    // A real file: what goes behind is read whole before it goes in.
+    QTemporaryDir carpeta;
+    const QString archivo = elegido && !elegido->isEmpty() ? adjuntosReales(carpeta, {*elegido}).first().toLocalFile() : QString();
     ponerElector([&](const PedidoArchivos& p) {
         pedidos.append(p);
-        return elegido && !elegido->isEmpty() ? QStringList{*elegido} : QStringList{};
+        return archivo.isEmpty() ? QStringList{} : QStringList{archivo};
     });
     Escena e(false);
     const QList<Pieza> antes = e.sesion->piezas();
@@ -604,7 +628,7 @@ void PruebaFormatoFondo::responderDetras()
     QCOMPARE(e.sesion->herramienta(), Herramienta::recorte);
     // The files are used where they lie.
     if (elegido)
-        QCOMPARE(e.sesion->piezas().at(0).recorte->detras.url, QUrl::fromLocalFile(*elegido));
+        QCOMPARE(e.sesion->piezas().at(0).recorte->detras.url, QUrl::fromLocalFile(archivo));
 }
 
 // The answer to what goes behind changes the pieces there were when it was asked, whatever was
@@ -804,10 +828,8 @@ void PruebaFormatoFondo::pedir()
     e.sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/videos/playa.mp4")));
     e.sesion->ponerEstado(EdicionVideo::Estado::listo());
     e.sesion->ponerVisible(true);
-    QList<QUrl> urls;
-    for (const QString& a : std::as_const(adjuntos))
-        urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/") + a));
-    e.sesion->pedir(pedido, urls);
+    QTemporaryDir carpeta;
+    e.sesion->pedir(pedido, adjuntosReales(carpeta, adjuntos));
 
     QTRY_VERIFY_WITH_TIMEOUT(e.sesion->pasos().at(0).tipo != Tipo::pensando, 20000);
     const EdicionVideo::Paso& paso = e.sesion->pasos().at(0);
