@@ -709,7 +709,9 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
     const QString pronombre = silencio ? QStringLiteral("los") : QStringLiteral("las");
 
     const Paso& actual = pasos_.at(paso);
-    const bool mucho = total > limiteConfirmar * duracion_;
+    // Most of the video the user sees: an earlier cut made it shorter than the footage.
+    const double enPantalla = obtenerDuracionEditada();
+    const bool mucho = total > limiteConfirmar * enPantalla;
     // Counted on the whole edit: these stretches may be all that earlier requests left.
     const bool vaciaria = metrajeConservado() - total <= margenConservado;
     // A «Sí» covers what it was asked about: an edit made since that leaves nothing is asked again.
@@ -722,7 +724,7 @@ QCoro::Task<> EdicionVideo::ejecutarSilencios(QString texto, int paso)
         const QString cuales = silencio ? QStringLiteral("Los silencios") : QStringLiteral("Las partes donde nadie habla");
         const QString cuanto =
             !vaciaria ? QStringLiteral(" son casi todo el vídeo (") + formatearDuracion(total) + QStringLiteral(" de ")
-                            + formatearDuracion(duracion_)
+                            + formatearDuracion(enPantalla)
             : metrajeConservado() >= duracion_ - margenConservado
                 ? QStringLiteral(" son todo el vídeo (") + formatearDuracion(total)
                 : QStringLiteral(" son todo lo que queda del vídeo (") + formatearDuracion(total);

@@ -510,7 +510,9 @@ bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo
     // What would remain of the whole edit counts, not only this request's stretch: a few seconds
     // can be all that an earlier request left.
     const bool vaciaria = conservado - seVa <= margen;
-    if (!vaciaria && seVa <= limiteQuitar * duracion_)
+    // Most of the video the user sees, not of the footage it came from: an earlier cut made it shorter.
+    const double enPantalla = ComposicionVideo::calcularDuracion(ComposicionVideo::ubicarPiezas(piezas));
+    if (!vaciaria && seVa <= limiteQuitar * enPantalla)
         return false;
     // A «Sí» given earlier covers what it was asked about; an edit made since that leaves more to
     // go, or nothing at all, is asked about again.
@@ -522,7 +524,7 @@ bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo
                          : QStringLiteral("Quitaría más del 60 % del vídeo → confirmar antes"));
     QString pregunta;
     if (!vaciaria) {
-        pregunta = QStringLiteral("Eso quita ") + formatearParteDe(seVa, duracion_) + QStringLiteral(" de ") + formatearDuracion(duracion_)
+        pregunta = QStringLiteral("Eso quita ") + formatearParteDe(seVa, enPantalla) + QStringLiteral(" de ") + formatearDuracion(enPantalla)
                  + QStringLiteral(": casi todo el vídeo.");
     } else if (conservado >= duracion_ - margen) {
         pregunta = QStringLiteral("Eso quita todo el vídeo (") + formatearDuracion(seVa) + QStringLiteral(").");
