@@ -225,6 +225,17 @@ QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, Mitades mitades)
     cerrar(Tipo::hecho, QStringLiteral("Dejé solo ") + escribirTramo(desde, hasta) + u'.', iconoRecorte);
 }
 
+double EdicionVideo::empezarEnPantalla(const QList<Tramo>& tramos) const
+{
+    std::optional<double> inicio;
+    for (const auto& [desde, hasta] : tramos) {
+        const QList<Tramo> enPantalla = pasarATramosEditados(desde, hasta);
+        const double t = enPantalla.isEmpty() ? pasarATiempoEditado(desde) : enPantalla.first().first;
+        inicio = std::min(inicio.value_or(t), t);
+    }
+    return inicio.value_or(0);
+}
+
 QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::optional<QString> etiqueta,
                                           double desde, double hasta)
 {
@@ -241,6 +252,8 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
     QString rango = escribirEnPantalla(desde, hasta).join(QStringLiteral(", "));
     if (rango.isEmpty())
         rango = escribirTramo(desde, hasta);
+    // The player goes back to just before the change on screen, where the stretch played first.
+    const double vuelta = std::max(0.0, empezarEnPantalla({{desde, hasta}}) - antesDelCambio);
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar:
@@ -255,7 +268,7 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
     largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
-    auto reconstruccion = reconstruir(operacion == Operacion::dejar ? 0 : std::max(0.0, desde - antesDelCambio));
+    auto reconstruccion = operacion == Operacion::dejar ? reconstruir(0) : reconstruirEnPantalla(vuelta);
     co_await std::move(reconstruccion);
     if (!yo)
         co_return;
@@ -325,6 +338,7 @@ QCoro::Task<> EdicionVideo::aplicarEnPantalla(Operacion operacion, int paso, Tra
         if (metrajeEn({extremos}) <= metrajeEn(tramo.muestra) + margen)
             corrido = extremos;
     }
+    const double vuelta = std::max(0.0, empezarEnPantalla(tramo.muestra) - antesDelCambio);
     recordar(recortar ? QStringLiteral("Recortar") : obtenerNombre(operacion));
     // Only what the rest of the video showed goes: a clip added since stays.
     for (const auto& [a, b] : std::as_const(dejar ? tramo.fuera : tramo.muestra)) {
@@ -339,7 +353,7 @@ QCoro::Task<> EdicionVideo::aplicarEnPantalla(Operacion operacion, int paso, Tra
     largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
-    auto reconstruccion = reconstruir(dejar ? 0 : std::max(0.0, tramo.muestra.front().first - antesDelCambio));
+    auto reconstruccion = dejar ? reconstruir(0) : reconstruirEnPantalla(vuelta);
     co_await std::move(reconstruccion);
     if (!yo)
         co_return;
@@ -510,7 +524,9 @@ bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo
     // What would remain of the whole edit counts, not only this request's stretch: a few seconds
     // can be all that an earlier request left.
     const bool vaciaria = conservado - seVa <= margen;
-    if (!vaciaria && seVa <= limiteQuitar * duracion_)
+    // Most of the video the user sees, not of the footage it came from: an earlier cut made it shorter.
+    const double enPantalla = ComposicionVideo::calcularDuracion(ComposicionVideo::ubicarPiezas(piezas));
+    if (!vaciaria && seVa <= limiteQuitar * enPantalla)
         return false;
     // A «Sí» given earlier covers what it was asked about; an edit made since that leaves more to
     // go, or nothing at all, is asked about again.
@@ -522,7 +538,7 @@ bool EdicionVideo::frenarTramos(Operacion operacion, int paso, const QList<Tramo
                          : QStringLiteral("Quitaría más del 60 % del vídeo → confirmar antes"));
     QString pregunta;
     if (!vaciaria) {
-        pregunta = QStringLiteral("Eso quita ") + formatearParteDe(seVa, duracion_) + QStringLiteral(" de ") + formatearDuracion(duracion_)
+        pregunta = QStringLiteral("Eso quita ") + formatearParteDe(seVa, enPantalla) + QStringLiteral(" de ") + formatearDuracion(enPantalla)
                  + QStringLiteral(": casi todo el vídeo.");
     } else if (conservado >= duracion_ - margen) {
         pregunta = QStringLiteral("Eso quita todo el vídeo (") + formatearDuracion(seVa) + QStringLiteral(").");

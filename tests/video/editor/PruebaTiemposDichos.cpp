@@ -178,6 +178,10 @@ const QStringList clipEntreDosTramos{QStringLiteral("quita del 0:10 al 0:20"), Q
 // Two parts, the first holding a clip: 0:00–0:10 and the clip (0:00–0:18), then 0:10–0:30 (0:18–0:38).
 const QStringList clipEnLaPrimeraParte{QStringLiteral("divide en el 0:10"), QStringLiteral("cabezal:5"), clipAqui};
 
+// A clip «aquí» where source 0:05 ends one piece and starts the next: pieces 0-5, clip, 5-10 muted,
+// 10-30; on screen the clip plays 0:05–0:13, so source 0:05 is both 0:05 and 0:13.
+const QStringList clipEnCinco{QStringLiteral("silencia del 0:05 al 0:10"), QStringLiteral("cabezal:2"), clipAqui};
+
 } // namespace
 
 class PruebaTiemposDichos : public QObject {
@@ -295,6 +299,125 @@ private slots:
         QCOMPARE(e.verTodo(), verEn(vistoAntes, queda));
     }
 
+    // Typed requests on a sped-up stretch, at either edge of a clip «aquí», and past the end: each
+    // acts on what plays at those times and replies with them.
+    void pedidoEnPantalla_data()
+    {
+        QTest::addColumn<QStringList>("antes");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<QString>("queda");
+
+        QTest::newRow("acelerado, quita del 0:05 al 0:10")
+            << QStringList{"acelera del 0:00 al 0:10"} << "quita del 0:05 al 0:10" << "Quité 0:05–0:10."
+            << "0-10x2 15-30" << "0-5 10-25";
+        QTest::newRow("acelerado, quita el final")
+            << QStringList{"acelera del 0:00 al 0:10"} << "quita el final" << "Quité 0:09–0:25." << "0-10x2 10-14"
+            << "0-9";
+        QTest::newRow("acelerado, quita del 0:03 al 0:07")
+            << QStringList{"acelera del 0:00 al 0:10"} << "quita del 0:03 al 0:07" << "Quité 0:03–0:07."
+            << "0-6x2 12-30" << "0-3 7-25";
+        QTest::newRow("clip aquí en 0:05, divide en el 0:13")
+            << clipEnCinco << "divide en el 0:13"
+            << "Dividí el vídeo en 0:13: ahora son 2 partes. Al exportar, cada una sale en su archivo."
+            << "0-5 30-38 5-10m* 10-30" << "0-38";
+        QTest::newRow("clip aquí en 0:05, divide en el 0:05")
+            << clipEnCinco << "divide en el 0:05"
+            << "Dividí el vídeo en 0:05: ahora son 2 partes. Al exportar, cada una sale en su archivo."
+            << "0-5 30-38* 5-10m 10-30" << "0-38";
+        QTest::newRow("clip aquí en 0:05, divide en el 0:13, quita la segunda parte")
+            << (clipEnCinco + QStringList{"divide en el 0:13"}) << "quita la segunda parte" << "Quité 0:13–0:38."
+            << "0-5 30-38" << "0-13";
+        QTest::newRow("clip aquí en 0:05, divide en el 0:05, quita la primera parte")
+            << (clipEnCinco + QStringList{"divide en el 0:05"}) << "quita la primera parte" << "Quité 0:00–0:05."
+            << "30-38* 5-10m 10-30" << "5-38";
+        QTest::newRow("clip aquí en 0:05, quita del 0:13 al 0:15")
+            << clipEnCinco << "quita del 0:13 al 0:15" << "Quité 0:13–0:15." << "0-5 30-38 7-10m 10-30"
+            << "0-13 15-38";
+        QTest::newRow("clip al principio, divide en el 0:08")
+            << QStringList{clipAlPrincipio} << "divide en el 0:08"
+            << "Dividí el vídeo en 0:08: ahora son 2 partes. Al exportar, cada una sale en su archivo." << "30-38 0-30*"
+            << "0-38";
+        QTest::newRow("clip al principio de 16 s, divide a la mitad")
+            << QStringList{clipAlPrincipio, "quita desde el 0:16"} << "divide a la mitad"
+            << "Dividí el vídeo en 0:08: ahora son 2 partes. Al exportar, cada una sale en su archivo." << "30-38 0-8*"
+            << "0-16";
+        QTest::newRow("clip al principio, deja solo del 0:04 al 0:12")
+            << QStringList{clipAlPrincipio} << "deja solo del 0:04 al 0:12" << "Dejé solo 0:04–0:12." << "34-38 0-4"
+            << "4-12";
+        QTest::newRow("clip al final, silencia la segunda parte")
+            << QStringList{"clip:añade un clip al final", "divide en el 0:30"} << "silencia la segunda parte"
+            << "Silencié 0:30–0:38." << "0-30 30-38m*" << "0-38";
+        QTest::newRow("clip aquí dentro de la última frase, quita el final")
+            << QStringList{"silencia del 0:20 al 0:22", "cabezal:19", clipAqui} << "quita el final" << "Quité 0:14–0:20, 0:28–0:38."
+            << "0-14 30-38" << "0-14 20-28";
+        QTest::newRow("clip al principio, quita del 0:30 al 0:45")
+            << QStringList{clipAlPrincipio} << "quita del 0:30 al 0:45" << "Quité 0:30–0:38." << "30-38 0-22"
+            << "0-30";
+        QTest::newRow("clip al principio, acelera del 0:04 al 0:12")
+            << QStringList{clipAlPrincipio} << "acelera del 0:04 al 0:12" << "Aceleré 0:04–0:12 al doble."
+            << "30-34 34-38x2 0-4x2 4-30" << "";
+    }
+    void pedidoEnPantalla()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, pedido);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        QFETCH(QString, queda);
+        Editor e;
+        e.hacerTodo(antes);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList vistoAntes = e.verTodo();
+        e.escribir(pedido);
+        // Most of the video: the question is answered «Sí».
+        if (e.sesion().pasos().last().tipo == Tipo::pregunta && e.respuesta().startsWith(u"Eso quita"))
+            e.elegir(QStringLiteral("Sí, hazlo"));
+        QCOMPARE(e.respuesta(), texto);
+        if (!piezas.isEmpty())
+            QCOMPARE(e.piezas(), piezas);
+        if (!queda.isEmpty())
+            QCOMPARE(e.verTodo(), verEn(vistoAntes, queda));
+    }
+
+    // A range typed after an undo is read on the video the undo brought back.
+    void rangoTrasDeshacer()
+    {
+        Editor e;
+        e.hacerTodo({clipAlPrincipio, QStringLiteral("quita del 0:04 al 0:12")});
+        QCOMPARE(e.piezas(), QStringLiteral("30-34 4-30"));
+        e.panel->caja()->clearFocus();
+        e.vista->setFocus();
+        QTest::keyClick(e.teclado(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(e.piezas(), QStringLiteral("30-38 0-30"));
+        e.escribir(QStringLiteral("quita desde el 0:30"));
+        QCOMPARE(e.respuesta(), QStringLiteral("Quité 0:30–0:38."));
+        QCOMPARE(e.piezas(), QStringLiteral("30-38 0-22"));
+    }
+
+    // After a change the player goes back to just before it, on screen.
+    void vueltaTrasElCambio()
+    {
+        Editor e;
+        e.hacerTodo(clipEnCinco);
+        e.escribir(QStringLiteral("silencia esa frase"));
+        e.elegir(QStringLiteral("0:14 · «esto es la playa»"));
+        QCOMPARE(e.respuesta(), QStringLiteral("Silencié 0:14–0:20."));
+        QVERIFY2(e.reproductor->tiempo > 11 && e.reproductor->tiempo <= 14, qPrintable(QString::number(e.reproductor->tiempo)));
+    }
+
+    // The confirmation counts against the video on screen, not the footage it came from.
+    void confirmarEnPantalla()
+    {
+        Editor e;
+        e.hacer(QStringLiteral("quita del 0:00 al 0:10"));
+        e.escribir(QStringLiteral("quita del 0:00 al 0:19"));
+        QCOMPARE(e.sesion().pasos().last().tipo, Tipo::pregunta);
+        QCOMPARE(e.sesion().pasos().last().texto, QStringLiteral("Eso quita 19 s de 20 s: casi todo el vídeo. ¿Lo hago igual?"));
+    }
+
     // A stretch typed across an earlier cut is one cut of the source: «un poco más» moves its ends,
     // and the reply names them where they play.
     void unPocoMasTrasOtroCorte()
@@ -387,6 +510,15 @@ private slots:
             << QStringList{} << "pon un título Hello en el 0:05" << "5-8" << "Puse «Hello» de 0:05 a 0:08.";
         QTest::newRow("un momento tras las palabras, clip al principio")
             << QStringList{clipAlPrincipio} << "pon un título Hello en el 0:05" << "5-8" << "Puse «Hello» de 0:05 a 0:08.";
+        QTest::newRow("acelerado, del 0:04 al 0:08")
+            << QStringList{"acelera del 0:00 al 0:10"} << "pon el título «Chao» del 0:04 al 0:08" << "4-8"
+            << "Puse «Chao» de 0:04 a 0:08.";
+        QTest::newRow("add a title at, clip aquí en 0:05")
+            << clipEnCinco << "add a title Hello at 0:13" << "13-16" << "Puse «Hello» de 0:13 a 0:16.";
+        QTest::newRow("clip al principio, del 0:36 al 0:38")
+            << QStringList{clipAlPrincipio} << "pon el título «Fin» del 0:36 al 0:38" << "36-38" << "Puse «Fin» de 0:36 a 0:38.";
+        QTest::newRow("corte al final, desde el 0:18")
+            << QStringList{"quita del 0:20 al 0:30"} << "pon el título «Fin» desde el 0:18" << "18-20" << "Puse «Fin» de 0:18 a 0:20.";
     }
     void tituloDondeSeDice()
     {
