@@ -17,6 +17,7 @@ constexpr double largoMinimo = 0.2;
 constexpr double toque = 0.001;
 // No division this close to either end of the source, nor to a piece's edges.
 constexpr double margenExtremos = 0.3;
+constexpr double margenPieza = 0.1;
 // A pending crop this close to the whole frame means no crop.
 constexpr double cuadroEntero = 0.995;
 
@@ -142,24 +143,29 @@ void EdicionVideo::quitarPieza(const QUuid& id)
 
 void EdicionVideo::dividirEnCursor()
 {
-    // Away from the ends of the video on screen, between what plays just before and just after
-    // the playhead.
+    // Away from the ends of the source, or of the video on screen: where a clip placed first meets
+    // the footage is an end of the source and the middle of the video.
     const double t = obtenerCabezal();
-    if (!(t > margenExtremos && t < obtenerDuracionEditada() - margenExtremos))
+    const double s = pasarATiempoFuente(t);
+    if (!(s > margenExtremos && s < duracion_ - margenExtremos)
+        && !(t > margenExtremos && t < obtenerDuracionEditada() - margenExtremos))
         return;
-    const QList<Pieza> antes = piezas_;
-    const auto divisionesAntes = ubicarDivisiones();
-    if (!marcarDivisionEn(t))
+    const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [s](const Pieza& p) {
+        return p.inicio + margenPieza < s && s < p.fin - margenPieza;
+    });
+    if (!dentro)
         return;
-    if (ubicarDivisiones() == divisionesAntes) {
-        ponerPiezas(antes);
-        return;
-    }
-    const QList<Pieza> despues = piezas_;
-    ponerPiezas(antes);
     recordar(QStringLiteral("Dividir"));
-    ponerPiezas(despues);
-    QMetaObject::invokeMethod(this, [this, t] { reconstruirEnPantalla(t); }, Qt::QueuedConnection);
+    cortarEn(s, s);
+    QList<Pieza> lista = piezas_;
+    for (Pieza& p : lista) {
+        if (std::abs(p.inicio - s) < 0.02) {
+            p.corteAntes = true;
+            break;
+        }
+    }
+    ponerPiezas(lista);
+    empezarReconstruccion(s);
 }
 
 void EdicionVideo::cambiarDuracionTransiciones(double segundos)
