@@ -428,6 +428,19 @@ bool imagenIncompleta(const QString& ruta)
         }
         return i != n;
     }
+    if (cabeza.startsWith("BM") && cabeza.size() >= 6) {
+        // The header gives the file's whole length (0 when the writer did not fill it in).
+        const quint32 largo = qFromLittleEndian<quint32>(cabeza.constData() + 2);
+        return largo != 0 && largo > quint64(archivo.size());
+    }
+    if (cabeza.startsWith("GIF87a") || cabeza.startsWith("GIF89a")) {
+        // A whole one ends with its trailer byte, padding aside.
+        const QByteArray todo = archivo.readAll();
+        qsizetype fin = todo.size();
+        while (fin > 0 && todo.at(fin - 1) == '\0')
+            --fin;
+        return fin == 0 || todo.at(fin - 1) != '\x3b';
+    }
     if (!cabeza.startsWith("\xff\xd8\xff"))
         return false;
     // The picture's segments are walked from its start to its end mark: what a phone appends after

@@ -1318,6 +1318,7 @@ private slots:
         const QString noImagen = QStringLiteral("No pude leer «%1»: no parece una imagen.");
         const QString noVideo = QStringLiteral("No pude leer «%1»: no parece un vídeo.");
         QTest::newRow("png a un tercio, soltado en el editor") << "soltar" << "logo.png" << true << incompleto.arg("logo.png");
+        QTest::newRow("bmp a un tercio, soltado en el editor") << "soltar" << "logo.bmp" << true << incompleto.arg("logo.bmp");
         QTest::newRow("jpeg a un tercio, soltado con el panel de Texto abierto")
             << "soltarEnTexto" << "logo.jpg" << true << incompleto.arg("logo.jpg");
         QTest::newRow("heic a un tercio, en el panel de Imágenes") << "imagenes" << "logo.heic" << true << incompleto.arg("logo.heic");
