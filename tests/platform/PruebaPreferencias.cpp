@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,6 +23,24 @@
 #include <csignal>
 #include <memory>
 #include <vector>
+
+// Another console that holds the settings file's lock and is stopped there; killed if still alive.
+struct ConsolaQueRetiene {
+    QProcess proceso;
+    explicit ConsolaQueRetiene(const QString& ruta)
+    {
+        proceso.start(QStringLiteral(ESCRIBE_AJUSTES), {ruta, QStringLiteral("--retener")});
+    }
+    ~ConsolaQueRetiene()
+    {
+        if (proceso.state() != QProcess::NotRunning) {
+            ::kill(pid_t(proceso.processId()), SIGKILL);
+            proceso.waitForFinished(30000);
+        }
+    }
+    bool retiene() { return proceso.waitForReadyRead(30000) && proceso.readLine().trimmed() == "retenido"; }
+    pid_t pid() const { return pid_t(proceso.processId()); }
+};
 
 class PruebaPreferencias : public QObject {
     Q_OBJECT
@@ -409,18 +426,9 @@ private slots:
         const QString ruta = dir.filePath(QStringLiteral("Tavro Console.conf"));
         Preferencias aqui(ruta);
         aqui.poner(QStringLiteral("antes"), QStringLiteral("ya estaba"));
-        QProcess otra;
-        otra.start(QStringLiteral(ESCRIBE_AJUSTES), {ruta, QStringLiteral("--retener")});
-        QVERIFY(otra.waitForReadyRead(30000));
-        QCOMPARE(otra.readLine().trimmed(), QByteArray("retenido"));
-        const pid_t pid = pid_t(otra.processId());
-        QVERIFY(pid > 0);
-        const auto seguir = qScopeGuard([&] {
-            if (otra.state() != QProcess::NotRunning) {
-                ::kill(pid, SIGKILL);
-                otra.waitForFinished(30000);
-            }
-        });
+        ConsolaQueRetiene otra(ruta);
+        QVERIFY(otra.retiene());
+        const pid_t pid = otra.pid();
 
         QSignalSpy dichos(&aqui, &Preferencias::noSeGuardaron);
         aqui.poner(QStringLiteral("tema"), QStringLiteral("oscuro 🌙"));
@@ -436,7 +444,7 @@ private slots:
         QVERIFY(aqui.esperaTurno());
 
         QCOMPARE(::kill(pid, suelta), 0);
-        QVERIFY(otra.waitForFinished(30000));
+        QVERIFY(otra.proceso.waitForFinished(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!aqui.esperaTurno(), 20000);
         QCOMPARE(dichos.size(), 1);
         const Preferencias leidas(ruta);
@@ -454,17 +462,9 @@ private slots:
         const QString ruta = dir.filePath(QStringLiteral("Tavro Console.conf"));
         Preferencias aqui(ruta);
         aqui.poner(QStringLiteral("antes"), QStringLiteral("ya estaba"));
-        QProcess otra;
-        otra.start(QStringLiteral(ESCRIBE_AJUSTES), {ruta, QStringLiteral("--retener")});
-        QVERIFY(otra.waitForReadyRead(30000));
-        QCOMPARE(otra.readLine().trimmed(), QByteArray("retenido"));
-        const pid_t pid = pid_t(otra.processId());
-        const auto seguir = qScopeGuard([&] {
-            if (otra.state() != QProcess::NotRunning) {
-                ::kill(pid, SIGKILL);
-                otra.waitForFinished(30000);
-            }
-        });
+        ConsolaQueRetiene otra(ruta);
+        QVERIFY(otra.retiene());
+        const pid_t pid = otra.pid();
         QSignalSpy dichos(&aqui, &Preferencias::noSeGuardaron);
         aqui.poner(QStringLiteral("tema"), QString(600, QLatin1Char('x')));
         QTRY_COMPARE_WITH_TIMEOUT(dichos.size(), 1, 20000);
@@ -472,7 +472,7 @@ private slots:
             // Room for the lock file only.
             const DiscoLleno disco{rlim_t(300)};
             QCOMPARE(::kill(pid, SIGKILL), 0);
-            QVERIFY(otra.waitForFinished(30000));
+            QVERIFY(otra.proceso.waitForFinished(30000));
             QTRY_VERIFY_WITH_TIMEOUT(!aqui.esperaTurno(), 20000);
         }
         QVERIFY(!Preferencias(ruta).contiene(QStringLiteral("tema")));
