@@ -25,10 +25,6 @@ using Tipo = EdicionVideo::Paso::Tipo;
 
 // A division this close to either end would leave a part too short to be worth a file.
 constexpr double margenExtremos = 0.3;
-// A time this close to kept footage still counts as inside it.
-constexpr double margenPieza = 0.02;
-// The piece that starts this close to a division point begins the new division.
-constexpr double margenInicio = 0.03;
 
 const QString corteCambiado = QStringLiteral("Ese corte ya cambió: no ajusté nada.");
 
@@ -133,19 +129,11 @@ QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reem
     const auto cerrar = prepararCierre(paso);
     const QString icono = darIcono(Operacion::dividir);
     QList<double> puntos;
-    // Away from the ends of the video on screen, wherever that footage lies on the source: where a
-    // clip placed first meets the footage is an end of the source and the middle of the video.
+    // Away from the ends of the video on screen.
     const double largo = obtenerDuracionEditada();
-    for (double t : std::as_const(tiempos)) {
-        const double enPantalla = pasarATiempoEditado(t);
-        if (!(enPantalla > margenExtremos && enPantalla < largo - margenExtremos))
-            continue;
-        const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [t](const Pieza& p) {
-            return p.inicio - margenPieza < t && t < p.fin + margenPieza;
-        });
-        if (dentro)
+    for (double t : std::as_const(tiempos))
+        if (t > margenExtremos && t < largo - margenExtremos)
             puntos.append(t);
-    }
     if (puntos.isEmpty()) {
         cerrar(Tipo::nada, QStringLiteral("Ahí no hay nada que dividir."), icono);
         co_return;
@@ -168,25 +156,8 @@ QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reem
         ponerPiezas(lista);
     }
     bool marcada = false;
-    for (double t : std::as_const(puntos)) {
-        cortarEn(t, t);
-        QList<Pieza> lista = piezas_;
-        auto inicio = std::find_if(lista.begin(), lista.end(),
-                                   [t](const Pieza& p) { return std::abs(p.inicio - t) <= margenInicio; });
-        // A point on a cut (the end of one piece, the next one starting elsewhere) divides before
-        // the piece that follows it.
-        if (inicio == lista.end()) {
-            const auto fin = std::find_if(lista.begin(), lista.end(),
-                                          [t](const Pieza& p) { return std::abs(p.fin - t) <= margenInicio; });
-            if (fin != lista.end() && std::next(fin) != lista.end())
-                inicio = std::next(fin);
-        }
-        if (inicio == lista.end() || inicio == lista.begin())
-            continue;
-        inicio->corteAntes = true;
-        marcada = true;
-        ponerPiezas(lista);
-    }
+    for (double t : std::as_const(puntos))
+        marcada = marcarDivisionEn(t) || marcada;
     const QList<double> divisionesDespues = divisionesDe(piezas_);
     if (!marcada || divisionesDespues == divisionesAntes) {
         ponerPiezas(antes);
@@ -206,7 +177,7 @@ QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reem
     ponerOperacionDe(operaciones);
 
     QPointer<EdicionVideo> yo(this);
-    auto reconstruccion = reconstruir(puntos.first());
+    auto reconstruccion = reconstruirEnPantalla(puntos.first());
     co_await std::move(reconstruccion);
     if (!yo)
         co_return;
@@ -214,9 +185,9 @@ QCoro::Task<> EdicionVideo::dividirEn(QList<double> tiempos, int paso, bool reem
     QStringList lugares;
     for (double t : std::as_const(puntos)) {
         marcas.append({t, t});
-        lugares.append(formatearMinutosSegundos(pasarATiempoEditado(t)));
+        lugares.append(formatearMinutosSegundos(t));
     }
-    marcarTramosFuente(marcas);
+    marcarTramos(marcas);
     cerrar(Tipo::hecho,
            QStringLiteral("Dividí el vídeo en ") + lugares.join(QStringLiteral(", ")) + QStringLiteral(": ahora ")
                + contarPartes(agruparDivisiones().size()) + QStringLiteral(". Al exportar, cada una sale en su archivo."),
@@ -266,14 +237,17 @@ std::function<void(const QString&)> EdicionVideo::elegirCorte(int paso, QList<Pa
 {
     // «A la mitad» is the footage the option showed in the middle: a clip added since makes the
     // video longer.
-    const double enLaMitad = mitad.value_or(pasarATiempoFuente(0.5 * obtenerDuracionEditada()));
+    // Where that footage shows twice, the side the option showed.
+    const double mitadEnPantalla = 0.5 * obtenerDuracionEditada();
+    const double enLaMitad = mitad.value_or(pasarATiempoFuente(mitadEnPantalla));
     return crearManejador(this, paso, idDePaso(paso),
-                          [paso, ofrecidas = std::move(ofrecidas), enLaMitad](EdicionVideo& sesion, const QString& clave) {
+                          [paso, ofrecidas = std::move(ofrecidas), enLaMitad, mitadEnPantalla](EdicionVideo& sesion,
+                                                                                              const QString& clave) {
                               std::optional<double> t;
                               if (clave != u"mitad")
                                   for (const Parte& parte : ofrecidas)
                                       if (!t && parte.id == clave)
-                                          t = parte.inicio;
-                              sesion.dividirEnMomento(t.value_or(enLaMitad), paso);
+                                          t = sesion.ubicarMomento(parte.inicio);
+                              sesion.dividirEnMomento(t.value_or(sesion.ubicarMomento(enLaMitad, mitadEnPantalla)), paso);
                           });
 }

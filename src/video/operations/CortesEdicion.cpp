@@ -266,6 +266,63 @@ double EdicionVideo::pasarATiempoFuente(double t) const
     return piezas_.back().fin;
 }
 
+double EdicionVideo::ubicarMomento(double t, std::optional<double> cerca) const
+{
+    const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+    std::optional<double> elegido;
+    bool sigue = false;
+    for (qsizetype i = 0, n = piezas_.size(); i < n; ++i) {
+        const Pieza& p = piezas_.at(i);
+        if (!(p.inicio - margen <= t && t <= p.fin + margen))
+            continue;
+        const double enPantalla =
+            ubicaciones.at(i).inicio + (std::clamp(t, p.inicio, p.fin) - p.inicio) / velocidadValida(p.velocidad);
+        // The same footage can show twice: on either side of a clip placed where one piece ends
+        // and the next starts.
+        const bool siguePieza = t < p.fin - margen;
+        const bool mejor = !elegido || (cerca ? std::abs(enPantalla - *cerca) < std::abs(*elegido - *cerca) : siguePieza && !sigue);
+        if (mejor) {
+            elegido = enPantalla;
+            sigue = siguePieza;
+        }
+    }
+    return elegido.value_or(pasarATiempoEditado(t));
+}
+
+bool EdicionVideo::marcarDivisionEn(double t)
+{
+    // A point on a cut divides between the pieces on either side of it; inside a piece, that piece
+    // is split where it plays at t, whatever else shows the same footage.
+    const auto frontera = [this, t] {
+        const QList<ComposicionVideo::Ubicacion>& ubicaciones = ubicar(piezas_);
+        for (qsizetype i = 1, n = piezas_.size(); i < n; ++i)
+            if (std::abs(ubicaciones.at(i).inicio - t) <= 0.03)
+                return i;
+        return qsizetype(-1);
+    };
+    qsizetype i = frontera();
+    if (i < 0) {
+        const QList<ComposicionVideo::Ubicacion> ubicaciones = ubicar(piezas_);
+        for (qsizetype j = 0, n = piezas_.size(); j < n && i < 0; ++j) {
+            const ComposicionVideo::Ubicacion& u = ubicaciones.at(j);
+            if (!(u.inicio < t && t < u.inicio + u.largo))
+                continue;
+            const Pieza p = piezas_.at(j);
+            const double s = p.inicio + (t - u.inicio) * velocidadValida(p.velocidad);
+            if (!(p.inicio + margen < s && s < p.fin - margen))
+                break;
+            piezas_[j].fin = s;
+            piezas_.insert(j + 1, crearParte(p, s, p.fin, false));
+            i = j + 1;
+        }
+    }
+    if (i <= 0)
+        return false;
+    piezas_[i].corteAntes = true;
+    avisarPiezas(*this);
+    return true;
+}
+
 QList<std::pair<double, double>> EdicionVideo::pasarATramosFuente(double desde, double hasta) const
 {
     return mapearTramos(piezas_, ubicar(piezas_), desde, hasta, true);

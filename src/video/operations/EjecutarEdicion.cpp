@@ -530,7 +530,7 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
                         .arg(*n - 1));
         QList<double> tiempos;
         for (int i = 1; i < *n; ++i)
-            tiempos.append(pasarATiempoFuente(i * largo / *n));
+            tiempos.append(i * largo / *n);
         auto tarea = dividirEn(tiempos, paso, true);
         co_await std::move(tarea);
         co_return;
@@ -549,7 +549,7 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
         anotarTraza(paso, Traza::lectura, QStringLiteral("Instante leído: ") + formatearMinutosSegundos(*t));
     }
     if (editado) {
-        auto tarea = dividirEn({pasarATiempoFuente(*editado)}, paso, false);
+        auto tarea = dividirEn({*editado}, paso, false);
         co_await std::move(tarea);
         co_return;
     }
@@ -567,7 +567,9 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
             if (!cadaVez)
                 candidatos.append(b);
         }
-        const QList<double> tiempos = filtrarTiemposInteriores(candidatos);
+        QList<double> tiempos;
+        for (double t : filtrarTiemposInteriores(candidatos))
+            tiempos.append(ubicarMomento(t));
         if (tiempos.isEmpty()) {
             const QString respuesta =
                 tramos.isEmpty()
@@ -586,7 +588,7 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
     if (minusculas.contains(QStringLiteral("aquí")) || minusculas.contains(QStringLiteral("aqui"))
         || minusculas.contains(QStringLiteral("donde voy")) || minusculas.contains(QStringLiteral("donde va"))) {
         anotarTraza(paso, Traza::lectura, QStringLiteral("«Aquí» → donde está el reproductor"));
-        auto tarea = dividirEn({pasarATiempoFuente(obtenerCabezal())}, paso, false);
+        auto tarea = dividirEn({obtenerCabezal()}, paso, false);
         co_await std::move(tarea);
         co_return;
     }
@@ -603,7 +605,7 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
     const Decision& decision = *respuesta;
     if (decision.actuar && !decision.claves.isEmpty()) {
         if (const auto parte = partePorId(partes, decision.claves.front()); parte && parte->inicio > 0.3) {
-            auto tarea = dividirEn({parte->inicio}, paso, false);
+            auto tarea = dividirEn({ubicarMomento(parte->inicio)}, paso, false);
             co_await std::move(tarea);
             co_return;
         }

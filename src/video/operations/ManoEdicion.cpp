@@ -17,7 +17,6 @@ constexpr double largoMinimo = 0.2;
 constexpr double toque = 0.001;
 // No division this close to either end of the source, nor to a piece's edges.
 constexpr double margenExtremos = 0.3;
-constexpr double margenPieza = 0.1;
 // A pending crop this close to the whole frame means no crop.
 constexpr double cuadroEntero = 0.995;
 
@@ -143,29 +142,24 @@ void EdicionVideo::quitarPieza(const QUuid& id)
 
 void EdicionVideo::dividirEnCursor()
 {
-    // Away from the ends of the source, or of the video on screen: where a clip placed first meets
-    // the footage is an end of the source and the middle of the video.
+    // Away from the ends of the video on screen, between what plays just before and just after
+    // the playhead.
     const double t = obtenerCabezal();
-    const double s = pasarATiempoFuente(t);
-    if (!(s > margenExtremos && s < duracion_ - margenExtremos)
-        && !(t > margenExtremos && t < obtenerDuracionEditada() - margenExtremos))
+    if (!(t > margenExtremos && t < obtenerDuracionEditada() - margenExtremos))
         return;
-    const bool dentro = std::any_of(piezas_.cbegin(), piezas_.cend(), [s](const Pieza& p) {
-        return p.inicio + margenPieza < s && s < p.fin - margenPieza;
-    });
-    if (!dentro)
+    const QList<Pieza> antes = piezas_;
+    const auto divisionesAntes = ubicarDivisiones();
+    if (!marcarDivisionEn(t))
         return;
-    recordar(QStringLiteral("Dividir"));
-    cortarEn(s, s);
-    QList<Pieza> lista = piezas_;
-    for (Pieza& p : lista) {
-        if (std::abs(p.inicio - s) < 0.02) {
-            p.corteAntes = true;
-            break;
-        }
+    if (ubicarDivisiones() == divisionesAntes) {
+        ponerPiezas(antes);
+        return;
     }
-    ponerPiezas(lista);
-    empezarReconstruccion(s);
+    const QList<Pieza> despues = piezas_;
+    ponerPiezas(antes);
+    recordar(QStringLiteral("Dividir"));
+    ponerPiezas(despues);
+    QMetaObject::invokeMethod(this, [this, t] { reconstruirEnPantalla(t); }, Qt::QueuedConnection);
 }
 
 void EdicionVideo::cambiarDuracionTransiciones(double segundos)

@@ -352,6 +352,16 @@ void EdicionVideo::empezarReconstruccion(std::optional<double> tiempo)
 
 QCoro::Task<> EdicionVideo::reconstruir(std::optional<double> tiempo)
 {
+    co_await reconstruirHacia(tiempo, std::nullopt);
+}
+
+QCoro::Task<> EdicionVideo::reconstruirEnPantalla(double tiempo)
+{
+    co_await reconstruirHacia(std::nullopt, tiempo);
+}
+
+QCoro::Task<> EdicionVideo::reconstruirHacia(std::optional<double> tiempo, std::optional<double> enPantalla)
+{
     // The cut list as the player plays it: neighbours that play as one are joined, and the edited
     // timeline never opens with a transition. Tidying is not an undo step.
     QList<Pieza> unidas;
@@ -363,11 +373,15 @@ QCoro::Task<> EdicionVideo::reconstruir(std::optional<double> tiempo)
     ponerPiezas(unidas);
     revisarSeleccion();
     const quint64 generacion = ++generacionReconstruccion_;
+    if (enPantalla && !tiempo)
+        tiempo = pasarATiempoFuente(*enPantalla);
     if (alReconstruir_)
         alReconstruir_(tiempo);
 
     double destino = 0;
-    if (tiempo) {
+    if (enPantalla) {
+        destino = *enPantalla;
+    } else if (tiempo) {
         destino = pasarATiempoEditado(*tiempo);
     } else {
         destino = obtenerTiempoReproductor();

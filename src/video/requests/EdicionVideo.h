@@ -276,6 +276,8 @@ public:
 
     // The preview.
     QCoro::Task<> reconstruir(std::optional<double> tiempo = std::nullopt);
+    // The same, put in the player at `tiempo` on the video on screen.
+    QCoro::Task<> reconstruirEnPantalla(double tiempo);
     void programarReconstruccion();
     // Called with the time of every rebuild once the cut list is tidied and the selection
     // revised, before anything is built. Tests watch the rebuilds through it.
@@ -314,6 +316,11 @@ public:
     //                              (a removed gap: where the next kept footage of its clip starts,
     //                              or past the clip's last kept footage, where that ends)
     //   pasarATiempoFuente(t)      the source time shown at edited time t; 0 when not finite
+    //   ubicarMomento(t, cerca)    where source time t shows: of the places that show it, the one
+    //                              nearest edited `cerca`; without it, where the footage from t on
+    //                              plays (a piece that only ends at t is the last choice)
+    //   marcarDivisionEn(t)        starts a division at edited time t, splitting the piece that
+    //                              plays there; false at the very start or end of the edit
     //   pasarATramosFuente(a, b)   the source ranges shown from edited a to b, in play order
     //   pasarATramosEditados(a, b) where source a to b plays, in play order: one stretch per run of
     //                              pieces that play it on from each other, none when it is all cut
@@ -327,6 +334,8 @@ public:
     void acelerarRango(double desde, double hasta);
     double pasarATiempoEditado(double t) const;
     double pasarATiempoFuente(double t) const;
+    double ubicarMomento(double t, std::optional<double> cerca = std::nullopt) const;
+    bool marcarDivisionEn(double t);
     QList<std::pair<double, double>> pasarATramosFuente(double desde, double hasta) const;
     QList<std::pair<double, double>> pasarATramosEditados(double desde, double hasta) const;
     std::optional<std::pair<double, double>> ubicarPieza(const QUuid& id) const;
@@ -483,8 +492,9 @@ public:
     //                     so the history keeps one step for it; refused or asked about like any
     //                     range edit, judged on the edit before that step and before it is taken
     //                     back, so a refusal or an unanswered question changes nothing
-    //   dividirEn         splits at the source times inside kept footage and away from the ends,
-    //                     each starting a division; `reemplazar` drops the divisions made before
+    //   dividirEn         splits at the edited times away from the ends, each starting a division
+    //                     between what plays just before and just after it; `reemplazar` drops the
+    //                     divisions made before
     //   dividirEnMomento  dividirEn at one time, keeping earlier divisions
     // The choice handlers behave like the ones above: elegirAjuste takes an `Ajuste` key and the
     // last edit's operation and range, elegirCorte "mitad" (`mitad`, the source time of the middle
@@ -977,6 +987,7 @@ private:
     void apilar(const QString& nombre);
     // A rebuild in a turn of its own, seeking to `tiempo` (source seconds) when given.
     void empezarReconstruccion(std::optional<double> tiempo = std::nullopt);
+    QCoro::Task<> reconstruirHacia(std::optional<double> fuente, std::optional<double> enPantalla);
     // The player's time, 0 when not finite or below 0.
     double obtenerCabezal() const;
     void esperarCargaYPedir(QString texto, QList<QUrl> adjuntos, quint64 generacion);

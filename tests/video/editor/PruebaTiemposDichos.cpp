@@ -322,9 +322,16 @@ private slots:
             << clipEnCinco << "divide en el 0:13"
             << "Dividí el vídeo en 0:13: ahora son 2 partes. Al exportar, cada una sale en su archivo."
             << "0-5 30-38 5-10m* 10-30" << "0-38";
+        QTest::newRow("clip aquí en 0:05, divide en el 0:05")
+            << clipEnCinco << "divide en el 0:05"
+            << "Dividí el vídeo en 0:05: ahora son 2 partes. Al exportar, cada una sale en su archivo."
+            << "0-5 30-38* 5-10m 10-30" << "0-38";
         QTest::newRow("clip aquí en 0:05, divide en el 0:13, quita la segunda parte")
             << (clipEnCinco + QStringList{"divide en el 0:13"}) << "quita la segunda parte" << "Quité 0:13–0:38."
             << "0-5 30-38" << "0-13";
+        QTest::newRow("clip aquí en 0:05, divide en el 0:05, quita la primera parte")
+            << (clipEnCinco + QStringList{"divide en el 0:05"}) << "quita la primera parte" << "Quité 0:00–0:05."
+            << "30-38* 5-10m 10-30" << "5-38";
         QTest::newRow("clip aquí en 0:05, quita del 0:13 al 0:15")
             << clipEnCinco << "quita del 0:13 al 0:15" << "Quité 0:13–0:15." << "0-5 30-38 7-10m 10-30"
             << "0-13 15-38";
