@@ -225,6 +225,17 @@ QCoro::Task<> EdicionVideo::dejarMitad(int paso, QString clave, Mitades mitades)
     cerrar(Tipo::hecho, QStringLiteral("Dejé solo ") + escribirTramo(desde, hasta) + u'.', iconoRecorte);
 }
 
+double EdicionVideo::empezarEnPantalla(const QList<Tramo>& tramos) const
+{
+    std::optional<double> inicio;
+    for (const auto& [desde, hasta] : tramos) {
+        const QList<Tramo> enPantalla = pasarATramosEditados(desde, hasta);
+        const double t = enPantalla.isEmpty() ? pasarATiempoEditado(desde) : enPantalla.first().first;
+        inicio = std::min(inicio.value_or(t), t);
+    }
+    return inicio.value_or(0);
+}
+
 QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::optional<QString> etiqueta,
                                           double desde, double hasta)
 {
@@ -241,6 +252,8 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
     QString rango = escribirEnPantalla(desde, hasta).join(QStringLiteral(", "));
     if (rango.isEmpty())
         rango = escribirTramo(desde, hasta);
+    // The player goes back to just before the change on screen, where the stretch played first.
+    const double vuelta = std::max(0.0, empezarEnPantalla({{desde, hasta}}) - antesDelCambio);
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar:
@@ -255,7 +268,7 @@ QCoro::Task<> EdicionVideo::aplicarATramo(Operacion operacion, int paso, std::op
     largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
-    auto reconstruccion = reconstruir(operacion == Operacion::dejar ? 0 : std::max(0.0, desde - antesDelCambio));
+    auto reconstruccion = operacion == Operacion::dejar ? reconstruir(0) : reconstruirEnPantalla(vuelta);
     co_await std::move(reconstruccion);
     if (!yo)
         co_return;
@@ -325,6 +338,7 @@ QCoro::Task<> EdicionVideo::aplicarEnPantalla(Operacion operacion, int paso, Tra
         if (metrajeEn({extremos}) <= metrajeEn(tramo.muestra) + margen)
             corrido = extremos;
     }
+    const double vuelta = std::max(0.0, empezarEnPantalla(tramo.muestra) - antesDelCambio);
     recordar(recortar ? QStringLiteral("Recortar") : obtenerNombre(operacion));
     // Only what the rest of the video showed goes: a clip added since stays.
     for (const auto& [a, b] : std::as_const(dejar ? tramo.fuera : tramo.muestra)) {
@@ -339,7 +353,7 @@ QCoro::Task<> EdicionVideo::aplicarEnPantalla(Operacion operacion, int paso, Tra
     largoUltimo_ = historial_.size();
 
     QPointer<EdicionVideo> yo(this);
-    auto reconstruccion = reconstruir(dejar ? 0 : std::max(0.0, tramo.muestra.front().first - antesDelCambio));
+    auto reconstruccion = dejar ? reconstruir(0) : reconstruirEnPantalla(vuelta);
     co_await std::move(reconstruccion);
     if (!yo)
         co_return;

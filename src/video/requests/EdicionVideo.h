@@ -444,6 +444,8 @@ public:
         QList<Tramo> fuera;
     };
     TramoEnPantalla fijarEnPantalla(double desde, double hasta) const;
+    // Where the first of source `tramos` plays on screen, before a change to them.
+    double empezarEnPantalla(const QList<Tramo>& tramos) const;
     // A source range as the replies name it: each stretch where it plays on screen («0:22–0:38»);
     // none when it is all cut away.
     QStringList escribirEnPantalla(double desde, double hasta) const;

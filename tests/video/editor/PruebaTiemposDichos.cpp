@@ -397,6 +397,17 @@ private slots:
         QCOMPARE(e.piezas(), QStringLiteral("30-38 0-22"));
     }
 
+    // After a change the player goes back to just before it, on screen.
+    void vueltaTrasElCambio()
+    {
+        Editor e;
+        e.hacerTodo(clipEnCinco);
+        e.escribir(QStringLiteral("silencia esa frase"));
+        e.elegir(QStringLiteral("0:14 · «esto es la playa»"));
+        QCOMPARE(e.respuesta(), QStringLiteral("Silencié 0:14–0:20."));
+        QVERIFY2(e.reproductor->tiempo > 11 && e.reproductor->tiempo <= 14, qPrintable(QString::number(e.reproductor->tiempo)));
+    }
+
     // The confirmation counts against the video on screen, not the footage it came from.
     void confirmarEnPantalla()
     {
