@@ -132,12 +132,14 @@ void EdicionVideo::quitarPieza(const QUuid& id)
     const std::optional<Pieza> pieza = buscarPieza(id);
     if (!pieza)
         return;
+    // The player goes to where the piece played: its footage may also show on the other side of a clip.
+    const double enPantalla = ubicarPieza(id).value_or(std::pair{0.0, 0.0}).first;
     recordar(QStringLiteral("Quitar"));
     QList<Pieza> lista = piezas_;
     lista.removeIf([&id](const Pieza& p) { return p.id == id; });
     ponerPiezas(lista);
     ponerSeleccion(std::nullopt);
-    empezarReconstruccion(pieza->inicio);
+    QMetaObject::invokeMethod(this, [this, enPantalla] { reconstruirEnPantalla(enPantalla); }, Qt::QueuedConnection);
 }
 
 void EdicionVideo::dividirEnCursor()

@@ -390,6 +390,8 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
     QStringList lista;
     for (const auto& [desde, hasta] : std::as_const(tramos))
         lista += escribirEnPantalla(desde, hasta);
+    // The player goes back to where the first stretch played on screen.
+    const double vuelta = empezarEnPantalla(tramos);
     recordar(obtenerNombre(operacion));
     switch (operacion) {
     case Operacion::dejar: {
@@ -423,7 +425,8 @@ QCoro::Task<> EdicionVideo::aplicarATramos(Operacion operacion, QList<Tramo> tra
     }
 
     QPointer<EdicionVideo> yo(this);
-    auto reconstruccion = reconstruir(tramos.first().first);
+    auto reconstruccion =
+        operacion == Operacion::dejar ? reconstruir(tramos.first().first) : reconstruirEnPantalla(vuelta);
     co_await std::move(reconstruccion);
     if (!yo)
         co_return;

@@ -406,6 +406,25 @@ private slots:
         e.elegir(QStringLiteral("0:14 · «esto es la playa»"));
         QCOMPARE(e.respuesta(), QStringLiteral("Silencié 0:14–0:20."));
         QVERIFY2(e.reproductor->tiempo > 11 && e.reproductor->tiempo <= 14, qPrintable(QString::number(e.reproductor->tiempo)));
+
+        // Several stretches at once: an «eh» said at 0:05 of the footage plays at 0:13, after the clip.
+        e.sesion().ponerVoz({{QStringLiteral("hola"), 0, 1}, {QStringLiteral("eh"), 5, 5.6},
+                             {QStringLiteral("playa"), 7, 8}});
+        e.escribir(QStringLiteral("quita donde te equivocaste"));
+        QVERIFY2(e.respuesta().contains(QStringLiteral("0:13")), qPrintable(e.respuesta()));
+        QCOMPARE(e.reproductor->tiempo, 13.0);
+        QCOMPARE(e.loQueSeVe(12.9), QStringLiteral("clip 7.9"));
+
+        // A piece removed with the Delete key: where it played, after the clip, not where its
+        // footage meets the piece before the clip.
+        e.sesion().ponerSeleccion(Seleccion{Seleccion::Caso::pieza, e.sesion().piezas().at(2).id});
+        QCOMPARE(e.piezas(), QStringLiteral("0-5 30-38 5.6-12m 12-30"));
+        // As after a click on the timeline: the request box no longer has the keys.
+        e.panel->caja()->clearFocus();
+        QTest::keyClick(e.teclado(), Qt::Key_Delete);
+        QTRY_COMPARE(e.piezas(), QStringLiteral("0-5 30-38 12-30"));
+        QTRY_COMPARE(e.reproductor->tiempo, 13.0);
+        QCOMPARE(e.loQueSeVe(13.1), QStringLiteral("playa 12.1"));
     }
 
     // The confirmation counts against the video on screen, not the footage it came from.

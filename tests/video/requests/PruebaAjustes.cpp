@@ -250,7 +250,7 @@ void PruebaAjustes::sinCorteVigente()
         break;
     case Intermedio::agrupado: e.sesion->recordarAgrupando(QStringLiteral("Mover"), QStringLiteral("x")); break;
     case Intermedio::vaciado: e.sesion->vaciarHistorial(); break;
-    case Intermedio::dividido: e.dividir({25}, false); break;
+    case Intermedio::dividido: e.dividir({15}, false); break;
     case Intermedio::nada:
     case Intermedio::otroAjuste: break;
     }
@@ -348,15 +348,17 @@ void PruebaAjustes::dividir_data()
                                  << "Dividí el vídeo en 0:20, 0:10: ahora son 3" + finDivision << "20-20 10-10" << 20.0;
     QTest::newRow("junto a los extremos") << treinta << "0-30" << QList<double>{0.2, 0.3, 29.7, 29.8} << false << ""
                                           << nada << "" << 0.0;
-    QTest::newRow("en un hueco quitado") << treinta << "0-10 20-30" << QList<double>{15} << false << "" << nada << ""
-                                         << 0.0;
-    QTest::newRow("el hueco se descarta") << treinta << "0-10 20-30" << QList<double>{15, 25} << false
-                                          << "0-10 20-25 25-30*" << "Dividí el vídeo en 0:15: ahora son 2" + finDivision
-                                          << "15-15" << 25.0;
-    QTest::newRow("en el tiempo editado") << treinta << "0-5 10-30" << QList<double>{20} << false << "0-5 10-20 20-30*"
+    // Times are read on screen: after the cut the video lasts 20 s.
+    QTest::newRow("pasado el final") << treinta << "0-10 20-30" << QList<double>{25} << false << "" << nada << ""
+                                     << 0.0;
+    QTest::newRow("lo que pasa el final se descarta") << treinta << "0-10 20-30" << QList<double>{15, 25} << false
+                                                      << "0-10 20-25 25-30*"
+                                                      << "Dividí el vídeo en 0:15: ahora son 2" + finDivision
+                                                      << "15-15" << 25.0;
+    QTest::newRow("en el tiempo editado") << treinta << "0-5 10-30" << QList<double>{15} << false << "0-5 10-20 20-30*"
                                           << "Dividí el vídeo en 0:15: ahora son 2" + finDivision << "15-15" << 20.0;
-    QTest::newRow("en un borde") << treinta << "0-10 20-30" << QList<double>{20} << false << "0-10 20-30*"
-                                 << "Dividí el vídeo en 0:10: ahora son 2" + finDivision << "10-10" << 20.0;
+    QTest::newRow("en un borde") << treinta << "0-10 20-30" << QList<double>{10.02} << false << "0-10 20-30*"
+                                 << "Dividí el vídeo en 0:10: ahora son 2" + finDivision << "10.02-10.02" << 20.02;
     // An edited time on a cut maps to the end of the earlier piece: the piece after the cut starts the division.
     QTest::newRow("al final de una pieza") << treinta << "0-10 20-30" << QList<double>{10} << false << "0-10 20-30*"
                                            << "Dividí el vídeo en 0:10: ahora son 2" + finDivision << "10-10" << 10.0;
@@ -372,8 +374,8 @@ void PruebaAjustes::dividir_data()
     QTest::newRow("las mismas divisiones otra vez") << treinta << "0-10 10-20* 20-30*" << QList<double>{10, 20} << true
                                                     << "" << "El vídeo ya estaba dividido ahí: son 3 partes." << ""
                                                     << 0.0;
-    QTest::newRow("junto a un borde") << treinta << "0-10 20-30" << QList<double>{19.99} << false << "0-10 20-30*"
-                                      << "Dividí el vídeo en 0:10: ahora son 2" + finDivision << "10-10" << 19.99;
+    QTest::newRow("junto a un borde") << treinta << "0-10 20-30" << QList<double>{9.99} << false << "0-10 20-30*"
+                                      << "Dividí el vídeo en 0:09: ahora son 2" + finDivision << "9.99-9.99" << 9.99;
     QTest::newRow("se suma a las de antes") << treinta << "0-10 10-20* 20-30*" << QList<double>{15} << false
                                             << "0-10 10-15* 15-20* 20-30*"
                                             << "Dividí el vídeo en 0:15: ahora son 4" + finDivision << "15-15" << 15.0;

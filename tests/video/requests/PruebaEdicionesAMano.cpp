@@ -162,12 +162,15 @@ private slots:
             << QStringList{} << ninguna;
         QTest::newRow("quitar una de dos") << una << "0-4 6-10" << 0.0
                                            << Accion([](EdicionVideo& s) { s.quitarPieza(s.piezas().at(1).id); })
-                                           << "0-4" << QStringList{"Quitar"} << Tiempos{6.0};
+                                           << "0-4" << QStringList{"Quitar"} << Tiempos{4.0};
         QTest::newRow("dividir 0,05 s después del inicio: nada")
             << una << "2-10" << 0.05 << Accion(&EdicionVideo::dividirEnCursor) << "2-10" << QStringList{} << ninguna;
-        QTest::newRow("dividir 0,2 s después del inicio")
-            << una << "2-10" << 0.2 << Accion(&EdicionVideo::dividirEnCursor) << "2-2.2 2.2-10*"
-            << QStringList{"Dividir"} << Tiempos{2.2};
+        // The playhead is on screen: 0,5 s into a video that starts 2 s into its source.
+        QTest::newRow("dividir 0,5 s después del inicio")
+            << una << "2-10" << 0.5 << Accion(&EdicionVideo::dividirEnCursor) << "2-2.5 2.5-10*"
+            << QStringList{"Dividir"} << Tiempos{2.5};
+        QTest::newRow("dividir 0,2 s después del inicio del vídeo: nada")
+            << una << "2-10" << 0.2 << Accion(&EdicionVideo::dividirEnCursor) << "2-10" << QStringList{} << ninguna;
         QTest::newRow("dividir en los primeros 0,3 s de la fuente: nada")
             << una << "0-10" << 0.2 << Accion(&EdicionVideo::dividirEnCursor) << "0-10" << QStringList{} << ninguna;
         QTest::newRow("dividir con el cabezal sin número: nada")

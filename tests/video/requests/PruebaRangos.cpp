@@ -395,38 +395,39 @@ void PruebaRangos::variosTramos_data()
     QTest::addColumn<QString>("esperado");
     QTest::addColumn<QString>("respuesta");
     QTest::addColumn<QString>("marcas");
+    QTest::addColumn<double>("vuelta");  // the footage the player goes back to
 
     const QList<double> ochenta{40, 40};
     QTest::newRow("quitar uno") << ochenta << Operacion::quitar << Tramos{{10, 20}} << "de la tos" << false
-                                << "0-10 20-40 40-80" << "Quité el tramo de la tos: 0:10–0:20." << "10-10";
+                                << "0-10 20-40 40-80" << "Quité el tramo de la tos: 0:10–0:20." << "10-10" << 10.0;
     QTest::newRow("quitar justo el sesenta") << ochenta << Operacion::quitar << Tramos{{0, 24}, {40, 64}}
                                              << "de pausas" << false << "24-40 64-80"
-                                             << "Quité 2 tramos de pausas: 0:00–0:24, 0:40–1:04." << "0-0 16-16";
+                                             << "Quité 2 tramos de pausas: 0:00–0:24, 0:40–1:04." << "0-0 16-16" << 24.0;
     QTest::newRow("quitar tres confirmado") << ochenta << Operacion::quitar << Tramos{{0, 20}, {30, 45}, {60, 75}}
                                             << "de pausas" << true << "20-30 45-60 75-80"
                                             << "Quité 3 tramos de pausas: 0:00–0:20, 0:30–0:45, 1:00–1:15."
-                                            << "0-0 10-10 25-25";
+                                            << "0-0 10-10 25-25" << 20.0;
     QTest::newRow("quitar desordenados") << ochenta << Operacion::quitar << Tramos{{60, 65}, {10, 15}}
                                          << "de toses" << false << "0-10 15-40 40-60 65-80"
-                                         << "Quité 2 tramos de toses: 1:00–1:05, 0:10–0:15." << "55-55 10-10";
+                                         << "Quité 2 tramos de toses: 1:00–1:05, 0:10–0:15." << "55-55 10-10" << 10.0;
     QTest::newRow("dejar dos confirmado") << QList<double>{20, 20} << Operacion::dejar << Tramos{{5, 10}, {20, 30}}
                                           << "de risas" << true << "5-10 20-30"
-                                          << "Dejé solo 2 tramos de risas: 0:05–0:10, 0:20–0:30." << "0-5 5-15";
+                                          << "Dejé solo 2 tramos de risas: 0:05–0:10, 0:20–0:30." << "0-5 5-15" << 5.0;
     QTest::newRow("dejar casi todo") << ochenta << Operacion::dejar << Tramos{{0, 30}, {25, 80}} << "hablados"
                                      << false << "0-40 40-80"
-                                     << "Dejé solo 2 tramos hablados: 0:00–0:30, 0:25–1:20." << "0-30 25-80";
+                                     << "Dejé solo 2 tramos hablados: 0:00–0:30, 0:25–1:20." << "0-30 25-80" << 0.0;
     QTest::newRow("dejar con huecos a los lados") << ochenta << Operacion::dejar << Tramos{{10, 50}} << "del medio"
                                                   << false << "10-40 40-50"
-                                                  << "Dejé solo el tramo del medio: 0:10–0:50." << "0-40";
+                                                  << "Dejé solo el tramo del medio: 0:10–0:50." << "0-40" << 10.0;
     QTest::newRow("silenciar todo no pregunta") << ochenta << Operacion::silenciar << Tramos{{0, 80}} << "entero"
                                                 << false << "0-40m 40-80m"
-                                                << "Silencié el tramo entero: 0:00–1:20." << "0-80";
+                                                << "Silencié el tramo entero: 0:00–1:20." << "0-80" << 0.0;
     QTest::newRow("acelerar no pregunta") << ochenta << Operacion::acelerar << Tramos{{0, 60}, {70, 80}}
                                           << "lentos" << false << "0-40x2 40-60x2 60-70 70-80x2"
-                                          << "Aceleré 2 tramos lentos: 0:00–1:00, 1:10–1:20." << "0-30 40-45";
+                                          << "Aceleré 2 tramos lentos: 0:00–1:00, 1:10–1:20." << "0-30 40-45" << 0.0;
     QTest::newRow("minutos redondeados hacia abajo") << ochenta << Operacion::silenciar << Tramos{{9.9, 19.99}}
                                                      << "x" << false << "0-9.9 9.9-19.99m 19.99-40 40-80"
-                                                     << "Silencié el tramo x: 0:09–0:19." << "9.9-19.99";
+                                                     << "Silencié el tramo x: 0:09–0:19." << "9.9-19.99" << 9.9;
 }
 
 void PruebaRangos::variosTramos()
@@ -439,6 +440,7 @@ void PruebaRangos::variosTramos()
     QFETCH(QString, esperado);
     QFETCH(QString, respuesta);
     QFETCH(QString, marcas);
+    QFETCH(double, vuelta);
 
     const QString antes = fuentes.size() == 2 && fuentes.first() == 20 ? QStringLiteral("0-20 20-40")
                                                                        : QStringLiteral("0-40 40-80");
@@ -457,7 +459,7 @@ void PruebaRangos::variosTramos()
     QCOMPARE(e.paso().icono, std::optional(darIcono(operacion)));
     QCOMPARE(e.piezas(), esperado);
     QCOMPARE(e.sesion->ultimo(), std::optional(previo));
-    QCOMPARE(escribirTiempos(*e.reconstrucciones), QString::number(tramos.first().first, 'g', 12));
+    QCOMPARE(escribirTiempos(*e.reconstrucciones), QString::number(vuelta, 'g', 12));
     QCOMPARE(escribirTramos(e.sesion->marcas()), marcas);
     QVERIFY(!trazasDe(e.registro).join(u'\n').contains(QStringLiteral("60 %")));
     verificarDeshacer(e, antes, esperado, nombresDeFabrica.value(valorCrudo(operacion)));
@@ -471,20 +473,21 @@ void PruebaRangos::preguntaDelSesenta_data()
     QTest::addColumn<QString>("clave");
     QTest::addColumn<QString>("esperado");  // empty: nothing changes
     QTest::addColumn<QString>("respuesta");
+    QTest::addColumn<double>("vuelta");  // the footage the player goes back to
 
     const Tramos tres{{0, 20}, {30, 45}, {60, 75}};
     const QString preguntaTres = QStringLiteral("Eso quita 50 s de 1:20: casi todo el vídeo. ¿Lo hago igual?");
     QTest::newRow("quitar si") << Operacion::quitar << tres << preguntaTres << "si" << "20-30 45-60 75-80"
-                               << "Quité 3 tramos de pausas: 0:00–0:20, 0:30–0:45, 1:00–1:15.";
+                               << "Quité 3 tramos de pausas: 0:00–0:20, 0:30–0:45, 1:00–1:15." << 20.0;
     QTest::newRow("quitar no") << Operacion::quitar << tres << preguntaTres << "no" << ""
-                               << "No quité nada.";
+                               << "No quité nada." << 0.0;
     QTest::newRow("quitar otra clave") << Operacion::quitar << tres << preguntaTres << "quizas" << ""
-                                       << "No quité nada.";
+                                       << "No quité nada." << 0.0;
     const Tramos poco{{10, 30}, {50, 51}};
     const QString preguntaPoco = QStringLiteral("Eso quita 59 s de 1:20: casi todo el vídeo. ¿Lo hago igual?");
     QTest::newRow("dejar si") << Operacion::dejar << poco << preguntaPoco << "si" << "10-30 50-51"
-                              << "Dejé solo 2 tramos de pausas: 0:10–0:30, 0:50–0:51.";
-    QTest::newRow("dejar no") << Operacion::dejar << poco << preguntaPoco << "no" << "" << "No quité nada.";
+                              << "Dejé solo 2 tramos de pausas: 0:10–0:30, 0:50–0:51." << 10.0;
+    QTest::newRow("dejar no") << Operacion::dejar << poco << preguntaPoco << "no" << "" << "No quité nada." << 0.0;
 }
 
 void PruebaRangos::preguntaDelSesenta()
@@ -495,6 +498,7 @@ void PruebaRangos::preguntaDelSesenta()
     QFETCH(QString, clave);
     QFETCH(QString, esperado);
     QFETCH(QString, respuesta);
+    QFETCH(double, vuelta);
 
     const QString antes = QStringLiteral("0-40 40-80");
     Escena e({40, 40}, antes);
@@ -534,7 +538,7 @@ void PruebaRangos::preguntaDelSesenta()
     QCOMPARE(e.paso().tipo, Tipo::hecho);
     QCOMPARE(e.piezas(), esperado);
     QCOMPARE(e.sesion->confirmado(), QSet<int>{1});
-    QCOMPARE(escribirTiempos(*e.reconstrucciones), QString::number(tramos.first().first, 'g', 12));
+    QCOMPARE(escribirTiempos(*e.reconstrucciones), QString::number(vuelta, 'g', 12));
     QCOMPARE(trazasDe(e.registro).filter(QStringLiteral("60 %")).size(), 1);
     verificarDeshacer(e, antes, esperado, nombresDeFabrica.value(valorCrudo(operacion)));
 
