@@ -397,9 +397,18 @@ QString HojaExportar::lineaExportando() const
 
 QString HojaExportar::tituloHecho() const
 {
-    if (hechos_.size() >= 2)
-        return QStringLiteral("Tus ") + QString::number(hechos_.size()) + QStringLiteral(" archivos están listos.");
-    return esImagen_ ? QStringLiteral("Tu imagen está lista.") : QStringLiteral("Tu vídeo está listo.");
+    QString titulo = hechos_.size() >= 2
+                       ? QStringLiteral("Tus ") + QString::number(hechos_.size()) + QStringLiteral(" archivos están listos.")
+                       : esImagen_ ? QStringLiteral("Tu imagen está lista.") : QStringLiteral("Tu vídeo está listo.");
+    // Never «lista» as if whole when the user agreed to leave something out.
+    if (!sinEllos_.isEmpty()) {
+        QStringList nombres;
+        for (const QString& n : sinEllos_)
+            nombres.append(u'«' + n + u'»');
+        titulo.chop(1);
+        titulo += QStringLiteral(", sin ") + nombres.join(QStringLiteral(", ")) + u'.';
+    }
+    return titulo;
 }
 
 QString HojaExportar::descripcionPorPartes() const
@@ -554,6 +563,9 @@ void HojaExportar::empezarExportacion()
     OpcionesExportar copia = opciones_;
     copia.nombre = recortar(copia.nombre).replace(u'/', u'-');
     copia.dejarFuera = faltan;
+    sinEllos_.clear();
+    for (const QString& ruta : std::as_const(faltan))
+        sinEllos_.append(QFileInfo(ruta).fileName());
     refrescar();
     tarea_.emplace(exportarEnTarea(std::move(copia)));
 }

@@ -178,6 +178,8 @@ private:
     std::optional<QString> falla_;
     // The missing files the user was told of and may export without by pressing again.
     QStringList aceptadas_;
+    // The names of the files the running or finished export leaves out, as the title names them.
+    QStringList sinEllos_;
     // The size of a photo larger than the export can make, read when the sheet opens.
     std::optional<QSize> tamanoFoto_;
     std::optional<QCoro::Task<>> tarea_;

@@ -389,6 +389,21 @@ std::optional<QImage> cargarImagenEnCaja(const QString& ruta, QSize caja)
     return imagen;
 }
 
+namespace {
+
+// Whether the bytes [desde, hasta) of the file end in a run of zeros longer than any coder leaves:
+// what was reserved and never written.
+bool terminaEnCeros(QFile& archivo, qint64 desde, qint64 hasta)
+{
+    constexpr qint64 tramo = 64;
+    if (hasta - desde < tramo || !archivo.seek(hasta - tramo))
+        return false;
+    const QByteArray cola = archivo.read(tramo);
+    return cola.size() == tramo && cola.count('\0') == tramo;
+}
+
+} // namespace
+
 bool imagenIncompleta(const QString& ruta)
 {
     if (!esArchivoNormal(ruta))
@@ -411,22 +426,51 @@ bool imagenIncompleta(const QString& ruta)
             if (!archivo.seek(i))
                 return false;
             const QByteArray caja = archivo.read(16);
+            // Zeros where a box should start: the space a download reserves before it is written.
+            if (caja.mid(4, 4) == QByteArray(4, '\0'))
+                return true;
             quint64 largo = qFromBigEndian<quint32>(caja.constData());
+            qint64 cabecera = 8;
             if (largo == 1) {
                 if (caja.size() < 16)
                     return true;
                 largo = qFromBigEndian<quint64>(caja.constData() + 8);
+                cabecera = 16;
             } else if (largo == 0) {
                 // The last box, to the end of the file.
-                return false;
+                largo = quint64(n - i);
             }
-            if (largo < 8)
+            if (largo < quint64(cabecera))
                 return false;
             if (largo > quint64(n - i))
+                return true;
+            // Coded HEVC never holds three zero bytes in a row.
+            if (caja.mid(4, 4) == "mdat" && terminaEnCeros(archivo, i + cabecera, i + qint64(largo)))
                 return true;
             i += qint64(largo);
         }
         return i != n;
+    }
+    if (cabeza.startsWith("RIFF") && archivo.peek(12).mid(8) == "WEBP") {
+        // Chunks as in HEIF, each giving its length. Zeros after the coded data cannot tell a
+        // reserved file here: a picture of one flat colour codes as zeros too.
+        const qint64 n = archivo.size();
+        const QByteArray riff = archivo.read(12);
+        if (qint64(qFromLittleEndian<quint32>(riff.constData() + 4)) + 8 > n)
+            return true;
+        qint64 i = 12;
+        while (n - i >= 8) {
+            if (!archivo.seek(i))
+                return false;
+            const QByteArray trozo = archivo.read(8);
+            if (trozo.left(4) == QByteArray(4, '\0'))
+                return true;
+            const qint64 largo = qFromLittleEndian<quint32>(trozo.constData() + 4);
+            if (largo > n - i - 8)
+                return true;
+            i += 8 + largo + (largo & 1);
+        }
+        return false;
     }
     if (cabeza.startsWith("BM") && cabeza.size() >= 6) {
         // The header gives the file's whole length (0 when the writer did not fill it in).

@@ -301,18 +301,24 @@ QString escribirEntero(const QString& ruta, QColor color)
     return imagen.save(ruta) ? ruta : QString();
 }
 
-// A file as the user may meet it under its own name: the first third of a whole one (a download
-// that stopped there), or a note that is neither a picture nor a video.
-QString escribirDanado(const QString& ruta, bool tercio, QColor color)
+// How a file the user may meet under its own name is damaged: the first third of a whole one (a
+// download that stopped there), a whole one's size with zeros after its first third (the space a
+// download reserves before it writes), or a note that is neither a picture nor a video.
+enum class Dano { tercio, reservado, nota };
+
+QString escribirDanado(const QString& ruta, Dano dano, QColor color)
 {
     QByteArray bytes = QByteArrayLiteral("Notas de la reunión: llevar el logo nuevo.\n");
-    if (tercio) {
+    if (dano != Dano::nota) {
         QTemporaryDir aparte;
         QFile entero(escribirEntero(aparte.filePath(QFileInfo(ruta).fileName()), color));
         if (!entero.open(QIODevice::ReadOnly))
             return {};
         bytes = entero.readAll();
-        bytes.truncate(bytes.size() / 3);
+        const qsizetype todo = bytes.size();
+        bytes.truncate(todo / 3);
+        if (dano == Dano::reservado)
+            bytes.append(QByteArray(todo - bytes.size(), '\0'));
     }
     QDir().mkpath(QFileInfo(ruta).absolutePath());
     QFile archivo(ruta);
@@ -1182,6 +1188,8 @@ private slots:
             pulsar(h->botonExportar());
         }
         QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        QCOMPARE(h->tituloHecho(), enlazadas ? QStringLiteral("Tu imagen está lista, sin «logo 🎉.png», «playa.jpg».")
+                                             : QStringLiteral("Tu imagen está lista."));
         QImage hecha(h->hechos().first().toLocalFile());
         QVERIFY(!hecha.isNull());
         const QColor esquina = hecha.pixelColor(2, 2);
@@ -1312,35 +1320,38 @@ private slots:
     {
         QTest::addColumn<QString>("como");
         QTest::addColumn<QString>("archivo");
-        QTest::addColumn<bool>("tercio");
+        QTest::addColumn<Dano>("dano");
         QTest::addColumn<QString>("aviso");
         const QString incompleto = QStringLiteral("El archivo «%1» está incompleto: falta parte de la imagen.");
         const QString noImagen = QStringLiteral("No pude leer «%1»: no parece una imagen.");
         const QString noVideo = QStringLiteral("No pude leer «%1»: no parece un vídeo.");
-        QTest::newRow("png a un tercio, soltado en el editor") << "soltar" << "logo.png" << true << incompleto.arg("logo.png");
-        QTest::newRow("bmp a un tercio, soltado en el editor") << "soltar" << "logo.bmp" << true << incompleto.arg("logo.bmp");
+        QTest::newRow("png a un tercio, soltado en el editor") << "soltar" << "logo.png" << Dano::tercio << incompleto.arg("logo.png");
+        QTest::newRow("bmp a un tercio, soltado en el editor") << "soltar" << "logo.bmp" << Dano::tercio << incompleto.arg("logo.bmp");
         QTest::newRow("jpeg a un tercio, soltado con el panel de Texto abierto")
-            << "soltarEnTexto" << "logo.jpg" << true << incompleto.arg("logo.jpg");
-        QTest::newRow("heic a un tercio, en el panel de Imágenes") << "imagenes" << "logo.heic" << true << incompleto.arg("logo.heic");
-        QTest::newRow("png que no es imagen, en el panel de Imágenes") << "imagenes" << "logo.png" << false << noImagen.arg("logo.png");
-        QTest::newRow("jpeg a un tercio, detrás") << "detrasImagen" << "playa.jpg" << true << incompleto.arg("playa.jpg");
-        QTest::newRow("heic que no es imagen, detrás") << "detrasImagen" << "playa.heic" << false << noImagen.arg("playa.heic");
-        QTest::newRow("mp4 a un tercio, detrás") << "detrasVideo" << "fondo.mp4" << true << noVideo.arg("fondo.mp4");
-        QTest::newRow("mp4 que no es vídeo, detrás") << "detrasVideo" << "fondo.mp4" << false << noVideo.arg("fondo.mp4");
-        QTest::newRow("png a un tercio, adjunto a «pon esta imagen»") << "pedidoImagen" << "logo.png" << true << incompleto.arg("logo.png");
-        QTest::newRow("jpeg a un tercio, adjunto a «quita el fondo»") << "pedidoFondo" << "playa.jpg" << true << incompleto.arg("playa.jpg");
-        QTest::newRow("mp4 a un tercio, adjunto a «quita el fondo»") << "pedidoFondo" << "fondo.mp4" << true << noVideo.arg("fondo.mp4");
+            << "soltarEnTexto" << "logo.jpg" << Dano::tercio << incompleto.arg("logo.jpg");
+        QTest::newRow("heic a un tercio, en el panel de Imágenes") << "imagenes" << "logo.heic" << Dano::tercio << incompleto.arg("logo.heic");
+        QTest::newRow("png que no es imagen, en el panel de Imágenes") << "imagenes" << "logo.png" << Dano::nota << noImagen.arg("logo.png");
+        QTest::newRow("jpeg a un tercio, detrás") << "detrasImagen" << "playa.jpg" << Dano::tercio << incompleto.arg("playa.jpg");
+        QTest::newRow("heic que no es imagen, detrás") << "detrasImagen" << "playa.heic" << Dano::nota << noImagen.arg("playa.heic");
+        QTest::newRow("mp4 a un tercio, detrás") << "detrasVideo" << "fondo.mp4" << Dano::tercio << noVideo.arg("fondo.mp4");
+        QTest::newRow("mp4 que no es vídeo, detrás") << "detrasVideo" << "fondo.mp4" << Dano::nota << noVideo.arg("fondo.mp4");
+        QTest::newRow("png a un tercio, adjunto a «pon esta imagen»") << "pedidoImagen" << "logo.png" << Dano::tercio << incompleto.arg("logo.png");
+        QTest::newRow("jpeg a un tercio, adjunto a «quita el fondo»") << "pedidoFondo" << "playa.jpg" << Dano::tercio << incompleto.arg("playa.jpg");
+        QTest::newRow("mp4 a un tercio, adjunto a «quita el fondo»") << "pedidoFondo" << "fondo.mp4" << Dano::tercio << noVideo.arg("fondo.mp4");
         QTest::newRow("heic a un tercio, elegido en la respuesta de «quita el fondo»")
-            << "preguntaFondo" << "playa.heic" << true << incompleto.arg("playa.heic");
+            << "preguntaFondo" << "playa.heic" << Dano::tercio << incompleto.arg("playa.heic");
+        QTest::newRow("heic reservado sin escribir, soltado en el editor")
+            << "soltar" << "logo.heic" << Dano::reservado << incompleto.arg("logo.heic");
+        QTest::newRow("webp a un tercio, detrás") << "detrasImagen" << "playa.webp" << Dano::tercio << incompleto.arg("playa.webp");
     }
     void agregadoIlegible()
     {
         QFETCH(QString, como);
         QFETCH(QString, archivo);
-        QFETCH(bool, tercio);
+        QFETCH(Dano, dano);
         QFETCH(QString, aviso);
         Estudio estudio;
-        const QString danado = escribirDanado(estudio.descargas + u'/' + archivo, tercio, QColor(230, 20, 20));
+        const QString danado = escribirDanado(estudio.descargas + u'/' + archivo, dano, QColor(230, 20, 20));
         QVERIFY(!danado.isEmpty());
         const QUrl url = QUrl::fromLocalFile(danado);
 
@@ -1439,27 +1450,29 @@ private slots:
     {
         QTest::addColumn<QString>("uso");
         QTest::addColumn<QString>("archivo");
-        QTest::addColumn<bool>("tercio");
+        QTest::addColumn<Dano>("dano");
         QTest::addColumn<QString>("aviso");
         const QString encima = QStringLiteral(": la imagen que pusiste encima no saldrá al exportar.");
         const QString imagenDetras = QStringLiteral(": la imagen que pusiste detrás no saldrá al exportar.");
         const QString videoDetras = QStringLiteral(": el vídeo que pusiste detrás no saldrá al exportar.");
-        QTest::newRow("png encima, a un tercio") << "encima" << "logo.png" << true
+        QTest::newRow("png encima, a un tercio") << "encima" << "logo.png" << Dano::tercio
                                                  << QStringLiteral("El archivo «logo.png» está incompleto") + encima;
-        QTest::newRow("jpeg encima, a un tercio") << "encima" << "logo.jpg" << true
+        QTest::newRow("jpeg encima, a un tercio") << "encima" << "logo.jpg" << Dano::tercio
                                                   << QStringLiteral("El archivo «logo.jpg» está incompleto") + encima;
-        QTest::newRow("heic detrás, a un tercio") << "imagenDetras" << "playa.heic" << true
+        QTest::newRow("heic detrás, a un tercio") << "imagenDetras" << "playa.heic" << Dano::tercio
                                                   << QStringLiteral("El archivo «playa.heic» está incompleto") + imagenDetras;
-        QTest::newRow("mp4 detrás, a un tercio") << "videoDetras" << "fondo.mp4" << true
+        QTest::newRow("mp4 detrás, a un tercio") << "videoDetras" << "fondo.mp4" << Dano::tercio
                                                  << QStringLiteral("No puedo leer «fondo.mp4»") + videoDetras;
-        QTest::newRow("mp4 detrás que no es vídeo") << "videoDetras" << "fondo.mp4" << false
+        QTest::newRow("mp4 detrás que no es vídeo") << "videoDetras" << "fondo.mp4" << Dano::nota
                                                     << QStringLiteral("No puedo leer «fondo.mp4»") + videoDetras;
+        QTest::newRow("heic encima, reservado sin escribir") << "encima" << "logo.heic" << Dano::reservado
+                                                             << QStringLiteral("El archivo «logo.heic» está incompleto") + encima;
     }
     void ilegibleAlExportar()
     {
         QFETCH(QString, uso);
         QFETCH(QString, archivo);
-        QFETCH(bool, tercio);
+        QFETCH(Dano, dano);
         QFETCH(QString, aviso);
         Estudio estudio;
         Galeria& galeria = estudio.galeria;
@@ -1480,7 +1493,7 @@ private slots:
         pestana.reset();
         galeria.esperarArchivos();
         // As an earlier console saved it: the file referred to where it was picked, since replaced.
-        const QString danado = escribirDanado(estudio.descargas + u'/' + archivo, tercio, rojo);
+        const QString danado = escribirDanado(estudio.descargas + u'/' + archivo, dano, rojo);
         QVERIFY(!danado.isEmpty());
         std::optional<Creacion> c = galeria.buscarCreacion(id);
         QVERIFY(c && c->edicion);
@@ -1509,6 +1522,8 @@ private slots:
         QVERIFY(QDir(estudio.exportadas).isEmpty());
         pulsar(h->botonExportar());
         QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        // The title says what was left out.
+        QCOMPARE(h->tituloHecho(), QStringLiteral("Tu imagen está lista, sin «") + archivo + QStringLiteral("»."));
         const QImage hecha(h->hechos().first().toLocalFile());
         QVERIFY(!hecha.isNull());
         QVERIFY(!hayGris(hecha));

@@ -143,6 +143,8 @@ private slots:
     void fallas_data();
     void fallas();
     void dosClipsDosArchivos();
+    void cortadas_data();
+    void cortadas();
     void perfilDeColor_data();
     void perfilDeColor();
 
@@ -373,4 +375,43 @@ void PruebaClipDeFoto::dosClipsDosArchivos()
 }
 
 QTEST_MAIN(PruebaClipDeFoto)
+// Pictures of one flat colour code long runs of zeros in some formats: whole ones are not taken
+// for cut short; the first third of one, or its size reserved with only a third written, are.
+void PruebaClipDeFoto::cortadas_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<bool>("heic");
+    const QString c = carpeta_.path();
+    const QString heic = escribirHeic(c, 1600, 1200, Qt::black, {}, QStringLiteral("negra.heic"));
+    if (!heic.isEmpty())
+        QTest::newRow("heic negra") << heic << true;
+    QTest::newRow("webp negra") << escribirImagen(c, QStringLiteral("negra.webp"), lisa(1600, 1200, Qt::black)) << false;
+    QTest::newRow("webp blanca") << escribirImagen(c, QStringLiteral("blanca.webp"), lisa(1600, 1200, Qt::white)) << false;
+    QTest::newRow("jpeg negra") << escribirImagen(c, QStringLiteral("negra.jpg"), lisa(1600, 1200, Qt::black)) << false;
+    QTest::newRow("png negra") << escribirImagen(c, QStringLiteral("negra.png"), lisa(1600, 1200, Qt::black)) << false;
+}
+
+void PruebaClipDeFoto::cortadas()
+{
+    QFETCH(QString, ruta);
+    QFETCH(bool, heic);
+    QVERIFY(!ruta.isEmpty());
+    QVERIFY(!imagenIncompleta(ruta));
+    QFile entera(ruta);
+    QVERIFY(entera.open(QIODevice::ReadOnly));
+    const QByteArray todo = entera.readAll();
+    const QString tercio = ruta + QStringLiteral(".tercio");
+    const QString reservada = ruta + QStringLiteral(".reservada");
+    for (const auto& [destino, bytes] :
+         {std::pair{tercio, todo.left(todo.size() / 3)},
+          std::pair{reservada, todo.left(todo.size() / 3) + QByteArray(todo.size() - todo.size() / 3, '\0')}}) {
+        QFile f(destino);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    QVERIFY(imagenIncompleta(tercio));
+    // A reserved file is told only where coded data cannot be zeros.
+    if (heic)
+        QVERIFY(imagenIncompleta(reservada));
+}
+
 #include "PruebaClipDeFoto.moc"
