@@ -150,6 +150,7 @@ public:
     BotonTavro* botonCancelarExportacion() const { return cancelarExportacion_; }
     ProgresoLineal* progreso() const { return progreso_; }
     TextoAjuste* textoPorcentaje() const { return porcentaje_; }
+    TextoAjuste* rotuloHecho() const { return tituloHecho_; }
     BotonTavro* botonCerrar() const { return cerrar_; }
     BotonTavro* botonMostrar() const { return mostrar_; }
 

@@ -1190,6 +1190,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
         QCOMPARE(h->tituloHecho(), enlazadas ? QStringLiteral("Tu imagen está lista, sin «logo 🎉.png», «playa.jpg».")
                                              : QStringLiteral("Tu imagen está lista."));
+        if (enlazadas)
+            verificarTextos(h, QStringLiteral("hoja-exportar-hecho-sin"), {h->rotuloHecho(), h->botonCerrar()});
         QImage hecha(h->hechos().first().toLocalFile());
         QVERIFY(!hecha.isNull());
         const QColor esquina = hecha.pixelColor(2, 2);
