@@ -84,6 +84,8 @@ public:
         bool operator==(const PorAnular&) const = default;
     };
     const QList<PorAnular>& porAnular() const { return porAnular_; }
+    // Whether a revocation is on its way to the service.
+    bool anulando() const { return !anulando_.isEmpty(); }
     void empezarRefresco();
     void elegir(const std::optional<API::Eleccion>& eleccion);
     void registrarToken(const QString& token);

@@ -109,7 +109,12 @@ class PruebaVigia : public QObject {
 private slots:
     void initTestCase() { servicio = new ServicioFalso(this); }
 
-    void cleanup() { LlaveroGuion::soltarTodo(); }
+    void cleanup()
+    {
+        LlaveroGuion::soltarTodo();
+        // A test that stopped early must not leave the notices on the clock init() is about to free.
+        Avisos::compartido().usarReloj(nullptr);
+    }
 
     void init()
     {
@@ -420,6 +425,7 @@ private slots:
         QCOMPARE(avisosDichos(), QStringList{QStringLiteral("No se pudo cerrar tu sesión en Tavro: la llave de este equipo "
                                                            "sigue valiendo hasta que vuelvas a entrar.")});
         QTRY_VERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!vigia->anulando(), 30000);
         vigia.reset();
 
         for (int arranque = 0; arranque < 2; ++arranque) {
@@ -428,6 +434,8 @@ private slots:
             QTRY_VERIFY(!sinRed.restaurando());
             // Its revocation itself was cut: none of it reaches the service once the network is back.
             QTRY_VERIFY(servicio->cortadasSinRed(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")) > antes);
+            // Until the attempt ends: the network layer may send it once more on a new connection.
+            QTRY_VERIFY_WITH_TIMEOUT(!sinRed.anulando(), 30000);
             // A request sent after the retry has failed after it.
             QVERIFY(errorDe(API::leerYo(llave)));
             QCOMPARE(avisosDichos(), QStringList());
@@ -441,7 +449,7 @@ private slots:
             QTRY_COMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 1);
             // The service answered: it is said.
             QStringList dichos;
-            QTRY_VERIFY((dichos += avisosDichos(), !dichos.isEmpty()));
+            QTRY_VERIFY_WITH_TIMEOUT((dichos += avisosDichos(), !dichos.isEmpty()), 30000);
             QCOMPARE(dichos, QStringList{QStringLiteral("Una llave de un acceso anterior en este equipo sigue valiendo: "
                                                         "lo intentaremos de nuevo.")});
             QVERIFY(llaveVale(llave));
