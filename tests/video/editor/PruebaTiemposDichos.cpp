@@ -189,6 +189,33 @@ class PruebaTiemposDichos : public QObject {
 
     std::unique_ptr<ServicioFalso> servicio_;
 
+    // The row's request typed after its steps: the reply, the pieces, and what the player shows
+    // of what it showed before (`queda`); an empty column is not checked. «Eso quita…» is answered
+    // «Sí»; `hecho`: the request must be done.
+    void pedirYVer(bool hecho)
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, pedido);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        QFETCH(QString, queda);
+        Editor e;
+        e.hacerTodo(antes);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList vistoAntes = e.verTodo();
+        e.escribir(pedido);
+        if (e.sesion().pasos().last().tipo == Tipo::pregunta && e.respuesta().startsWith(u"Eso quita"))
+            e.elegir(QStringLiteral("Sí, hazlo"));
+        QCOMPARE(e.respuesta(), texto);
+        if (hecho)
+            QCOMPARE(e.sesion().pasos().last().tipo, Tipo::hecho);
+        if (!piezas.isEmpty())
+            QCOMPARE(e.piezas(), piezas);
+        if (!queda.isEmpty())
+            QCOMPARE(e.verTodo(), verEn(vistoAntes, queda));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -280,24 +307,7 @@ private slots:
         QTest::newRow("corte al principio, quita el principio")
             << QStringList{"quita del 0:00 al 0:04"} << "quita el principio" << "Quité 0:00–0:08." << "12-30" << "8-26";
     }
-    void cambioDicho()
-    {
-        QFETCH(QStringList, antes);
-        QFETCH(QString, pedido);
-        QFETCH(QString, texto);
-        QFETCH(QString, piezas);
-        QFETCH(QString, queda);
-        Editor e;
-        e.hacerTodo(antes);
-        if (QTest::currentTestFailed())
-            return;
-        const QStringList vistoAntes = e.verTodo();
-        e.escribir(pedido);
-        QCOMPARE(e.respuesta(), texto);
-        QCOMPARE(e.sesion().pasos().last().tipo, Tipo::hecho);
-        QCOMPARE(e.piezas(), piezas);
-        QCOMPARE(e.verTodo(), verEn(vistoAntes, queda));
-    }
+    void cambioDicho() { pedirYVer(true); }
 
     // Typed requests on a sped-up stretch, at either edge of a clip «aquí», and past the end: each
     // acts on what plays at those times and replies with them.
@@ -359,28 +369,7 @@ private slots:
             << QStringList{clipAlPrincipio} << "acelera del 0:04 al 0:12" << "Aceleré 0:04–0:12 al doble."
             << "30-34 34-38x2 0-4x2 4-30" << "";
     }
-    void pedidoEnPantalla()
-    {
-        QFETCH(QStringList, antes);
-        QFETCH(QString, pedido);
-        QFETCH(QString, texto);
-        QFETCH(QString, piezas);
-        QFETCH(QString, queda);
-        Editor e;
-        e.hacerTodo(antes);
-        if (QTest::currentTestFailed())
-            return;
-        const QStringList vistoAntes = e.verTodo();
-        e.escribir(pedido);
-        // Most of the video: the question is answered «Sí».
-        if (e.sesion().pasos().last().tipo == Tipo::pregunta && e.respuesta().startsWith(u"Eso quita"))
-            e.elegir(QStringLiteral("Sí, hazlo"));
-        QCOMPARE(e.respuesta(), texto);
-        if (!piezas.isEmpty())
-            QCOMPARE(e.piezas(), piezas);
-        if (!queda.isEmpty())
-            QCOMPARE(e.verTodo(), verEn(vistoAntes, queda));
-    }
+    void pedidoEnPantalla() { pedirYVer(false); }
 
     // A range typed after an undo is read on the video the undo brought back.
     void rangoTrasDeshacer()
