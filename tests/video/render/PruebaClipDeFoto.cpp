@@ -74,7 +74,8 @@ struct PerfilHeic {
 
 // A HEIC photo of one colour made with libheif; empty when this libheif has no HEVC encoder.
 QString escribirHeic(const QString& carpeta, int ancho, int alto, QColor color = QColor(200, 30, 30),
-                     const PerfilHeic& perfil = {}, const QString& nombre = QStringLiteral("foto.HEIC"))
+                     const PerfilHeic& perfil = {}, const QString& nombre = QStringLiteral("foto.HEIC"),
+                     const QByteArray& exif = {})
 {
     if (!heif_have_encoder_for_format(heif_compression_HEVC))
         return {};
@@ -113,7 +114,13 @@ QString escribirHeic(const QString& carpeta, int ancho, int alto, QColor color =
             opciones->macOS_compatibility_workaround_no_nclx_profile = 1;
         }
         const QString destino = carpeta + u'/' + nombre;
-        const bool codificada = heif_context_encode_image(contexto, imagen, codificador, opciones, nullptr).code == heif_error_Ok;
+        heif_image_handle* manija = nullptr;
+        bool codificada = heif_context_encode_image(contexto, imagen, codificador, opciones, &manija).code == heif_error_Ok;
+        if (codificada && !exif.isEmpty())
+            codificada = heif_context_add_exif_metadata(contexto, manija, exif.constData(), int(exif.size())).code
+                      == heif_error_Ok;
+        if (manija)
+            heif_image_handle_release(manija);
         heif_encoding_options_free(opciones);
         heif_nclx_color_profile_free(nclx);
         if (codificada
@@ -385,7 +392,36 @@ void PruebaClipDeFoto::cortadas_data()
     const QString heic = escribirHeic(c, 1600, 1200, Qt::black, {}, QStringLiteral("negra.heic"));
     if (!heic.isEmpty())
         QTest::newRow("heic negra") << heic << true;
+    // Exif as Windows leaves it after an edit: a padding tag of zeros at its end, stored last.
+    QByteArray exif("II*\0\x08\0\0\0\x01\0\x1c\xea\x07\0\x0c\x08\0\0\x1a\0\0\0\0\0\0\0", 26);
+    exif += QByteArray("\x1c\xea", 2) + QByteArray(2058, '\0');
+    const QString conExif = escribirHeic(c, 640, 480, QColor(200, 30, 30), {}, QStringLiteral("exif.heic"), exif);
+    if (!conExif.isEmpty())
+        QTest::newRow("heic con exif de relleno") << conExif << false;
     QTest::newRow("webp negra") << escribirImagen(c, QStringLiteral("negra.webp"), lisa(1600, 1200, Qt::black)) << false;
+    QImage transparente(640, 480, QImage::Format_ARGB32);
+    transparente.fill(QColor(0, 0, 0, 0));
+    // A whole WebP with something after its RIFF data, and one rewritten with an Exif chunk of odd
+    // length and its padding byte.
+    QFile webp(c + QStringLiteral("/negra.webp"));
+    QVERIFY(webp.open(QIODevice::ReadOnly));
+    const QByteArray simple = webp.readAll();
+    QCOMPARE(simple.mid(12, 4), QByteArray("VP8 "));
+    const auto escribirBytes = [&c](const QString& nombre, const QByteArray& bytes) {
+        QFile f(c + u'/' + nombre);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? f.fileName() : QString();
+    };
+    QTest::newRow("webp con ceros detrás") << escribirBytes(QStringLiteral("detras.webp"), simple + QByteArray(16, '\0'))
+                                           << false;
+    QByteArray extendida = QByteArray("VP8X\x0a\0\0\0\x08\0\0\0", 12) + QByteArray("\x3f\x06\0\xaf\x04\0", 6)
+                         + simple.mid(12) + QByteArray("EXIF\x05\0\0\0MM\0*\0\0", 14);
+    const quint32 largoRiff = quint32(extendida.size() + 4);
+    extendida.prepend(QByteArray("WEBP", 4));
+    extendida.prepend(QByteArray(reinterpret_cast<const char*>(&largoRiff), 4));
+    extendida.prepend(QByteArray("RIFF", 4));
+    QTest::newRow("webp con exif impar") << escribirBytes(QStringLiteral("exif.webp"), extendida) << false;
+    QTest::newRow("webp transparente")
+        << escribirImagen(c, QStringLiteral("transparente.webp"), transparente) << false;
     QTest::newRow("webp blanca") << escribirImagen(c, QStringLiteral("blanca.webp"), lisa(1600, 1200, Qt::white)) << false;
     QTest::newRow("jpeg negra") << escribirImagen(c, QStringLiteral("negra.jpg"), lisa(1600, 1200, Qt::black)) << false;
     QTest::newRow("png negra") << escribirImagen(c, QStringLiteral("negra.png"), lisa(1600, 1200, Qt::black)) << false;
@@ -396,6 +432,7 @@ void PruebaClipDeFoto::cortadas()
     QFETCH(QString, ruta);
     QFETCH(bool, heic);
     QVERIFY(!ruta.isEmpty());
+    QVERIFY(cargarImagenEnCaja(ruta, QSize(64, 64)));
     QVERIFY(!imagenIncompleta(ruta));
     QFile entera(ruta);
     QVERIFY(entera.open(QIODevice::ReadOnly));
