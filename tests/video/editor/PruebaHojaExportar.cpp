@@ -1032,6 +1032,50 @@ private slots:
         QTRY_VERIFY(!h);
     }
 
+    // A video with a logo that went missing exports, once pressed again, without it, and its title
+    // says so, for one file or one per part; a logo back before the second press is not named.
+    void videoSinElLogo_data()
+    {
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<bool>("vuelve");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("un mp4") << "0-2" << false << "Tu vídeo está listo, sin «logo.png».";
+        QTest::newRow("dos partes") << "0-1.5 3-4.5*" << false << "Tus 2 archivos están listos, sin «logo.png».";
+        QTest::newRow("el logo vuelve antes de exportar") << "0-2" << true << "Tu vídeo está listo.";
+    }
+    void videoSinElLogo()
+    {
+        QFETCH(QString, piezas);
+        QFETCH(bool, vuelve);
+        QFETCH(QString, titulo);
+        QTemporaryDir carpeta;
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), carpeta.path());
+        const QString logo = carpeta.filePath(QStringLiteral("Descargas/logo.png"));
+        QWidget editor;
+        auto* sesion = new EdicionVideo(&editor);
+        const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+        sesion->ponerFuentes({{medio, 0, medio.duracion}});
+        sesion->ponerDuracion(medio.duracion);
+        sesion->ponerPiezas(leerPiezas(piezas));
+        sesion->ponerTamanoOriginal({320, 240});
+        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/medios/prueba.mp4")));
+        Superpuesto encima;
+        encima.tipo = Superpuesto::Tipo::deImagen(QUrl::fromLocalFile(logo));
+        encima.inicio = 0;
+        encima.fin = 3;
+        sesion->ponerSuperpuestos({encima});
+        editor.show();
+        QPointer<HojaExportar> h = HojaExportar::presentar(*sesion);
+        pulsar(h->botonExportar());
+        QCOMPARE(h->estado(), Estado::opciones);
+        QVERIFY(h->falla().has_value());
+        if (vuelve)
+            QVERIFY(!escribirLisa(logo, {40, 40}, QColor(230, 20, 20)).isEmpty());
+        pulsar(h->botonExportar());
+        QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        QCOMPARE(h->tituloHecho(), titulo);
+    }
+
     // The editor's export button opens the sheet over the editor's window, for the editor's session.
     void desdeElEditor()
     {
