@@ -337,6 +337,19 @@ bool hayGris(const QImage& imagen)
 
 // A green photo in the downloads of a temporary home, a gallery, and an export folder that starts
 // empty.
+// The 8 s test video with `piezas`, in a session of `editor`, as the editor holds it once opened.
+EdicionVideo* abrirPrueba(QWidget& editor, const QString& piezas)
+{
+    auto* sesion = new EdicionVideo(&editor);
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+    sesion->ponerFuentes({{medio, 0, medio.duracion}});
+    sesion->ponerDuracion(medio.duracion);
+    sesion->ponerPiezas(leerPiezas(piezas));
+    sesion->ponerTamanoOriginal({320, 240});
+    sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/medios/prueba.mp4")));
+    return sesion;
+}
+
 struct Estudio {
     QTemporaryDir carpeta;
     QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
@@ -997,13 +1010,7 @@ private slots:
         QTemporaryDir carpeta;
         Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), carpeta.path());
         QWidget editor;
-        auto* sesion = new EdicionVideo(&editor);
-        const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
-        sesion->ponerFuentes({{medio, 0, medio.duracion}});
-        sesion->ponerDuracion(medio.duracion);
-        sesion->ponerPiezas(leerPiezas(piezas));
-        sesion->ponerTamanoOriginal({320, 240});
-        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/medios/prueba.mp4")));
+        EdicionVideo* sesion = abrirPrueba(editor, piezas);
         editor.show();
         QPointer<HojaExportar> h = HojaExportar::presentar(*sesion);
         QCOMPARE(h->parentWidget(), &editor);
@@ -1052,13 +1059,7 @@ private slots:
         Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), carpeta.path());
         const QString logo = carpeta.filePath(QStringLiteral("Descargas/logo.png"));
         QWidget editor;
-        auto* sesion = new EdicionVideo(&editor);
-        const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
-        sesion->ponerFuentes({{medio, 0, medio.duracion}});
-        sesion->ponerDuracion(medio.duracion);
-        sesion->ponerPiezas(leerPiezas(piezas));
-        sesion->ponerTamanoOriginal({320, 240});
-        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/medios/prueba.mp4")));
+        EdicionVideo* sesion = abrirPrueba(editor, piezas);
         Superpuesto encima;
         encima.tipo = Superpuesto::Tipo::deImagen(QUrl::fromLocalFile(logo));
         encima.inicio = 0;
