@@ -522,6 +522,9 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
 {
     const double largo = obtenerDuracionEditada();
     const QString minusculas = texto.toLower();
+    // Away from the ends of the video on screen: where a clip placed first meets the footage is
+    // the start of the footage and the middle of the video.
+    const auto dentroDePantalla = [largo](double t) { return t > margenExtremos && t < largo - margenExtremos; };
 
     if (const auto n = leerNumeroDePartes(texto); n && *n >= 2) {
         anotarTraza(paso, Traza::lectura,
@@ -568,8 +571,9 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
                 candidatos.append(b);
         }
         QList<double> tiempos;
-        for (double t : filtrarTiemposInteriores(candidatos))
-            tiempos.append(ubicarMomento(t));
+        for (double t : std::as_const(candidatos))
+            if (const double enPantalla = ubicarMomento(t); dentroDePantalla(enPantalla))
+                tiempos.append(enPantalla);
         if (tiempos.isEmpty()) {
             const QString respuesta =
                 tramos.isEmpty()
@@ -604,8 +608,9 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
         co_return;
     const Decision& decision = *respuesta;
     if (decision.actuar && !decision.claves.isEmpty()) {
-        if (const auto parte = partePorId(partes, decision.claves.front()); parte && parte->inicio > 0.3) {
-            auto tarea = dividirEn({ubicarMomento(parte->inicio)}, paso, false);
+        const auto parte = partePorId(partes, decision.claves.front());
+        if (const double enPantalla = parte ? ubicarMomento(parte->inicio) : 0; enPantalla > margenExtremos) {
+            auto tarea = dividirEn({enPantalla}, paso, false);
             co_await std::move(tarea);
             co_return;
         }
@@ -615,15 +620,15 @@ QCoro::Task<> EdicionVideo::ejecutarDividir(QString texto, int paso)
     const double mitad = 0.5 * largo;
     QList<Paso::Opcion> elegibles{{QStringLiteral("mitad"),
                                    QStringLiteral("A la mitad (") + formatearMinutosSegundos(mitad) + u')'}};
-    const auto enPantalla = [this](const Parte& parte) {
+    const auto enPantalla = [this, &dentroDePantalla](const Parte& parte) {
         const double t = parte.inicio;
         const bool guardada = std::any_of(piezas_.cbegin(), piezas_.cend(), [t](const EdicionVideo::Pieza& p) {
             return p.inicio <= t + 0.05 && t + 0.05 < p.fin;
         });
-        return guardada && pasarATiempoEditado(t) > margenExtremos;
+        return guardada && dentroDePantalla(ubicarMomento(t));
     };
     QList<Parte> ofrecidas;
-    for (const Parte& p : filtrarPartesInteriores(partesPorId(partes, decision.claves)))
+    for (const Parte& p : partesPorId(partes, decision.claves))
         if (ofrecidas.size() < 2 && enPantalla(p))
             ofrecidas.append(p);
     elegibles += opcionesEnPantalla(ofrecidas, true);

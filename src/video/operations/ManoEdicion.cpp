@@ -15,7 +15,7 @@ namespace {
 constexpr double largoMinimo = 0.2;
 // How close two times are to count as touching.
 constexpr double toque = 0.001;
-// No division this close to either end of the source, nor to a piece's edges.
+// No division this close to either end of the video on screen.
 constexpr double margenExtremos = 0.3;
 // A pending crop this close to the whole frame means no crop.
 constexpr double cuadroEntero = 0.995;

@@ -4,9 +4,11 @@
 #include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QSet>
 #include <QPdfDocument>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -402,6 +404,100 @@ bool terminaEnCeros(QFile& archivo, qint64 desde, qint64 hasta)
     return cola.size() == tramo && cola.count('\0') == tramo;
 }
 
+// Reads big-endian fields of `n` bytes (0, 2, 4 or 8) one after another; `bien` turns false past the end.
+struct LectorCampos {
+    const QByteArray& d;
+    qsizetype i = 0;
+    bool bien = true;
+    quint64 leer(int n)
+    {
+        if (n == 0)
+            return 0;
+        if (i + n > d.size()) {
+            bien = false;
+            i = d.size();
+            return 0;
+        }
+        quint64 v = 0;
+        for (int k = 0; k < n; ++k)
+            v = (v << 8) | uchar(d.at(i + k));
+        i += n;
+        return v;
+    }
+};
+
+// The byte ranges of the file that hold coded HEVC pictures (the image, its tiles, its alpha, its
+// thumbnail), as the `meta` box's item list and locations give them; empty when they cannot be read.
+QList<std::pair<qint64, qint64>> tramosHevc(const QByteArray& meta, qint64 largoArchivo)
+{
+    // The children of a box's content from `desde` to `hasta`: type → [start, end) of its content.
+    const auto hijos = [&meta](qsizetype desde, qsizetype hasta) {
+        QHash<QByteArray, std::pair<qsizetype, qsizetype>> cajas;
+        while (hasta - desde >= 8) {
+            const quint32 largo = qFromBigEndian<quint32>(meta.constData() + desde);
+            if (largo < 8 || largo > quint64(hasta - desde))
+                break;
+            cajas.insert(meta.mid(desde + 4, 4), {desde + 8, desde + qsizetype(largo)});
+            desde += largo;
+        }
+        return cajas;
+    };
+    // `meta` is a full box: four bytes of version and flags before its children.
+    const auto cajas = hijos(4, meta.size());
+    if (!cajas.contains("iinf") || !cajas.contains("iloc"))
+        return {};
+    QSet<quint32> hevc;
+    {
+        const auto [desde, hasta] = cajas.value("iinf");
+        LectorCampos l{meta, desde};
+        const int version = int(l.leer(1));
+        l.leer(3);
+        l.leer(version == 0 ? 2 : 4);
+        while (l.bien && hasta - l.i >= 8) {
+            const qsizetype caja = l.i;
+            const quint32 largo = quint32(l.leer(4));
+            if (largo < 8 || largo > quint64(hasta - caja) || l.leer(4) != 0x696e6665)  // infe
+                break;
+            const int v = int(l.leer(1));
+            l.leer(3);
+            if (v >= 2) {
+                const quint32 id = quint32(l.leer(v == 2 ? 2 : 4));
+                l.leer(2);
+                const QByteArray tipo = meta.mid(l.i, 4);
+                if (tipo == "hvc1" || tipo == "hev1")
+                    hevc.insert(id);
+            }
+            l.i = caja + largo;
+        }
+    }
+    QList<std::pair<qint64, qint64>> tramos;
+    const auto [desde, hasta] = cajas.value("iloc");
+    LectorCampos l{meta, desde};
+    const int version = int(l.leer(1));
+    l.leer(3);
+    const int tamanos = int(l.leer(1));
+    const int otros = int(l.leer(1));
+    const int desplazamiento = tamanos >> 4, largoExtension = tamanos & 0xF, base = otros >> 4;
+    const int indice = version >= 1 ? otros & 0xF : 0;
+    const quint64 n = l.leer(version < 2 ? 2 : 4);
+    for (quint64 k = 0; k < n && l.bien && l.i <= hasta; ++k) {
+        const quint32 id = quint32(l.leer(version < 2 ? 2 : 4));
+        const int metodo = version >= 1 ? int(l.leer(2) & 0xF) : 0;
+        const quint64 referencia = l.leer(2);
+        const quint64 inicio = l.leer(base);
+        const quint64 extensiones = l.leer(2);
+        for (quint64 e = 0; e < extensiones && l.bien; ++e) {
+            l.leer(indice);
+            const quint64 a = inicio + l.leer(desplazamiento);
+            const quint64 largo = l.leer(largoExtension);
+            // Only data in this file, at file offsets.
+            if (hevc.contains(id) && metodo == 0 && referencia == 0 && a < quint64(largoArchivo))
+                tramos.append({qint64(a), largo == 0 ? largoArchivo : qint64(std::min<quint64>(a + largo, largoArchivo))});
+        }
+    }
+    return l.bien ? tramos : QList<std::pair<qint64, qint64>>{};
+}
+
 } // namespace
 
 bool imagenIncompleta(const QString& ruta)
@@ -422,6 +518,7 @@ bool imagenIncompleta(const QString& ruta)
         // the file, or a header cut in two, was cut off.
         const qint64 n = archivo.size();
         qint64 i = 0;
+        QByteArray meta;
         while (n - i >= 8) {
             if (!archivo.seek(i))
                 return false;
@@ -444,20 +541,27 @@ bool imagenIncompleta(const QString& ruta)
                 return false;
             if (largo > quint64(n - i))
                 return true;
-            // Coded HEVC never holds three zero bytes in a row.
-            if (caja.mid(4, 4) == "mdat" && terminaEnCeros(archivo, i + cabecera, i + qint64(largo)))
-                return true;
+            if (caja.mid(4, 4) == "meta" && largo - quint64(cabecera) <= quint64(16 << 20) && archivo.seek(i + cabecera))
+                meta = archivo.read(qint64(largo) - cabecera);
             i += qint64(largo);
         }
-        return i != n;
+        if (i != n)
+            return true;
+        // Coded HEVC never holds three zero bytes in a row: a picture whose data ends in zeros was
+        // reserved and never written. Only the pictures' own data: Exif may end in padding zeros.
+        for (const auto& [desde, hasta] : tramosHevc(meta, n))
+            if (terminaEnCeros(archivo, desde, hasta))
+                return true;
+        return false;
     }
     if (cabeza.startsWith("RIFF") && archivo.peek(12).mid(8) == "WEBP") {
         // Chunks as in HEIF, each giving its length. Zeros after the coded data cannot tell a
         // reserved file here: a picture of one flat colour codes as zeros too.
-        const qint64 n = archivo.size();
         const QByteArray riff = archivo.read(12);
-        if (qint64(qFromLittleEndian<quint32>(riff.constData() + 4)) + 8 > n)
+        const qint64 n = qint64(qFromLittleEndian<quint32>(riff.constData() + 4)) + 8;
+        if (n > archivo.size())
             return true;
+        // What follows the RIFF data is not the picture's.
         qint64 i = 12;
         while (n - i >= 8) {
             if (!archivo.seek(i))

@@ -337,6 +337,19 @@ bool hayGris(const QImage& imagen)
 
 // A green photo in the downloads of a temporary home, a gallery, and an export folder that starts
 // empty.
+// The 8 s test video with `piezas`, in a session of `editor`, as the editor holds it once opened.
+EdicionVideo* abrirPrueba(QWidget& editor, const QString& piezas)
+{
+    auto* sesion = new EdicionVideo(&editor);
+    const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
+    sesion->ponerFuentes({{medio, 0, medio.duracion}});
+    sesion->ponerDuracion(medio.duracion);
+    sesion->ponerPiezas(leerPiezas(piezas));
+    sesion->ponerTamanoOriginal({320, 240});
+    sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/medios/prueba.mp4")));
+    return sesion;
+}
+
 struct Estudio {
     QTemporaryDir carpeta;
     QString exportadas = carpeta.filePath(QStringLiteral("Exportadas"));
@@ -997,13 +1010,7 @@ private slots:
         QTemporaryDir carpeta;
         Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), carpeta.path());
         QWidget editor;
-        auto* sesion = new EdicionVideo(&editor);
-        const MedioVideo medio = MedioVideo::sondear(medioPrueba(MedioPrueba::Variante::sencillo));
-        sesion->ponerFuentes({{medio, 0, medio.duracion}});
-        sesion->ponerDuracion(medio.duracion);
-        sesion->ponerPiezas(leerPiezas(piezas));
-        sesion->ponerTamanoOriginal({320, 240});
-        sesion->ponerUrl(QUrl::fromLocalFile(QStringLiteral("/medios/prueba.mp4")));
+        EdicionVideo* sesion = abrirPrueba(editor, piezas);
         editor.show();
         QPointer<HojaExportar> h = HojaExportar::presentar(*sesion);
         QCOMPARE(h->parentWidget(), &editor);
@@ -1030,6 +1037,44 @@ private slots:
         QCOMPARE(abridor.abiertas, QList<QUrl>{QUrl::fromLocalFile(carpeta.path())});
         pulsar(h->botonCerrar());
         QTRY_VERIFY(!h);
+    }
+
+    // A video with a logo that went missing exports, once pressed again, without it, and its title
+    // says so, for one file or one per part; a logo back before the second press is not named.
+    void videoSinElLogo_data()
+    {
+        QTest::addColumn<QString>("piezas");
+        QTest::addColumn<bool>("vuelve");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("un mp4") << "0-2" << false << "Tu vídeo está listo, sin «logo.png».";
+        QTest::newRow("dos partes") << "0-1.5 3-4.5*" << false << "Tus 2 archivos están listos, sin «logo.png».";
+        QTest::newRow("el logo vuelve antes de exportar") << "0-2" << true << "Tu vídeo está listo.";
+    }
+    void videoSinElLogo()
+    {
+        QFETCH(QString, piezas);
+        QFETCH(bool, vuelve);
+        QFETCH(QString, titulo);
+        QTemporaryDir carpeta;
+        Preferencias::compartidas().poner(QStringLiteral("carpetaExportar"), carpeta.path());
+        const QString logo = carpeta.filePath(QStringLiteral("Descargas/logo.png"));
+        QWidget editor;
+        EdicionVideo* sesion = abrirPrueba(editor, piezas);
+        Superpuesto encima;
+        encima.tipo = Superpuesto::Tipo::deImagen(QUrl::fromLocalFile(logo));
+        encima.inicio = 0;
+        encima.fin = 3;
+        sesion->ponerSuperpuestos({encima});
+        editor.show();
+        QPointer<HojaExportar> h = HojaExportar::presentar(*sesion);
+        pulsar(h->botonExportar());
+        QCOMPARE(h->estado(), Estado::opciones);
+        QVERIFY(h->falla().has_value());
+        if (vuelve)
+            QVERIFY(!escribirLisa(logo, {40, 40}, QColor(230, 20, 20)).isEmpty());
+        pulsar(h->botonExportar());
+        QTRY_COMPARE_WITH_TIMEOUT(h->estado(), Estado::hecho, 60000);
+        QCOMPARE(h->tituloHecho(), titulo);
     }
 
     // The editor's export button opens the sheet over the editor's window, for the editor's session.

@@ -100,11 +100,24 @@ struct Editor : EditorConMenu {
                      30000),
                  qPrintable(pedido));
     }
-    // «cabezal:s» moves the player; «clip:…» asks for the 8 s test clip, chosen in the file dialog.
+    // «cabezal:s» moves the player; «clip:…» asks for the 8 s test clip, chosen in the file dialog;
+    // «persona:a-b» has a person seen from a to b of the footage, looked at every half second.
     void hacer(const QString& paso)
     {
         if (paso.startsWith(u"cabezal:")) {
             reproductor->ponerTiempo(paso.mid(8).toDouble());
+            return;
+        }
+        if (paso.startsWith(u"persona:")) {
+            const QStringList ab = paso.mid(8).split(u'-');
+            QList<Mirada> miradas;
+            for (int i = 0; i < 60; ++i) {
+                Mirada m;
+                m.t = i * 0.5;
+                m.personas = m.t >= ab.at(0).toDouble() && m.t < ab.at(1).toDouble() ? 1 : 0;
+                miradas.append(m);
+            }
+            sesion().ponerMiradas(miradas);
             return;
         }
         escribir(paso.startsWith(u"clip:") ? paso.mid(5) : paso);
@@ -345,6 +358,23 @@ private slots:
         QTest::newRow("clip aquí en 0:05, quita del 0:13 al 0:15")
             << clipEnCinco << "quita del 0:13 al 0:15" << "Quité 0:13–0:15." << "0-5 30-38 7-10m 10-30"
             << "0-13 15-38";
+        QTest::newRow("acelerado, divide en el 0:03")
+            << QStringList{"acelera del 0:00 al 0:10"} << "divide en el 0:03"
+            << "Dividí el vídeo en 0:03: ahora son 2 partes. Al exportar, cada una sale en su archivo."
+            << "0-6x2 6-10x2* 10-30" << "0-25";
+        QTest::newRow("clip al principio, divide en 3 partes")
+            << QStringList{clipAlPrincipio} << "divide en 3 partes"
+            << "Dividí el vídeo en 0:12, 0:25: ahora son 3 partes. Al exportar, cada una sale en su archivo."
+            << "30-38 0-4.66666666667 4.66666666667-17.3333333333* 17.3333333333-30*" << "0-38";
+        // Where the clip placed first meets the footage is the middle of the video on screen.
+        QTest::newRow("clip al principio, divide donde sale una persona")
+            << QStringList{clipAlPrincipio, "persona:0-5"} << "divide donde sale una persona"
+            << "Dividí el vídeo en 0:08, 0:12: ahora son 3 partes. Al exportar, cada una sale en su archivo."
+            << "30-38 0-4.75* 4.75-30*" << "0-38";
+        QTest::newRow("clip al final, divide donde sale una persona")
+            << QStringList{"clip:añade un clip al final", "persona:20-30"} << "divide donde sale una persona"
+            << "Dividí el vídeo en 0:19, 0:30: ahora son 3 partes. Al exportar, cada una sale en su archivo."
+            << "0-19.75 19.75-30* 30-38*" << "0-38";
         QTest::newRow("clip al principio, divide en el 0:08")
             << QStringList{clipAlPrincipio} << "divide en el 0:08"
             << "Dividí el vídeo en 0:08: ahora son 2 partes. Al exportar, cada una sale en su archivo." << "30-38 0-30*"
@@ -414,6 +444,89 @@ private slots:
         QTRY_COMPARE(e.piezas(), QStringLiteral("0-5 30-38 12-30"));
         QTRY_COMPARE(e.reproductor->tiempo, 13.0);
         QCOMPARE(e.loQueSeVe(13.1), QStringLiteral("playa 12.1"));
+    }
+
+    // Ctrl+B divides where the player is on screen, on the side of a clip's edge the player is;
+    // undo and redo take it back and bring it again.
+    void dividirConElCabezal_data()
+    {
+        QTest::addColumn<double>("cabezal");
+        QTest::addColumn<QString>("piezas");
+
+        QTest::newRow("donde empieza el clip") << 5.0 << "0-5 30-38* 5-10m 10-30";
+        QTest::newRow("donde acaba el clip") << 13.0 << "0-5 30-38 5-10m* 10-30";
+        QTest::newRow("justo antes del clip") << 4.9 << "0-4.9 4.9-5* 30-38 5-10m 10-30";
+        QTest::newRow("justo tras el clip") << 13.1 << "0-5 30-38 5-5.1m 5.1-10m* 10-30";
+        QTest::newRow("dentro del clip") << 9.0 << "0-5 30-34 34-38* 5-10m 10-30";
+    }
+    void dividirConElCabezal()
+    {
+        QFETCH(double, cabezal);
+        QFETCH(QString, piezas);
+        Editor e;
+        e.hacerTodo(clipEnCinco);
+        if (QTest::currentTestFailed())
+            return;
+        const QString antes = e.piezas();
+        e.reproductor->ponerTiempo(cabezal);
+        e.panel->caja()->clearFocus();
+        e.vista->setFocus();
+        QTest::keyClick(e.teclado(), Qt::Key_B, Qt::ControlModifier);
+        QTRY_COMPARE(e.piezas(), piezas);
+        QTRY_COMPARE(e.reproductor->tiempo, cabezal);
+        QTest::keyClick(e.teclado(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(e.piezas(), antes);
+        QTest::keyClick(e.teclado(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(e.piezas(), piezas);
+    }
+
+    // A sentence the service names, or the one chosen in «¿Dónde lo divido?», divides where it
+    // starts on screen: after a clip placed first, where the footage starts is the middle.
+    void dividirEnUnaFrase_data()
+    {
+        QTest::addColumn<QStringList>("antes");
+        QTest::addColumn<QString>("claves");  // the service's parts, «p1» sure, «p1 p3» unsure
+        QTest::addColumn<QString>("eleccion");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("piezas");
+
+        QTest::newRow("clip al principio, la primera frase")
+            << QStringList{clipAlPrincipio} << "p1" << ""
+            << "Dividí el vídeo en 0:08: ahora son 2 partes. Al exportar, cada una sale en su archivo." << "30-38 0-30*";
+        QTest::newRow("clip aquí en 0:05, la segunda frase")
+            << clipEnCinco << "p3" << ""
+            << "Dividí el vídeo en 0:14: ahora son 2 partes. Al exportar, cada una sale en su archivo."
+            << "0-5 30-38 5-6m 6-10m* 10-30";
+        QTest::newRow("clip al principio, elegida la primera frase")
+            << QStringList{clipAlPrincipio} << "p1 p3" << "Antes de 0:08 · «hola a todos»"
+            << "Dividí el vídeo en 0:08: ahora son 2 partes. Al exportar, cada una sale en su archivo." << "30-38 0-30*";
+    }
+    void dividirEnUnaFrase()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, claves);
+        QFETCH(QString, eleccion);
+        QFETCH(QString, texto);
+        QFETCH(QString, piezas);
+        Editor e;
+        e.hacerTodo(antes);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList partes = claves.split(u' ');
+        servicio_->responder(QStringLiteral("POST"), QStringLiteral("/v1/decide"), [partes](const ServicioFalso::Peticion&) {
+            QJsonObject probabilidades;
+            for (const QString& p : partes)
+                probabilidades.insert(p, partes.size() == 1 ? 0.9 : 0.3);
+            return ServicioFalso::texto(decision(probabilidades, partes.size() == 1 ? 0.95 : 0.2), 200,
+                                        "application/json");
+        });
+        e.escribir(QStringLiteral("divide donde empieza esa frase"));
+        if (!eleccion.isEmpty()) {
+            QCOMPARE(e.respuesta(), QStringLiteral("¿Dónde lo divido?"));
+            e.elegir(eleccion);
+        }
+        QCOMPARE(e.respuesta(), texto);
+        QCOMPARE(e.piezas(), piezas);
     }
 
     // The confirmation counts against the video on screen, not the footage it came from.

@@ -72,9 +72,18 @@ struct PerfilHeic {
     int transferencia = 13;
 };
 
+// What a HEIC holds besides its picture, as phones and editors write them.
+struct FormaHeic {
+    QByteArray exif;
+    bool alfa = false;  // an alpha plane, coded as a picture of its own
+    bool miniatura = false;
+    int bits = 8;       // 8 or 10
+};
+
 // A HEIC photo of one colour made with libheif; empty when this libheif has no HEVC encoder.
 QString escribirHeic(const QString& carpeta, int ancho, int alto, QColor color = QColor(200, 30, 30),
-                     const PerfilHeic& perfil = {}, const QString& nombre = QStringLiteral("foto.HEIC"))
+                     const PerfilHeic& perfil = {}, const QString& nombre = QStringLiteral("foto.HEIC"),
+                     const FormaHeic& forma = {})
 {
     if (!heif_have_encoder_for_format(heif_compression_HEVC))
         return {};
@@ -83,16 +92,27 @@ QString escribirHeic(const QString& carpeta, int ancho, int alto, QColor color =
     heif_image* imagen = nullptr;
     QString ruta;
     if (heif_context_get_encoder_for_format(contexto, heif_compression_HEVC, &codificador).code == heif_error_Ok
-        && heif_image_create(ancho, alto, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &imagen).code == heif_error_Ok
-        && heif_image_add_plane(imagen, heif_channel_interleaved, ancho, alto, 8).code == heif_error_Ok) {
+        && heif_image_create(ancho, alto, heif_colorspace_RGB,
+                             forma.bits > 8 ? (forma.alfa ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                            : (forma.alfa ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB),
+                             &imagen).code == heif_error_Ok
+        && heif_image_add_plane(imagen, heif_channel_interleaved, ancho, alto, forma.bits).code == heif_error_Ok) {
         int paso = 0;
         uint8_t* datos = heif_image_get_plane(imagen, heif_channel_interleaved, &paso);
+        const int canales = forma.alfa ? 4 : 3;
+        const int bytes = forma.bits > 8 ? 2 : 1;
+        const int maximo = (1 << forma.bits) - 1;
+        // Half transparent: the alpha plane is not flat zeros either.
+        const int valores[4] = {color.red(), color.green(), color.blue(), 128};
         for (int y = 0; y < alto; ++y)
-            for (int x = 0; x < ancho * 3; x += 3) {
-                datos[y * paso + x] = uint8_t(color.red());
-                datos[y * paso + x + 1] = uint8_t(color.green());
-                datos[y * paso + x + 2] = uint8_t(color.blue());
-            }
+            for (int x = 0; x < ancho; ++x)
+                for (int k = 0; k < canales; ++k) {
+                    const int v = valores[k] * maximo / 255;
+                    uint8_t* muestra = datos + y * paso + (x * canales + k) * bytes;
+                    muestra[0] = uint8_t(v & 0xFF);
+                    if (bytes == 2)
+                        muestra[1] = uint8_t(v >> 8);
+                }
         if (!perfil.icc.isEmpty())
             heif_image_set_raw_color_profile(imagen, "prof", perfil.icc.constData(), size_t(perfil.icc.size()));
         heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
@@ -113,7 +133,16 @@ QString escribirHeic(const QString& carpeta, int ancho, int alto, QColor color =
             opciones->macOS_compatibility_workaround_no_nclx_profile = 1;
         }
         const QString destino = carpeta + u'/' + nombre;
-        const bool codificada = heif_context_encode_image(contexto, imagen, codificador, opciones, nullptr).code == heif_error_Ok;
+        heif_image_handle* manija = nullptr;
+        bool codificada = heif_context_encode_image(contexto, imagen, codificador, opciones, &manija).code == heif_error_Ok;
+        if (codificada && forma.miniatura)
+            codificada = heif_context_encode_thumbnail(contexto, imagen, manija, codificador, opciones, 64, nullptr).code
+                      == heif_error_Ok;
+        if (codificada && !forma.exif.isEmpty())
+            codificada = heif_context_add_exif_metadata(contexto, manija, forma.exif.constData(), int(forma.exif.size())).code
+                      == heif_error_Ok;
+        if (manija)
+            heif_image_handle_release(manija);
         heif_encoding_options_free(opciones);
         heif_nclx_color_profile_free(nclx);
         if (codificada
@@ -385,7 +414,40 @@ void PruebaClipDeFoto::cortadas_data()
     const QString heic = escribirHeic(c, 1600, 1200, Qt::black, {}, QStringLiteral("negra.heic"));
     if (!heic.isEmpty())
         QTest::newRow("heic negra") << heic << true;
+    // Exif as Windows leaves it after an edit: a padding tag of zeros at its end, stored last.
+    QByteArray exif("II*\0\x08\0\0\0\x01\0\x1c\xea\x07\0\x0c\x08\0\0\x1a\0\0\0\0\0\0\0", 26);
+    exif += QByteArray("\x1c\xea", 2) + QByteArray(2058, '\0');
+    const QString conExif = escribirHeic(c, 640, 480, QColor(200, 30, 30), {}, QStringLiteral("exif.heic"), {exif});
+    if (!conExif.isEmpty())
+        QTest::newRow("heic con exif de relleno") << conExif << false;
+    const QString completa =
+        escribirHeic(c, 640, 480, Qt::black, {}, QStringLiteral("alfa.heic"), {exif, true, true, 10});
+    if (!completa.isEmpty())
+        QTest::newRow("heic de 10 bits con alfa, miniatura y exif") << completa << true;
     QTest::newRow("webp negra") << escribirImagen(c, QStringLiteral("negra.webp"), lisa(1600, 1200, Qt::black)) << false;
+    QImage transparente(640, 480, QImage::Format_ARGB32);
+    transparente.fill(QColor(0, 0, 0, 0));
+    // A whole WebP with something after its RIFF data, and one rewritten with an Exif chunk of odd
+    // length and its padding byte.
+    QFile webp(c + QStringLiteral("/negra.webp"));
+    QVERIFY(webp.open(QIODevice::ReadOnly));
+    const QByteArray simple = webp.readAll();
+    QCOMPARE(simple.mid(12, 4), QByteArray("VP8 "));
+    const auto escribirBytes = [&c](const QString& nombre, const QByteArray& bytes) {
+        QFile f(c + u'/' + nombre);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? f.fileName() : QString();
+    };
+    QTest::newRow("webp con ceros detrás") << escribirBytes(QStringLiteral("detras.webp"), simple + QByteArray(16, '\0'))
+                                           << false;
+    QByteArray extendida = QByteArray("VP8X\x0a\0\0\0\x08\0\0\0", 12) + QByteArray("\x3f\x06\0\xaf\x04\0", 6)
+                         + simple.mid(12) + QByteArray("EXIF\x05\0\0\0MM\0*\0\0", 14);
+    const quint32 largoRiff = quint32(extendida.size() + 4);
+    extendida.prepend(QByteArray("WEBP", 4));
+    extendida.prepend(QByteArray(reinterpret_cast<const char*>(&largoRiff), 4));
+    extendida.prepend(QByteArray("RIFF", 4));
+    QTest::newRow("webp con exif impar") << escribirBytes(QStringLiteral("exif.webp"), extendida) << false;
+    QTest::newRow("webp transparente")
+        << escribirImagen(c, QStringLiteral("transparente.webp"), transparente) << false;
     QTest::newRow("webp blanca") << escribirImagen(c, QStringLiteral("blanca.webp"), lisa(1600, 1200, Qt::white)) << false;
     QTest::newRow("jpeg negra") << escribirImagen(c, QStringLiteral("negra.jpg"), lisa(1600, 1200, Qt::black)) << false;
     QTest::newRow("png negra") << escribirImagen(c, QStringLiteral("negra.png"), lisa(1600, 1200, Qt::black)) << false;
@@ -396,6 +458,7 @@ void PruebaClipDeFoto::cortadas()
     QFETCH(QString, ruta);
     QFETCH(bool, heic);
     QVERIFY(!ruta.isEmpty());
+    QVERIFY(cargarImagenEnCaja(ruta, QSize(64, 64)));
     QVERIFY(!imagenIncompleta(ruta));
     QFile entera(ruta);
     QVERIFY(entera.open(QIODevice::ReadOnly));
