@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMultiHash>
+#include <QPointer>
 #include <QTimer>
+
+#include <iterator>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -59,7 +63,7 @@ class RedAusente final : public Red {
 public:
     explicit RedAusente(QString razon) : razon_(std::move(razon)) { }
     QNetworkAccessManager* nuevoCliente(Clase, QObject*) override { return nullptr; }
-    Transferencia* enviar(QNetworkAccessManager*, const Peticion&) override { return new TransferenciaFallida(razon_); }
+    Transferencia* lanzar(QNetworkAccessManager*, const Peticion&) override { return new TransferenciaFallida(razon_); }
     // Answered without the module, so that a local address is refused for what it is, not for
     // the module's absence.
     bool esDeEsteEquipo(const QString& host) const override
@@ -80,6 +84,21 @@ RedAusente*& ausente()
 {
     static RedAusente* red = nullptr;
     return red;
+}
+
+// The transfers that carry a credential, by its Authorization value. Their owners may silence
+// them (no signal reaches here), so the ended and deleted ones are dropped as the list is used.
+QMultiHash<QByteArray, QPointer<Transferencia>>& conCredencial()
+{
+    static QMultiHash<QByteArray, QPointer<Transferencia>> transferencias;
+    return transferencias;
+}
+
+void soltarAcabadas()
+{
+    auto& todas = conCredencial();
+    for (auto it = todas.begin(); it != todas.end();)
+        it = !it.value() || it.value()->acabada() ? todas.erase(it) : std::next(it);
 }
 
 Red::Fabrica& fabricaInstalada()
@@ -117,6 +136,22 @@ std::optional<QString> Red::sinModulo()
     if (!ausente())
         return std::nullopt;
     return ausente()->razon();
+}
+
+Transferencia* Red::enviar(QNetworkAccessManager* cliente, const Peticion& peticion)
+{
+    Transferencia* t = lanzar(cliente, peticion);
+    soltarAcabadas();
+    for (const auto& [nombre, valor] : peticion.cabeceras)
+        if (t && nombre.compare("Authorization", Qt::CaseInsensitive) == 0)
+            conCredencial().insert(valor, t);
+    return t;
+}
+
+bool Red::enCurso(const QByteArray& autorizacion)
+{
+    soltarAcabadas();
+    return conCredencial().contains(autorizacion);
 }
 
 Red& Red::actual()

@@ -6,6 +6,7 @@
 //   Red::actual().nuevoCliente(clase, dueno)   a client for the service or for this computer
 //   Red::actual().enviar(cliente, peticion)     a request under way: a `Transferencia`
 //   co_await transferencia->fin()               until it is over
+//   Red::enCurso("Bearer …")                    whether a request with that credential is under way
 
 #include <QByteArray>
 #include <QList>
@@ -95,10 +96,13 @@ public:
     // Owned by `dueno`; with none, by the caller, who lets it go as a QObject.
     virtual QNetworkAccessManager* nuevoCliente(Clase clase, QObject* dueno) = 0;
     // The transfer is the caller's; it outlives neither the client nor the application.
-    virtual Transferencia* enviar(QNetworkAccessManager* cliente, const Peticion& peticion) = 0;
+    Transferencia* enviar(QNetworkAccessManager* cliente, const Peticion& peticion);
+    // Whether a request sent with this Authorization value ("Bearer …") has not ended yet.
+    static bool enCurso(const QByteArray& autorizacion);
     // Whether `host` is a numeric address of this computer (127.0.0.1, ::1).
     virtual bool esDeEsteEquipo(const QString& host) const = 0;
 
 protected:
     ~Red() = default;
+    virtual Transferencia* lanzar(QNetworkAccessManager* cliente, const Peticion& peticion) = 0;
 };

@@ -630,6 +630,10 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
             co_await API::borrarDispositivo(*token, *llave);
         bool anulada = yaAnulada || cuentaEliminada;
         bool cerrada = !entrada;
+        // What was sent with the key before the sign-out ends first: nothing carrying it reaches
+        // the service after its revocation. Nothing new goes with it since it was ended.
+        while (llave && entrada && Red::enCurso("Bearer " + llave->toUtf8()))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         // Without the console (it quit) the rest waits in the keychain for the next start.
         // An attempt of the list already on its way (from the start or a sign-in) is waited for:
         // its answer is this one's.

@@ -411,6 +411,44 @@ private slots:
         LlaveroGuion::soltarTodo();
     }
 
+    // A request sent with the key and still on its way when the user leaves ends before the key is
+    // revoked: the service never meets the key after its revocation.
+    void salirEsperaLoQueVaConLaLlave()
+    {
+        auto vigia = entrar();
+        const QString llave = *vigia->llave();
+        QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        servicio->retenerRespuestas(QStringLiteral("GET"), QStringLiteral("/v1/me"));
+        std::optional<bool> leida;
+        auto lectura = [](QString llave, std::optional<bool>& leida) -> QCoro::Task<> {
+            try {
+                co_await API::leerYo(llave);
+                leida = true;
+            } catch (...) {
+                leida = false;
+            }
+        }(llave, leida);
+        QTRY_VERIFY(servicio->respuestasRetenidas() > 0);
+
+        vigia->cerrarSesion();
+        QTRY_VERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+        QTest::qWait(300);
+        QVERIFY(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).isEmpty());
+        QVERIFY(!leida);
+
+        while (servicio->respuestasRetenidas() > 0)
+            servicio->soltarRespuesta(0);
+        QTRY_COMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 1);
+        QCOMPARE(leida, std::optional(true));
+        QTRY_VERIFY(!servicio->llaveVale(llave));
+        // Nothing with the key after its revocation.
+        bool revocada = false;
+        for (const ServicioFalso::Peticion& p : servicio->peticiones()) {
+            revocada = revocada || (p.metodo == u"DELETE" && p.ruta.startsWith(u"/api/keys/"));
+            QVERIFY2(!revocada || p.llave() != llave, qPrintable(p.metodo + u' ' + p.ruta));
+        }
+    }
+
     // A key left to revoke is tried at every start; the notice comes only when the service answered
     // and the key still works, never at each start without a network, where nothing was tried.
     void llavePendienteSinRedNoAvisaAlArrancar()

@@ -88,7 +88,7 @@ public:
         return cliente;
     }
 
-    Transferencia* enviar(QNetworkAccessManager* cliente, const Peticion& p) override
+    Transferencia* lanzar(QNetworkAccessManager* cliente, const Peticion& p) override
     {
         QNetworkRequest peticion(p.url);
         if (p.espera > 0)
