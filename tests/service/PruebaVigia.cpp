@@ -415,6 +415,7 @@ private slots:
     // revoked: the service never meets the key after its revocation.
     void salirEsperaLoQueVaConLaLlave()
     {
+        Avisos::compartido().usarReloj(reloj);
         auto vigia = entrar();
         const QString llave = *vigia->llave();
         QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
@@ -447,6 +448,9 @@ private slots:
             revocada = revocada || (p.metodo == u"DELETE" && p.ruta.startsWith(u"/api/keys/"));
             QVERIFY2(!revocada || p.llave() != llave, qPrintable(p.metodo + u' ' + p.ruta));
         }
+        // The whole sign-out ends, its web session closed too, with nothing to say.
+        QTRY_VERIFY(vigia->porAnular().isEmpty() && !vigia->anulando());
+        QCOMPARE(avisosDichos(), QStringList());
     }
 
     // A key left to revoke is tried at every start; the notice comes only when the service answered
