@@ -412,12 +412,26 @@ private slots:
     }
 
     // A request sent with the key and still on its way when the user leaves ends before the key is
-    // revoked: the service never meets the key after its revocation.
+    // revoked: the service never meets the key after its revocation, also when the user signs in
+    // again meanwhile (the sign-in tries what is left to revoke).
+    void salirEsperaLoQueVaConLaLlave_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("sale") << QStringLiteral("sale");
+        QTest::newRow("sale y vuelve a entrar") << QStringLiteral("vuelve");
+        // «Salir de este dispositivo»: the key is revoked first, then the sign-out follows.
+        QTest::newRow("anula la llave antes de salir") << QStringLiteral("anula");
+    }
     void salirEsperaLoQueVaConLaLlave()
     {
+        QFETCH(QString, como);
         auto vigia = entrar();
         const QString llave = *vigia->llave();
         QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        // The second sign-in's answer is at hand before anything is held.
+        std::optional<API::Credenciales> otra;
+        if (como == u"vuelve")
+            otra = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
         servicio->retenerRespuestas(QStringLiteral("GET"), QStringLiteral("/v1/me"));
         std::optional<bool> leida;
         auto lectura = [](QString llave, std::optional<bool>& leida) -> QCoro::Task<> {
@@ -430,8 +444,17 @@ private slots:
         }(llave, leida);
         QTRY_VERIFY(servicio->respuestasRetenidas() > 0);
 
-        vigia->cerrarSesion();
-        QTRY_VERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+        std::optional<QCoro::Task<>> anulacion;
+        if (como == u"anula") {
+            anulacion = vigia->anularLlave();
+        } else {
+            vigia->cerrarSesion();
+            QTRY_VERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+        }
+        if (como == u"vuelve") {
+            vigia->iniciarSesion(*otra);
+            QCOMPARE(vigia->llave(), std::optional(otra->llave));
+        }
         QTest::qWait(300);
         QVERIFY(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).isEmpty());
         QVERIFY(!leida);
@@ -440,7 +463,13 @@ private slots:
             servicio->soltarRespuesta(0);
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 1);
         QCOMPARE(leida, std::optional(true));
+        if (anulacion) {
+            esperar(std::move(*anulacion));
+            vigia->cerrarSesion();
+        }
         QTRY_VERIFY(!servicio->llaveVale(llave));
+        // The sign-out ends here, not in the next test.
+        QTRY_VERIFY(!vigia->anulando());
         // Nothing with the key after its revocation.
         bool revocada = false;
         for (const ServicioFalso::Peticion& p : servicio->peticiones()) {
