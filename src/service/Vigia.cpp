@@ -419,7 +419,11 @@ QCoro::Task<> Vigia::anularLlave()
     QPointer<Vigia> yo(this);
     const qint64 id = *llaveId_;
     const std::optional<QString> sesion = sesion_;
+    // The live run's stream never ends by itself: it is closed for the wait, and opened again if
+    // the key stays.
+    const bool seguia = flujo_ != nullptr;
     if (llave_) {
+        soltarFlujo();
         auto espera = hastaQueAcabeLoSuyo(*llave_);
         co_await std::move(espera);
         if (!yo || yo->llaveId_ != id)
@@ -427,10 +431,14 @@ QCoro::Task<> Vigia::anularLlave()
     }
     auto anulacion = API::anularLlave(id, *sesion);
     const API::Anulacion resultado = co_await std::move(anulacion);
-    if (resultado != API::Anulacion::anulada)
+    if (resultado != API::Anulacion::anulada) {
+        if (seguia && yo && yo->llaveId_ == id)
+            yo->seguirElegida();
         throw API::Falla(QStringLiteral("No se pudo cerrar tu sesión en Tavro: inténtalo de nuevo."));
+    }
     if (!yo || yo->llaveId_ != id)
         co_return;
+    yo->llavesDeId_.remove(id);
     // Gone on the service: nothing more goes out with it.
     if (yo->llave_)
         API::terminarLlave(*yo->llave_);

@@ -421,13 +421,21 @@ private slots:
         QTest::newRow("sale y vuelve a entrar") << QStringLiteral("vuelve");
         // «Salir de este dispositivo»: the key is revoked first, then the sign-out follows.
         QTest::newRow("anula la llave antes de salir") << QStringLiteral("anula");
+        // The live run's stream, open with the key, does not hold the revoke back for ever.
+        QTest::newRow("anula la llave con una corrida en vivo") << QStringLiteral("anulaEnVivo");
+        // Quit while the sign-out waits: the key is left in the keychain for the next start.
+        QTest::newRow("sale y cierra la consola") << QStringLiteral("cierra");
     }
     void salirEsperaLoQueVaConLaLlave()
     {
         QFETCH(QString, como);
+        if (como == u"anulaEnVivo")
+            servicio->ponerCorridas(QJsonArray{corrida("viva", true)});
         auto vigia = entrar();
         const QString llave = *vigia->llave();
         QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        if (como == u"anulaEnVivo")
+            QTRY_COMPARE(flujosAbiertos(*servicio), 1);
         // The second sign-in's answer is at hand before anything is held.
         std::optional<API::Credenciales> otra;
         if (como == u"vuelve")
@@ -445,7 +453,7 @@ private slots:
         QTRY_VERIFY(servicio->respuestasRetenidas() > 0);
 
         std::optional<QCoro::Task<>> anulacion;
-        if (como == u"anula") {
+        if (como.startsWith(u"anula")) {
             anulacion = vigia->anularLlave();
         } else {
             vigia->cerrarSesion();
@@ -455,12 +463,20 @@ private slots:
             vigia->iniciarSesion(*otra);
             QCOMPARE(vigia->llave(), std::optional(otra->llave));
         }
+        if (como == u"cierra")
+            vigia.reset();
         QTest::qWait(300);
         QVERIFY(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).isEmpty());
         QVERIFY(!leida);
 
         while (servicio->respuestasRetenidas() > 0)
             servicio->soltarRespuesta(0);
+        if (como == u"cierra") {
+            QTRY_VERIFY(leida);
+            QVERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+            // The next start revokes it.
+            vigia = std::make_unique<Vigia>(nullptr, reloj);
+        }
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 1);
         QCOMPARE(leida, std::optional(true));
         if (anulacion) {
