@@ -131,6 +131,14 @@ std::optional<QString> tokenRegistrado()
     return Preferencias::compartidas().texto(claveToken);
 }
 
+// Until nothing sent with the key is on its way: a revoke that overtook it would let the service
+// meet the key after its revocation.
+QCoro::Task<> hastaQueAcabeLoSuyo(QString llave)
+{
+    while (Red::enCurso("Bearer " + llave.toUtf8()))
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+}
+
 } // namespace
 
 Vigia::Vigia(QObject* padre, RelojServicio* reloj) : QObject(padre), reloj_(reloj ? reloj : &RelojServicio::sistema())
@@ -190,6 +198,8 @@ QCoro::Task<> Vigia::restaurar()
         // An id without a session is an earlier version's leftover: no session of its own account
         // is left to delete it with.
         llaveId_ = sesion ? leerId(leidas.at(2).valor) : std::nullopt;
+        if (llaveId_ && llave)
+            llavesDeId_.insert(*llaveId_, *llave);
         usuarioGuardado_ = sesion ? usuario : QString();
         // A key without a session starts signed out; the stored key stays where it is.
         if (!sesion)
@@ -305,6 +315,13 @@ QCoro::Task<API::Anulacion> Vigia::intentarAnular(PorAnular entrada)
         co_return API::Anulacion::sinSesion;
     QPointer<Vigia> yo(this);
     anulando_.insert(clave);
+    // A key of this run may still be carried by a request on its way: it goes first.
+    if (entrada.id && llavesDeId_.contains(*entrada.id)) {
+        auto espera = hastaQueAcabeLoSuyo(llavesDeId_.value(*entrada.id));
+        co_await std::move(espera);
+        if (!yo)
+            co_return API::Anulacion::sinSesion;
+    }
     std::optional<QString> propia = entrada.sesion;
     API::Anulacion llave = API::Anulacion::sinSesion;
     if (entrada.id && propia) {
@@ -337,6 +354,8 @@ QCoro::Task<API::Anulacion> Vigia::intentarAnular(PorAnular entrada)
     if (it != porAnular_.end()) {
         if (entrada.id ? llave == API::Anulacion::anulada : web == API::Anulacion::anulada) {
             hechas_.insert(clave);
+            if (entrada.id)
+                llavesDeId_.remove(*entrada.id);
             porAnular_.erase(it);
             // A key gone whose session is not: the session stays, alone.
             if (propia && web != API::Anulacion::anulada)
@@ -399,12 +418,27 @@ QCoro::Task<> Vigia::anularLlave()
         co_return;
     QPointer<Vigia> yo(this);
     const qint64 id = *llaveId_;
-    auto anulacion = API::anularLlave(id, *sesion_);
+    const std::optional<QString> sesion = sesion_;
+    // The live run's stream never ends by itself: it is closed for the wait, and opened again if
+    // the key stays.
+    const bool seguia = flujo_ != nullptr;
+    if (llave_) {
+        soltarFlujo();
+        auto espera = hastaQueAcabeLoSuyo(*llave_);
+        co_await std::move(espera);
+        if (!yo || yo->llaveId_ != id)
+            co_return;
+    }
+    auto anulacion = API::anularLlave(id, *sesion);
     const API::Anulacion resultado = co_await std::move(anulacion);
-    if (resultado != API::Anulacion::anulada)
+    if (resultado != API::Anulacion::anulada) {
+        if (seguia && yo && yo->llaveId_ == id)
+            yo->seguirElegida();
         throw API::Falla(QStringLiteral("No se pudo cerrar tu sesión en Tavro: inténtalo de nuevo."));
+    }
     if (!yo || yo->llaveId_ != id)
         co_return;
+    yo->llavesDeId_.remove(id);
     // Gone on the service: nothing more goes out with it.
     if (yo->llave_)
         API::terminarLlave(*yo->llave_);
@@ -437,6 +471,8 @@ void Vigia::iniciarSesion(const API::Credenciales& c)
     else if (!sesion_ && llaveId_ && llaveId_ != c.llaveId)
         apartar(llaveId_, std::nullopt, usuario);
     llaveId_ = c.llaveId;
+    if (c.llaveId)
+        llavesDeId_.insert(*c.llaveId, c.llave);
     llaveAnulada_ = false;
     usuarioGuardado_ = c.usuario;
     guardarCredenciales(c, idAnterior, sesionAnterior);
@@ -630,10 +666,6 @@ void Vigia::cerrarSesion(bool cuentaEliminada)
             co_await API::borrarDispositivo(*token, *llave);
         bool anulada = yaAnulada || cuentaEliminada;
         bool cerrada = !entrada;
-        // What was sent with the key before the sign-out ends first: nothing carrying it reaches
-        // the service after its revocation. Nothing new goes with it since it was ended.
-        while (llave && entrada && Red::enCurso("Bearer " + llave->toUtf8()))
-            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         // Without the console (it quit) the rest waits in the keychain for the next start.
         // An attempt of the list already on its way (from the start or a sign-in) is waited for:
         // its answer is this one's.

@@ -3,6 +3,7 @@
 #include "service/Acceso.h"
 #include "service/Registros.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -167,6 +168,9 @@ private:
     bool llaveAnulada_ = false;
     QList<PorAnular> porAnular_;
     QSet<QString> anulando_;  // entries whose close is on its way
+    // This run's keys by id: their revoke waits for the requests that carry them. Nothing sent
+    // with a key of an earlier run is still on its way.
+    QHash<qint64, QString> llavesDeId_;
     QSet<QString> hechas_;    // entries the service confirmed gone
     QSet<QString> dichas_;    // entries the user was told still work
     // The keychain holds the latest list of `porAnular_`.

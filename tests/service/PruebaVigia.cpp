@@ -412,13 +412,35 @@ private slots:
     }
 
     // A request sent with the key and still on its way when the user leaves ends before the key is
-    // revoked: the service never meets the key after its revocation.
+    // revoked: the service never meets the key after its revocation, also when the user signs in
+    // again meanwhile (the sign-in tries what is left to revoke).
+    void salirEsperaLoQueVaConLaLlave_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("sale") << QStringLiteral("sale");
+        QTest::newRow("sale y vuelve a entrar") << QStringLiteral("vuelve");
+        // «Salir de este dispositivo»: the key is revoked first, then the sign-out follows.
+        QTest::newRow("anula la llave antes de salir") << QStringLiteral("anula");
+        // The live run's stream, open with the key, does not hold the revoke back for ever.
+        QTest::newRow("anula la llave con una corrida en vivo") << QStringLiteral("anulaEnVivo");
+        // Quit while the sign-out waits: the key is left in the keychain for the next start.
+        QTest::newRow("sale y cierra la consola") << QStringLiteral("cierra");
+    }
     void salirEsperaLoQueVaConLaLlave()
     {
         Avisos::compartido().usarReloj(reloj);
+        QFETCH(QString, como);
+        if (como == u"anulaEnVivo")
+            servicio->ponerCorridas(QJsonArray{corrida("viva", true)});
         auto vigia = entrar();
         const QString llave = *vigia->llave();
         QTRY_COMPARE(vigia->conexion(), Vigia::Conexion::enLinea);
+        if (como == u"anulaEnVivo")
+            QTRY_COMPARE(flujosAbiertos(*servicio), 1);
+        // The second sign-in's answer is at hand before anything is held.
+        std::optional<API::Credenciales> otra;
+        if (como == u"vuelve")
+            otra = esperar(API::entrar(QStringLiteral("ana@tavro.ai"), QStringLiteral("secreta"), std::nullopt));
         servicio->retenerRespuestas(QStringLiteral("GET"), QStringLiteral("/v1/me"));
         std::optional<bool> leida;
         auto lectura = [](QString llave, std::optional<bool>& leida) -> QCoro::Task<> {
@@ -431,26 +453,52 @@ private slots:
         }(llave, leida);
         QTRY_VERIFY(servicio->respuestasRetenidas() > 0);
 
-        vigia->cerrarSesion();
-        QTRY_VERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+        std::optional<QCoro::Task<>> anulacion;
+        if (como.startsWith(u"anula")) {
+            anulacion = vigia->anularLlave();
+        } else {
+            vigia->cerrarSesion();
+            QTRY_VERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+        }
+        if (como == u"vuelve") {
+            vigia->iniciarSesion(*otra);
+            QCOMPARE(vigia->llave(), std::optional(otra->llave));
+        }
+        if (como == u"cierra")
+            vigia.reset();
         QTest::qWait(300);
         QVERIFY(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).isEmpty());
         QVERIFY(!leida);
 
         while (servicio->respuestasRetenidas() > 0)
             servicio->soltarRespuesta(0);
+        if (como == u"cierra") {
+            QTRY_VERIFY(leida);
+            QVERIFY(esperar(leerLlavero(QStringLiteral("llavesPorAnular"))));
+            // The next start revokes it.
+            vigia = std::make_unique<Vigia>(nullptr, reloj);
+        }
         QTRY_COMPARE(servicio->peticiones(QStringLiteral("DELETE"), QStringLiteral("/api/keys/*")).size(), 1);
         QCOMPARE(leida, std::optional(true));
+        if (anulacion) {
+            esperar(std::move(*anulacion));
+            vigia->cerrarSesion();
+        }
         QTRY_VERIFY(!servicio->llaveVale(llave));
+        // The sign-out ends here, not in the next test.
+        QTRY_VERIFY(!vigia->anulando());
         // Nothing with the key after its revocation.
         bool revocada = false;
         for (const ServicioFalso::Peticion& p : servicio->peticiones()) {
             revocada = revocada || (p.metodo == u"DELETE" && p.ruta.startsWith(u"/api/keys/"));
             QVERIFY2(!revocada || p.llave() != llave, qPrintable(p.metodo + u' ' + p.ruta));
         }
-        // The whole sign-out ends, its web session closed too, with nothing to say.
+        // The whole sign-out ends, its web session closed too; with nothing to say, unless the
+        // console quit before its key could be revoked.
         QTRY_VERIFY(vigia->porAnular().isEmpty() && !vigia->anulando());
-        QCOMPARE(avisosDichos(), QStringList());
+        const QStringList dichos = avisosDichos();
+        if (como != u"cierra")
+            QCOMPARE(dichos, QStringList());
     }
 
     // A key left to revoke is tried at every start; the notice comes only when the service answered
